@@ -18,6 +18,11 @@
 #include "ship/no/ind/ShipJA_BasicDesign_PlanePairBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_ProfileSystem_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
+#include "ship/no/ind/basicdesign/Ship_BasicDesign_ProfileBodyMaker.h"
+#include "vemo/exp.h"
+#include "vemo/feature_body.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/attr.h"
 #include "vemo/builder.h"
@@ -417,6 +422,55 @@ TEST_F(ProfileSystems, TheOutputLabelsReopenWithThePart) {
     EXPECT_NEAR(EndsOf(reopened[1])[1], 1000, 1e-9);
     PART_close_all();
     fs::remove(file);
+}
+
+// --- profile stock bodies -----------------------------------------------------------------------
+
+TEST_F(ProfileSystems, EachChainOfAnInputIsOneFlatBarOnThePlate) {
+    using Ship::BasicDesign::ProfileBodyInput;
+    using Ship::BasicDesign::ProfileBodyMaker;
+    // A 1200 x 500 x 12 plate; flat bars of a 10 mm plate stock, 100 high.
+    const tag_t plate = SOLID_create_free_body(m_part, PlateFx::FlatPlate(1200, 500, 12, 0));
+    const tag_t top = PlateFx::Collector({PlateFx::FaceFacing(plate, 0, 0, 1)});
+    const tag_t part = OM_ask_object_tag(m_part);
+    Ship::StiffenerStock* stock = Ship::StiffenerStockFactory::Create(part);
+    stock->SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+    Ship::PlateStock* plateStock = Ship::PlateStockFactory::Create(part);
+    EXP_edit_exp_no_update(part, plateStock->GetThickness(), "10");
+    stock->SetPlateStockObject(plateStock);
+    EXP_edit_exp_no_update(part, stock->GetPlateHeight(), "100");
+
+    struct Case {
+        const char* name;
+        std::vector<Segment> curves;
+        std::vector<double> volumes;
+    } cases[] = {
+        {"two pieces of one chain", {{100, 250, 12, 400, 250, 12}, {400, 250, 12, 900, 250, 12}}, {800000}},
+        {"two separate chains", {{100, 100, 12, 500, 100, 12}, {600, 400, 12, 1000, 400, 12}}, {400000, 400000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileBodyMaker maker;
+        maker.stock = stock;
+        maker.distanceTolerance = 0.01;
+        maker.angularTolerance = 0.5;
+        ProfileBodyInput input;
+        input.pathKind = Ship::BasicDesign::ProfileBodyPathKind::Curves;
+        input.placementKind = Ship::BasicDesign::ProfileBodyPlacementKind::Collector;
+        input.placementCollector = top;
+        for (const Segment& s : c.curves) input.curves.push_back(Line(s));
+        maker.AddInput(input);
+        // An input without placement is left out.
+        ProfileBodyInput unplaced = input;
+        unplaced.placementCollector = NULL_TAG;
+        EXPECT_FALSE(unplaced.IsValid());
+        maker.AddInput(unplaced);
+        std::vector<int> bodies;
+        maker.CreateBodies(bodies);
+        ASSERT_EQ(bodies.size(), c.volumes.size());
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(bodies[i])), c.volumes[i], 1e-6 * c.volumes[i]);
+    }
 }
 
 // --- the builder --------------------------------------------------------------------------------
