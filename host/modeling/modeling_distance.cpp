@@ -251,7 +251,7 @@ void distancePlaneSheetFor(DistanceSide& plane, const DistanceSide& other) {
     tag_t surface = NULL_TAG;
     QG_PLANE_create(&frame, &surface);
     QG_SURF_make_sheet_body(surface, QG_UVBOX_t{{-radius, -radius, radius, radius}}, &plane.topol);
-    QG_ENTITY_delete(1, &surface);
+    // The sheet keeps its surface; it goes with the sheet.
     plane.isPlane = false;
     plane.temporary = true;
 }

@@ -69,8 +69,11 @@ char* ProfileSystem::ask_name_prefix() const { return SM_string_copy("Profile Sy
 
 UString ProfileSystem::GetName() { return "Profile System"; }
 
-void ProfileSystem::ProfileSystem_ClassConstructor(OM::ClassConstructorCallReason) {
-    RDEBUG_register_token("BASIC_DESIGN_Profile_bridge");
+void ProfileSystem::ProfileSystem_ClassConstructor(OM::ClassConstructorCallReason reason) {
+    // The bridging log is offered only where checking is on; nothing is
+    // registered while the library unloads.
+    if (reason == OM::CLASS_CONSTRUCTOR_INITIALISE && RDEBUG_ask_check_level() > 0)
+        RDEBUG_register_token("BASIC_DESIGN_Profile_bridge");
 }
 
 double ProfileSystem::Tolerances(double tolerances[2]) const {
