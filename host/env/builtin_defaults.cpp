@@ -9,6 +9,9 @@ std::map<std::string, std::string>& BuiltinDefaults() {
     static std::map<std::string, std::string> d = {
         // Units of new parts: "MM" or "INCH".
         {"PMAN_Part_Units", "MM"},
+        // The reference set of the part's model geometry, to which features
+        // add the curves they make.
+        {"Assemblies_ModelReferenceSet", "MODEL"},
         // Operations between the closings of temporary undo marks of long
         // runs (a converter keeps its changes in batches of this many).
         {"UNDO_Permanent_Mark_Frequency", "10"},

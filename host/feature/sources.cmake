@@ -9,6 +9,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/feature_conversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_curves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_asleep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/track_labeling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parent_select.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_report.cpp

@@ -172,7 +172,9 @@ struct DistanceSide {
     tag_t topol = NULL_TAG;
     bool temporary = false;
     bool isPosition = false;
+    bool isPlane = false;            // an unbounded plane through `position` along `normal`
     double position[3] = {0, 0, 0};  // kernel units
+    double normal[3] = {0, 0, 1};
     DistanceSide() = default;
     DistanceSide(const DistanceSide&) = delete;
     DistanceSide& operator=(const DistanceSide&) = delete;
@@ -191,6 +193,17 @@ bool sideOf(tag_t object, double scale, DistanceSide* side) {
         for (int i = 0; i < 3; ++i) side->position[i] = q[i] * scale;
         return true;
     }
+    double origin[3], normal[3];
+    if (DPLANE_ask(object, origin, normal) || PLANE_ask(object, origin, normal)) {
+        const double n = length(normal);
+        if (n <= 0) return false;
+        side->isPlane = true;
+        for (int i = 0; i < 3; ++i) {
+            side->position[i] = origin[i] * scale;
+            side->normal[i] = normal[i] / n;
+        }
+        return true;
+    }
     if (tag_t curve = CURVE_ask_kernel_curve(object)) {
         QG_INTERVAL_t interval{};
         CURVE_ask_interval(object, interval.value);
@@ -200,6 +213,47 @@ bool sideOf(tag_t object, double scale, DistanceSide* side) {
     }
     side->topol = TOPOL_ask_kernel_entity(object);
     return side->topol != NULL_TAG;
+}
+
+// Turns a plane side into a temporary square sheet of its plane, centred on
+// the foot of the other side's box centre and larger than that box and its
+// distance from the plane together, so that the nearest point of the plane
+// to the other side lies on the sheet. A position stays a position: its
+// foot on the plane is the sheet's centre.
+void distancePlaneSheetFor(DistanceSide& plane, const DistanceSide& other) {
+    double centre[3], radius = 1.0;
+    if (other.isPosition) {
+        std::copy(other.position, other.position + 3, centre);
+    } else {
+        QG_BOX_t box{};
+        QG_TOPOL_find_box(other.topol, &box);
+        double diagonal[3];
+        for (int i = 0; i < 3; ++i) {
+            centre[i] = 0.5 * (box.coord[i] + box.coord[3 + i]);
+            diagonal[i] = box.coord[3 + i] - box.coord[i];
+        }
+        radius += length(diagonal);
+    }
+    double offset[3] = {centre[0] - plane.position[0], centre[1] - plane.position[1], centre[2] - plane.position[2]};
+    const double height = offset[0] * plane.normal[0] + offset[1] * plane.normal[1] + offset[2] * plane.normal[2];
+    radius += std::fabs(height);
+    QG_AXIS2_sf_t frame{};
+    for (int i = 0; i < 3; ++i) {
+        frame.location[i] = centre[i] - height * plane.normal[i];
+        frame.axis[i] = plane.normal[i];
+    }
+    // Any direction across the normal will do as the sheet's x.
+    const double* n = plane.normal;
+    double x[3] = {0, -n[2], n[1]};
+    if (length(x) < 0.5) x[0] = n[2], x[1] = 0, x[2] = -n[0];
+    const double lx = length(x);
+    for (int i = 0; i < 3; ++i) frame.ref_direction[i] = x[i] / lx;
+    tag_t surface = NULL_TAG;
+    QG_PLANE_create(&frame, &surface);
+    QG_SURF_make_sheet_body(surface, QG_UVBOX_t{{-radius, -radius, radius, radius}}, &plane.topol);
+    // The sheet keeps its surface; it goes with the sheet.
+    plane.isPlane = false;
+    plane.temporary = true;
 }
 
 }  // namespace
@@ -218,6 +272,9 @@ int MEASUREMENT_UTIL_get_minimum_distance(tag_t object1, tag_t object2, const do
         } else {
             return FERREL_ERR_NO_GEOMETRY;
         }
+        if (a.isPlane && b.isPlane) return FERREL_ERR_NO_GEOMETRY;
+        if (a.isPlane) distancePlaneSheetFor(a, b);
+        if (b.isPlane) distancePlaneSheetFor(b, a);
         double d = 0, pa[3], pb[3];
         int result = QG_range_result_found;
         if (a.isPosition && b.isPosition) {

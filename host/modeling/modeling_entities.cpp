@@ -392,6 +392,14 @@ struct ModelingEntitiesRegistrar {
         // A curve replaced by another takes its geometry in place, so that
         // what refers to the curve follows.
         RM_set_replace_data_fn(WireFrame::CurveClassId, [](tag_t old, tag_t from) { CURVE_edit_geometry(old, from); });
+        // A point replaced by another moves to its position.
+        RM_set_replace_data_fn(POINTClassId, [](tag_t old, tag_t from) {
+            double position[3];
+            auto* p = Modeling::ObjectOfClass(old, POINTClassId);
+            if (!p || !POINT_ask(from, position))
+                Modeling::Raise(MODL_ERR_NOT_A_CURVE, "replacing point %u by %u: not two points", old, from);
+            OM::OM_set_reals(p, ModelingAccess::pointAttId, 3, position);
+        });
         UPDATE_set_parent_body_fn(&bodyOfReference);
         UPDATE_set_record_entity_fn(&entityOfDatumFeature);
         ERROR_register_decoder_fn(MODL_ERR_BASE, 1000, ERROR_decode_in_table, kModelingTable);

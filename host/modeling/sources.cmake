@@ -93,3 +93,4 @@ list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/body_tracking.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sheet_from_faces.cpp)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/body_tracking.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sheet_from_faces.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/trim_curve.cpp)

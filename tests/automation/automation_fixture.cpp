@@ -28,6 +28,10 @@
 #include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_LongitudinalBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_PlanePairBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_PointPairBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_ProfileSystem_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
@@ -305,6 +309,10 @@ Made MakeObject(const std::string& cls) {
     CM_part* cm = PART_ask_cm_part_of_part_p(part);
     if (cls == "Features.ShipDesign.FeatureParmsBuilder") o = MakeBasicDesignBuilder(cm);
     if (cls == "Features.ShipDesign.PlateSystemBuilder") o = ShipJA::BasicDesign::PlateSystemBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.ProfileSystemBuilder")
+        o = ShipJA::BasicDesign::ProfileSystemBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.PlanePairBuilder") o = ShipJA::BasicDesign::PlanePairBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.PointPairBuilder") o = ShipJA::BasicDesign::PointPairBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.HullBuilder") o = ShipJA::BasicDesign::HullBuilderFactory::object(cm, nullptr);
     if (cls == "Features.ShipDesign.DeckBuilder") o = ShipJA::BasicDesign::DeckBuilderFactory::object(cm, nullptr);
     if (cls == "Features.ShipDesign.TransverseBulkheadBuilder")
@@ -445,6 +453,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.Profile") CM_create_frec(cm, Ship::ProfileClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (cls == "Features.ShipDesign.PlateSystem") CM_create_frec(cm, Ship::BasicDesign::PlateSystemClassId, &record);
+    if (cls == "Features.ShipDesign.ProfileSystem") CM_create_frec(cm, Ship::BasicDesign::ProfileSystemClassId, &record);
     if (cls == "Features.ShipDesign.Hull") CM_create_frec(cm, Ship::BasicDesign::HullClassId, &record);
     if (cls == "Features.ShipDesign.Deck") CM_create_frec(cm, Ship::BasicDesign::DeckClassId, &record);
     if (cls == "Features.ShipDesign.TransverseBulkhead")

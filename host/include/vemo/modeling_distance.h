@@ -15,7 +15,8 @@ bool MODL_ask_curve_mid_point(tag_t curve, double position[3]);
 // The least distance between an object and a second object or, when the
 // second object is NULL_TAG, the position `position2` (part units of the
 // first object's part). Objects: bodies, faces and edges, curve objects (over
-// their interval) and point objects; occurrences as their prototypes. 0 with
+// their interval), point objects and planes (datum planes and plane objects,
+// unbounded; two planes have no distance); occurrences as their prototypes. 0 with
 // the distance and the closest positions on each (outputs may be null);
 // FERREL_ERR_NO_GEOMETRY for an object without such geometry (or a second
 // object and a position both missing); the kernel's code when it cannot

@@ -89,9 +89,6 @@ public:
     void RemoveEntity(int i);
     // Deletes every entity.
     void Clear();
-    // Takes over the entities of the other table, which is left empty; this
-    // table's own entities are deleted first.
-    void TakeOver(TRACK_label_table* other);
     // Objects that the feature collected while building this table (the
     // host hands them from a section collector); kept for the update only.
     void SetCollectedObjects(const std::vector<tag_t>& objects) { m_collected = objects; }

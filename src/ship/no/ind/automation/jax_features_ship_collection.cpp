@@ -17,6 +17,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_LongitudinalBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
@@ -423,6 +424,10 @@ int JAX_FEATURE_create_shell_expansion_builder(tag_t object, tag_t shellExpansio
 
 int JAX_FEATURE_create_plate_system_builder(tag_t object, tag_t plateSystem, tag_t* builder) {
     return CreateObjectBuilder<ShipJA::BasicDesign::PlateSystemBuilderFactory>(object, plateSystem, builder);
+}
+
+int JAX_FEATURE_create_profile_system_builder(tag_t object, tag_t profileSystem, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::ProfileSystemBuilderFactory>(object, profileSystem, builder);
 }
 
 int JAX_FEATURE_create_hull_builder(tag_t object, tag_t hull, tag_t* builder) {

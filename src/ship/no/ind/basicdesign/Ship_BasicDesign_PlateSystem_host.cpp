@@ -14,6 +14,7 @@
 #include "vemo/modeling.h"
 #include "vemo/sheet_utils.h"
 #include "vemo/sm.h"
+#include "vemo/surface_props.h"
 #include "vemo/sweep_scribe.h"
 #include "vemo/trimsheet.h"
 

@@ -58,6 +58,12 @@ public:
     // label lists it.
     void GetAllCurves(std::vector<tag_t>& curves) const;
     void GetAllCurves(tag_t source, std::vector<tag_t>& curves) const;
+    // The intervals of a trace between consecutive plain breaks (curve
+    // parameters, both lists ascending): an offset break strictly inside an
+    // interval moves its nearer end (the end on a tie) and is used up; one
+    // at or before an interval's start is used up without effect.
+    static void SeamIntervals(const std::vector<double>& plain, const std::vector<double>& offsets,
+                              std::vector<double>& starts, std::vector<double>& ends);
     // Orients, bridges and trims the curves to the boundaries; curves the
     // trimming deleted leave the vector. Always 0.
     int TrimCurves(std::vector<tag_t>& curves);

@@ -52,7 +52,7 @@ using Ship::ShellExpansionPlaneData;
 
 namespace {
 
-const char kSource[] = "src/ship/no/ind/ShipJA_ShellExpansionBuilder";
+const char kShellExpansionBuilderSource[] = "src/ship/no/ind/ShipJA_ShellExpansionBuilder";
 const double kEpsilon = 1e-10;
 // Turns sharper than this make a mapped curve a chain of straight pieces.
 const double kCornerAngle = 1.2566370614359172;
@@ -81,7 +81,7 @@ enum {
     kNoTrimDirection = 3715024
 };
 
-[[noreturn]] void raiseCode(int line, int code) { ERROR_raise(kSource, line, code, ERROR_decode(code)); }
+[[noreturn]] void raiseCode(int line, int code) { ERROR_raise(kShellExpansionBuilderSource, line, code, ERROR_decode(code)); }
 
 // The plane's direction (1 x, 2 y, 3 z) and position (part units); 0 for no
 // plane or one the grid attributes do not tell.
@@ -262,7 +262,7 @@ tag_t girthOfChain(const std::vector<tag_t>& chain) {
     } catch (Error::Exception& e) {
         for (tag_t p : pieces) deleteKernel(p);
         deleteKernel(joined);
-        ERROR_raise(kSource, __LINE__, kNoKernelCurve, ERROR_decode(kNoKernelCurve));
+        ERROR_raise(kShellExpansionBuilderSource, __LINE__, kNoKernelCurve, ERROR_decode(kNoKernelCurve));
     }
     for (tag_t p : pieces) deleteKernel(p);
     deleteKernel(joined);
@@ -441,27 +441,27 @@ int ShellExpansionBuilder::commit_feature(FEATURE_RECORD** record) {
             }
             if (!code) {
                 UPDATE_log_object_created(OM_ask_object_tag(made));
-                if (int failed = UPDATE_do_update()) ERROR_raise(kSource, __LINE__, failed, ERROR_decode(failed));
+                if (int failed = UPDATE_do_update()) ERROR_raise(kShellExpansionBuilderSource, __LINE__, failed, ERROR_decode(failed));
                 // An update that could not build the feature leaves it
                 // failed: the commit did not do its job.
                 for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
                     if (d.type == Diagnostic::TYPE_ERROR && d.code)
-                        ERROR_raise(kSource, __LINE__, d.code, d.text.c_str());
+                        ERROR_raise(kShellExpansionBuilderSource, __LINE__, d.code, d.text.c_str());
                 *record = made;
                 if (!m_associative) {
                     ShellExpansion_UnparameterizeCurves(made);
                     UPDATE_log_object_to_delete(OM_ask_object_tag(made));
                     UPDATE_log_entity_changed(OM_ask_object_tag(made));
                     if (int failed = UPDATE_do_update())
-                        ERROR_raise(kSource, __LINE__, failed, ERROR_decode(failed));
+                        ERROR_raise(kShellExpansionBuilderSource, __LINE__, failed, ERROR_decode(failed));
                     *record = nullptr;
                 }
             }
         }
-        if (code) ERROR_raise(kSource, __LINE__, code, ERROR_decode(code));
+        if (code) ERROR_raise(kShellExpansionBuilderSource, __LINE__, code, ERROR_decode(code));
         UNDO_ZAN_delete_mark(mark, nullptr);
     } catch (Error::Exception& e) {
-        e.SetLocation(kSource, __LINE__);
+        e.SetLocation(kShellExpansionBuilderSource, __LINE__);
         e.Acknowledge();
         UNDO_ZAN_undo_to_mark(mark, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
@@ -859,7 +859,7 @@ void ShellExpansionBuilder::IntersectHullWithPlanes() {
     const bool abortable = ABORT_ask_lock_level() == 0;
     if (abortable) ABORT_clear_request();
     for (auto it = map.begin(); it != map.end(); ++it) {
-        if (abortable && it != map.begin()) ABORT_check(kSource, __LINE__);
+        if (abortable && it != map.begin()) ABORT_check(kShellExpansionBuilderSource, __LINE__);
         ShellExpansionPlaneData& plane = *it->second;
         // The cut of the one working sheet; the sheet itself stays as it
         // is, so every plane costs the same however many came before.
@@ -940,7 +940,7 @@ void ShellExpansionBuilder::IntersectHullWithPlanes() {
             }
         }
     }
-    if (abortable) ABORT_check(kSource, __LINE__);
+    if (abortable) ABORT_check(kShellExpansionBuilderSource, __LINE__);
 }
 
 void ShellExpansionBuilder::DevelopIntersectionCurves() {
@@ -1158,7 +1158,7 @@ void ShellExpansionBuilder::GenerateShellExpansionCurves() {
     Ship::ShellExpansion* f = Feature();
     FEATURE_RECORD* record = get_frec();
     if (f->GetSourceTagsCount() != f->GetAssociatedTagsCount())
-        ERROR_raise(kSource, __LINE__, kArraysOutOfStep, "Source and Associated Tags are out of synch.");
+        ERROR_raise(kShellExpansionBuilderSource, __LINE__, kArraysOutOfStep, "Source and Associated Tags are out of synch.");
     std::map<tag_t, std::vector<tag_t>> oldMap, newMap;
     for (int i = 0; i < f->GetSourceTagsCount(); ++i) {
         tag_t curve = f->GetAssociatedTag(i);
@@ -1181,7 +1181,7 @@ void ShellExpansionBuilder::GenerateShellExpansionCurves() {
                 const double interval[2] = {0, length};
                 int code = kcrvev(line, interval, &made);
                 deleteKernel(line);
-                if (code) ERROR_raise(kSource, __LINE__, code, ERROR_decode(code));
+                if (code) ERROR_raise(kShellExpansionBuilderSource, __LINE__, code, ERROR_decode(code));
                 displayAs(made, "TransverseFrames");
                 newMap[plane->GetFramePlane()].push_back(made);
             }

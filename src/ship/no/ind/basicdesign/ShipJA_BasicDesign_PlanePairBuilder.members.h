@@ -1,0 +1,11 @@
+// Hand-written members of Vemo::ShipJA::BasicDesign::PlanePairBuilder: one item of
+// a profile-system builder's list of pairs, turned into the feature's
+// PlanePair when both of its tags are set.
+#ifdef KEELFORM_SCHEMA_PROLOGUE
+#include "vemo/builder.h"
+#else
+public:
+    char* ask_journal_class_name() const override;
+    // A pair is never invalid by itself.
+    int validate_nothrow() override { return 0; }
+#endif
