@@ -1,6 +1,8 @@
 // Geometry of objects where the assembly places them.
 #include "vemo/assembly_geometry.h"
 
+#include <algorithm>
+
 #include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
@@ -9,6 +11,7 @@
 #include "vemo/kernel_qgp.h"
 #include "vemo/link.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 
 namespace {
 
@@ -34,6 +37,15 @@ void transformDirection(const double m[4][4], const double in[3], double out[3])
     double r[3];
     for (int i = 0; i < 3; ++i) r[i] = m[i][0] * in[0] + m[i][1] * in[1] + m[i][2] * in[2];
     for (int i = 0; i < 3; ++i) out[i] = r[i];
+}
+
+// The inverse of a rigid placement.
+void invert(const double m[4][4], double out[4][4]) {
+    identity(out);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) out[i][j] = m[j][i];
+        out[i][3] = -(m[0][i] * m[0][3] + m[1][i] * m[1][3] + m[2][i] * m[2][3]);
+    }
 }
 
 // A kernel transform of the placement, none for the identity.
@@ -119,5 +131,49 @@ int PX_face_ask_normal_at_midpoint(tag_t face, double point[3], double normal[3]
         e.Acknowledge();
         return e.askCode();
     }
+    return 0;
+}
+
+int INT_ray_body(int nBodies, const tag_t* bodies, const double origin[3], const double direction[3],
+                 std::vector<INT_ray_hit_s>* hits) {
+    if (hits) hits->clear();
+    std::vector<INT_ray_hit_s> found;
+    try {
+        double frameScale = 0.0;
+        for (int b = 0; b < nBodies; ++b) {
+            const tag_t body = bodies ? bodies[b] : NULL_TAG;
+            const tag_t kernel = body ? TOPOL_ask_kernel_entity(Vemo::Modeling::PrototypeOf(body)) : NULL_TAG;
+            int cls = 0;
+            if (kernel) QG_ENTITY_ask_class(kernel, &cls);
+            if (cls != QG_CLASS_body) return FERREL_ERR_NO_GEOMETRY;
+            double m[4][4], inverse[4][4], scale = 1.0;
+            OCC_ask_kernel_placement(body, m, &scale);
+            if (frameScale == 0.0) frameScale = scale;
+            invert(m, inverse);
+            double o[3] = {origin[0] * frameScale, origin[1] * frameScale, origin[2] * frameScale}, d[3];
+            transformPoint(inverse, o, o);
+            transformDirection(inverse, direction, d);
+            int n = 0;
+            tag_t* faces = nullptr;
+            double *points = nullptr, *distances = nullptr;
+            QG_BODY_pick_faces(1, &kernel, o, d, 0, &n, &faces, &points, &distances);
+            for (int i = 0; i < n; ++i) {
+                INT_ray_hit_s hit{body, TOPOL_ask_object_of_kernel(faces[i]), {0, 0, 0}, distances[i] / frameScale};
+                if (hit.face && OCC_is_occurrence(body)) hit.face = OCC_find_occurrence(OCC_ask_part_occ(body), hit.face);
+                transformPoint(m, points + 3 * i, hit.point);
+                for (double& c : hit.point) c /= frameScale;
+                found.push_back(hit);
+            }
+            SM_free(faces);
+            SM_free(points);
+            SM_free(distances);
+        }
+    } catch (Vemo::Error::Exception& e) {
+        e.Acknowledge();
+        return e.askCode();
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const INT_ray_hit_s& a, const INT_ray_hit_s& b) { return a.distance < b.distance; });
+    if (hits) *hits = std::move(found);
     return 0;
 }
