@@ -95,6 +95,7 @@ void EnsureHostInterfaces() {
     static const ClassInitializer featureClass("Features.FeatureCollection", nullptr, &features);
     EnsureWeldInterfaces();
     EnsureOffsetCurveInterfaces();
+    EnsureDynamicSectionInterfaces();
 }
 }  // namespace Internal
 }  // namespace JAM
