@@ -30,6 +30,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
+#include "vemo/journal.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -55,6 +56,10 @@ const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
         <Interaction type="Selection" name="Deck plate" labelString="Deck plate">
           <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
           <usage name="deck"><mapping attr_name="" from_name="any" to_name="DECK" value_type="body" destination="Template"/></usage>
+        </Interaction>
+        <Interaction type="Selection" name="Web plate" labelString="Web plate">
+          <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
+          <usage name="web" reusebility="FALSE"><mapping attr_name="" from_name="any" to_name="WEB" value_type="body" destination="Template"/></usage>
         </Interaction>
       </Std_Sub_Sub_Type>
     </Std_Sub_Type>
@@ -269,6 +274,81 @@ TEST_F(StdPartFrameworkBuilder, PlacedValvesAreNamedAndCommittedIntoTheirParamet
     for (int s : statuses) EXPECT_EQ(s & 0x40, 0);
     // The commit's parameter objects are left to the callbacks again.
     EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetIgnoredObjects().empty());
+}
+
+// Reading the data file again keeps each placed item's parameters on its
+// own part's expressions.
+TEST_F(StdPartFrameworkBuilder, ReloadingTheDataFileKeepsEachItemOnItsOwnExpressions) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* first = NewItem(b);
+    StandardPartItemBuilder* second = NewItem(b);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, false), 0);
+    for (StandardPartItemBuilder* item : {first, second}) {
+        PART_part* part = OCC_ask_child_part_of_instance(item->GetStdPartInst());
+        EXP_expression* h = EXP_ask_local_exp_of_var(OM_ask_object_tag(part), "H");
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(item->GetExpTag(item->FindParameter("H")), OM_ask_object_tag(h));
+    }
+}
+
+// A journal drives the whole placing: classification, data file, one item,
+// placing and commit; the builder's thickness starts at the metric default.
+TEST_F(StdPartFrameworkBuilder, AJournalPlacesAndCommitsAValve) {
+    const char journal[] =
+        "$b = Features.ShipCollection(@work).CreateStandardPartFrameworkBuilder(stdpartocc=null)\n"
+        "$b.PartCategory = \"Valve\"\n"
+        "$b.PartType = \"Gate\"\n"
+        "$b.PartSubType = \"DN100\"\n"
+        "$b.ConfigAttribute = \"S100\"\n"
+        "$b.GetDataFile(updateconfiguration=false)\n"
+        "$tmpl = $b.StandardPartItem\n"
+        "$item = $b.CreateStandardPartItem(refbuilder=$tmpl)\n"
+        "$list = $b.StandardPartList\n"
+        "$list.Append(object=$item)\n"
+        "$b.AddStandardPart()\n"
+        "$b.Commit()\n";
+    Journal::ReplayResult r = Journal::ReplayText(journal, "valve.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    std::vector<tag_t> components = ASSY_ask_components(ship);
+    ASSERT_EQ(components.size(), 1u);
+    PART_part* placed = OCC_ask_child_part_of_instance(components.front());
+    EXPECT_EQ(PART_ask_name(placed).str(), "100_L1_VALVE_STD1");
+    const tag_t apo = Tooling::APO_GetShipStdPartParamInPart(placed);
+    ASSERT_NE(apo, NULL_TAG);
+    char* type = Tooling::APO_GetPartTypeParam(apo);
+    EXPECT_STREQ(type, "Valve");
+    SM_free(type);
+}
+
+// A copy of the template takes only the reusable selections; a full copy
+// takes every one. Readiness needs every configured selection, an item is
+// begun with any one.
+TEST_F(StdPartFrameworkBuilder, ItemsCopyReusableSelectionsAndAreReadyWhenAllAreFilled) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    ASSERT_NE(b->GetCurrentStdRecord(), nullptr);  // the template takes the type's record
+    StandardPartItemBuilder* templ = b->GetStandardPartItemBuilder();
+    StandardPartItemBuilder* fresh = NewItem(b);
+    EXPECT_FALSE(fresh->IsBuilderInitialized());
+    EXPECT_FALSE(fresh->IsSelectionReady());
+    const tag_t deckBody = FREC_ask_body(deck), webBody = FREC_ask_body(ShipFx::MakeBox(ship, 50, 5, 50, 0, 200, 0));
+    templ->SetObjSel(0, deckBody);
+    templ->SetObjSel(1, webBody);
+    EXPECT_TRUE(templ->IsBuilderInitialized());
+    EXPECT_TRUE(templ->IsSelectionReady());
+    struct Case {
+        bool full;
+        tag_t web;
+    } cases[] = {{false, NULL_TAG}, {true, webBody}};
+    for (const Case& k : cases) {
+        StandardPartItemBuilder* item = nullptr;
+        ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_CreateStandardPartItem(b, nullptr, &item), 0);
+        item->SetData(templ, k.full);
+        EXPECT_EQ(item->GetObjSel(0), deckBody) << k.full;
+        EXPECT_EQ(item->GetObjSel(1), k.web) << k.full;
+        EXPECT_TRUE(item->IsBuilderInitialized());
+        EXPECT_EQ(item->IsSelectionReady(), k.full);
+    }
 }
 
 // Flipping finds the parameter in each item: an item whose parameters come
