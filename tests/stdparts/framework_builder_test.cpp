@@ -30,6 +30,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
+#include "vemo/jam.h"
 #include "vemo/journal.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -349,6 +350,52 @@ TEST_F(StdPartFrameworkBuilder, ItemsCopyReusableSelectionsAndAreReadyWhenAllAre
         EXPECT_TRUE(item->IsBuilderInitialized());
         EXPECT_EQ(item->IsSelectionReady(), k.full);
     }
+}
+
+// A commit that fails at its second instance leaves the first instance's
+// parameter object as the last commit stored it.
+TEST_F(StdPartFrameworkBuilder, ACommitFailingMidwayLeavesTheStoredParametersAlone) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* first = NewItem(b);
+    StandardPartItemBuilder* second = NewItem(b);
+    first->SetObjSel(0, FREC_ask_body(deck));
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+    ASSERT_EQ(b->commit(), NULL_TAG);
+    const tag_t apo = first->GetStdObjTag();
+    ASSERT_NE(apo, NULL_TAG);
+    FEATURE_RECORD* other = ShipFx::MakeBox(ship, 50, 5, 50, 0, 300, 0);
+    UPDATE_do_update();
+    first->SetObjSel(0, FREC_ask_body(other));
+    // The second item's instance is no component any more.
+    second->SetStdPartInst(FREC_ask_body(deck));
+    EXPECT_NE(ShipFx::CodeOf([&] { b->commit(); }), 0);
+    EXPECT_EQ(Tooling::APO_GetSelectionParam(apo).front(), FREC_ask_body(deck));
+    std::vector<UString> names, values;
+    std::vector<tag_t> tags;
+    std::vector<int> statuses;
+    SHIP_STDPART_UTILS_read_spreadsheetdata_from_part(apo, names, values, tags, statuses);
+    EXPECT_EQ(names.size(), 4u);
+    char* type = Tooling::APO_GetPartTypeParam(apo);
+    EXPECT_STREQ(type, "Valve");
+    SM_free(type);
+    EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetIgnoredObjects().empty());
+}
+
+// A new builder's thickness starts at 0.02 in an inch work part, else at 5.
+TEST_F(StdPartFrameworkBuilder, TheThicknessDefaultFollowsTheWorkPartUnits) {
+    PART_part* inch = PART_create_part(folder + "/inch.prt", PART_UNITS_ENGLISH);
+    struct Case {
+        PART_part* work;
+        const char* value;
+    } cases[] = {{ship, "5"}, {inch, "0.02"}, {nullptr, "5"}};
+    for (const Case& k : cases) {
+        CONTEXT_set_work_part(ship);
+        StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+        CONTEXT_set_work_part(k.work);
+        JAM_initialise_object(b->ask_tag(), StandardPartFrameworkBuilder::kJournalClass, true);
+        EXPECT_STREQ(EXP_ask_rhs(b->GetThickness()), k.value) << k.value;
+    }
+    CONTEXT_set_work_part(ship);
 }
 
 // Flipping finds the parameter in each item: an item whose parameters come
