@@ -180,7 +180,7 @@ TEST_F(StdPartInterference, BoundaryEdgesAndLoops) {
     spec.holes = {{0, 0, 20}};
     Build(spec);
     const tag_t floor = scene.floor;
-    tag_t top = TOPOL_ask_kernel_entity(ShipFx::FaceNear(floor, 0, 400, 0));
+    tag_t top = TOPOL_ask_kernel_entity(ShipFx::FaceNear(floor, 0, 0, 0));
     tag_t side = TOPOL_ask_kernel_entity(ShipFx::FaceNear(floor, 500, 0, -10));
     ASSERT_NE(top, NULL_TAG);
     ASSERT_NE(side, NULL_TAG);
