@@ -6,9 +6,14 @@
 // Open CASCADE alone on the same shapes where the assembly places them
 // (direct_ms): for each sheet, each solid whose box reaches the sheet's box
 // is measured against the sheet, and one that touches it is measured against
-// the bracket's solid. ratio is the check's time over the direct time; the
-// check's box pre-selection keeps both linear in N, so the ratio stays flat
-// while the per-solid cost (check_us_per_solid) does too.
+// the bracket's solid. ratio is the check's time over the direct time. Most
+// of the check's time at small N is its fixed work on the solids that do
+// reach the sheets (the clash with the floor, the hole test's imprint); the
+// box pre-selection leaves each further solid a box test, so the time grows
+// linearly in N and check_us_per_solid falls towards that cost. records is
+// the check's result (the wall through each sheet), direct_touching the
+// solids the direct path found touching a sheet (the floor under the first
+// sheet as well).
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>

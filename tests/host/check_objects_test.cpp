@@ -28,7 +28,7 @@ protected:
         part = PART_create_part(file, PART_UNITS_METRIC);
         tag_t p = OM_ask_object_tag(part);
         EXP_create_exp(p, "Scallop_Check", "0", "");
-        EXP_create_exp(p, "Scallop_Radius", "20 + 10 * Scallop_Check", "mm");
+        EXP_create_exp(p, "Scallop_Radius", "20 + 10 * Scallop_Check", "");
     }
     void TearDown() override {
         PART_close_all();

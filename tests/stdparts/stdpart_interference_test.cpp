@@ -13,6 +13,7 @@
 #include "../core/ship_fixture.h"
 #include "ship/no/ind/core/Ship_UtilsSolids.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/stdparts/Ship_StandardPartInterferenceCheck.h"
 #include "stdpart_fixture.h"
 #include "stdpart_interference_scene.h"
@@ -38,15 +39,6 @@ namespace {
 using StdPartFx::Hole;
 using StdPartFx::Scene;
 using StdPartFx::SceneSpec;
-
-std::vector<tag_t> KernelFaces(tag_t body) {
-    int n = 0;
-    tag_t* f = nullptr;
-    QG_BODY_ask_faces(body, &n, &f);
-    std::vector<tag_t> v(f, f + n);
-    SM_free(f);
-    return v;
-}
 
 double Amount(tag_t kernelTopol) {
     double amount = 0;
@@ -110,7 +102,7 @@ TEST_F(StdPartInterference, BodiesAndHolesUnderTheCheckSheetAreReportedOncePerIn
         Build(spec);
         const tag_t floor = scene.floor, checkSheet = scene.checkSheets.at(0);
         const double floorVolume = Amount(SOLID_ask_kernel_body(floor));
-        const std::vector<tag_t> sheetFaces = KernelFaces(SOLID_ask_kernel_body(checkSheet));
+        const std::vector<tag_t> sheetFaces = Kernel::BodyFaces(SOLID_ask_kernel_body(checkSheet));
         const double sheetArea = Amount(SOLID_ask_kernel_body(checkSheet));
 
         int sheets = 0;
@@ -138,12 +130,8 @@ TEST_F(StdPartInterference, BodiesAndHolesUnderTheCheckSheetAreReportedOncePerIn
         // The imprint test leaves every body as it was.
         EXPECT_TRUE(Near(Amount(SOLID_ask_kernel_body(floor)), floorVolume));
         EXPECT_TRUE(Near(Amount(SOLID_ask_kernel_body(checkSheet)), sheetArea));
-        EXPECT_EQ(KernelFaces(SOLID_ask_kernel_body(checkSheet)), sheetFaces);
-        int nEdges = 0;
-        tag_t* edges = nullptr;
-        QG_BODY_ask_edges(SOLID_ask_kernel_body(checkSheet), &nEdges, &edges);
-        SM_free(edges);
-        EXPECT_EQ(nEdges, 4);
+        EXPECT_EQ(Kernel::BodyFaces(SOLID_ask_kernel_body(checkSheet)), sheetFaces);
+        EXPECT_EQ(Kernel::BodyEdges(SOLID_ask_kernel_body(checkSheet)).size(), 4u);
     }
 }
 
@@ -180,7 +168,7 @@ TEST_F(StdPartInterference, BoundaryEdgesAndLoops) {
     spec.holes = {{0, 0, 20}};
     Build(spec);
     const tag_t floor = scene.floor;
-    tag_t top = TOPOL_ask_kernel_entity(ShipFx::FaceNear(floor, 0, 400, 0));
+    tag_t top = TOPOL_ask_kernel_entity(ShipFx::FaceNear(floor, 0, 0, 0));
     tag_t side = TOPOL_ask_kernel_entity(ShipFx::FaceNear(floor, 500, 0, -10));
     ASSERT_NE(top, NULL_TAG);
     ASSERT_NE(side, NULL_TAG);

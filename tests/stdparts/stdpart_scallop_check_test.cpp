@@ -39,7 +39,7 @@ protected:
     void Scallop() {
         tag_t model = OM_ask_object_tag(scene.model);
         EXP_create_exp(model, "Scallop_Check", "0", "");
-        EXP_create_exp(model, "Scallop_Radius", "20 + 10 * Scallop_Check", "mm");
+        EXP_create_exp(model, "Scallop_Radius", "20 + 10 * Scallop_Check", "");
     }
     double Value(const char* formula) {
         double v = 0;
