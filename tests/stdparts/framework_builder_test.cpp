@@ -419,6 +419,27 @@ TEST_F(StdPartFrameworkBuilder, FlipFindsTheParameterInEveryItem) {
     EXPECT_EQ(first->GetParamValue(first->FindParameter("Thickness_Direction")).str(), "1.000000");
 }
 
+// The plate thickness goes into every item's own "Thickness" and into the
+// spreadsheet, and is remembered as a keyed-in value for the next rule run.
+TEST_F(StdPartFrameworkBuilder, UpdateThicknessSetsEveryItemAndRemembersTheValue) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* first = NewItem(b);
+    StandardPartItemBuilder* second = NewItem(b);
+    std::vector<UString> names, values;
+    std::vector<tag_t> tags;
+    std::vector<int> statuses;
+    second->GetParameters(&names, &values, &tags, &statuses);
+    std::reverse(names.begin(), names.end());
+    std::reverse(values.begin(), values.end());
+    second->SetParameters(names, values, tags, statuses);
+    ASSERT_EQ(EXP_edit_exp(OM_ask_object_tag(ship), b->GetThickness(), "12"), 0);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_UpdateThickness(b, false), 0);
+    for (StandardPartItemBuilder* item : {first, second})
+        EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness")).str(), "12");
+    EXPECT_EQ(b->GetStdPartParamInput()->FindParameter(UString("Thickness"))->GetCurrentValue().str(), "12");
+    EXPECT_EQ(b->GetKeyInParameters()->at("thickness").str(), "12");
+}
+
 // A reference item whose status list is shorter than its names makes no
 // item at all.
 TEST_F(StdPartFrameworkBuilder, AReferenceWithUnequalListsMakesNoItem) {
