@@ -150,6 +150,16 @@ protected:
         b->GetStandardPartList()->Append(OM_ask_object_tag(item));
         return item;
     }
+    // The item's parameters in the opposite order (values along).
+    static void ReverseParameters(StandardPartItemBuilder* item) {
+        std::vector<UString> names, values;
+        std::vector<tag_t> tags;
+        std::vector<int> statuses;
+        item->GetParameters(&names, &values, &tags, &statuses);
+        std::reverse(names.begin(), names.end());
+        std::reverse(values.begin(), values.end());
+        item->SetParameters(names, values, tags, statuses);
+    }
     static std::vector<std::string> Names(const StandardPartItemBuilder* item) {
         std::vector<std::string> names;
         for (int i = 0; i < item->GetParamNameCount(); ++i) names.push_back(item->GetParamName(i).str());
@@ -404,13 +414,7 @@ TEST_F(StdPartFrameworkBuilder, FlipFindsTheParameterInEveryItem) {
     StandardPartFrameworkBuilder* b = ValveBuilder();
     StandardPartItemBuilder* first = NewItem(b);
     StandardPartItemBuilder* second = NewItem(b);
-    std::vector<UString> names, values;
-    std::vector<tag_t> tags;
-    std::vector<int> statuses;
-    second->GetParameters(&names, &values, &tags, &statuses);
-    std::reverse(names.begin(), names.end());
-    std::reverse(values.begin(), values.end());
-    second->SetParameters(names, values, tags, statuses);
+    ReverseParameters(second);
     ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_FlipThicknessDirection(b, false), 0);
     for (StandardPartItemBuilder* item : {first, second})
         EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness_Direction")).str(), "-1.000000");
@@ -425,13 +429,7 @@ TEST_F(StdPartFrameworkBuilder, UpdateThicknessSetsEveryItemAndRemembersTheValue
     StandardPartFrameworkBuilder* b = ValveBuilder();
     StandardPartItemBuilder* first = NewItem(b);
     StandardPartItemBuilder* second = NewItem(b);
-    std::vector<UString> names, values;
-    std::vector<tag_t> tags;
-    std::vector<int> statuses;
-    second->GetParameters(&names, &values, &tags, &statuses);
-    std::reverse(names.begin(), names.end());
-    std::reverse(values.begin(), values.end());
-    second->SetParameters(names, values, tags, statuses);
+    ReverseParameters(second);
     ASSERT_EQ(EXP_edit_exp(OM_ask_object_tag(ship), b->GetThickness(), "12"), 0);
     ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_UpdateThickness(b, false), 0);
     for (StandardPartItemBuilder* item : {first, second})
