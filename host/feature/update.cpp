@@ -680,3 +680,9 @@ namespace Update {
 const Report& AskLastReport() { return updateState().last; }
 }  // namespace Update
 }  // namespace Vemo
+
+void JAUTL_UPDATE__ensure_update_protected(const char* caller) {
+    if (!UPDATE_is_running()) return;
+    ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "%s cannot run while the model is being updated.",
+                 caller ? caller : "The operation");
+}

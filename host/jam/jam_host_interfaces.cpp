@@ -125,6 +125,7 @@ void EnsureHostInterfaces() {
     static const ClassInitializer assemblyClass("Assemblies.ComponentAssembly", nullptr, &assembly);
     EnsureWeldInterfaces();
     EnsureOffsetCurveInterfaces();
+    EnsureDynamicSectionInterfaces();
 }
 }  // namespace Internal
 }  // namespace JAM

@@ -102,6 +102,8 @@ void EnsureHostInterfaces();
 void EnsureWeldInterfaces();
 // The "Part" and "ExpressionSectionSet" interfaces (jam_offset_curve_in_face.cpp).
 void EnsureOffsetCurveInterfaces();
+// "Display.DynamicSectionCollection" (jam_dynamic_section.cpp).
+void EnsureDynamicSectionInterfaces();
 
 // The class of the name, running the file initializer a module announced
 // for it first. Null when nobody knows the class.

@@ -10,6 +10,8 @@
 #include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/weld.h"
@@ -27,6 +29,7 @@ public:
     tag_t m_source = NULL_TAG;
     std::vector<tag_t> m_edit;
     std::vector<tag_t> m_destinations;
+    std::vector<tag_t> m_weldEdges;
     // The characteristics given a value, in the order first set.
     std::vector<std::pair<std::string, std::string>> m_values;
     static OM::Object* Create(void* memory, int classId, void* context) {
@@ -207,6 +210,21 @@ public:
                 Attr::SetUserAttribute(object, "Weld Characteristics", name.c_str(), Attr::Value(UString(value)));
         }
     }
+    void SetWeldEdges(tag_t builder, int count, const tag_t* edges) override {
+        WeldCharacteristicsBuilder* b = weldBuilderOf(builder);
+        std::vector<tag_t> kept;
+        for (tag_t edge : weldListOf(count, edges)) {
+            if (!edge) continue;
+            const tag_t prototype = OCC_is_occurrence(edge) ? OCC_ask_prototype(edge) : edge;
+            int type = 0, subtype = 0;
+            if (prototype && OM::TAG_ask_pointer_of_tag(prototype)) OBJ_ask_type_and_subtype(prototype, &type, &subtype);
+            if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_EDGE)
+                ERROR_raisef(kWeldSource, __LINE__, WELD_ERR_NO_OBJECT, "Tag %u is no edge.", edge);
+            kept.push_back(edge);
+        }
+        b->m_weldEdges = std::move(kept);
+    }
+    std::vector<tag_t> AskWeldEdges(tag_t builder) override { return weldBuilderOf(builder)->m_weldEdges; }
 };
 
 }  // namespace

@@ -42,3 +42,6 @@ list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/cpd_links.cpp)
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/library_callback.cpp)
 # Regions picked on bodies, their lists and the journalled call that makes a region.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/jam_select_regions.cpp)
+# Dynamic sections of views, compiled on its own so that the unity batches above keep their members.
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/jam_dynamic_section.cpp)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/jam_dynamic_section.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

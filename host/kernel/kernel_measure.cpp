@@ -265,8 +265,14 @@ Bnd_Box Box(const TopoDS_Shape& s, double tol) {
     return b;
 }
 
-// A point in the interior of a face and the face's outward normal there.
-bool InteriorPoint(const TopoDS_Face& f, gp_Pnt& p, gp_Vec& n) {
+// Points inside the face, spread over its parameter box, with the face's
+// normal at each.
+struct InteriorSample {
+    gp_Pnt p;
+    gp_Vec n;
+};
+std::vector<InteriorSample> InteriorPoints(const TopoDS_Face& f) {
+    std::vector<InteriorSample> out;
     double u0, u1, v0, v1;
     BRepTools::UVBounds(f, u0, u1, v0, v1);
     BRepAdaptor_Surface s(f, Standard_False);
@@ -276,36 +282,37 @@ bool InteriorPoint(const TopoDS_Face& f, gp_Pnt& p, gp_Vec& n) {
         if (cls.State() != TopAbs_IN) continue;
         BRepLProp_SLProps props(s, u, v, 1, Precision::Confusion());
         if (!props.IsNormalDefined()) continue;
-        p = props.Value();
-        n = props.Normal();
-        if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
-        return true;
+        InteriorSample sample{props.Value(), props.Normal()};
+        if (f.Orientation() == TopAbs_REVERSED) sample.n.Reverse();
+        out.push_back(sample);
     }
-    return false;
+    return out;
 }
 
 // Classifies two faces that are within the tolerance of each other.
 int FacePair(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
-    // Coincident: an interior point of one lies on the other with a parallel normal.
+    // Coincident: an interior point of one lies on the other with a parallel
+    // normal. Faces that overlap only in part (one with holes, or reaching
+    // past the other) have such a point somewhere among the samples, not
+    // necessarily at the first.
     for (int pass = 0; pass < 2; ++pass) {
         const TopoDS_Face& x = pass ? b : a;
         const TopoDS_Face& y = pass ? a : b;
-        gp_Pnt p;
-        gp_Vec nx;
-        if (!InteriorPoint(x, p, nx)) continue;
-        BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), y, tol);
-        if (!d.IsDone() || d.NbSolution() == 0 || d.Value() > tol || d.SupportTypeShape2(1) != BRepExtrema_IsInFace)
-            continue;
-        double u, v;
-        d.ParOnFaceS2(1, u, v);
-        BRepAdaptor_Surface s(y, Standard_False);
-        BRepLProp_SLProps props(s, u, v, 1, Precision::Confusion());
-        if (!props.IsNormalDefined()) continue;
-        gp_Vec ny = props.Normal();
-        if (y.Orientation() == TopAbs_REVERSED) ny.Reverse();
-        double cosang = nx.Normalized().Dot(ny.Normalized());
-        if (std::fabs(cosang) < 1 - 1e-9) continue;
-        return cosang < 0 ? QG_CLASH_abuts : QG_CLASH_abuts_same_side;
+        for (const InteriorSample& sample : InteriorPoints(x)) {
+            BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(sample.p).Vertex(), y, tol);
+            if (!d.IsDone() || d.NbSolution() == 0 || d.Value() > tol || d.SupportTypeShape2(1) != BRepExtrema_IsInFace)
+                continue;
+            double u, v;
+            d.ParOnFaceS2(1, u, v);
+            BRepAdaptor_Surface s(y, Standard_False);
+            BRepLProp_SLProps props(s, u, v, 1, Precision::Confusion());
+            if (!props.IsNormalDefined()) continue;
+            gp_Vec ny = props.Normal();
+            if (y.Orientation() == TopAbs_REVERSED) ny.Reverse();
+            double cosang = sample.n.Normalized().Dot(ny.Normalized());
+            if (std::fabs(cosang) < 1 - 1e-9) break;  // the faces cross here: not coincident
+            return cosang < 0 ? QG_CLASH_abuts : QG_CLASH_abuts_same_side;
+        }
     }
     // Otherwise the section tells crossing interiors from touching boundaries.
     BRepAlgoAPI_Section sec(a, b, Standard_False);

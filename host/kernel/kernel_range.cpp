@@ -22,6 +22,7 @@
 #include "kernel_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_placed_range.h"
 
 using namespace Vemo::Kernel;
 
@@ -216,10 +217,20 @@ void ExpectResult(const char* fn, int* result) { ExpectPtr(fn, result, "the resu
 
 }  // namespace
 
-int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options, int* result, QG_range_2_t* range) try {
-    const char* fn = __func__;
-    const TopoDS_Shape& a = ShapeOf(fn, topol1);
-    const TopoDS_Shape& b = ShapeOf(fn, topol2);
+namespace {
+
+// The least distance between two topologies, each taken where its transform
+// (null: none) puts it. Unmoved, the ends name the faces, edges or vertices
+// they lie on; a moved support is no longer the body's own sub-shape, so
+// then the ends name the topologies asked about.
+int RangeBetween(const char* fn, tag_t topol1, tag_t transf1, tag_t topol2, tag_t transf2,
+                 const QG_TOPOL_range_o_t* options, int* result, QG_range_2_t* range) {
+    auto placed = [fn](tag_t topol, tag_t transf) {
+        const TopoDS_Shape& s = ShapeOf(fn, topol);
+        return transf ? s.Moved(TopLoc_Location(Expect(fn, transf, QG_CLASS_transf, "transform").trsf)) : s;
+    };
+    const TopoDS_Shape a = placed(topol1, transf1);
+    const TopoDS_Shape b = placed(topol2, transf2);
     ExpectResult(fn, result);
     ExpectPtr(fn, range, "the range output");
     RangeOptions o = ReadRangeOptions(fn, options);
@@ -234,10 +245,37 @@ int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options
         return 0;
     }
     range->distance = d.Value();
-    Ends(d, topol1, topol2, &range->ends[0], &range->ends[1]);
+    if (!transf1 && !transf2) {
+        Ends(d, topol1, topol2, &range->ends[0], &range->ends[1]);
+    } else {
+        const tag_t owners[2] = {topol1, topol2};
+        const gp_Pnt points[2] = {d.PointOnShape1(1), d.PointOnShape2(1)};
+        for (int i = 0; i < 2; ++i) {
+            QG_range_end_t& end = range->ends[i];
+            FromPnt(points[i], end.vector);
+            end.parameters[0] = end.parameters[1] = 0;
+            end.entity = owners[i];
+            int cls = 0;
+            QG_ENTITY_ask_class(owners[i], &cls);
+            end.type = cls;
+        }
+    }
     *result = QG_range_result_found;
     QG_CATCH
     return 0;
+}
+
+}  // namespace
+
+int QG_TOPOL_range(tag_t topol1, tag_t topol2, const QG_TOPOL_range_o_t* options, int* result, QG_range_2_t* range) try {
+    return RangeBetween(__func__, topol1, NULL_TAG, topol2, NULL_TAG, options, result, range);
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_TOPOL_range_transformed(tag_t topol1, tag_t transf1, tag_t topol2, tag_t transf2,
+                               const QG_TOPOL_range_o_t* options, int* result, QG_range_2_t* range) try {
+    return RangeBetween(__func__, topol1, transf1, topol2, transf2, options, result, range);
 } catch (...) {
     Vemo::Kernel::RaiseForeign(__func__);
 }

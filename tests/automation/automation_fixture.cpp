@@ -43,6 +43,8 @@
 #include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InsertSheetBodyBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ItFrameListItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StandardPartFrameworkBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StandardPartItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_InterTransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
@@ -247,6 +249,28 @@ const std::string& registrationWorkbook() {
     }();
     return file;
 }
+// The standard-part registration of ship 100 (one type) and an empty
+// configuration, which a standard-part builder reads when it is made.
+void standardPartFiles() {
+    static const bool written = [] {
+        const std::string stem =
+            (std::filesystem::temp_directory_path() / ("automation_stdpart_" + std::to_string(::getpid()))).string();
+        auto text = [](const char* t) { return Spreadsheet::Cell::Text(t); };
+        const std::vector<std::vector<Spreadsheet::Cell>> rows = {
+            {text("Ship_No"), text("STD_TYPE"), text("STD_SUB_TYPE"), text("STD_SUB_SUB_TYPE"), text("CONFIG_ATTR_1"),
+             text("MODEL"), text("MODEL_PATH"), text("DATA"), text("DATA_PATH")},
+            {text("100"), text("Clip(CLIP)"), text("C"), text("NULL"), text("K1"), text("c1.prt"), text("/tmp"),
+             text(""), text("")}};
+        // Millimetre parts read the first sheet, inch parts the one named "..._in".
+        Spreadsheet::WriteWorkbook(stem + ".xlsx", {Spreadsheet::Sheet{"Registration", rows},
+                                                    Spreadsheet::Sheet{"Registration_in", rows}});
+        std::ofstream(stem + ".xml") << "<?xml version=\"1.0\"?>\n<Configuration/>\n";
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN", (stem + ".xlsx").c_str());
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (stem + ".xml").c_str());
+        return true;
+    }();
+    (void)written;
+}
 }  // namespace
 
 Made& Made::operator=(Made&& other) noexcept {
@@ -357,6 +381,12 @@ Made MakeObject(const std::string& cls) {
         o = ShipJA::ShipCoordinatesBuilderFactory::Create(part);
     }
     if (cls == "Features.ShipDesign.SetModeBuilder") o = ShipJA::SetModeBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.StandardPartItemBuilder") o = ShipJA::StandardPartItemBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.StandardPartFrameworkBuilder") {
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
+        standardPartFiles();
+        o = ShipJA::StandardPartFrameworkBuilderFactory::Create(part, NULL_TAG);
+    }
     if (cls == "Features.ShipDesign.CuttingSideFacesBuilder") o = ShipJA::CuttingSideFacesBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.MarkingLineBuilder") o = ShipJA::MarkingLineBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.RebaseBuilder") o = ShipJA::RebaseBuilderFactory::Create(part);

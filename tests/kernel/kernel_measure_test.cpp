@@ -4,6 +4,7 @@
 
 #include "kernel_bodies.h"
 #include "vemo/error.h"
+#include "vemo/kernel_placed_range.h"
 
 using namespace kt;
 
@@ -347,4 +348,67 @@ TEST(KernelMeasure, ClassificationPickingAndExtremes) {
     EXPECT_NEAR(pos[2], 2, 1e-6);
     tag_t all[3] = {plate, box, cyl};
     QG_ENTITY_delete(3, all);
+}
+
+// A sheet lying face to face on the holed plate's top, over its hole, abuts
+// it however the faces' sample points fall: some of the sheet's lie over the
+// hole, some of the plate's beyond the sheet.
+TEST(KernelMeasure, FacesOverlappingInPartAbut) {
+    tag_t plate = MakeBoxWithHole();
+    const double corners[4][3] = {{1.4, 0.4, 1}, {1.4, 1.6, 1}, {2.6, 1.6, 1}, {2.6, 0.4, 1}};  // facing down
+    tag_t sheet = NULL_TAG;
+    ASSERT_EQ(QG_BODY_create_sheet_planar(4, corners, &sheet), 0);
+    QG_TOPOL_clash_o_t all = {2, 0, 0, 1, 1, {0, 0}};
+    int n = 0;
+    QG_TOPOL_clash_t* clashes = nullptr;
+    QG_TOPOL_clash(1, &sheet, nullptr, 1, &plate, nullptr, &all, &n, &clashes);
+    const tag_t top = FaceFacing(plate, 0, 0, 1);
+    int abutsTop = 0;
+    for (int i = 0; i < n; ++i)
+        if (clashes[i].topols[1] == top) {
+            EXPECT_EQ(clashes[i].clash_type, QG_CLASH_abuts);
+            ++abutsTop;
+        }
+    EXPECT_EQ(abutsTop, 1);
+    SM_free(clashes);
+    tag_t both[2] = {plate, sheet};
+    QG_ENTITY_delete(2, both);
+}
+
+TEST(KernelMeasure, RangesBetweenPlacedTopologies) {
+    tag_t box = MakeBox();  // x -1..1
+    const double moveMatrix[4][4] = {{1, 0, 0, 10}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    tag_t move = NULL_TAG;
+    ASSERT_EQ(QG_TRANSF_create(moveMatrix, &move), 0);
+    struct Case {
+        const char* name;
+        tag_t first, second;
+        double distance;
+        double x1, x2;  // the ends' x
+    } cases[] = {
+        {"the second moved away", NULL_TAG, move, 8, 1, 9},
+        {"the first moved away", move, NULL_TAG, 8, 9, 1},
+        {"both moved alike", move, move, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int result = 0;
+        QG_range_2_t range{};
+        ASSERT_EQ(QG_TOPOL_range_transformed(box, c.first, box, c.second, nullptr, &result, &range), 0);
+        ASSERT_EQ(result, QG_range_result_found);
+        EXPECT_NEAR(range.distance, c.distance, 1e-9);
+        if (c.distance > 0) {
+            EXPECT_NEAR(range.ends[0].vector[0], c.x1, 1e-9);
+            EXPECT_NEAR(range.ends[1].vector[0], c.x2, 1e-9);
+        }
+        EXPECT_EQ(range.ends[0].entity, box);
+    }
+    EXPECT_NE(CodeOf([&] {
+                  int result = 0;
+                  QG_range_2_t range{};
+                  QG_TOPOL_range_transformed(box, box, box, NULL_TAG, nullptr, &result, &range);
+              }),
+              0);  // a body is no transform
+    tag_t both[2] = {box, move};
+    QG_ENTITY_delete(2, both);
 }

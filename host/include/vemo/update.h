@@ -36,6 +36,11 @@ class FEATURE_RECORD;
 int UPDATE_do_update();
 // Whether an update is running (its records are being rebuilt).
 bool UPDATE_is_running();
+// The guard of automation operations that change the model: raises
+// ERROR_INVALID_ARGUMENT naming the caller while an update is running (an
+// operation called back from inside an update would change what the update
+// is rebuilding), and does nothing otherwise.
+void JAUTL_UPDATE__ensure_update_protected(const char* caller);
 // Whether updates are locked (frozen): an update then does nothing outside a
 // local update.
 bool UPDATE_lock();

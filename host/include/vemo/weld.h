@@ -78,6 +78,11 @@ public:
     // over; a tag that names no object raises WELD_ERR_NO_OBJECT before
     // anything is written.
     virtual void ApplyCharacteristics(tag_t builder, int count, const tag_t* objects) = 0;
+    // The edges the builder's weld runs along (a placed part's weld edges),
+    // replacing those it had; tags of 0 are passed over. A tag that is no
+    // edge raises WELD_ERR_NO_OBJECT before anything changes.
+    virtual void SetWeldEdges(tag_t builder, int count, const tag_t* edges) = 0;
+    virtual std::vector<tag_t> AskWeldEdges(tag_t builder) = 0;
 
 protected:
     ~CharacteristicsBuilder_Interface() = default;

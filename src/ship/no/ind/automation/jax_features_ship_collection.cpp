@@ -35,6 +35,7 @@
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StandardPartFrameworkBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -193,6 +194,13 @@ int JAX_FEATURE_create_split_profile_plate_builder(tag_t object, tag_t* builder)
 
 int JAX_FEATURE_create_remove_split_builder(tag_t object, tag_t* builder) {
     *builder = ShipJA::RemoveSplitBuilderFactory::Create(PartOfCollection(object))->ask_tag();
+    return 0;
+}
+
+// The standard-part builder works in the collection's part; a placed
+// standard part's component opens it for editing that part (null: a new one).
+int JAX_FEATURE_create_standard_part_framework_builder(tag_t object, tag_t stdpartocc, tag_t* builder) {
+    *builder = ShipJA::StandardPartFrameworkBuilderFactory::Create(PartOfCollection(object), stdpartocc)->ask_tag();
     return 0;
 }
 

@@ -247,6 +247,16 @@ void CollectTangentFaces(tag_t face, double distanceTolerance, double angleToler
     }
 }
 
+}  // namespace Utils
+
+void CollectTangentConnectedFaces(tag_t face, double distanceTolerance, double sineOfAngle, std::vector<tag_t>& faces,
+                                  std::vector<tag_t>& kernelFaces) {
+    if (!face || !K::Of(face) || !K::Of(TOPOL_ask_body(Kernel::Prototype(face)))) return;
+    Utils::CollectTangentFaces(face, distanceTolerance, sineOfAngle, faces, kernelFaces);
+}
+
+namespace Utils {
+
 bool FindMainFaceGroups(tag_t body, const std::vector<tag_t>& attached, double rangeTolerance,
                         double contactDistance, double angleTolerance, std::vector<tag_t>& faces) {
     faces.clear();

@@ -60,5 +60,13 @@ KEELFORM_EXPORT bool FindMainFaceGroups(tag_t body, const std::vector<tag_t>& at
                                         double contactDistance, double angleTolerance, std::vector<tag_t>& faces);
 
 }  // namespace Utils
+
+// Appends the face and every face of its body tangent-connected to it (host
+// faces, then the matching kernel faces), the face first; the distance
+// tolerance is in part units. Nothing for face 0 or a face without a body;
+// host errors inside are reported, not raised.
+KEELFORM_EXPORT void CollectTangentConnectedFaces(tag_t face, double distanceTolerance, double sineOfAngle,
+                                                  std::vector<tag_t>& faces, std::vector<tag_t>& kernelFaces);
+
 }  // namespace Ship
 }  // namespace Vemo

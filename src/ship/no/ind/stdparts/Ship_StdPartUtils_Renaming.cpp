@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ship/no/ind/stdparts/Ship_StdPartPlacement.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
 #include "ship/no/ind/stdparts/Ship_StdPartScopes.h"
 #include "vemo/assy_options.h"
@@ -36,14 +37,7 @@ std::string folderOfFile(const std::string& file) {
 
 // The base name of a part: its name (the file name without folder and
 // extension), or with product-data management the item id its file names.
-std::string partBaseName(PART_part* part) {
-    if (RTENV_ask_zanmanager_active()) {
-        std::string item, revision, type, name;
-        if (ZANMGR_decode_part_filename(PART_ask_filename_of_part(part), &item, &revision, &type, &name) == 0)
-            return item;
-    }
-    return PART_ask_name(part).str();
-}
+std::string partBaseName(PART_part* part) { return StdPartBaseName(part); }
 
 std::string componentSuffix(PART_part* part) {
     Attr::UserAttribute a;

@@ -1,0 +1,464 @@
+// The standard-part framework and item builders on a ship with two plates
+// and a valve library: a new builder's classification, the parameter
+// spreadsheet flow into items, placing and naming instances, the commit into
+// the instances' parameter objects, and the failures that must leave the
+// part as it was.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../core/ship_fixture.h"
+#include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StandardPartFrameworkBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StandardPartItemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/ja_features_ship_design_standard_part_framework_builder_jam.h"
+#include "ship/no/ind/ja_features_ship_design_standard_part_item_builder_jam.h"
+#include "ship/no/ind/stdparts/Ship_ShipRuleEngine.h"
+#include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
+#include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "stdpart_fixture.h"
+#include "vemo/assy_options.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/jam.h"
+#include "vemo/journal.h"
+#include "vemo/occurrence.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/spreadsheet.h"
+#include "vemo/text.h"
+#include "vemo/tooling.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using namespace Vemo::Ship;
+using Vemo::ShipJA::StandardPartFrameworkBuilder;
+using Vemo::ShipJA::StandardPartFrameworkBuilderFactory;
+using Vemo::ShipJA::StandardPartItemBuilder;
+
+namespace {
+
+const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Configuration>
+  <Std_Type name="Valve">
+    <Std_Sub_Type name="Gate">
+      <Std_Sub_Sub_Type name="DN100">
+        <Interaction type="Selection" name="Deck plate" labelString="Deck plate">
+          <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
+          <usage name="deck"><mapping attr_name="" from_name="any" to_name="DECK" value_type="body" destination="Template"/></usage>
+        </Interaction>
+        <Interaction type="Selection" name="Web plate" labelString="Web plate">
+          <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
+          <usage name="web" reusebility="FALSE"><mapping attr_name="" from_name="any" to_name="WEB" value_type="body" destination="Template"/></usage>
+        </Interaction>
+      </Std_Sub_Sub_Type>
+    </Std_Sub_Type>
+  </Std_Type>
+</Configuration>
+)";
+
+using Vemo::Spreadsheet::Cell;
+std::vector<Cell> Row(std::initializer_list<const char*> texts) {
+    std::vector<Cell> cells;
+    for (const char* t : texts) cells.push_back(Cell::Text(t));
+    return cells;
+}
+
+std::string TextOf(TEXT_s* t) {
+    std::string s = t && t->utf8 ? t->utf8 : "";
+    if (t) TEXT_free(t);
+    return s;
+}
+
+TEXT_p_t Text(const char* s) { return TEXT_create(s); }
+
+class StdPartFrameworkBuilder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        folder = StdPartFx::ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN",
+                         StdPartFx::WriteRegistrationWorkbook(folder).c_str());
+        // The valve's data: parameters in the order Width, Thickness, H.
+        Vemo::Spreadsheet::Sheet sheet{"Valve", {Row({"PARAMETERS"}), Row({"Width", "Thickness", "H", "Thickness_Direction"}),
+                                                 Row({"0", "0", "0", "0"}), Row({"40", "10", "50", "1"}), Row({"END"})}};
+        ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(folder + "/lib/a.xlsx", {sheet}), 0);
+        std::ofstream(folder + "/configuration.xml") << kConfiguration;
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (folder + "/configuration.xml").c_str());
+        ShipRuleEngine::GetEngine()->Reset();
+        // A system named as the ship gives no deck of its own.
+        context = static_cast<ModuleRoot*>(Part::AskShipModuleRoot())->GetShipContext();
+        savedSystem = context->GetSystemName();
+        context->SetSystemName(UString("100"));
+        Model("v1");
+        ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);
+        CONTEXT_set_user_root_part(ship);
+        CONTEXT_set_work_part(ship);
+        deck = ShipFx::MakeBox(ship, 100, 10, 100);
+        UPDATE_do_update();
+    }
+    void TearDown() override {
+        context->SetSystemName(savedSystem);
+        PART_close_all();
+        for (const char* key : {"PMAN_Ship_Number", "PMAN_Ship_StandardPartFramework_Registration_WIN",
+                                "PMAN_Ship_StandardPartFramework_Configuration_WIN"})
+            PMAN_set_builtin(key, "");
+        ShipRuleEngine::GetEngine()->Reset();
+        std::filesystem::remove_all(folder);
+    }
+    // A saved library model with the valve's expressions.
+    void Model(const char* name) {
+        PART_part* model = PART_create_part(folder + "/lib/" + name + ".prt", PART_UNITS_METRIC);
+        const tag_t m = OM_ask_object_tag(model);
+        EXP_create_exp(m, "Width", "40", "mm");
+        EXP_create_exp(m, "Thickness", "10", "mm");
+        EXP_create_exp(m, "H", "50", "mm");
+        EXP_create_exp(m, "H_1", "5", "mm");
+        EXP_create_exp(m, "Thickness_Direction", "1", "");
+        ShipFx::MakeBox(model, 10, 20, 30);
+        UPDATE_do_update();
+        PART_save(model);
+        PART_close(model);
+    }
+    // A builder for a gate valve of series S100 with its data loaded.
+    StandardPartFrameworkBuilder* ValveBuilder() {
+        StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+        TEXT_p_t t = Text("Valve");
+        EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_set_PartCategory(b, t), 0);
+        TEXT_free(t);
+        b->SetPartType(UString("Gate"));
+        b->SetPartSubType(UString("DN100"));
+        b->SetConfigAttribute(UString("S100"));
+        EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, false), 0);
+        return b;
+    }
+    StandardPartItemBuilder* NewItem(StandardPartFrameworkBuilder* b) {
+        StandardPartItemBuilder* item = nullptr;
+        EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_CreateStandardPartItem(b, b->GetStandardPartItemBuilder(), &item), 0);
+        b->GetStandardPartList()->Append(OM_ask_object_tag(item));
+        return item;
+    }
+    // The item's parameters in the opposite order (values along).
+    static void ReverseParameters(StandardPartItemBuilder* item) {
+        std::vector<UString> names, values;
+        std::vector<tag_t> tags;
+        std::vector<int> statuses;
+        item->GetParameters(&names, &values, &tags, &statuses);
+        std::reverse(names.begin(), names.end());
+        std::reverse(values.begin(), values.end());
+        item->SetParameters(names, values, tags, statuses);
+    }
+    static std::vector<std::string> Names(const StandardPartItemBuilder* item) {
+        std::vector<std::string> names;
+        for (int i = 0; i < item->GetParamNameCount(); ++i) names.push_back(item->GetParamName(i).str());
+        return names;
+    }
+    std::string folder;
+    PART_part* ship = nullptr;
+    FEATURE_RECORD* deck = nullptr;
+    Context* context = nullptr;
+    UString savedSystem;
+};
+
+TEST_F(StdPartFrameworkBuilder, ANewBuilderTakesTheFirstRegisteredTypeAndDeckL1) {
+    StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+    EXPECT_EQ(b->GetPartCategory().str(), "A");
+    EXPECT_EQ(b->GetPartType().str(), "S1");
+    EXPECT_EQ(b->GetPartSubType().str(), "L1");
+    EXPECT_EQ(b->GetShipNo().str(), "100");
+    EXPECT_EQ(b->GetDeckNo().str(), "L1");
+    EXPECT_NE(b->GetStandardPartItemBuilder(), nullptr);
+    EXPECT_EQ(b->GetStandardPartList()->GetCount(), 0);
+}
+
+// The category in another letter case keeps type and sub-type; another
+// category clears both; a type clears only the sub-type.
+TEST_F(StdPartFrameworkBuilder, ChangingTheCategoryClearsTheLevelsBelow) {
+    struct Case {
+        const char* category;
+        const char* type;
+        const char* leaf;
+    } cases[] = {{"a", "S1", "L1"}, {"A", "S1", "L1"}, {"B", "", ""}};
+    for (const Case& k : cases) {
+        StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+        TEXT_p_t t = Text(k.category);
+        EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_set_PartCategory(b, t), 0);
+        TEXT_free(t);
+        EXPECT_EQ(b->GetPartType().str(), k.type) << k.category;
+        EXPECT_EQ(b->GetPartSubType().str(), k.leaf) << k.category;
+    }
+    StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+    TEXT_p_t t = Text("S2");
+    EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_set_PartType(b, t), 0);
+    TEXT_free(t);
+    EXPECT_EQ(b->GetPartCategory().str(), "A");
+    EXPECT_EQ(b->GetPartSubType().str(), "");
+}
+
+// Loading the data file fills the template item with the longest names
+// first (Thickness, Width, H in the sheet's order otherwise); a new item
+// copies it with no expressions.
+TEST_F(StdPartFrameworkBuilder, TheDataFileFillsTheTemplateItemLongestNamesFirst) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* templ = b->GetStandardPartItemBuilder();
+    EXPECT_EQ(Names(templ), (std::vector<std::string>{"Thickness_Direction", "Thickness", "Width", "H"}));
+    EXPECT_EQ(templ->GetParamValue(1).str(), "10");
+    StandardPartItemBuilder* item = NewItem(b);
+    EXPECT_EQ(Names(item), Names(templ));
+    for (int i = 0; i < item->GetExpTagCount(); ++i) EXPECT_EQ(item->GetExpTag(i), NULL_TAG);
+}
+
+TEST_F(StdPartFrameworkBuilder, NoDataFileIsRefused) {
+    StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+    b->SetPartCategory(UString("A"));
+    b->SetPartType(UString("S1"));
+    b->SetPartSubType(UString("L2"));
+    b->SetConfigAttribute(UString("C2"));
+    EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, false), 3685268);
+}
+
+// Each parameter maps to the expression of the shortest name that begins
+// with it; a parameter no expression name begins with keeps its tag.
+TEST_F(StdPartFrameworkBuilder, ParametersMapToTheShortestExpressionTheirNameBegins) {
+    StandardPartItemBuilder* item = NewItem(ValveBuilder());
+    const tag_t s = OM_ask_object_tag(ship);
+    EXP_expression* h1 = EXP_create_exp(s, "H_1", "1", "mm");
+    EXP_expression* h = EXP_create_exp(s, "H", "2", "mm");
+    EXP_expression* height = EXP_create_exp(s, "Height", "3", "mm");
+    EXP_expression* other = EXP_create_exp(s, "Q", "4", "mm");
+    const int width = item->FindParameter("Width");
+    item->SetExpTag(width, OM_ask_object_tag(other));
+    item->SetExpMapping({OM_ask_object_tag(h1), OM_ask_object_tag(h), OM_ask_object_tag(height)});
+    EXPECT_EQ(item->GetExpTag(item->FindParameter("H")), OM_ask_object_tag(h));
+    EXPECT_EQ(item->GetExpTag(width), OM_ask_object_tag(other));
+}
+
+// Placing names the instance after ship, deck and the type's part name with
+// the first free index; the commit stores classification and parameters in
+// the instance's parameter object, without the dialog's status bit 0x40.
+TEST_F(StdPartFrameworkBuilder, PlacedValvesAreNamedAndCommittedIntoTheirParameterObjects) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* first = NewItem(b);
+    StandardPartItemBuilder* second = NewItem(b);
+    first->SetObjSel(0, FREC_ask_body(deck));
+    second->SetObjSel(0, FREC_ask_body(deck));
+    first->SetParamStatus(0, first->GetParamStatus(0) | 0x40);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+    ASSERT_NE(first->GetStdPartInst(), NULL_TAG);
+    ASSERT_NE(second->GetStdPartInst(), NULL_TAG);
+    PART_part* p1 = OCC_ask_child_part_of_instance(first->GetStdPartInst());
+    PART_part* p2 = OCC_ask_child_part_of_instance(second->GetStdPartInst());
+    EXPECT_EQ(PART_ask_name(p1).str(), "100_L1_VALVE_STD1");
+    EXPECT_EQ(PART_ask_name(p2).str(), "100_L1_VALVE_STD2");
+
+    EXPECT_EQ(b->commit(), NULL_TAG);
+    const tag_t apo = Tooling::APO_GetShipStdPartParamInPart(p1);
+    ASSERT_NE(apo, NULL_TAG);
+    auto take = [](char* t) {
+        std::string s = t ? t : "";
+        SM_free(t);
+        return s;
+    };
+    EXPECT_EQ(take(Tooling::APO_GetPartTypeParam(apo)), "Valve");
+    EXPECT_EQ(take(Tooling::APO_GetPartSubtypeParam(apo)), "Gate");
+    EXPECT_EQ(take(Tooling::APO_GetConfigAttribute1(apo)), "S100");
+    EXPECT_EQ(Tooling::APO_GetSelectionParam(apo).front(), FREC_ask_body(deck));
+    std::vector<UString> names, values;
+    std::vector<tag_t> tags;
+    std::vector<int> statuses;
+    SHIP_STDPART_UTILS_read_spreadsheetdata_from_part(apo, names, values, tags, statuses);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[1].str(), "Thickness");
+    EXPECT_DOUBLE_EQ(std::atof(values[1].utf8_str()), 10.0);
+    for (int s : statuses) EXPECT_EQ(s & 0x40, 0);
+    // The commit's parameter objects are left to the callbacks again.
+    EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetIgnoredObjects().empty());
+}
+
+// Reading the data file again keeps each placed item's parameters on its
+// own part's expressions.
+TEST_F(StdPartFrameworkBuilder, ReloadingTheDataFileKeepsEachItemOnItsOwnExpressions) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* first = NewItem(b);
+    StandardPartItemBuilder* second = NewItem(b);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, false), 0);
+    for (StandardPartItemBuilder* item : {first, second}) {
+        PART_part* part = OCC_ask_child_part_of_instance(item->GetStdPartInst());
+        EXP_expression* h = EXP_ask_local_exp_of_var(OM_ask_object_tag(part), "H");
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(item->GetExpTag(item->FindParameter("H")), OM_ask_object_tag(h));
+    }
+}
+
+// A journal drives the whole placing: classification, data file, one item,
+// placing and commit; the builder's thickness starts at the metric default.
+TEST_F(StdPartFrameworkBuilder, AJournalPlacesAndCommitsAValve) {
+    const char journal[] =
+        "$b = Features.ShipCollection(@work).CreateStandardPartFrameworkBuilder(stdpartocc=null)\n"
+        "$b.PartCategory = \"Valve\"\n"
+        "$b.PartType = \"Gate\"\n"
+        "$b.PartSubType = \"DN100\"\n"
+        "$b.ConfigAttribute = \"S100\"\n"
+        "$b.GetDataFile(updateconfiguration=false)\n"
+        "$tmpl = $b.StandardPartItem\n"
+        "$item = $b.CreateStandardPartItem(refbuilder=$tmpl)\n"
+        "$list = $b.StandardPartList\n"
+        "$list.Append(object=$item)\n"
+        "$b.AddStandardPart()\n"
+        "$b.Commit()\n";
+    Journal::ReplayResult r = Journal::ReplayText(journal, "valve.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    std::vector<tag_t> components = ASSY_ask_components(ship);
+    ASSERT_EQ(components.size(), 1u);
+    PART_part* placed = OCC_ask_child_part_of_instance(components.front());
+    EXPECT_EQ(PART_ask_name(placed).str(), "100_L1_VALVE_STD1");
+    const tag_t apo = Tooling::APO_GetShipStdPartParamInPart(placed);
+    ASSERT_NE(apo, NULL_TAG);
+    char* type = Tooling::APO_GetPartTypeParam(apo);
+    EXPECT_STREQ(type, "Valve");
+    SM_free(type);
+}
+
+// A copy of the template takes only the reusable selections; a full copy
+// takes every one. Readiness needs every configured selection, an item is
+// begun with any one.
+TEST_F(StdPartFrameworkBuilder, ItemsCopyReusableSelectionsAndAreReadyWhenAllAreFilled) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    ASSERT_NE(b->GetCurrentStdRecord(), nullptr);  // the template takes the type's record
+    StandardPartItemBuilder* templ = b->GetStandardPartItemBuilder();
+    StandardPartItemBuilder* fresh = NewItem(b);
+    EXPECT_FALSE(fresh->IsBuilderInitialized());
+    EXPECT_FALSE(fresh->IsSelectionReady());
+    const tag_t deckBody = FREC_ask_body(deck), webBody = FREC_ask_body(ShipFx::MakeBox(ship, 50, 5, 50, 0, 200, 0));
+    templ->SetObjSel(0, deckBody);
+    templ->SetObjSel(1, webBody);
+    EXPECT_TRUE(templ->IsBuilderInitialized());
+    EXPECT_TRUE(templ->IsSelectionReady());
+    struct Case {
+        bool full;
+        tag_t web;
+    } cases[] = {{false, NULL_TAG}, {true, webBody}};
+    for (const Case& k : cases) {
+        StandardPartItemBuilder* item = nullptr;
+        ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_CreateStandardPartItem(b, nullptr, &item), 0);
+        item->SetData(templ, k.full);
+        EXPECT_EQ(item->GetObjSel(0), deckBody) << k.full;
+        EXPECT_EQ(item->GetObjSel(1), k.web) << k.full;
+        EXPECT_TRUE(item->IsBuilderInitialized());
+        EXPECT_EQ(item->IsSelectionReady(), k.full);
+    }
+}
+
+// A commit that fails at its second instance leaves the first instance's
+// parameter object as the last commit stored it.
+TEST_F(StdPartFrameworkBuilder, ACommitFailingMidwayLeavesTheStoredParametersAlone) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* first = NewItem(b);
+    StandardPartItemBuilder* second = NewItem(b);
+    first->SetObjSel(0, FREC_ask_body(deck));
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+    ASSERT_EQ(b->commit(), NULL_TAG);
+    const tag_t apo = first->GetStdObjTag();
+    ASSERT_NE(apo, NULL_TAG);
+    FEATURE_RECORD* other = ShipFx::MakeBox(ship, 50, 5, 50, 0, 300, 0);
+    UPDATE_do_update();
+    first->SetObjSel(0, FREC_ask_body(other));
+    // The second item's instance is no component any more.
+    second->SetStdPartInst(FREC_ask_body(deck));
+    EXPECT_NE(ShipFx::CodeOf([&] { b->commit(); }), 0);
+    EXPECT_EQ(Tooling::APO_GetSelectionParam(apo).front(), FREC_ask_body(deck));
+    std::vector<UString> names, values;
+    std::vector<tag_t> tags;
+    std::vector<int> statuses;
+    SHIP_STDPART_UTILS_read_spreadsheetdata_from_part(apo, names, values, tags, statuses);
+    EXPECT_EQ(names.size(), 4u);
+    char* type = Tooling::APO_GetPartTypeParam(apo);
+    EXPECT_STREQ(type, "Valve");
+    SM_free(type);
+    EXPECT_TRUE(StdPartAPOCallbacks::GetInstance()->GetIgnoredObjects().empty());
+}
+
+// A new builder's thickness starts at 0.02 in an inch work part, else at 5.
+TEST_F(StdPartFrameworkBuilder, TheThicknessDefaultFollowsTheWorkPartUnits) {
+    PART_part* inch = PART_create_part(folder + "/inch.prt", PART_UNITS_ENGLISH);
+    struct Case {
+        PART_part* work;
+        const char* value;
+    } cases[] = {{ship, "5"}, {inch, "0.02"}, {nullptr, "5"}};
+    for (const Case& k : cases) {
+        CONTEXT_set_work_part(ship);
+        StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+        CONTEXT_set_work_part(k.work);
+        JAM_initialise_object(b->ask_tag(), StandardPartFrameworkBuilder::kJournalClass, true);
+        EXPECT_STREQ(EXP_ask_rhs(b->GetThickness()), k.value) << k.value;
+    }
+    CONTEXT_set_work_part(ship);
+}
+
+// Flipping finds the parameter in each item: an item whose parameters come
+// in another order is flipped all the same, and twice gives the start back.
+TEST_F(StdPartFrameworkBuilder, FlipFindsTheParameterInEveryItem) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* first = NewItem(b);
+    StandardPartItemBuilder* second = NewItem(b);
+    ReverseParameters(second);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_FlipThicknessDirection(b, false), 0);
+    for (StandardPartItemBuilder* item : {first, second})
+        EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness_Direction")).str(), "-1.000000");
+    EXPECT_EQ(second->GetParamValue(second->FindParameter("Width")).str(), "40");
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_FlipThicknessDirection(b, false), 0);
+    EXPECT_EQ(first->GetParamValue(first->FindParameter("Thickness_Direction")).str(), "1.000000");
+}
+
+// The plate thickness goes into every item's own "Thickness" and into the
+// spreadsheet, and is remembered as a keyed-in value for the next rule run.
+TEST_F(StdPartFrameworkBuilder, UpdateThicknessSetsEveryItemAndRemembersTheValue) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* first = NewItem(b);
+    StandardPartItemBuilder* second = NewItem(b);
+    ReverseParameters(second);
+    ASSERT_EQ(EXP_edit_exp(OM_ask_object_tag(ship), b->GetThickness(), "12"), 0);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_UpdateThickness(b, false), 0);
+    for (StandardPartItemBuilder* item : {first, second})
+        EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness")).str(), "12");
+    EXPECT_EQ(b->GetStdPartParamInput()->FindParameter(UString("Thickness"))->GetCurrentValue().str(), "12");
+    EXPECT_EQ(b->GetKeyInParameters()->at("thickness").str(), "12");
+}
+
+// A reference item whose status list is shorter than its names makes no
+// item at all.
+TEST_F(StdPartFrameworkBuilder, AReferenceWithUnequalListsMakesNoItem) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* reference = b->GetStandardPartItemBuilder();
+    reference->SetParamStatusCount(reference->GetParamNameCount() - 1);
+    StandardPartItemBuilder* made = reinterpret_cast<StandardPartItemBuilder*>(1);
+    EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_CreateStandardPartItem(b, reference, &made), 3685276);
+    EXPECT_EQ(made, nullptr);
+}
+
+// When every index is taken the placed instance is removed again and the
+// name error raised.
+TEST_F(StdPartFrameworkBuilder, NoFreeNameRemovesTheInstanceItMade) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* item = NewItem(b);
+    item->SetPartIndex(1000000);
+    const std::size_t components = ASSY_ask_components(ship).size();
+    EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 3685273);
+    EXPECT_EQ(item->GetStdPartInst(), NULL_TAG);
+    EXPECT_EQ(ASSY_ask_components(ship).size(), components);
+}
+
+}  // namespace
