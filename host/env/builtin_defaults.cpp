@@ -41,8 +41,6 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_ShipPlanning_ShellExpansion_MappedEdgeWidth", "0"},
         {"PMAN_ShipPlanning_ShellExpansion_MappedEdgeLayer", "200"},
         {"PMAN_Ship_Manufacturing_Cutting_Face_Name", "CUTTING_SIDE"},
-        // The reference set an assembly shows its model through.
-        {"Assemblies_ModelReferenceSet", "MODEL"},
         {"PMAN_Ship_Manufacturing_Opposing_Cutting_Face_Name", "OPPOSING_CUTTING_SIDE"},
         {"PMAN_Ship_Manufacturing_Cutting_Apply_Face_Color", "false"},
         {"PMAN_Ship_Manufacturing_Cutting_Face_Color", "186"},
