@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "marking_fixtures.h"
 #include "plate_fixtures.h"
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
@@ -147,13 +148,7 @@ void BM_PlateUpdate_VsDirect(benchmark::State& state) {
             break;
         }
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / n);
-    state.counters["ratio"] = benchmark::Counter(occ > 0 ? mine / occ : 0);
-    state.counters["ms_per_bar"] = benchmark::Counter(mine * 1e3 / n / bars);
-    state.counters["direct_ms_per_bar"] = benchmark::Counter(occ * 1e3 / n / bars);
-    state.SetComplexityN(bars);
-    state.SetLabel(std::to_string(bars) + " bars");
+    BenchRatio::Report(state, mine, occ, bars, "bar");
     PART_close_all();
 }
 BENCHMARK(BM_PlateUpdate_VsDirect)
