@@ -201,6 +201,14 @@ void StandardPartFrameworkBuilder::implement_destroy() {
     }
     m_stdPartInterference = nullptr;
     Ship::StdPartAPOCallbacks::GetInstance()->ClearIgnoredObjects();
+    // The template item and the listed items live and die with the builder:
+    // their own clean-up frees what each holds.
+    std::vector<StandardPartItemBuilder*> items = GetItems();
+    items.insert(items.begin(), GetStandardPartItemBuilder());
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    for (StandardPartItemBuilder* item : items)
+        if (item && TAG_ask_pointer_of_tag(OM_ask_object_tag(item)) == item) OM::OM_delete_object(item);
 }
 
 char* StandardPartFrameworkBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
