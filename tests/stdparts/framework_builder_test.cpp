@@ -462,3 +462,17 @@ TEST_F(StdPartFrameworkBuilder, NoFreeNameRemovesTheInstanceItMade) {
 }
 
 }  // namespace
+
+// A builder dismissed without a commit leaves the part as it found it: its
+// thickness expression, template item and weld builder go with it.
+TEST_F(StdPartFrameworkBuilder, ADismissedBuilderLeavesNothingInThePart) {
+    const tag_t part = OM_ask_object_tag(ship);
+    const size_t expressions = EXP_ask_exps_of_part(part).size();
+    StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+    const tag_t item = OM_ask_object_tag(b->GetStandardPartItemBuilder());
+    const tag_t weld = b->GetWeldCharacteristicsTag();
+    OM::OM_delete_object(b);
+    EXPECT_EQ(EXP_ask_exps_of_part(part).size(), expressions);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(item), nullptr);
+    if (weld) EXPECT_EQ(TAG_ask_pointer_of_tag(weld), nullptr);
+}

@@ -201,14 +201,18 @@ void StandardPartFrameworkBuilder::implement_destroy() {
     }
     m_stdPartInterference = nullptr;
     Ship::StdPartAPOCallbacks::GetInstance()->ClearIgnoredObjects();
-    // The template item and the listed items live and die with the builder:
-    // their own clean-up frees what each holds.
-    std::vector<StandardPartItemBuilder*> items = GetItems();
-    items.insert(items.begin(), GetStandardPartItemBuilder());
-    std::sort(items.begin(), items.end());
-    items.erase(std::unique(items.begin(), items.end()), items.end());
-    for (StandardPartItemBuilder* item : items)
-        if (item && TAG_ask_pointer_of_tag(OM_ask_object_tag(item)) == item) OM::OM_delete_object(item);
+    // The template and listed items, the weld characteristics builder and
+    // the thickness expression live and die with the builder: a dismissed
+    // builder leaves nothing in the part.
+    std::vector<OM::Object*> owned(1, GetStandardPartItemBuilder());
+    for (StandardPartItemBuilder* item : GetItems()) owned.push_back(item);
+    owned.push_back(OM::OM_ask_object(this, m_weldCharacteristicsAttId));
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
+    auto alive = [](OM::Object* object) { return object && TAG_ask_pointer_of_tag(OM_ask_object_tag(object)) == object; };
+    for (OM::Object* object : owned)
+        if (alive(object)) OM::OM_delete_object(object);
+    if (alive(GetThickness())) EXP_delete_exp(GetThickness());
 }
 
 char* StandardPartFrameworkBuilder::ask_journal_class_name() const { return SM_string_copy(kJournalClass); }
