@@ -7,8 +7,16 @@
 # Usage: ccache_launch.sh CCACHE COMPILER ARGS...
 ccache=$1
 shift
-case " $* " in
-*.gch\ * | *.pch\ *) exec "$@" ;;
+# The output file decides: a clang compile that uses a precompiled header
+# names the .pch among its inputs and still goes through ccache.
+out=
+prev=
+for arg in "$@"; do
+    [ "$prev" = -o ] && out=$arg
+    prev=$arg
+done
+case $out in
+*.gch | *.pch) exec "$@" ;;
 esac
 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_SLOPPINESS
