@@ -12,6 +12,7 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
+#include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/profiles/Ship_StiffenerMaker.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -101,8 +102,16 @@ void ProfileCorrectDirections(tag_t path, tag_t collector, bool* faceReverse, bo
             }
         }
     }
+    // The normal and the plate data belong to the kernel faces (kernel
+    // units); the collector holds the body's faces.
+    auto kernelOf = [](tag_t f) {
+        const tag_t kernel = TOPOL_ask_kernel_entity(f);
+        return kernel ? kernel : f;
+    };
+    const double k = Units::PartToKernel();
+    const double at[3] = {p[0] * k, p[1] * k, p[2] * k};
     double n[3];
-    if (!MODL_ask_face_normal_at(face, p, n)) return;
+    if (!MODL_ask_face_normal_at(kernelOf(face), at, n)) return;
     const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (nl < 1e-10) return;
     const Math::Vector3 normal{n[0] / nl, n[1] / nl, n[2] / nl};
@@ -123,7 +132,8 @@ void ProfileCorrectDirections(tag_t path, tag_t collector, bool* faceReverse, bo
     for (tag_t f : faces) {
         double offset = 0, thickness = 0, density = 0;
         UString material, grade;
-        if (Utils::AskFaceMaterialAttribute(static_cast<int>(f), &offset, &thickness, &density, material, grade))
+        if (Utils::AskFaceMaterialAttribute(static_cast<int>(kernelOf(f)), &offset, &thickness, &density, material,
+                                            grade))
             smallest = std::min(smallest, thickness);
     }
     *faceOffset = smallest == std::numeric_limits<double>::max() ? 0.0 : smallest;

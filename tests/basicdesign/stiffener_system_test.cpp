@@ -1,0 +1,541 @@
+// Stiffener systems on deck plate systems: the traces of planes, offsets and
+// points, the split of a commit into one feature per element and structure,
+// the labelled, attributed output and its solid, the builder's checks and
+// what a preview leaves behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../platefx/plate_fixtures.h"
+#include "../platefx/plate_sheets.h"
+#include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_StiffenerSystem_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
+#include "vemo/builder.h"
+#include "vemo/curve_eval.h"
+#include "vemo/display_state.h"
+#include "vemo/env.h"
+#include "vemo/exp.h"
+#include "vemo/exp_formula.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_curves.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/om_host.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sm.h"
+#include "vemo/spreadsheet.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Ship::BasicDesign::Deck;
+using Ship::BasicDesign::StiffenerSystem;
+using ShipJA::BasicDesign::StiffenerSystemBuilder;
+
+namespace {
+
+std::array<double, 6> Ends(tag_t curve) {
+    EVC_p_t ev = nullptr;
+    EXPECT_EQ(EVC_initialize(curve, &ev), 0);
+    double limits[2], s[3] = {0, 0, 0}, e[3] = {0, 0, 0};
+    if (ev) {
+        EVC_ask_curve_limits(ev, limits);
+        EVC_evaluate(ev, 0, limits[0], s, nullptr);
+        EVC_evaluate(ev, 0, limits[1], e, nullptr);
+        EVC_free(ev);
+    }
+    return {s[0], s[1], s[2], e[0], e[1], e[2]};
+}
+
+class StiffenerSystems : public ::testing::Test {
+public:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        // The stock builder reads the section registration: flat bars only.
+        m_registration = ::testing::TempDir() + "stiffener_systems_" + std::to_string(::getpid()) + ".xlsx";
+        auto text = [](const char* t) { return Spreadsheet::Cell::Text(t); };
+        ASSERT_EQ(Spreadsheet::WriteWorkbook(
+                      m_registration,
+                      {Spreadsheet::Sheet{"Reg",
+                                          {{text("Ship_No"), text("FEATURE_TYPE"), text("CONTEXT_ATTRIBUTE"),
+                                            text("SECTION_TYPE"), text("MODEL"), text("MODEL_PATH"), text("DATA"),
+                                            text("DATA_PATH")},
+                                           {text("100"), text("Profile"), text(""), text("FB"), text("NONE"),
+                                            text(""), text("NONE"), text("")}}}}),
+                  0);
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", m_registration.c_str());
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
+        m_part = PlateFx::NewPart("stiffener_systems");
+        UPDATE_do_update();
+    }
+    void TearDown() override {
+        PART_close_all();
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
+        std::remove(m_registration.c_str());
+    }
+
+    tag_t PartTag() const { return OM_ask_object_tag(m_part); }
+    CM_part* Cm() const { return PART_ask_cm_part_of_part_p(m_part); }
+
+    // A deck of 10 mm S235 on the plane z between four limit planes, with
+    // its region point in the middle; its body.
+    tag_t DeckBody(double x0, double x1, double y0, double y1, double z) {
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(CM_create_frec(Cm(), Ship::BasicDesign::DeckClassId, &record), 0);
+        auto* deck = static_cast<Deck*>(record->GetParms());
+        deck->SetDistanceTolerance(0.01);
+        deck->SetAngleTolerance(0.5);
+        deck->SetOffset(EXP_create_sys_exp_with_units_all_errors(
+            PartTag(), "0", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH)));
+        Ship::PlateStock* stock = Ship::PlateStockFactory::Create(PartTag());
+        EXP_edit_exp(PartTag(), stock->GetThickness(), "10");
+        stock->SetMaterialName("S235");
+        deck->SetStock(stock);
+        deck->SetThicknessDirection(Ship::ThicknessDirectionFactory::Create());
+        deck->SetType(JA_DECK_BUILDER_types_Planes);
+        deck->SetMoldFacePlane(PlateFx::DatumPlane(0, 0, z, 0, 0, 1));
+        const tag_t planes[4] = {PlateFx::DatumPlane(x0, 0, z, 1, 0, 0), PlateFx::DatumPlane(x1, 0, z, 1, 0, 0),
+                                 PlateFx::DatumPlane(0, y0, z, 0, 1, 0), PlateFx::DatumPlane(0, y1, z, 0, 1, 0)};
+        for (int i = 0; i < 4; ++i) deck->SetNthBoundaryPlane(i, planes[i]);
+        deck->SetNthRegionsPoint(0, {0.5 * (x0 + x1), 0.5 * (y0 + y1), z});
+        CM_include_frec(record, false);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        return FREC_ask_body(record);
+    }
+    // The 20000 x 10000 deck at z = 6000 (x 0 .. 20000, y -5000 .. 5000).
+    tag_t MainDeck() { return DeckBody(0, 20000, -5000, 5000, 6000); }
+
+    // A builder on the structures with a flat bar of the plate thickness,
+    // 150 high.
+    StiffenerSystemBuilder* NewBuilder(const std::vector<tag_t>& structures, const char* thickness = "10") {
+        StiffenerSystemBuilder* b = ShipJA::BasicDesign::StiffenerSystemBuilderFactory::object(Cm(), nullptr);
+        for (tag_t s : structures) b->GetShipStructure()->Add(s);
+        ShipJA::StiffenerStockBuilder* stock = b->AskStockData();
+        stock->SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+        EXP_edit_exp_no_update(PartTag(), stock->GetPlateHeight(), "150");
+        stock->GetPlateStockData()->SetMaterialName("S235");
+        EXP_edit_exp_no_update(PartTag(), stock->GetPlateStockData()->GetThickness(), thickness);
+        return b;
+    }
+    static void SetValue(EXP_expression* e, const char* rhs) {
+        EXP_edit_exp_no_update(OM_ask_object_tag(CONTEXT_ask_work_part()), e, rhs);
+    }
+    std::vector<FEATURE_RECORD*> Systems() const {
+        std::vector<FEATURE_RECORD*> out;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+            if (dynamic_cast<StiffenerSystem*>(r->GetParms())) out.push_back(r);
+        return out;
+    }
+    static StiffenerSystem* SystemOf(FEATURE_RECORD* r) { return static_cast<StiffenerSystem*>(r->GetParms()); }
+    static std::vector<tag_t> CurvesOf(FEATURE_RECORD* r) {
+        std::vector<tag_t> curves;
+        SystemOf(r)->GetAllCurves(curves);
+        return curves;
+    }
+    int Commit(StiffenerSystemBuilder* b) {
+        FEATURE_RECORD* record = nullptr;
+        return b->commit_feature(&record);
+    }
+    // A free system of the type on the structures (no record): for the
+    // traces alone.
+    StiffenerSystem* FreeSystem(int type, const std::vector<tag_t>& structures) {
+        StiffenerSystem* s = Ship::BasicDesign::StiffenerSystemFactory::Create();
+        s->SetDistanceTolerance(0.01);
+        s->SetAngleTolerance(0.5);
+        s->SetType(type);
+        for (std::size_t i = 0; i < structures.size(); ++i) s->SetNthShipStructure(static_cast<int>(i), structures[i]);
+        return s;
+    }
+    EXP_expression* Length(const char* rhs) {
+        return EXP_create_sys_exp_with_units_all_errors(PartTag(), rhs,
+                                                        UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
+    }
+
+    PART_part* m_part = nullptr;
+    std::string m_registration;
+};
+
+// --- offsets ----------------------------------------------------------------------------------
+
+TEST_F(StiffenerSystems, SingleOffsetsGiveOneFeatureEachAtTheOffsetFromTheBaseTrace) {
+    const tag_t deck = MainDeck();
+    StiffenerSystemBuilder* b = NewBuilder({deck});
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_OffsetPlanes);
+    b->SetOffsetPlane(PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+    b->SetOffsetNumber(3);
+    b->SetMeasureAlongMode(JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes_NormaltoPlane);
+    SetValue(b->AskOffsetDistance(), "600");
+    SetValue(b->AskOffsetSpacing(), "700");
+    ASSERT_EQ(Commit(b), 0);
+    JAX_destroy_builder(b);
+    const std::vector<FEATURE_RECORD*> systems = Systems();
+    ASSERT_EQ(systems.size(), 3u);
+    const double expected[3] = {2600, 3300, 4000};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(SystemOf(systems[i])->GetOffsetDistance()), expected[i] - 2000);
+        const std::vector<tag_t> curves = CurvesOf(systems[i]);
+        ASSERT_EQ(curves.size(), 1u);
+        const auto e = Ends(curves[0]);
+        EXPECT_NEAR(e[0], expected[i], 1e-6);
+        EXPECT_NEAR(e[3], expected[i], 1e-6);
+        EXPECT_NEAR(e[1], -5000, 1e-6);
+        EXPECT_NEAR(e[4], 5000, 1e-6);
+    }
+}
+
+TEST_F(StiffenerSystems, DoubleOffsetsLeanFromTheStartSpacingToTheEndSpacing) {
+    const tag_t deck = MainDeck();
+    StiffenerSystemBuilder* b = NewBuilder({deck});
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_OffsetPlanes);
+    b->SetOffsetPlane(PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+    b->SetOffsetNumber(4);
+    b->SetOffsetSpacingMode(JA_STIFFENER_SYSTEM_BUILDER_OffsetSpacingModes_Double);
+    b->SetMeasureAlongMode(JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes_NormaltoPlane);
+    SetValue(b->AskOffsetDistanceStart(), "100");
+    SetValue(b->AskOffsetSpacingStart(), "600");
+    SetValue(b->AskOffsetDistanceEnd(), "200");
+    SetValue(b->AskOffsetSpacingEnd(), "650");
+    ASSERT_EQ(Commit(b), 0);
+    JAX_destroy_builder(b);
+    const std::vector<FEATURE_RECORD*> systems = Systems();
+    ASSERT_EQ(systems.size(), 4u);
+    const double pairs[4][2] = {{100, 200}, {700, 850}, {1300, 1500}, {1900, 2150}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        StiffenerSystem* s = SystemOf(systems[i]);
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(s->GetOffsetDistanceStart()), pairs[i][0]);
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(s->GetOffsetDistanceEnd()), pairs[i][1]);
+        // The base trace runs from y -5000 to 5000: the stiffener starts
+        // at its start offset there and ends at its end offset.
+        const std::vector<tag_t> curves = CurvesOf(systems[i]);
+        ASSERT_EQ(curves.size(), 1u);
+        const auto e = Ends(curves[0]);
+        EXPECT_NEAR(e[0], 2000 + pairs[i][0], 1e-6);
+        EXPECT_NEAR(e[1], -5000, 1e-6);
+        EXPECT_NEAR(e[3], 2000 + pairs[i][1], 1e-6);
+        EXPECT_NEAR(e[4], 5000, 1e-6);
+    }
+}
+
+TEST_F(StiffenerSystems, OffsetPointsAreMeasuredAsTheModeSays) {
+    const tag_t deck = MainDeck();
+    StiffenerSystem* s = FreeSystem(JA_STIFFENER_SYSTEM_BUILDER_Types_OffsetPlanes, {deck});
+    s->SetOffsetPlane(PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+    const int body = static_cast<int>(SOLID_ask_kernel_body(deck));
+    struct Case {
+        const char* name;
+        JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes mode;
+        double distance;
+        bool found;
+        double x;
+    } cases[] = {
+        {"normal to the plane", JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes_NormaltoPlane, 600, true, 2600},
+        {"negative: the other side", JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes_NormaltoPlane, -600, true, 1400},
+        {"within the tolerance: the start itself", JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes_AlongSurfaceLength,
+         0.001, true, 2000},
+        {"along the surface", JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes_AlongSurfaceLength, 600, true, 2600},
+        {"along the surface beyond its end", JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes_AlongSurfaceLength, 18500,
+         false, 0},
+        {"as a chord", JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes_AlongSurfaceChord, 600, true, 2600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Math::Point3 out{0, 0, 0};
+        ASSERT_EQ(s->GetOffsetPointWithMeasure(body, {2000, 0, 6000}, c.distance, c.mode, &out), c.found);
+        if (!c.found) continue;
+        EXPECT_NEAR(out.x, c.x, 1e-6);
+        EXPECT_NEAR(out.y, 0, 1e-6);
+        EXPECT_NEAR(out.z, 6000, 1e-6);
+    }
+}
+
+TEST_F(StiffenerSystems, AStructureTheOffsetPlaneMissesIsSkippedAndTheNextStillGetsItsStiffener) {
+    // The first deck lies beyond x = 30000; the offset plane x = 2000 only
+    // cuts the second.
+    const tag_t away = DeckBody(30000, 40000, -5000, 5000, 3000);
+    const tag_t deck = MainDeck();
+    StiffenerSystem* s = FreeSystem(JA_STIFFENER_SYSTEM_BUILDER_Types_OffsetPlanes, {away, deck});
+    s->SetOffsetPlane(PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+    s->SetOffsetDistance(Length("600"));
+    s->SetMeasureAlongMode(JA_STIFFENER_SYSTEM_BUILDER_MeasureAlongModes_NormaltoPlane);
+    std::vector<StiffenerSystem::TracePair> pairs;
+    s->GenerateCurvesFromInput(pairs);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].second, deck);
+    ASSERT_EQ(pairs[0].first.size(), 1u);
+    EXPECT_NEAR(Ends(pairs[0].first[0])[0], 2600, 1e-6);
+}
+
+// --- points ---------------------------------------------------------------------------------------
+
+TEST_F(StiffenerSystems, PointsInAnLGiveTwoLegsAndAFilletOfOneAndAHalfThePlateThickness) {
+    const tag_t deck = MainDeck();
+    StiffenerSystem* s = FreeSystem(JA_STIFFENER_SYSTEM_BUILDER_Types_Points, {deck});
+    const double a[3] = {1000, -2000, 6000}, corner[3] = {5000, -2000, 6000}, c[3] = {5000, 2000, 6000};
+    s->SetNthPoint(0, POINT_create(a));
+    s->SetNthPoint(1, POINT_create(corner));
+    s->SetNthPoint(2, POINT_create(c));
+    s->SetOrientationAngle(Length("0"));
+    for (const char* thickness : {"10", "0"}) {
+        SCOPED_TRACE(thickness);
+        Ship::StiffenerStock* stock = Ship::StiffenerStockFactory::Create(PartTag());
+        stock->SetSectionType(JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate);
+        Ship::PlateStock* plate = Ship::PlateStockFactory::Create(PartTag());
+        EXP_edit_exp_no_update(PartTag(), plate->GetThickness(), thickness);
+        stock->SetPlateStockObject(plate);
+        s->SetStiffenerStock(stock);
+        std::vector<StiffenerSystem::TracePair> pairs;
+        s->GenerateCurvesFromInput(pairs);
+        ASSERT_EQ(pairs.size(), 1u);
+        const std::vector<tag_t>& curves = pairs[0].first;
+        const bool fillet = std::string(thickness) == "10";
+        ASSERT_EQ(curves.size(), fillet ? 3u : 2u);
+        if (!fillet) {
+            EXPECT_NEAR(Ends(curves[0])[3], 5000, 1e-6);
+            continue;
+        }
+        // The legs end at the tangent points 15 before the corner; every
+        // point of the middle curve is 15 from the fillet's centre.
+        double ends[2][6];
+        for (int k = 0; k < 2; ++k) {
+            const auto e = Ends(curves[k == 0 ? 0 : 2]);
+            std::copy(e.begin(), e.end(), ends[k]);
+        }
+        const double leg1End = std::max(ends[0][0], ends[0][3]);
+        EXPECT_NEAR(leg1End, 4985, 1e-6);
+        const double leg2Start = std::min(ends[1][1], ends[1][4]);
+        EXPECT_NEAR(leg2Start, -1985, 1e-6);
+        EVC_p_t ev = nullptr;
+        ASSERT_EQ(EVC_initialize(curves[1], &ev), 0);
+        double limits[2];
+        EVC_ask_curve_limits(ev, limits);
+        for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            double p[3];
+            EVC_evaluate(ev, 0, limits[0] + f * (limits[1] - limits[0]), p, nullptr);
+            EXPECT_NEAR(std::hypot(p[0] - 4985, p[1] + 1985), 15, 1e-6) << f;
+            EXPECT_NEAR(p[2], 6000, 1e-6);
+        }
+        EVC_free(ev);
+    }
+}
+
+// --- design elements ------------------------------------------------------------------------------
+
+TEST_F(StiffenerSystems, TwoStructuresAndThreePlanesGiveSixFeaturesGroupedByStructure) {
+    const tag_t first = MainDeck();
+    const tag_t second = DeckBody(0, 20000, -5000, 5000, 9000);
+    StiffenerSystemBuilder* b = NewBuilder({first, second});
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+    const tag_t planes[3] = {PlateFx::DatumPlane(0, -2000, 0, 0, 1, 0), PlateFx::DatumPlane(0, 0, 0, 0, 1, 0),
+                             PlateFx::DatumPlane(0, 2000, 0, 0, 1, 0)};
+    for (tag_t p : planes) b->GetPlanes()->Add(p);
+    EXPECT_EQ(b->GetNumberOfDesignElements(), -6);
+    ASSERT_EQ(Commit(b), 0);
+    JAX_destroy_builder(b);
+    const std::vector<FEATURE_RECORD*> systems = Systems();
+    ASSERT_EQ(systems.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        StiffenerSystem* s = SystemOf(systems[i]);
+        ASSERT_EQ(s->GetNumShipStructures(), 1);
+        EXPECT_EQ(Ship::BasicDesign::Utils::AskZanEidOfTaggedObject(s->GetNthShipStructure(0)),
+                  i < 3 ? first : second);
+        EXPECT_EQ(s->GetPlane(), planes[i % 3]);
+        const std::vector<tag_t> curves = CurvesOf(systems[i]);
+        ASSERT_EQ(curves.size(), 1u);
+        const auto e = Ends(curves[0]);
+        EXPECT_NEAR(e[1], -2000 + 2000 * (i % 3), 1e-6);
+        EXPECT_NEAR(e[2], i < 3 ? 6000 : 9000, 1e-6);
+    }
+}
+
+TEST_F(StiffenerSystems, WithoutAStructureTheCommitMakesOneFeature) {
+    StiffenerSystemBuilder* b = NewBuilder({});
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 0, 0, 0, 1, 0));
+    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
+    EXPECT_EQ(b->GetNumberOfDesignElements(), 0);
+    EXPECT_EQ(Commit(b), 0);
+    JAX_destroy_builder(b);
+    ASSERT_EQ(Systems().size(), 1u);
+    EXPECT_EQ(SystemOf(Systems()[0])->GetType(), JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+}
+
+// --- output ----------------------------------------------------------------------------------------
+
+TEST_F(StiffenerSystems, ThePlaneTraceCarriesItsAttributesAndAnUpdateKeepsItsTagAndSolid) {
+    const tag_t deck = MainDeck();
+    StiffenerSystemBuilder* b = NewBuilder({deck}, "12");
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
+    b->SetBoundary1Plane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
+    b->SetBoundary2Plane(PlateFx::DatumPlane(6500, 0, 0, 1, 0, 0));
+    ASSERT_EQ(Commit(b), 0);
+    JAX_destroy_builder(b);
+    ASSERT_EQ(Systems().size(), 1u);
+    FEATURE_RECORD* record = Systems()[0];
+    const std::vector<tag_t> curves = CurvesOf(record);
+    ASSERT_EQ(curves.size(), 1u);
+    const auto e = Ends(curves[0]);
+    EXPECT_NEAR(e[0], 0, 1e-6);
+    EXPECT_NEAR(e[3], 6500, 1e-6);
+    EXPECT_NEAR(e[1], 1000, 1e-6);
+    Attr::UserAttribute mark, type;
+    ASSERT_TRUE(Attr::GetUserAttribute(curves[0], "ProfileSystem", Attr::TYPE_INTEGER, &mark));
+    EXPECT_TRUE(mark.locked);
+    ASSERT_TRUE(Attr::GetUserAttribute(curves[0], "MK_TYPE", Attr::TYPE_STRING, &type));
+    EXPECT_EQ(type.value.GetString().str(), "MOLDINGLINE");
+    EXPECT_TRUE(type.locked);
+    EXPECT_EQ(PlateFx::HostString(curves[0], "VUZ_MATERIAL"), "S235");
+
+    std::vector<int> solids;
+    SystemOf(record)->GetSolidBodies(solids);
+    ASSERT_EQ(solids.size(), 1u);
+    const double volume = 6500.0 * 150 * 12;
+    EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(solids[0])), volume, 1e-6 * volume);
+    const auto box = PlateFx::BoxMm(static_cast<tag_t>(solids[0]));
+    EXPECT_NEAR(box[2], 6010, 1e-6);
+    EXPECT_NEAR(box[5], 6160, 1e-6);
+
+    FREC_mark_out_of_date(record);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(CurvesOf(record), curves);
+}
+
+// --- the builder's checks ----------------------------------------------------------------------------
+
+TEST_F(StiffenerSystems, TheBuilderChecksItsDefinition) {
+    const tag_t deck = MainDeck();
+    struct Case {
+        const char* name;
+        int type;
+        int offsets;
+        int points;
+        int code;
+    } cases[] = {
+        {"offset number 0", JA_STIFFENER_SYSTEM_BUILDER_Types_OffsetPlanes, 0, 0, 3686322},
+        {"offset number 1", JA_STIFFENER_SYSTEM_BUILDER_Types_OffsetPlanes, 1, 0, 0},
+        {"one point", JA_STIFFENER_SYSTEM_BUILDER_Types_Points, 0, 1, 3686323},
+        {"two points", JA_STIFFENER_SYSTEM_BUILDER_Types_Points, 0, 2, 0},
+        {"a type of no definition", 7, 0, 0, 670156},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StiffenerSystemBuilder* b = NewBuilder({deck});
+        b->SetType(static_cast<JA_STIFFENER_SYSTEM_BUILDER_Types>(c.type));
+        b->SetOffsetNumber(c.offsets);
+        for (int i = 0; i < c.points; ++i) {
+            const double at[3] = {1000.0 * (i + 1), 0, 6000};
+            b->GetPointList()->Append(POINT_create(at));
+        }
+        EXPECT_EQ(b->validate_nothrow(), c.code);
+        JAX_destroy_builder(b);
+    }
+}
+
+TEST_F(StiffenerSystems, EditingCurvesOfTwoLoopsIsRefusedCreatingWithThemMakesTwoFeatures) {
+    const tag_t deck = MainDeck();
+    StiffenerSystemBuilder* b = NewBuilder({deck});
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Curves);
+    const tag_t section = OM_ask_object_tag(b->GetCurves());
+    const double a0[3] = {0, -1000, 7000}, a1[3] = {6500, -1000, 7000};
+    const double b0[3] = {0, 1000, 7000}, b1[3] = {6500, 1000, 7000};
+    const tag_t lines[2] = {CURVE_create_line(a0, a1), CURVE_create_line(b0, b1)};
+    SC_section_add_curves_rule(section, {lines[0], lines[1]}, 0.01, 0.01, 0.5, nullptr);
+    EXPECT_EQ(b->validate_nothrow(), 0);
+    ASSERT_EQ(Commit(b), 0);
+    JAX_destroy_builder(b);
+    const std::vector<FEATURE_RECORD*> systems = Systems();
+    ASSERT_EQ(systems.size(), 2u);
+
+    StiffenerSystemBuilder* edit = ShipJA::BasicDesign::StiffenerSystemBuilderFactory::object(Cm(), systems[0]);
+    const double c0[3] = {0, 3000, 7000}, c1[3] = {6500, 3000, 7000};
+    const tag_t third = CURVE_create_line(c0, c1);
+    SC_section_add_curves_rule(OM_ask_object_tag(edit->GetCurves()), {third}, 0.01, 0.01, 0.5, nullptr);
+    EXPECT_EQ(edit->validate_nothrow(), 3686321);
+    JAX_destroy_builder(edit);
+}
+
+TEST_F(StiffenerSystems, AnEnumOutOfRangeFailsTheCommitAndWritesNothing) {
+    const tag_t deck = MainDeck();
+    StiffenerSystemBuilder* b = NewBuilder({deck});
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 0, 0, 0, 1, 0));
+    b->SetEndCutStart(static_cast<JA_STIFFENER_SYSTEM_BUILDER_EndCutTypes>(5));
+    EXPECT_EQ(Commit(b), OM_ERR_ATTRIBUTE_OUT_OF_RANGE);
+    EXPECT_TRUE(Systems().empty());
+    JAX_destroy_builder(b);
+}
+
+// --- previews ---------------------------------------------------------------------------------------
+
+TEST_F(StiffenerSystems, APreviewLeavesTheStockWithTheBuilderAndAFailingOneLeavesThePartAsItWas) {
+    const tag_t deck = MainDeck();
+    StiffenerSystemBuilder* b = NewBuilder({deck});
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 0, 0, 0, 1, 0));
+    Ship::StiffenerStock* stock = b->AskStockData()->GetStiffenerStockObject();
+    ASSERT_NE(stock, nullptr);
+    const tag_t stockTag = OM_ask_object_tag(stock);
+
+    int count = 0;
+    int* bodies = nullptr;
+    b->Preview(&count, &bodies);
+    EXPECT_EQ(count, 1);
+    SM_free(bodies);
+    EXPECT_EQ(b->AskStockData()->GetStiffenerStockObject(), stock);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(stockTag), stock);
+
+    const int objects = PlateFx::SessionGeometryCount();
+    b->SetEndCutEnd(static_cast<JA_STIFFENER_SYSTEM_BUILDER_EndCutTypes>(9));
+    count = 0;
+    bodies = nullptr;
+    b->Preview(&count, &bodies);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(PlateFx::SessionGeometryCount(), objects);
+    EXPECT_EQ(b->AskStockData()->GetStiffenerStockObject(), stock);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(stockTag), stock);
+    JAX_destroy_builder(b);
+}
+
+TEST_F(StiffenerSystems, APreviewWhileEditingPutsTheCurvesToSleepUntilTheBuilderGoes) {
+    const tag_t deck = MainDeck();
+    StiffenerSystemBuilder* b = NewBuilder({deck});
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 0, 0, 0, 1, 0));
+    ASSERT_EQ(Commit(b), 0);
+    JAX_destroy_builder(b);
+    ASSERT_EQ(Systems().size(), 1u);
+    const tag_t curve = CurvesOf(Systems()[0]).at(0);
+
+    for (bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "destroyed");
+        StiffenerSystemBuilder* edit = ShipJA::BasicDesign::StiffenerSystemBuilderFactory::object(Cm(), Systems()[0]);
+        int count = 0;
+        int* bodies = nullptr;
+        edit->Preview(&count, &bodies);
+        SM_free(bodies);
+        EXPECT_EQ(RM_ask_sleep_state(curve), 1);
+        if (commit) EXPECT_EQ(Commit(edit), 0);
+        JAX_destroy_builder(edit);
+        EXPECT_EQ(RM_ask_sleep_state(curve), 0);
+    }
+}
+
+}  // namespace
