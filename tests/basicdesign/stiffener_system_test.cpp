@@ -17,6 +17,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_PlanePair_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_StiffenerSystem_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
@@ -333,6 +334,34 @@ TEST_F(StiffenerSystems, PointsInAnLGiveTwoLegsAndAFilletOfOneAndAHalfThePlateTh
         }
         EVC_free(ev);
     }
+}
+
+TEST_F(StiffenerSystems, APlanePairWhoseTracesDoNotMeetAddsNoPoint) {
+    const tag_t deck = MainDeck();
+    StiffenerSystem* s = FreeSystem(JA_STIFFENER_SYSTEM_BUILDER_Types_Points, {deck});
+    s->SetOrientationAngle(Length("0"));
+    const tag_t across = PlateFx::DatumPlane(0, -2000, 0, 0, 1, 0);
+    const std::array<std::array<tag_t, 2>, 3> pairs = {{
+        {PlateFx::DatumPlane(1000, 0, 0, 1, 0, 0), across},
+        // Two parallel planes: their traces never meet.
+        {PlateFx::DatumPlane(3000, 0, 0, 1, 0, 0), PlateFx::DatumPlane(3500, 0, 0, 1, 0, 0)},
+        {PlateFx::DatumPlane(5000, 0, 0, 1, 0, 0), across},
+    }};
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        auto* pair = dynamic_cast<Ship::BasicDesign::PlanePair*>(OM_create_object(Ship::BasicDesign::PlanePair::ThisClassId));
+        pair->SetPlane1(pairs[i][0]);
+        pair->SetPlane2(pairs[i][1]);
+        s->SetNthPlanePair(static_cast<int>(i), pair);
+    }
+    std::vector<StiffenerSystem::TracePair> traces;
+    s->GenerateCurvesFromInput(traces);
+    ASSERT_EQ(traces.size(), 1u);
+    ASSERT_EQ(traces[0].first.size(), 1u);
+    const auto e = Ends(traces[0].first[0]);
+    EXPECT_NEAR(std::min(e[0], e[3]), 1000, 1e-6);
+    EXPECT_NEAR(std::max(e[0], e[3]), 5000, 1e-6);
+    EXPECT_NEAR(e[1], -2000, 1e-6);
+    EXPECT_NEAR(e[4], -2000, 1e-6);
 }
 
 // --- design elements ------------------------------------------------------------------------------
