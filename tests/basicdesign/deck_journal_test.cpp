@@ -56,16 +56,11 @@ public:
 
 TEST_F(WholeDeckJournal, OneDeckOverTheWholeTweenDeckWithItsPlateDataSolidAndDisplay) {
     // The grid part as the README makes it, saved, then copied.
-    PlateFx::NewPart(m_folder + "/build/examples/ship_grid.prt");
-    Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/ship_grid.jou");
-    ASSERT_EQ(r.code, 0) << r.message;
-    PART_save(CONTEXT_ask_work_part());
-    PART_close_all();
-    ASSERT_EQ(std::system("cp build/examples/ship_grid.prt build/examples/whole_deck.prt"), 0);
+    ASSERT_NO_FATAL_FAILURE(CopyGridPart("whole_deck.prt"));
     PART_part* copy = PART_open(m_folder + "/build/examples/whole_deck.prt");
     ASSERT_NE(copy, nullptr);
     CONTEXT_set_work_part(copy);
-    r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/whole_deck.jou");
+    const Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/whole_deck.jou");
     ASSERT_EQ(r.code, 0) << r.message;
     PART_save(copy);
     PART_close_all();

@@ -49,19 +49,6 @@ using ShipJA::BasicDesign::StiffenerSystemBuilder;
 
 namespace {
 
-std::array<double, 6> Ends(tag_t curve) {
-    EVC_p_t ev = nullptr;
-    EXPECT_EQ(EVC_initialize(curve, &ev), 0);
-    double limits[2], s[3] = {0, 0, 0}, e[3] = {0, 0, 0};
-    if (ev) {
-        EVC_ask_curve_limits(ev, limits);
-        EVC_evaluate(ev, 0, limits[0], s, nullptr);
-        EVC_evaluate(ev, 0, limits[1], e, nullptr);
-        EVC_free(ev);
-    }
-    return {s[0], s[1], s[2], e[0], e[1], e[2]};
-}
-
 class StiffenerSystems : public ::testing::Test {
 public:
     void SetUp() override {
@@ -192,7 +179,7 @@ TEST_F(StiffenerSystems, SingleOffsetsGiveOneFeatureEachAtTheOffsetFromTheBaseTr
         EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(SystemOf(systems[i])->GetOffsetDistance()), expected[i] - 2000);
         const std::vector<tag_t> curves = CurvesOf(systems[i]);
         ASSERT_EQ(curves.size(), 1u);
-        const auto e = Ends(curves[0]);
+        const auto e = PlateFx::CurveEnds(curves[0]);
         EXPECT_NEAR(e[0], expected[i], 1e-6);
         EXPECT_NEAR(e[3], expected[i], 1e-6);
         EXPECT_NEAR(e[1], -5000, 1e-6);
@@ -226,7 +213,7 @@ TEST_F(StiffenerSystems, DoubleOffsetsLeanFromTheStartSpacingToTheEndSpacing) {
         // at its start offset there and ends at its end offset.
         const std::vector<tag_t> curves = CurvesOf(systems[i]);
         ASSERT_EQ(curves.size(), 1u);
-        const auto e = Ends(curves[0]);
+        const auto e = PlateFx::CurveEnds(curves[0]);
         EXPECT_NEAR(e[0], 2000 + pairs[i][0], 1e-6);
         EXPECT_NEAR(e[1], -5000, 1e-6);
         EXPECT_NEAR(e[3], 2000 + pairs[i][1], 1e-6);
@@ -280,7 +267,7 @@ TEST_F(StiffenerSystems, AStructureTheOffsetPlaneMissesIsSkippedAndTheNextStillG
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(pairs[0].second, deck);
     ASSERT_EQ(pairs[0].first.size(), 1u);
-    EXPECT_NEAR(Ends(pairs[0].first[0])[0], 2600, 1e-6);
+    EXPECT_NEAR(PlateFx::CurveEnds(pairs[0].first[0])[0], 2600, 1e-6);
 }
 
 // --- points ---------------------------------------------------------------------------------------
@@ -308,14 +295,14 @@ TEST_F(StiffenerSystems, PointsInAnLGiveTwoLegsAndAFilletOfOneAndAHalfThePlateTh
         const bool fillet = std::string(thickness) == "10";
         ASSERT_EQ(curves.size(), fillet ? 3u : 2u);
         if (!fillet) {
-            EXPECT_NEAR(Ends(curves[0])[3], 5000, 1e-6);
+            EXPECT_NEAR(PlateFx::CurveEnds(curves[0])[3], 5000, 1e-6);
             continue;
         }
         // The legs end at the tangent points 15 before the corner; every
         // point of the middle curve is 15 from the fillet's centre.
         double ends[2][6];
         for (int k = 0; k < 2; ++k) {
-            const auto e = Ends(curves[k == 0 ? 0 : 2]);
+            const auto e = PlateFx::CurveEnds(curves[k == 0 ? 0 : 2]);
             std::copy(e.begin(), e.end(), ends[k]);
         }
         const double leg1End = std::max(ends[0][0], ends[0][3]);
@@ -357,7 +344,7 @@ TEST_F(StiffenerSystems, APlanePairWhoseTracesDoNotMeetAddsNoPoint) {
     s->GenerateCurvesFromInput(traces);
     ASSERT_EQ(traces.size(), 1u);
     ASSERT_EQ(traces[0].first.size(), 1u);
-    const auto e = Ends(traces[0].first[0]);
+    const auto e = PlateFx::CurveEnds(traces[0].first[0]);
     EXPECT_NEAR(std::min(e[0], e[3]), 1000, 1e-6);
     EXPECT_NEAR(std::max(e[0], e[3]), 5000, 1e-6);
     EXPECT_NEAR(e[1], -2000, 1e-6);
@@ -388,7 +375,7 @@ TEST_F(StiffenerSystems, TwoStructuresAndThreePlanesGiveSixFeaturesGroupedByStru
         EXPECT_EQ(s->GetPlane(), planes[i % 3]);
         const std::vector<tag_t> curves = CurvesOf(systems[i]);
         ASSERT_EQ(curves.size(), 1u);
-        const auto e = Ends(curves[0]);
+        const auto e = PlateFx::CurveEnds(curves[0]);
         EXPECT_NEAR(e[1], -2000 + 2000 * (i % 3), 1e-6);
         EXPECT_NEAR(e[2], i < 3 ? 6000 : 9000, 1e-6);
     }
@@ -421,7 +408,7 @@ TEST_F(StiffenerSystems, ThePlaneTraceCarriesItsAttributesAndAnUpdateKeepsItsTag
     FEATURE_RECORD* record = Systems()[0];
     const std::vector<tag_t> curves = CurvesOf(record);
     ASSERT_EQ(curves.size(), 1u);
-    const auto e = Ends(curves[0]);
+    const auto e = PlateFx::CurveEnds(curves[0]);
     EXPECT_NEAR(e[0], 0, 1e-6);
     EXPECT_NEAR(e[3], 6500, 1e-6);
     EXPECT_NEAR(e[1], 1000, 1e-6);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,7 @@
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/Ship_BasicDesign_StiffenerSystem_SchemaRegistrant.h"
 #include "vemo/attr.h"
-#include "vemo/curve_eval.h"
 #include "vemo/feature.h"
-#include "vemo/journal.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
 
@@ -41,31 +38,13 @@ std::vector<tag_t> CurvesOf(FEATURE_RECORD* r) {
     return curves;
 }
 
-std::array<double, 6> Ends(tag_t curve) {
-    EVC_p_t ev = nullptr;
-    EXPECT_EQ(EVC_initialize(curve, &ev), 0);
-    double limits[2], s[3] = {0, 0, 0}, e[3] = {0, 0, 0};
-    if (ev) {
-        EVC_ask_curve_limits(ev, limits);
-        EVC_evaluate(ev, 0, limits[0], s, nullptr);
-        EVC_evaluate(ev, 0, limits[1], e, nullptr);
-        EVC_free(ev);
-    }
-    return {s[0], s[1], s[2], e[0], e[1], e[2]};
-}
-
 class WholeDeckStiffeners : public PlateFx::ExampleFolder {
 public:
     void SetUp() override { Enter("whole_deck.defaults", "whole_deck_stiffeners"); }
 };
 
 TEST_F(WholeDeckStiffeners, FiveFlatBarsAlongTheLongitudinalFramesFromFrameZeroToFrameTen) {
-    PlateFx::NewPart(m_folder + "/build/examples/ship_grid.prt");
-    Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/ship_grid.jou");
-    ASSERT_EQ(r.code, 0) << r.message;
-    PART_save(CONTEXT_ask_work_part());
-    PART_close_all();
-    ASSERT_EQ(std::system("cp build/examples/ship_grid.prt build/examples/whole_deck.prt"), 0);
+    ASSERT_NO_FATAL_FAILURE(CopyGridPart("whole_deck.prt"));
     const AppTest::Outcome run =
         AppTest::keelform({"run", "examples/whole_deck.jou", "--part", "build/examples/whole_deck.prt"},
                           {{"KEELFORM_DEFAULTS", "examples/whole_deck.defaults"}});
@@ -84,7 +63,7 @@ TEST_F(WholeDeckStiffeners, FiveFlatBarsAlongTheLongitudinalFramesFromFrameZeroT
     for (FEATURE_RECORD* s : systems) {
         const std::vector<tag_t> curves = CurvesOf(s);
         ASSERT_EQ(curves.size(), 1u);
-        const auto e = Ends(curves[0]);
+        const auto e = PlateFx::CurveEnds(curves[0]);
         SCOPED_TRACE(e[1]);
         EXPECT_NEAR(e[1], e[4], 0.01);
         EXPECT_NEAR(e[2], 1200, 0.01);

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "plate_fixtures.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/env.h"
+#include "vemo/journal.h"
 #include "vemo/part.h"
 
 namespace PlateFx {
@@ -37,6 +39,17 @@ protected:
         // too.
         ASSERT_NE(getcwd(m_before, sizeof m_before), nullptr);
         ASSERT_EQ(chdir(m_folder.c_str()), 0);
+    }
+    // The part the grid journal saves, made as the README makes it, copied
+    // to build/examples/<copy> in the folder: where a later example journal
+    // starts.
+    void CopyGridPart(const std::string& copy) {
+        NewPart(m_folder + "/build/examples/ship_grid.prt");
+        const Vemo::Journal::ReplayResult r = Vemo::Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/ship_grid.jou");
+        ASSERT_EQ(r.code, 0) << r.message;
+        PART_save(CONTEXT_ask_work_part());
+        PART_close_all();
+        ASSERT_EQ(std::system(("cp build/examples/ship_grid.prt build/examples/" + copy).c_str()), 0);
     }
     void TearDown() override {
         PART_close_all();

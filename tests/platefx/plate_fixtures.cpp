@@ -7,6 +7,7 @@
 #include <new>
 
 #include "vemo/attr.h"
+#include "vemo/curve_eval.h"
 #include "vemo/error.h"
 #include "vemo/face_label.h"
 #include "vemo/feature.h"
@@ -310,6 +311,17 @@ FEATURE_RECORD* OlderExtrusionAlongX(Vemo::CM_profile* profile, const char* endT
     in.endText = endText;
     in.distanceTolerance = tolerance;
     return SWEEP_create_extruded(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
+}
+
+std::array<double, 6> CurveEnds(tag_t curve) {
+    EVC_p_t ev = nullptr;
+    if (!curve || EVC_initialize(curve, &ev) != 0 || !ev) return {};
+    double limits[2], s[3], e[3];
+    EVC_ask_curve_limits(ev, limits);
+    EVC_evaluate(ev, 0, limits[0], s, nullptr);
+    EVC_evaluate(ev, 0, limits[1], e, nullptr);
+    EVC_free(ev);
+    return {s[0], s[1], s[2], e[0], e[1], e[2]};
 }
 
 std::array<double, 6> BoxMm(tag_t kernelBody) {

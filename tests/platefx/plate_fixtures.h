@@ -82,6 +82,9 @@ double VolumeMm3(tag_t kernelBody);
 // x, y, z), each rounded to a thousandth so that boxes compare as arrays;
 // all zero for no body.
 std::array<double, 6> BoxMm(tag_t kernelBody);
+// The start and end of a curve over its interval (x, y, z of each, part
+// units); all zero for no curve.
+std::array<double, 6> CurveEnds(tag_t curve);
 // The same box of the ends of a section's output lines; every entry is NaN
 // when a member is no line, so that no box matches it.
 std::array<double, 6> LineSectionBoxMm(tag_t section);
