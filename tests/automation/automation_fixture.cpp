@@ -32,6 +32,8 @@
 #include "ship/no/ind/ShipJA_BasicDesign_PointPairBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_ProfileSystem_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_StiffenerSystem_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
@@ -414,6 +416,11 @@ Made MakeObject(const std::string& cls) {
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
         o = ShipJA::StiffenerStockBuilderFactory::Create(part, nullptr);
     }
+    if (cls == "Features.ShipDesign.StiffenerSystemBuilder") {
+        // Its stock sub-builder opens the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::BasicDesign::StiffenerSystemBuilderFactory::object(cm, nullptr);
+    }
     if (cls == "Features.ShipDesign.StiffenerBuilder") {
         // Its stock and end-cut sub-builders open the steel-feature registration.
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
@@ -484,6 +491,8 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (cls == "Features.ShipDesign.PlateSystem") CM_create_frec(cm, Ship::BasicDesign::PlateSystemClassId, &record);
     if (cls == "Features.ShipDesign.ProfileSystem") CM_create_frec(cm, Ship::BasicDesign::ProfileSystemClassId, &record);
+    if (cls == "Features.ShipDesign.StiffenerSystem")
+        CM_create_frec(cm, Ship::BasicDesign::StiffenerSystemClassId, &record);
     if (cls == "Features.ShipDesign.Hull") CM_create_frec(cm, Ship::BasicDesign::HullClassId, &record);
     if (cls == "Features.ShipDesign.Deck") CM_create_frec(cm, Ship::BasicDesign::DeckClassId, &record);
     if (cls == "Features.ShipDesign.TransverseBulkhead")

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
+#include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
@@ -27,6 +29,7 @@
 #include "vemo/builder.h"
 #include "vemo/curve_eval.h"
 #include "vemo/display_state.h"
+#include "vemo/error.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
@@ -463,6 +466,41 @@ TEST_F(StiffenerSystems, TheBuilderChecksItsDefinition) {
         EXPECT_EQ(b->validate_nothrow(), c.code);
         JAX_destroy_builder(b);
     }
+}
+
+TEST_F(StiffenerSystems, ConversionsRefuseMissingOrForeignParametersWithTheirTexts) {
+    StiffenerSystemBuilder* b = NewBuilder({});
+    ShipJA::BasicDesign::ProfileSystemBuilder* other =
+        ShipJA::BasicDesign::ProfileSystemBuilderFactory::object(Cm(), nullptr);
+    auto* profile = static_cast<Ship::BasicDesign::ProfileSystem*>(
+        OM_create_object(Ship::BasicDesign::ProfileSystem::ThisClassId));
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* text;
+    } cases[] = {
+        {"builder to no parameters", [&] { b->ConvertBuilderDataToParms(-1, nullptr); },
+         "Ship Basic Design Stiffener System Parms are NULL."},
+        {"no parameters to the builder", [&] { b->ConvertParmsToBuilderData(nullptr); },
+         "Ship Basic Design Stiffener System parms are NULL."},
+        {"another system to the builder", [&] { b->ConvertParmsToBuilderData(profile); },
+         "Invalid Stiffener Feature Parms."},
+        {"a clone of another builder", [&] { b->CloneBuilder(0, other); }, "Wrong builder passed to CloneBuilder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "nothing raised";
+        } catch (Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 670156);
+            EXPECT_EQ(e.askText(), c.text);
+            e.Acknowledge();
+        }
+    }
+    OM::OM_delete_object(profile);
+    JAX_destroy_builder(other);
+    JAX_destroy_builder(b);
 }
 
 TEST_F(StiffenerSystems, EditingCurvesOfTwoLoopsIsRefusedCreatingWithThemMakesTwoFeatures) {
