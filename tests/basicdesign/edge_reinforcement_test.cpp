@@ -31,6 +31,8 @@
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
+#include "vemo/spreadsheet.h"
+#include "vemo/env.h"
 #include "vemo/update.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +59,20 @@ public:
     void SetUp() override {
         KEELFORM_init_zanqkun();
         PART_close_all();
+        // The stock's library: flat bars for profiles and edge reinforcements.
+        m_dir = fs::temp_directory_path() / ("edge_reinforcements_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        auto text = [](const char* t) { return Spreadsheet::Cell::Text(t); };
+        const std::string registration = (m_dir / "reg.xlsx").string();
+        std::vector<std::vector<Spreadsheet::Cell>> rows = {
+            {text("Ship_No"), text("FEATURE_TYPE"), text("CONTEXT_ATTRIBUTE"), text("SECTION_TYPE"), text("MODEL"),
+             text("MODEL_PATH"), text("DATA"), text("DATA_PATH")}};
+        for (const char* kind : {"Profile", "Edge Reinforcement"})
+            rows.push_back({text("100"), text(kind), text(""), text("FB"), text("NONE"), text(""), text("NONE"),
+                            text("")});
+        ASSERT_EQ(Spreadsheet::WriteWorkbook(registration, {Spreadsheet::Sheet{"Reg", rows}}), 0);
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
         m_part = PlateFx::NewPart("edge_reinforcements");
         m_partTag = OM_ask_object_tag(m_part);
         // Two 12 mm plates: x 0..2000, y 0..1000 and y 2000..3000, both at z 0.
@@ -64,7 +80,11 @@ public:
         m_plateB = Plate(0, 2000, 2000, 1000);
         UPDATE_do_update();
     }
-    void TearDown() override { PART_close_all(); }
+    void TearDown() override {
+        PART_close_all();
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
+        fs::remove_all(m_dir);
+    }
 
     tag_t Plate(double x0, double y0, double lx, double ly) {
         const tag_t face = PlateFx::SheetFace(x0, y0, lx, ly, 0);
@@ -118,7 +138,7 @@ public:
         return bodies;
     }
     void SaveAndReopen(const std::string& name) {
-        const fs::path file = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()) + ".prt");
+        const fs::path file = m_dir / (name + ".prt");
         PART_save_as(m_part, file.string());
         PART_close_all();
         m_part = PART_open(file.string());
@@ -127,6 +147,7 @@ public:
         fs::remove(file);
     }
 
+    fs::path m_dir;
     PART_part* m_part = nullptr;
     tag_t m_partTag = NULL_TAG;
     tag_t m_plateA = NULL_TAG, m_plateB = NULL_TAG;
@@ -156,15 +177,15 @@ TEST_F(EdgeReinforcements, OnTheEdgeTheTraceLiesTheStockThicknessInsideTheEdgeAn
     EXPECT_NEAR(ends[2], 0, 1e-6);
     EXPECT_NEAR(ends[5], 0, 1e-6);
 
-    // One flat bar 2000 long, 100 high and 10 thick standing on the
-    // plate's edge face (y 0, z 0..12) and reaching out of the plate.
+    // One flat bar 2000 long, 100 wide and 10 thick along the edge: turned
+    // horizontal (its width along ship Y) and centred on the edge (y 0),
+    // below the plate's mould face.
     const std::vector<int> solids = SolidsOf(features[0]);
     ASSERT_EQ(solids.size(), 1u);
     EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(solids[0])), 2000.0 * 100 * 10, 1e-6 * 2e6);
     const auto box = PlateFx::BoxMm(static_cast<tag_t>(solids[0]));
-    EXPECT_NEAR(box[0], 0, 1e-6);
-    EXPECT_NEAR(box[3], 2000, 1e-6);
-    EXPECT_NEAR(box[4], 0, 1e-6);
+    const double expected[6] = {0, -50, -10, 2000, 50, 0};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[static_cast<std::size_t>(k)], expected[k], 1e-6) << k;
 }
 
 // --- loops ----------------------------------------------------------------------------------
