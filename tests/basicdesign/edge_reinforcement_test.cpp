@@ -344,4 +344,23 @@ TEST_F(EdgeReinforcements, APreviewLendsTheStockAndTheBuildersEndWakesTheEditedC
     EXPECT_NE(ParmsOf(record)->GetStiffenerStock(), nullptr);
 }
 
+TEST_F(EdgeReinforcements, AnApplyThatFindsNoTraceSaysWhy) {
+    // On the face 1500 from an edge of a plate 1000 wide: no trace.
+    EdgeReinforcementBuilder* b = NewBuilder({EdgeAt(m_plateA, 1000, 0)});
+    b->SetType(JA_EDGE_REINFORCEMENT_BUILDER_types_OnFace);
+    EXP_edit_exp_no_update(m_partTag, b->GetOffset(), "1500");
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(CM_create_frec(PART_ask_cm_part_of_part_p(m_part), EdgeReinforcement::ThisClassId, &record), 0);
+    b->ConvertBuilderDataToParms(-1, ParmsOf(record));
+    std::string text = "no error";
+    try {
+        ParmsOf(record)->ApplyFeature(record, 1, 0, 0, nullptr);
+    } catch (Error::Exception& e) {
+        text = std::to_string(e.askCode()) + " " + e.askText();
+    }
+    EXPECT_EQ(text, "670156 The profile system gives no trace curve.");
+    b->PostCreatePreview(ParmsOf(record));
+    JAX_destroy_builder(b);
+}
+
 }  // namespace
