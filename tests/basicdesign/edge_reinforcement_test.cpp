@@ -294,8 +294,13 @@ TEST_F(EdgeReinforcements, AnEnumerationOutOfRangeWritesNothing) {
     }
 }
 
-TEST_F(EdgeReinforcements, WrongInputRaisesTheBuildersCodesWithTheirTexts) {
+TEST_F(EdgeReinforcements, ANewBuilderOffersEdgeReinforcementStockAndRaisesItsCodesWithTheirTexts) {
     EdgeReinforcementBuilder* b = NewBuilder({});
+    ASSERT_NE(b->AskStockData()->GetProfileStockData(), nullptr);
+    EXPECT_STREQ(b->AskStockData()->GetProfileStockData()->GetSteelType().utf8_str(), "Edge Reinforcement");
+    EXPECT_EQ(b->GetType(), JA_EDGE_REINFORCEMENT_BUILDER_types_OnEdge);
+    EXPECT_EQ(b->GetOrientationMethod(), JA_EDGE_REINFORCEMENT_BUILDER_OrientationMethods_Horizontal);
+    EXPECT_FALSE(b->GetReverse());
     auto text = [](const std::function<void()>& call) {
         try {
             call();
@@ -360,6 +365,30 @@ TEST_F(EdgeReinforcements, AnApplyThatFindsNoTraceSaysWhy) {
     }
     EXPECT_EQ(text, "670156 The profile system gives no trace curve.");
     b->PostCreatePreview(ParmsOf(record));
+    JAX_destroy_builder(b);
+}
+
+TEST_F(EdgeReinforcements, AFailingPreviewLeavesThePartAsItWasAndTheStockTheBuilders) {
+    EdgeReinforcementBuilder* b = NewBuilder({EdgeAt(m_plateA, 1000, 0)});
+    // A point among the edges: its loop cannot be formed, the preview fails.
+    const double at[3] = {500, 500, 0};
+    SC_section_add_element(OM_ask_object_tag(b->GetEdges()), {POINT_create(at)});
+    Ship::StiffenerStock* stock = b->AskStockData()->GetStiffenerStockObject();
+    ASSERT_NE(stock, nullptr);
+    const tag_t stockTag = OM_ask_object_tag(stock);
+    const std::size_t records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size();
+    const int bodies = PlateFx::SessionBodyCount();
+    int n = 0;
+    int* made = nullptr;
+    b->Preview(&n, &made);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(b->AskPreviewCurves().empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size(), records);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+    // The builder still holds its stock, alive and owned by no feature.
+    EXPECT_EQ(b->AskStockData()->GetStiffenerStockObject(), stock);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(stockTag), stock);
     JAX_destroy_builder(b);
 }
 
