@@ -341,12 +341,15 @@ TEST_F(EdgeReinforcements, APreviewLendsTheStockAndTheBuildersEndWakesTheEditedC
     SM_free(bodies);
     // The feature still holds its own stock; the builder's is still the
     // builder's and alive.
+    const tag_t stockTag = OM_ask_object_tag(stock);
     EXPECT_EQ(edit->AskStockData()->GetStiffenerStockObject(), stock);
     EXPECT_EQ(ParmsOf(record)->GetStiffenerStock(), stock);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(stockTag), stock);
     EXPECT_EQ(RM_ask_sleep_state(curves[0]), 1);
     JAX_destroy_builder(edit);
     EXPECT_EQ(RM_ask_sleep_state(curves[0]), 0);
-    EXPECT_NE(ParmsOf(record)->GetStiffenerStock(), nullptr);
+    EXPECT_EQ(ParmsOf(record)->GetStiffenerStock(), stock);
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(stockTag), stock);
 }
 
 TEST_F(EdgeReinforcements, AnApplyThatFindsNoTraceSaysWhy) {
