@@ -188,6 +188,35 @@ TEST_F(EdgeReinforcements, OnTheEdgeTheTraceLiesTheStockThicknessInsideTheEdgeAn
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[static_cast<std::size_t>(k)], expected[k], 1e-6) << k;
 }
 
+TEST_F(EdgeReinforcements, OnTheEdgeTheOrientationTurnsTheBarAboutTheEdge) {
+    struct Case {
+        const char* name;
+        int method;
+        double box[6];
+    } cases[] = {
+        // Standing against the edge face (y 0), outside the plate.
+        {"vertical", JA_EDGE_REINFORCEMENT_BUILDER_OrientationMethods_Vertical, {0, -10, -50, 2000, 0, 50}},
+        // Lying flat, its width across the edge.
+        {"horizontal", JA_EDGE_REINFORCEMENT_BUILDER_OrientationMethods_Horizontal, {0, -50, -10, 2000, 50, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* parms = static_cast<EdgeReinforcement*>(OM_create_object(EdgeReinforcement::ThisClassId));
+        EdgeReinforcementBuilder* b = NewBuilder({EdgeAt(m_plateA, 1000, 0)});
+        b->SetOrientationMethod(static_cast<JA_EDGE_REINFORCEMENT_BUILDER_OrientationMethods>(c.method));
+        b->ConvertBuilderDataToParms(-1, parms);
+        std::vector<int> bodies;
+        parms->CreateSolidBodies(bodies, false);
+        ASSERT_EQ(bodies.size(), 1u);
+        EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(bodies[0])), 2e6, 1e-6 * 2e6);
+        const auto box = PlateFx::BoxMm(static_cast<tag_t>(bodies[0]));
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[static_cast<std::size_t>(k)], c.box[k], 1e-6) << k;
+        b->PostCreatePreview(parms);
+        OM::OM_delete_object(parms);
+        JAX_destroy_builder(b);
+    }
+}
+
 // --- loops ----------------------------------------------------------------------------------
 
 TEST_F(EdgeReinforcements, EachLoopIsAFeatureWhoseOffsetAndAngleFollowTheBuilders) {
