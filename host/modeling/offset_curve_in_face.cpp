@@ -259,6 +259,41 @@ std::vector<tag_t> trackedProducts(const QG_TRACK_r_t& tracking) {
     return out;
 }
 
+// The sheet's edges that already lie along the chain (a chain on the faces'
+// own boundary): imprinting makes no new edge there, yet the offset starts
+// from them as from any imprinted edge. An edge counts when its middle and
+// both ends lie on the chain within the tolerance (part units).
+std::vector<tag_t> edgesAlongChain(tag_t sheet, const Chain& chain, double scale, double tolerance) {
+    std::vector<tag_t> out;
+    int n = 0;
+    tag_t* edges = nullptr;
+    QG_BODY_ask_edges(sheet, &n, &edges);
+    for (int i = 0; i < n; ++i) {
+        double middle[3], tangent[3], ends[2][3], endTangents[2][3];
+        edgeMiddle(edges[i], scale, middle, tangent);
+        QG_EDGE_find_end_tangents(edges[i], ends[0], endTangents[0], ends[1], endTangents[1]);
+        bool along = true;
+        const double* const kernelPoints[3] = {nullptr, ends[0], ends[1]};
+        for (const double* kernelPoint : kernelPoints) {
+            double at[3];
+            for (int k = 0; k < 3; ++k) at[k] = kernelPoint ? kernelPoint[k] / scale : middle[k];
+            double away = 0, unused[3];
+            try {
+                placeOnChain(chain, at, unused, &away);
+            } catch (const Error::Exception&) {
+                along = false;
+            }
+            if (!along || away > tolerance) {
+                along = false;
+                break;
+            }
+        }
+        if (along) out.push_back(edges[i]);
+    }
+    SM_free(edges);
+    return out;
+}
+
 struct OffsetPiece {
     tag_t edge;
     std::pair<int, double> place;
@@ -326,6 +361,8 @@ void offsetChain(tag_t sheetSource, const Chain& chain, double offset, const AOC
                      e.askText().c_str());
     }
     QG_TRACK_r_f(&tracking);
+    for (tag_t edge : edgesAlongChain(sheet, chain, scale, o.distanceTolerance))
+        if (std::find(imprinted.begin(), imprinted.end(), edge) == imprinted.end()) imprinted.push_back(edge);
     if (imprinted.empty())
         ERROR_raise(__FILE__, __LINE__, AOCS_ERR_FAILED, "The curves do not meet the faces.");
     // Left of the chain is left of an edge running with it.

@@ -30,6 +30,8 @@
 #include "ship/no/ind/ShipJA_BasicDesign_PlateSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PlanePairBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PointPairBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_EdgeReinforcementBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_EdgeReinforcement_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_ProfileSystem_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
@@ -244,6 +246,8 @@ const std::string& registrationWorkbook() {
                                                text("SECTION_TYPE"), text("MODEL"), text("DATA")},
                                               {text("100"), text("Profile"), text(""), text("FB"), text("NONE"),
                                                text("NONE")},
+                                              {text("100"), text("Edge Reinforcement"), text(""), text("FB"),
+                                               text("NONE"), text("NONE")},
                                               // the steel type the property tests write
                                               {text("100"), text("sample \xc3\xbc"), text(""), text("FB"),
                                                text("NONE"), text("NONE")}}}});
@@ -426,6 +430,11 @@ Made MakeObject(const std::string& cls) {
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
         o = ShipJA::StiffenerBuilderFactory::Create(cm, nullptr);
     }
+    if (cls == "Features.ShipDesign.EdgeReinforcementBuilder") {
+        // Its stock's spreadsheet sub-builder opens the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::BasicDesign::EdgeReinforcementBuilderFactory::object(cm, nullptr);
+    }
     if (cls == "Features.ShipDesign.PlateStockBuilder") o = ShipJA::PlateStockBuilderFactory::Create(part, nullptr);
     if (cls == "Features.ShipDesign.PlateBuilder") o = ShipJA::PlateBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.PlateChamferBuilder") o = ShipJA::PlateChamferBuilderFactory::Create(cm, nullptr);
@@ -499,6 +508,8 @@ Made MakeObject(const std::string& cls) {
         CM_create_frec(cm, Ship::BasicDesign::TransverseBulkheadClassId, &record);
     if (cls == "Features.ShipDesign.LongitudinalBulkhead")
         CM_create_frec(cm, Ship::BasicDesign::LongitudinalBulkheadClassId, &record);
+    if (cls == "Features.ShipDesign.EdgeReinforcement")
+        CM_create_frec(cm, Ship::BasicDesign::EdgeReinforcementClassId, &record);
     if (cls == "Features.ShipDesign.GenericPlateSystem")
         CM_create_frec(cm, Ship::BasicDesign::GenericPlateSystemClassId, &record);
     if (record) o = record;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "block_faces.h"
+#include "vemo/body_topology.h"
 #include "vemo/error.h"
+#include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/offset_curve_face_data.h"
@@ -241,6 +243,49 @@ TEST_F(OffsetCurveData, BadDataAnswerTheirCodes) {
     d->distanceTolerance = 0;
     EXPECT_EQ(code([&] { OCF_create_offset_curves_on_surface(d.get()); }), AOCS_ERR_BAD_INPUT);
     EXPECT_EQ(d->dataSets[0].results[0].state, OCF_STATE_PENDING);
+}
+
+}  // namespace offset_curve_face_data_test
+
+namespace offset_curve_face_data_test {
+
+// A chain along a sheet's own free edges: imprinting makes no new edge
+// there, yet the offset is made from those edges, on both a whole edge and
+// a part of one.
+TEST_F(OffsetCurveData, ChainsAlongASheetsFreeEdgeAreOffsetFromThatEdge) {
+    QG_AXIS2_sf_t frame = {{1.0, 0.5, 0.0}, {0, 0, 1}, {1, 0, 0}};
+    tag_t kernelSheet = NULL_TAG;
+    ASSERT_EQ(QG_BODY_create_sheet_rectangle(2.0, 1.0, &frame, &kernelSheet), 0);
+    const tag_t sheet = SOLID_create_free_body(m_part, kernelSheet);
+    const tag_t face = BODY_ask_faces(sheet).at(0);
+    struct Case {
+        const char* name;
+        double x0, x1;
+    } cases[] = {{"the whole edge", 0, 2000}, {"a part of the edge", 100, 1900}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t faces = SC_create_face_collector();
+        SC_add_faces_rule(faces, {face});
+        DataPtr d(OCF_create_appl_data(m_partTag, faces));
+        d->distanceTolerance = 0.03;
+        d->angleTolerance = 0.5;
+        const int set = OCF_add_data_set(d.get(), Section({Line(c.x0, 0, c.x1, 0, 0)}), 1);
+        OCF_add_result_set(d.get(), set, 10);
+        OCF_add_result_set(d.get(), set, -10);
+        ASSERT_EQ(OCF_create_offset_curves_on_surface(d.get()), 0);
+        const OCF_result_set_s& onFace = d->dataSets[0].results[0];
+        ASSERT_EQ(onFace.state, OCF_STATE_MADE);
+        ASSERT_EQ(onFace.curves.size(), 1u);
+        double low[3], high[3];
+        Ends(onFace, 0, low, high);
+        EXPECT_NEAR(low[0], c.x0, 1e-6);
+        EXPECT_NEAR(high[0], c.x1, 1e-6);
+        EXPECT_NEAR(low[1], 10, 1e-6);
+        EXPECT_NEAR(high[1], 10, 1e-6);
+        EXPECT_NEAR(low[2], 0, 1e-6);
+        // Off the sheet there is nothing to hold the other side.
+        EXPECT_EQ(d->dataSets[0].results[1].state, OCF_STATE_FAILED);
+    }
 }
 
 }  // namespace offset_curve_face_data_test

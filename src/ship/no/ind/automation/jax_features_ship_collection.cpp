@@ -17,6 +17,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_LongitudinalBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PlateSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_EdgeReinforcementBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
@@ -441,6 +442,10 @@ int JAX_FEATURE_create_profile_system_builder(tag_t object, tag_t profileSystem,
 
 int JAX_FEATURE_create_stiffener_system_builder(tag_t object, tag_t stiffenerSystem, tag_t* builder) {
     return CreateObjectBuilder<ShipJA::BasicDesign::StiffenerSystemBuilderFactory>(object, stiffenerSystem, builder);
+}
+
+int JAX_FEATURE_create_edge_reinforcement_builder(tag_t object, tag_t edgeReinforcement, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::EdgeReinforcementBuilderFactory>(object, edgeReinforcement, builder);
 }
 
 int JAX_FEATURE_create_hull_builder(tag_t object, tag_t hull, tag_t* builder) {

@@ -162,7 +162,8 @@ int ProfileSystem::ApplyFeature(const FEATURE_RECORD* record, int a, int, int, O
     if (!record) return 0;
     std::vector<tag_t> curves;
     CreateCurves(curves);
-    if (a == 1 && curves.empty()) ERROR_raise(kProfileSystemSource, __LINE__, kInvalidParameters, "");
+    if (a == 1 && curves.empty())
+        ERROR_raise(kProfileSystemSource, __LINE__, kInvalidParameters, "The profile system gives no trace curve.");
     ReplaceOutput(record);
     std::vector<int> bodies;
     int result = 0;
