@@ -18,7 +18,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 TEST(ShipLibrarySketch, DimensionsOfTheNonReferenceLinesAndArcs) {
     PART_close_all();
@@ -31,7 +30,7 @@ TEST(ShipLibrarySketch, DimensionsOfTheNonReferenceLinesAndArcs) {
     double a[2] = {5, 2}, b[2] = {25, 2}, far[2] = {100, -80}, c[2] = {25, 12};
     SKETCH_add_line(s, a, b, false);
     SKETCH_add_line(s, a, far, true);              // reference: not measured
-    SKETCH_add_arc(s, c, 10, -kPi / 2, 0, false);  // the whole circle: x 15..35, y 2..22
+    SKETCH_add_arc(s, c, 10, -M_PI / 2, 0, false);  // the whole circle: x 15..35, y 2..22
     SKETCH_add_spline(s, {0, 0, -40, 60, 0, 90}, false);  // ignored
     EXPECT_EQ(SHIP_LIBRARY_get_sketch_dimensions(s, &minX, &maxX, &minY, &maxY), 0);
     EXPECT_DOUBLE_EQ(minX, 5);  // the first line sets the extremes; the origin is not in them
@@ -129,7 +128,7 @@ TEST(ShipLibrarySketch, CurveListAndTopLeftOfASketch) {
     tag_t base = SKETCH_add_line(s, a, b, false);
     SKETCH_add_line(s, b, c, false);
     SKETCH_add_line(s, a, far, true);  // reference: left out
-    SKETCH_add_arc(s, centre, 5, 0, kPi / 2, false);
+    SKETCH_add_arc(s, centre, 5, 0, M_PI / 2, false);
     SKETCH_add_spline(s, {0, 0, 1, 1, 2, 0}, false);  // not a curve of records
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(base, "MK_TYPE", Vemo::UString("BASELINE"));
     char* text = nullptr;
@@ -168,7 +167,7 @@ TEST(ShipLibrarySketch, ValidSectionsByLoops) {
     SKETCH_add_line(open, a, c, false);
     SKETCH_add_line(open, b, far, true);  // reference geometry does not close it
     tag_t circle = SKETCH_create(o, x, y);
-    SKETCH_add_arc(circle, a, 5, 0, 2 * kPi, false);
+    SKETCH_add_arc(circle, a, 5, 0, 2 * M_PI, false);
     tag_t empty = SKETCH_create(o, x, y);
     struct Case {
         const char* what;

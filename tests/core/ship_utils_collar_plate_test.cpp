@@ -17,12 +17,11 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 // A plate 10 thick from y0, its faces' normals turned by the angle (degrees)
 // about z from the y axis.
 tag_t CrossPlate(double y0, double degrees) {
-    double a = degrees * kPi / 180;
+    double a = degrees * M_PI / 180;
     QG_AXIS2_sf_t frame = {{0.05, y0 / 1000, 0.04}, {std::sin(a), std::cos(a), 0}, {std::cos(a), -std::sin(a), 0}};
     tag_t body = 0;
     QG_BODY_create_solid_block(0.4, 0.4, 0.01, &frame, &body);
@@ -84,7 +83,7 @@ TEST_F(CollarPlate, FrameWhereTheBarPassesThroughThePlate) {
         double origin[3];
         double x[3], y[3], z[3];
     };
-    const double c = std::cos(30 * kPi / 180), s = std::sin(30 * kPi / 180);
+    const double c = std::cos(30 * M_PI / 180), s = std::sin(30 * M_PI / 180);
     const Case cases[] = {
         {"square to the bar", 0, {0, 110, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
         {"plate turned 30 degrees", 30, {0, 100 + (10 + 50 * s) / c, 0}, {0, 0, 1}, {c, -s, 0}, {s, c, 0}},
@@ -93,7 +92,7 @@ TEST_F(CollarPlate, FrameWhereTheBarPassesThroughThePlate) {
         SCOPED_TRACE(k.name);
         double angle = k.angle;
         tag_t plate = PlateFx::MakeBody([angle] { return CrossPlate(100, angle); });
-        tag_t face = PlateFx::FaceFacing(plate, std::sin(angle * kPi / 180), std::cos(angle * kPi / 180), 0);
+        tag_t face = PlateFx::FaceFacing(plate, std::sin(angle * M_PI / 180), std::cos(angle * M_PI / 180), 0);
         Vemo::Math::Vector3 x, y, z;
         Vemo::Math::Point3 o;
         ASSERT_TRUE(SHIP_STEEL_COLLAR_PLATE_find_placement_data(m_bar, face, &x, &y, &z, &o));

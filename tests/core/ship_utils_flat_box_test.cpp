@@ -24,7 +24,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 class FlatBox : public ::testing::Test {
 protected:
@@ -37,7 +36,7 @@ protected:
 
 TEST_F(FlatBox, FlatAndCurvedPlatesAgainstTheirDevelopments) {
     // Curved plate: radii 1000 and 1010 from 60 to 120 degrees, 300 long.
-    const double inner = 1000 * kPi / 3, outer = 1010 * kPi / 3;
+    const double inner = 1000 * M_PI / 3, outer = 1010 * M_PI / 3;
     tag_t flat = PlateFx::MakeBody([] { return PlateFx::FlatPlate(200, 100, 10); });
     tag_t curvedMarked = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); });
     tag_t curvedBare = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); });

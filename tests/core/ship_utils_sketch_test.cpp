@@ -27,7 +27,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 class SketchUtils : public ::testing::Test {
 protected:
@@ -66,9 +65,9 @@ TEST_F(SketchUtils, CopiesTheRealCurvesIntoThePlacementAndAnEmptySection) {
     Line(0, 0, 10, 0);
     Line(0, 0, 50, 50, true);  // reference geometry: never copied
     double c[2] = {10, 5};
-    SKETCH_add_arc(m_sketch, c, 5, -kPi / 2, 0, false);
+    SKETCH_add_arc(m_sketch, c, 5, -M_PI / 2, 0, false);
     double e[2] = {0, 20};
-    SKETCH_add_ellipse(m_sketch, e, 4, 2, 0, 0, kPi, false);
+    SKETCH_add_ellipse(m_sketch, e, 4, 2, 0, 0, M_PI, false);
     SKETCH_add_spline(m_sketch, {0, 0, 1, 1, 2, 0}, false);  // not a kind that is copied
     tag_t section = SC_create_section();
     double x[3] = {0, 1, 0}, y[3] = {0, 0, 1}, z[3] = {1, 0, 0}, origin[3] = {100, 0, 0};

@@ -1,4 +1,5 @@
-// Start-up when the module initialisation runs before the load entry.
+// Start-up when the module initialisation runs before the load entry. A suite
+// of its own: ctest runs it in a process where nothing has started the module.
 #include <gtest/gtest.h>
 
 #include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
@@ -9,7 +10,7 @@
 
 using namespace Vemo;
 
-TEST(Startup, ModuleInitialisationFirstLeavesTheRootToTheLoadEntry) {
+TEST(StartupModuleFirst, ModuleInitialisationFirstLeavesTheRootToTheLoadEntry) {
     SHIP_init_module();
     StartupChecks::ExpectRegisteredOnce();
     EXPECT_EQ(Part::AskShipModuleRoot(), nullptr);

@@ -48,15 +48,15 @@ using Vemo::ShipJA::EndCutBuilderFactory;
 
 namespace {
 
-constexpr double kDeg = 0.01745329251994328;
+constexpr double kBuilderDegree = 0.01745329251994328;
 // What turning the bar's 200 high end by 10 degrees about its base edge
 // adds: a wedge of the web, 12 thick (negative: the end leans in).
-const double kTiltWedgeMm3 = -0.5 * 200 * 200 * std::tan(10 * kDeg) * 12;
+const double kTiltWedgeMm3 = -0.5 * 200 * 200 * std::tan(10 * kBuilderDegree) * 12;
 // What a notch between two heights, 40 deep along the bar from the base
 // corner of the end, takes from the 12 thick web of an end leaning in by
 // 10 degrees: at height h the end lies h tan 10 further in.
 double TiltedNotchMm3(double bottom, double top) {
-    return 12 * (40 * (top - bottom) - std::tan(10 * kDeg) * (top * top - bottom * bottom) / 2);
+    return 12 * (40 * (top - bottom) - std::tan(10 * kBuilderDegree) * (top * top - bottom * bottom) / 2);
 }
 
 // The labels the end cut gave faces of the body, each once.
@@ -72,7 +72,7 @@ std::vector<int> Labels(FEATURE_RECORD* cut, tag_t kernelBody) {
     return out;
 }
 
-bool Alive(tag_t entity) {
+bool BuilderBodyAlive(tag_t entity) {
     logical is = 0;
     if (entity) QG_ENTITY_is(entity, &is);
     return is != 0;
@@ -282,12 +282,12 @@ TEST_F(EndCutBuilderTest, AStiffenerPreviewBodyIsCutInPlace) {
                      static_cast<int>(PlateFx::KernelFaceFacing(body, 0, 0, -1)), 0,
                      static_cast<int>(PlateFx::KernelFaceFacing(body, -1, 0, 0)),
                      static_cast<int>(PlateFx::KernelFaceFacing(body, 1, 0, 0)));
-    ASSERT_TRUE(Alive(body));
+    ASSERT_TRUE(BuilderBodyAlive(body));
     bool tilted = false;
     for (tag_t f : PlateFx::KernelFaces(body)) {
         double p[3], n[3];
         QGP_FACE_GetMidFaceNormal(f, p, n);
-        tilted = tilted || std::fabs(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg - 10.0) < 1e-6;
+        tilted = tilted || std::fabs(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kBuilderDegree - 10.0) < 1e-6;
     }
     EXPECT_TRUE(tilted);
     EXPECT_NEAR(PlateFx::VolumeMm3(body), uncut + kTiltWedgeMm3, 1e-6 * uncut);

@@ -36,7 +36,7 @@ using Vemo::FEATURE_RECORD;
 
 namespace {
 
-constexpr double kDeg = 0.01745329251994328;
+constexpr double kDegreeInRadians = 0.01745329251994328;
 constexpr double kBarMm3 = 12.0 * 1000 * 200;
 
 // What an end cut of the work part left on the bar: the bar's volume, the
@@ -64,7 +64,7 @@ CutSeen CutOfWorkPart() {
         if (n == 1) {
             double p[3], normal[3];
             QGP_FACE_GetMidFaceNormal(f, p, normal);
-            seen.tilt = std::acos(std::max(-1.0, std::min(1.0, normal[1]))) / kDeg;
+            seen.tilt = std::acos(std::max(-1.0, std::min(1.0, normal[1]))) / kDegreeInRadians;
         }
     }
     std::sort(seen.labels.begin(), seen.labels.end());
@@ -152,7 +152,7 @@ TEST_F(EndCutExample, TheJournalsCutTheBarsEndAndTheRecordingReplaysToTheSamePar
     // notches (40 deep along the bar from the base corner, 20..60 and
     // 150..180 high) are cut from what is left: at height h the end lies h
     // tan 10 further in.
-    const double t = std::tan(10 * kDeg);
+    const double t = std::tan(10 * kDegreeInRadians);
     auto notch = [t](double b, double h) { return 12 * (40 * (h - b) - t * (h * h - b * b) / 2); };
     EXPECT_NEAR(cut.volume, kBarMm3 - 0.5 * 200 * 200 * t * 12 - notch(20, 60) - notch(150, 180), 1e-6 * kBarMm3);
     FREC_mark_out_of_date(SteelFx::EndCuts()[0]);

@@ -43,7 +43,7 @@ using Vemo::Ship::SteelFeatureSpreadsheetParms;
 
 namespace {
 
-constexpr double kDeg = 0.01745329251994328;
+constexpr double kOneDegree = 0.01745329251994328;
 
 void Role(tag_t body, double x, double y, double z, const char* value) {
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(PlateFx::FaceFacing(body, x, y, z), "MK_TYPE", value);
@@ -156,7 +156,7 @@ TEST_F(EndCutFeature, TiltTurnsTheEnd) {
     ASSERT_EQ(0, Build(r));
     double p[3], n[3];
     QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
-    EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, 10.0, 1e-6);
+    EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kOneDegree, 10.0, 1e-6);
 }
 
 // The web and toe sketches are cut out of the end: each notch's faces
@@ -226,7 +226,7 @@ TEST_F(EndCutFeature, AnEditedTiltStartsFromTheUncutBar) {
         kbar = SOLID_ask_kernel_body(bar);
         double p[3], n[3];
         QGP_FACE_GetMidFaceNormal(EndNow(), p, n);
-        EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kDeg, e.degrees, 1e-6);
+        EXPECT_NEAR(std::acos(std::max(-1.0, std::min(1.0, n[1]))) / kOneDegree, e.degrees, 1e-6);
         EXPECT_FALSE(FREC_ask_state(r) & Vemo::FREC_STATE_FAILED);
     }
     EXPECT_NEAR(PlateFx::VolumeMm3(kbar), first, 1e-3);

@@ -59,7 +59,7 @@ using Vemo::ShipJA::ShipProfileCutoutBuilderFactory;
 
 namespace {
 
-const char* const kRules = R"(class orvo_ship_profile_cutout_07
+const char* const kCutoutRules = R"(class orvo_ship_profile_cutout_07
 parameter guideBody = {}
 parameter guideFeature = {}
 parameter pierceFaces = {}
@@ -89,7 +89,7 @@ protected:
         KEELFORM_init_zanqkun();
         rules = std::make_unique<RuleFx::RuleFolder>(
             std::string("older_profile_cutout_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-            kRules);
+            kCutoutRules);
         PlateFx::NewPart(rules->Path() + "/older_profile_cutout");
         cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
         bar = Block({0, 0, 0}, {12, 1000, 200});

@@ -57,7 +57,7 @@ namespace {
 
 constexpr double kPlateThickness = 10.0;
 
-bool Alive(tag_t entity) {
+bool CutoutBodyAlive(tag_t entity) {
     logical is = 0;
     if (entity) QG_ENTITY_is(entity, &is);
     return is != 0;
@@ -331,7 +331,7 @@ TEST_F(ProfileCutoutFeature, AFailedSubtractionLeavesThePlateAndReleasesTheTool)
     FREC_set_tool_body(record, SOLID_create_free_body(part, far));
     const int bodies = BodyCount();
     EXPECT_EQ(PlateFx::CodeOf([&] { parms->ApplyFeature(record, 0, 0, 0, nullptr); }), 3686577);
-    EXPECT_FALSE(Alive(far));
+    EXPECT_FALSE(CutoutBodyAlive(far));
     EXPECT_EQ(BodyCount(), bodies - 1);
     EXPECT_DOUBLE_EQ(PlateFx::VolumeMm3(KernelPlate()), volume);
     EXPECT_EQ(FREC_ask_tool_body(record), NULL_TAG);

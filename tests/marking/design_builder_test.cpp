@@ -43,7 +43,7 @@ using Data = Ship::MarkingLineDesignData;
 
 namespace {
 
-tag_t Plate() { return PlateFx::MakeBody([] { return PlateFx::FlatPlate(2000, 1000, 12); }, true); }
+tag_t FlatPlate12() { return PlateFx::MakeBody([] { return PlateFx::FlatPlate(2000, 1000, 12); }, true); }
 
 class DesignBuilder : public ::testing::Test {
 public:
@@ -78,8 +78,8 @@ public:
     // a plate of the assembly part itself (no component) high above them.
     void BuildShip(bool bars = true, bool plates = true) {
         if (plates) {
-            Add("PLATE_A", "PLATE", Plate);
-            Add("PLATE_B", "PLATE", Plate, 0, 3000);
+            Add("PLATE_A", "PLATE", FlatPlate12);
+            Add("PLATE_B", "PLATE", FlatPlate12, 0, 3000);
         }
         if (bars) {
             Add("BAR_A", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);

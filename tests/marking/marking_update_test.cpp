@@ -42,7 +42,7 @@ using Data = Ship::MarkingLineDesignData;
 
 namespace {
 
-struct DesignPeek : Ship::MarkingLineDesign {
+struct UpdateDesignPeek : Ship::MarkingLineDesign {
     using MarkingLineDesign::GetTransientAttributedFaces;
     using MarkingLineDesign::GetValidCuttingSideFaces;
 };
@@ -277,8 +277,8 @@ TEST_F(MarkingUpdate, EachBodyMeetingThePlateGivesTheEntriesOfItsContact) {
     ASSERT_NE(side, nullptr);
     EXPECT_STREQ(side, "CUTTING_SIDE");
     SM_free(side);
-    EXPECT_EQ((m_parms->*&DesignPeek::GetValidCuttingSideFaces)(), nullptr);
-    EXPECT_EQ((m_parms->*&DesignPeek::GetTransientAttributedFaces)(), nullptr);
+    EXPECT_EQ((m_parms->*&UpdateDesignPeek::GetValidCuttingSideFaces)(), nullptr);
+    EXPECT_EQ((m_parms->*&UpdateDesignPeek::GetTransientAttributedFaces)(), nullptr);
 }
 
 // An update again keeps every entry and curve by its tag; a bar moved away
@@ -423,13 +423,13 @@ TEST_F(MarkingUpdate, FailedAndSkippedUpdatesLeaveThePartAsItWas) {
     EXPECT_EQ(code, ERROR_USER_ABORTED);
     EXPECT_EQ(TemporaryMarks(), 0);
     EXPECT_EQ(Boxes(), boxes);
-    EXPECT_EQ((m_parms->*&DesignPeek::GetValidCuttingSideFaces)(), nullptr);
+    EXPECT_EQ((m_parms->*&UpdateDesignPeek::GetValidCuttingSideFaces)(), nullptr);
 
     BREF* plate = m_parms->GetPlateBody();
     m_parms->SetPlateBody(nullptr);
     EXPECT_EQ(m_parms->ApplyFeature(m_record, 0, 0, 0, nullptr), 670422);
-    EXPECT_EQ((m_parms->*&DesignPeek::GetValidCuttingSideFaces)(), nullptr);
-    EXPECT_EQ((m_parms->*&DesignPeek::GetTransientAttributedFaces)(), nullptr);
+    EXPECT_EQ((m_parms->*&UpdateDesignPeek::GetValidCuttingSideFaces)(), nullptr);
+    EXPECT_EQ((m_parms->*&UpdateDesignPeek::GetTransientAttributedFaces)(), nullptr);
     m_parms->SetPlateBody(plate);
 }
 

@@ -44,10 +44,10 @@ std::string KernelMark(tag_t hostFace, const char* definition) {
 }
 
 // A curve's line: its ends (part units) and length.
-struct Line {
+struct StraightLine {
     double a[3], b[3], length;
 };
-bool LineOf(tag_t curve, Line* line) {
+bool LineOf(tag_t curve, StraightLine* line) {
     EVC_p_t e = nullptr;
     if (EVC_initialize(curve, &e)) return false;
     const bool ok = EVC_ask_line_data(e, line->a, line->b, &line->length) == 0;
@@ -152,7 +152,7 @@ TEST_F(OlderMarkingLine, TheBarIsMarkedUnderItsFootOnTheCuttingSide) {
         ASSERT_NE(bar, nullptr);
         const std::vector<tag_t> marks = Marks(bar);
         ASSERT_EQ(marks.size(), 1u);
-        Line line{};
+        StraightLine line{};
         ASSERT_TRUE(LineOf(marks[0], &line));
         EXPECT_NEAR(line.length, 800, 1e-6);
         for (const double* p : {line.a, line.b}) {
@@ -179,7 +179,7 @@ TEST_F(OlderMarkingLine, AnUpdateAgainKeepsTheRecordAndItsCurveTags) {
         std::vector<std::array<double, 7>> s;
         for (MarkingLineData* d : m_parms->DataRecords())
             for (tag_t c : Marks(d)) {
-                Line l{};
+                StraightLine l{};
                 EXPECT_TRUE(LineOf(c, &l));
                 s.push_back({l.a[0], l.a[1], l.a[2], l.b[0], l.b[1], l.b[2], l.length});
             }

@@ -195,37 +195,37 @@ TEST_F(PartFiles, AFailedSaveLeavesTheOldFile) {
 }
 
 // Versions of one class as an older and a newer build register it.
-struct Evolving : TaggedObject {
+struct EvolvingFx : TaggedObject {
     double m_c = 0;
     Vemo::OM::String m_b;
     int m_a = 0;
-    Evolving(int classId, void* context) : TaggedObject(classId, context) {}
+    EvolvingFx(int classId, void* context) : TaggedObject(classId, context) {}
     static Object* Create(void* memory, int classId, void* context) {
-        return memory ? new (memory) Evolving(classId, context) : nullptr;
+        return memory ? new (memory) EvolvingFx(classId, context) : nullptr;
     }
-    static unsigned int Size(void*) { return sizeof(Evolving); }
+    static unsigned int Size(void*) { return sizeof(EvolvingFx); }
     static int id;
     static AttributeId a, b, c;
 };
-int Evolving::id = 0;
-AttributeId Evolving::a, Evolving::b, Evolving::c;
+int EvolvingFx::id = 0;
+AttributeId EvolvingFx::a, EvolvingFx::b, EvolvingFx::c;
 
 ClassRegistrant* registerEvolving(int version, bool withC, unsigned int cVersion = 0x67) {
     static const double cValues[] = {7.5, 0, 0};
     static ClassAttributeStruct records[3];
-    records[0] = AttributeRecord(&Evolving::id, &Evolving::a, "m_a", offsetof(Evolving, m_a), 3, 0x65);
-    records[1] = AttributeRecord(&Evolving::id, &Evolving::b, "m_b", offsetof(Evolving, m_b), 13, 0x66, 0x200);
+    records[0] = AttributeRecord(&EvolvingFx::id, &EvolvingFx::a, "m_a", offsetof(EvolvingFx, m_a), 3, 0x65);
+    records[1] = AttributeRecord(&EvolvingFx::id, &EvolvingFx::b, "m_b", offsetof(EvolvingFx, m_b), 13, 0x66, 0x200);
     records[2] =
-        AttributeRecord(&Evolving::id, &Evolving::c, "m_c", offsetof(Evolving, m_c), 6, cVersion, 0, cValues, 1);
-    return new ClassRegistrant("Fx::Evolving", 0, nullptr, &Evolving::id, version, 0, withC ? 3 : 2, records,
-                               "Vemo::OM::TaggedObject", "Fx::Evolving", 0, nullptr, 1, &Evolving::Create,
-                               &Evolving::Size, nullptr, nullptr);
+        AttributeRecord(&EvolvingFx::id, &EvolvingFx::c, "m_c", offsetof(EvolvingFx, m_c), 6, cVersion, 0, cValues, 1);
+    return new ClassRegistrant("Fx::Evolving", 0, nullptr, &EvolvingFx::id, version, 0, withC ? 3 : 2, records,
+                               "Vemo::OM::TaggedObject", "Fx::Evolving", 0, nullptr, 1, &EvolvingFx::Create,
+                               &EvolvingFx::Size, nullptr, nullptr);
 }
 
 void saveEvolving(std::uint32_t partition, const std::string& path) {
-    Object* o = OM_create_object(Evolving::id);
-    OM_set_int(o, Evolving::a, 12);
-    OM_set_string(o, Evolving::b, "twelve");
+    Object* o = OM_create_object(EvolvingFx::id);
+    OM_set_int(o, EvolvingFx::a, 12);
+    OM_set_string(o, EvolvingFx::b, "twelve");
     PART_FILE_save(partition, path.c_str());
     OM_delete_object(o);
 }
@@ -240,9 +240,9 @@ TEST_F(PartFiles, ANewerClassReadsAnOlderFileAndAnOlderClassRefusesANewerOne) {
     std::uint32_t loaded = PART_FILE_load(oldFile.c_str());
     ASSERT_EQ(OM_ask_partition_objects(loaded).size(), 1u);
     Object* o = OM_ask_partition_objects(loaded)[0];
-    EXPECT_EQ(OM_ask_int(o, Evolving::a), 12);
-    EXPECT_STREQ(OM_ask_string(o, Evolving::b), "twelve");
-    EXPECT_EQ(OM_ask_double(o, Evolving::c), 7.5) << "an attribute the file lacks keeps its default";
+    EXPECT_EQ(OM_ask_int(o, EvolvingFx::a), 12);
+    EXPECT_STREQ(OM_ask_string(o, EvolvingFx::b), "twelve");
+    EXPECT_EQ(OM_ask_double(o, EvolvingFx::c), 7.5) << "an attribute the file lacks keeps its default";
     OM_close_partition(loaded);
     saveEvolving(partition, newFile);
     ClassRegistrant::Destroy(r);

@@ -557,7 +557,7 @@ TEST_F(PlateFeature, PlateSurvivesSavingAndLoading) {
 }
 
 // A planar kernel sheet of n strips along x, 1 x 0.5 m.
-tag_t StripSheet(int n) {
+tag_t FeatureStripSheet(int n) {
     std::vector<tag_t> lines;
     std::vector<QG_INTERVAL_t> intervals;
     for (int i = 0; i < n; ++i) {
@@ -606,7 +606,7 @@ TEST_F(PlateFeature, PlatesOnMouldsOfSeveralFacesSurviveSavingAndLoading) {
     for (int n : counts) {
         SCOPED_TRACE(testing::Message() << n << " faces");
         const std::vector<tag_t> mould =
-            n == 1 ? std::vector<tag_t>{m_sheet} : BODY_ask_faces(PlateFx::MakeBody([n] { return StripSheet(n); }));
+            n == 1 ? std::vector<tag_t>{m_sheet} : BODY_ask_faces(PlateFx::MakeBody([n] { return FeatureStripSheet(n); }));
         PlateParms* p = NewPlate(JA_PLATE_BUILDER_types_Create);
         p->SetMoldFace(CollectorOf(mould));
         AddPlaneBoundaries(p);

@@ -63,7 +63,7 @@ namespace {
 
 // Library records: an L from y -5 to 95, a bulb whose arc from 80 to 100
 // degrees about (20, 90) of radius 10 is its top, and a belt.
-const char* kProfiles =
+const char* kBuilderProfiles =
     "{{\"L_100x60\", {{zan_line, {0,-5,0}, {60,-5,0},101,257,\"BASELINE\"},"
     "  {zan_line, {60,-5,0}, {60,95,0},101,257,\"\"}, {zan_line, {60,95,0}, {0,95,0},101,257,\"TOPLINE\"},"
     "  {zan_line, {0,95,0}, {0,-5,0},101,257,\"MOLDINGLINE\"}}},"
@@ -74,7 +74,7 @@ const char* kProfiles =
     " {\"HP_120x12\", {{zan_line, {0,0,0}, {12,0,0},101,257,\"BASELINE\"},"
     "  {zan_line, {12,0,0}, {12,120,0},101,257,\"\"}, {zan_line, {12,120,0}, {0,120,0},101,257,\"TOPLINE\"},"
     "  {zan_line, {0,120,0}, {0,0,0},101,257,\"MOLDINGLINE\"}}}}";
-const char* kBelts =
+const char* kBuilderBelts =
     "{{\"B_20x5\", {{zan_line, {0,0,0}, {20,0,0},101,257,\"\"}, {zan_line, {20,0,0}, {20,5,0},101,257,\"\"},"
     "  {zan_line, {20,5,0}, {0,5,0},101,257,\"\"}, {zan_line, {0,5,0}, {0,0,0},101,257,\"\"}}}}";
 
@@ -102,7 +102,7 @@ protected:
         TEXT_p_t parent = TEXT_create("root:"), name = TEXT_create("orvo_ship_template_lib");
         std::vector<TEXT_p_t> names = {TEXT_create("newProfiles"), TEXT_create("newProfiles?"),
                                        TEXT_create("newBelts"), TEXT_create("newBelts?")};
-        std::vector<TEXT_p_t> values = {TEXT_create(kProfiles), TEXT_create("true"), TEXT_create(kBelts),
+        std::vector<TEXT_p_t> values = {TEXT_create(kBuilderProfiles), TEXT_create("true"), TEXT_create(kBuilderBelts),
                                         TEXT_create("true")};
         ASSERT_EQ(0, KBL_create_child_rule(m_part, parent, name, name, 4, names.data(), values.data(), nullptr));
         for (TEXT_p_t t : names) TEXT_free(t);

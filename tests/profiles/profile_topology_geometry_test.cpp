@@ -31,8 +31,7 @@ using Math::Vector3;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-const double kDeg = kPi / 180;
+const double kDegree = M_PI / 180;
 
 std::vector<std::string> g_lines;
 
@@ -214,7 +213,7 @@ TEST_F(TopologyGeometry, KernelRangesAndCurveDeviation) {
 TEST_F(TopologyGeometry, FacesAndEdges) {
     const tag_t bent = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); });
     const tag_t outer = PlateFx::FaceFacing(bent, 0, 0, 1);
-    const double c70 = std::cos(70 * kDeg), s70 = std::sin(70 * kDeg);
+    const double c70 = std::cos(70 * kDegree), s70 = std::sin(70 * kDegree);
     struct Case {
         const char* name;
         tag_t face;
@@ -282,7 +281,7 @@ TEST_F(TopologyGeometry, IsoParameterCurvesAndLengths) {
     const tag_t bent = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); });
     const tag_t outer = PlateFx::FaceFacing(bent, 0, 0, 1);
     auto onBent = [](double degrees, double y) {
-        return Point3{1010 * std::cos(degrees * kDeg), y, 1010 * std::sin(degrees * kDeg)};
+        return Point3{1010 * std::cos(degrees * kDegree), y, 1010 * std::sin(degrees * kDegree)};
     };
     struct Case {
         const char* name;
@@ -299,11 +298,11 @@ TEST_F(TopologyGeometry, IsoParameterCurvesAndLengths) {
         {"plane, extended to the face's ends", m_molding, {100, 0, 20}, {700, 0, 30}, true, 800, {0, 0, 25},
          {800, 0, 25}},
         {"plane, along z", m_molding, {400, 0, 10}, {402, 0, 90}, false, 80, {401, 0, 10}, {401, 0, 90}},
-        {"cylinder, round the arc", outer, onBent(70, 100), onBent(110, 100), false, 1010 * 40 * kDeg,
+        {"cylinder, round the arc", outer, onBent(70, 100), onBent(110, 100), false, 1010 * 40 * kDegree,
          onBent(70, 100), onBent(110, 100)},
         // Round the arc the surface closes on itself: nothing to reach out to.
         {"cylinder, round the arc, not extended", outer, onBent(70, 100), onBent(110, 100), true,
-         1010 * 40 * kDeg, onBent(70, 100), onBent(110, 100)},
+         1010 * 40 * kDegree, onBent(70, 100), onBent(110, 100)},
         {"cylinder, along its axis, extended to the face's ends", outer, onBent(80, 100), onBent(80.5, 200), true,
          300, onBent(80.25, 0), onBent(80.25, 300)},
     };
@@ -445,11 +444,11 @@ TEST_F(TopologyGeometry, CurveEvaluator) {
     // once.
     const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     Ship::SptCurveEvaluator arc;
-    ASSERT_TRUE(arc.Initialize(CURVE_create_arc(ES_create_matrix_in_part(m_part, rows), o, 100, 0, kPi)));
+    ASSERT_TRUE(arc.Initialize(CURVE_create_arc(ES_create_matrix_in_part(m_part, rows), o, 100, 0, M_PI)));
     Ship::SptCurvePoint at;
     ASSERT_TRUE(arc.IntersectPlaneBetween({50, 0, 0}, {1, 0, 0}, arc.Evaluate(arc.GetLowerLimit()),
                                           arc.Evaluate(arc.GetUpperLimit()), &at));
-    EXPECT_POINT(at.position, 50, 100 * std::sin(60 * kDeg), 0, MODL_ask_distance_tolerance());
+    EXPECT_POINT(at.position, 50, 100 * std::sin(60 * kDegree), 0, MODL_ask_distance_tolerance());
 
     Ship::SptCurvePoint cut;
     EXPECT_TRUE(Ship::SptCurveEvaluator::IntersectLineWithPlane({0, 0, 10}, {0, 0, 1}, {1, 2, 3}, {0, 0, -2}, &cut));

@@ -34,24 +34,23 @@ using Ship::SptEdgeRange;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-const double kDeg = kPi / 180;
+const double kMarkerDegree = M_PI / 180;
 const char* const kHeader = "Knuckled Profile %s\n  ";
 
-std::vector<std::string> g_lines;
-int capture(const char* format, ...) {
+std::vector<std::string> g_markerLines;
+int captureMarker(const char* format, ...) {
     char buf[4096];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
-    g_lines.emplace_back(buf);
+    g_markerLines.emplace_back(buf);
     return 1;
 }
-const Ship::LogServer kCapture = {nullptr, capture, nullptr};
+const Ship::LogServer kMarkerCapture = {nullptr, captureMarker, nullptr};
 
 bool Logged(const std::string& text) {
-    return std::any_of(g_lines.begin(), g_lines.end(),
+    return std::any_of(g_markerLines.begin(), g_markerLines.end(),
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
@@ -128,7 +127,7 @@ tag_t BentWeb() {
     return PlateFx::MakeBody([] {
         tag_t body = PlateFx::CurvedPlate(1000, 10, 100);
         for (double degrees : {80.0, 100.0}) {
-            const double a = degrees * kDeg;
+            const double a = degrees * kMarkerDegree;
             QG_AXIS2_sf_t frame = {{0, 0, 0}, {std::sin(a), 0, -std::cos(a)}, {0, 1, 0}};
             tag_t plane = NULL_TAG;
             QG_PLANE_create(&frame, &plane);
@@ -169,7 +168,7 @@ class EdgeMarker : public ::testing::Test {
 protected:
     void SetUp() override {
         PlateFx::NewPart(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        g_lines.clear();
+        g_markerLines.clear();
         Ship::SPT_SetLogServer(&m_log);
     }
     void TearDown() override {
@@ -215,7 +214,7 @@ protected:
         return faces;
     }
 
-    Ship::LogService m_log{&kCapture};
+    Ship::LogService m_log{&kMarkerCapture};
     Ship::SptEdgeMarker m_marker;
     std::vector<tag_t> m_marking, m_base;
     std::vector<Ship::SptFaceLoop> m_loops;
@@ -304,7 +303,7 @@ TEST_F(EdgeMarker, EdgesThatDoNotFollowEachOtherMakeNoLoop) {
     } cases[] = {{"loop order", edges, true}, {"against the loop", reversed, true}, {"broken", broken, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_lines.clear();
+        g_markerLines.clear();
         auto chain = Ship::SptFaceLoop::ChainEdges(c.edges);
         EXPECT_EQ(c.chained, chain.has_value());
         EXPECT_EQ(!c.chained, Logged("*** LoopEdge flow error"));
@@ -320,7 +319,7 @@ TEST_F(EdgeMarker, EdgesThatDoNotFollowEachOtherMakeNoLoop) {
 TEST_F(EdgeMarker, OneMarkingFaceIsBothEndFaces) {
     const tag_t bar = FlatBar();
     ASSERT_TRUE(Start(bar));
-    ASSERT_EQ(6, RunSteps(false)) << (g_lines.empty() ? "" : g_lines.back());
+    ASSERT_EQ(6, RunSteps(false)) << (g_markerLines.empty() ? "" : g_markerLines.back());
     ASSERT_EQ(1u, m_order.size());
     EXPECT_EQ(0u, m_order[0]);
     EXPECT_EQ(0u, m_marker.End1Face());
@@ -342,7 +341,7 @@ TEST_F(EdgeMarker, ReverseFlipsTheOrderAndSwapsBeginAndEnd) {
     auto run = [this](bool reverse) {
         const tag_t bar = FlatBar({200, 600});
         EXPECT_TRUE(Start(bar));
-        EXPECT_EQ(6, RunSteps(reverse)) << (g_lines.empty() ? "" : g_lines.back());
+        EXPECT_EQ(6, RunSteps(reverse)) << (g_markerLines.empty() ? "" : g_markerLines.back());
         Run r{{}, 0, 0, 0};
         for (tag_t f : OrderFaces()) {
             double p[3], n[3];
@@ -415,7 +414,7 @@ TEST_F(EdgeMarker, EndCutFacesGiveTheProfileEnds) {
     ASSERT_TRUE(m_marker.End1Found());
     EXPECT_FALSE(m_marker.End2Found());
     EXPECT_EQ(IndexOf(FacesFacing(bar, 0, -1, 0).front()), m_marker.End1Face());
-    ASSERT_EQ(6, RunSteps(false)) << (g_lines.empty() ? "" : g_lines.back());
+    ASSERT_EQ(6, RunSteps(false)) << (g_markerLines.empty() ? "" : g_markerLines.back());
     // The other end comes from the loops: the face at the far end.
     EXPECT_EQ(IndexOf(FacesFacing(bar, 0, -1, 0).back()), m_marker.End2Face());
     EXPECT_EQ((std::set<unsigned>{m_marker.End1Face(), m_marker.End2Face()}),
@@ -424,7 +423,7 @@ TEST_F(EdgeMarker, EndCutFacesGiveTheProfileEnds) {
     EXPECT_TRUE(first.loop->EdgeAt(first.end1.first).flags & Ship::SPT_EDGE_END_CUT);
 
     // End-cut faces touching no marking face only warn.
-    g_lines.clear();
+    g_markerLines.clear();
     m_marker.MatchProfileEnds({FacesFacing(bar, 0, 1, 0).at(0)}, {FacesFacing(bar, 0, 1, 0).at(1)});
     EXPECT_TRUE(Logged("*** Knuckled Profile P-7\n   Warning: No marking face matches profile end1"));
     EXPECT_TRUE(Logged("Warning: No marking face matches profile end2"));
@@ -448,7 +447,7 @@ TEST_F(EdgeMarker, FailingStepsAnswerFalseAndLogWithTheHeader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_lines.clear();
+        g_markerLines.clear();
         EXPECT_FALSE(c.step());
         if (c.text) {
             EXPECT_TRUE(Logged(std::string("*** Knuckled Profile P-7\n   ") + c.text));
@@ -469,11 +468,11 @@ TEST_F(EdgeMarker, FailingStepsAnswerFalseAndLogWithTheHeader) {
     const std::string longName(600, 'x');
     ASSERT_TRUE(Start(bar, longName.c_str()));
     m_base.clear();
-    g_lines.clear();
+    g_markerLines.clear();
     EXPECT_FALSE(m_marker.AssignBaseLineEdges());
-    ASSERT_EQ(1u, g_lines.size());
-    EXPECT_EQ(4u + 511u, g_lines[0].size());
-    EXPECT_EQ(0u, g_lines[0].find("*** Knuckled Profile xxx"));
+    ASSERT_EQ(1u, g_markerLines.size());
+    EXPECT_EQ(4u + 511u, g_markerLines[0].size());
+    EXPECT_EQ(0u, g_markerLines[0].find("*** Knuckled Profile xxx"));
 }
 
 TEST_F(EdgeMarker, BentFaceIsMeasuredOnEvaluationSplines) {
@@ -481,7 +480,7 @@ TEST_F(EdgeMarker, BentFaceIsMeasuredOnEvaluationSplines) {
     ASSERT_TRUE(Start(bar));
     m_base = LowerFaces(bar);
     ASSERT_EQ(2u, m_base.size());
-    ASSERT_EQ(6, RunSteps(false)) << (g_lines.empty() ? "" : g_lines.back());
+    ASSERT_EQ(6, RunSteps(false)) << (g_markerLines.empty() ? "" : g_markerLines.back());
     // The base line changes both face parameters: it is no iso line.
     Ship::SptMlfBoundry& b = m_boundaries.at(0);
     ASSERT_TRUE(b.loop->flags & Ship::SPT_FACE_BENT);
@@ -561,7 +560,7 @@ TEST_F(EdgeMarker, SmoothNeighboursJoinAndTakeTheirBaseLineFromTheFaceBeside) {
     ASSERT_TRUE(m_marker.FindAdjacentMarkingFaces(false));
     ASSERT_TRUE(m_marker.AssignBaseLineEdges());
     ASSERT_TRUE(m_marker.DeriveBaseAndTopLines());
-    ASSERT_TRUE(m_marker.FindAdjacentMarkingFacesBySmoothEdges(5.0)) << (g_lines.empty() ? "" : g_lines.back());
+    ASSERT_TRUE(m_marker.FindAdjacentMarkingFacesBySmoothEdges(5.0)) << (g_markerLines.empty() ? "" : g_markerLines.back());
     ASSERT_EQ(3u, m_boundaries.size());
     EXPECT_EQ(std::set<tag_t>(inner.begin(), inner.end()),
               (std::set<tag_t>{m_loops[0].face, m_loops[1].face, m_loops[2].face}));
@@ -577,7 +576,7 @@ TEST_F(EdgeMarker, SmoothNeighboursJoinAndTakeTheirBaseLineFromTheFaceBeside) {
     }
     ASSERT_TRUE(m_marker.AssignProfileEnds());
     ASSERT_TRUE(m_marker.OrderMarkingFaces());
-    ASSERT_TRUE(m_marker.OrientMarkingFaces(false)) << (g_lines.empty() ? "" : g_lines.back());
+    ASSERT_TRUE(m_marker.OrientMarkingFaces(false)) << (g_markerLines.empty() ? "" : g_markerLines.back());
     EXPECT_EQ((std::set<unsigned>{0, 1, 2}), std::set<unsigned>(m_order.begin(), m_order.end()));
     double length = 0;
     for (Ship::SptMlfBoundry& b : m_boundaries) {
@@ -586,7 +585,7 @@ TEST_F(EdgeMarker, SmoothNeighboursJoinAndTakeTheirBaseLineFromTheFaceBeside) {
         b.EvaluateBaseLine(true, &alongV, &decreasing, &from, &to);
         length += b.baseLineLength;
     }
-    EXPECT_NEAR(1000 * 60 * kDeg, length, 0.5);
+    EXPECT_NEAR(1000 * 60 * kMarkerDegree, length, 0.5);
     // Faces that already are marking faces are not added a second time.
     EXPECT_TRUE(m_marker.FindAdjacentMarkingFacesBySmoothEdges(5.0));
     EXPECT_EQ(3u, m_boundaries.size());

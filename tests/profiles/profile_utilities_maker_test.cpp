@@ -43,7 +43,6 @@ using Vemo::Ship::StiffenerParms;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 class MakerProfile : public ::testing::Test {
 protected:
@@ -113,7 +112,7 @@ tag_t FaceLabelled(tag_t body, int label) {
     return NULL_TAG;
 }
 
-void Mark(tag_t face, const char* title, const char* value) {
+void MarkFace(tag_t face, const char* title, const char* value) {
     Attr::SetUserAttribute(face, "Marking", title, Attr::Value(UString(value)));
 }
 
@@ -130,8 +129,8 @@ struct Built {
 // outer face of a cylinder (radius 1010) from 60 to 120 degrees: the arc,
 // and its chord of 1010.
 std::vector<Built> Bodies() {
-    const double arc = 1010 * kPi / 3;
-    const double rx = 1010 * std::cos(kPi / 3), rz = 1010 * std::sin(kPi / 3);
+    const double arc = 1010 * M_PI / 3;
+    const double rx = 1010 * std::cos(M_PI / 3), rz = 1010 * std::sin(M_PI / 3);
     return {
         {"flat bar 100 x 10 along 800",
          [](MakerProfile* t) {
@@ -222,13 +221,13 @@ TEST_F(MakerProfile, EndCapsMarkedAsEndCuts) {
         ASSERT_NE(start, NULL_TAG);
         ASSERT_NE(end, NULL_TAG);
         for (tag_t f : {start, end}) {
-            Mark(f, "VUZ_TYPE", "SA_EndCut");
-            Mark(f, "VUZ_SIZE", "SQ");
-            Mark(f, "VUZ_PARAMETER", "S0");
+            MarkFace(f, "VUZ_TYPE", "SA_EndCut");
+            MarkFace(f, "VUZ_SIZE", "SQ");
+            MarkFace(f, "VUZ_PARAMETER", "S0");
         }
         EXPECT_FALSE(Ship::ShipProfile_ProfileHasEndCut(body));
         EXPECT_EQ(Ship::ShipProfile_FindProfileEndCutFace(body), (std::set<tag_t>{start, end}));
-        Mark(end, "VUZ_SIZE", "SNIPE40");
+        MarkFace(end, "VUZ_SIZE", "SNIPE40");
         EXPECT_TRUE(Ship::ShipProfile_ProfileHasEndCut(body));
 
         unsigned curve = 0;

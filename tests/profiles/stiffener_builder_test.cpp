@@ -52,12 +52,12 @@ using ShipJA::StiffenerBuilder;
 
 namespace {
 
-struct Destroy {
+struct DestroyBuilder {
     void operator()(JAX_BASE_BUILDER* b) const {
         if (b && OM::TAG_ask_pointer_of_tag(OM_ask_object_tag(b)) == b) JAX_destroy_builder(b);
     }
 };
-using Owned = std::unique_ptr<StiffenerBuilder, Destroy>;
+using OwnedBuilder = std::unique_ptr<StiffenerBuilder, DestroyBuilder>;
 
 Ship::StiffenerParms* ParmsOf(tag_t record) {
     auto* r = dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(record));
@@ -114,8 +114,8 @@ protected:
         fs::remove_all(dir);
     }
 
-    Owned NewBuilder(FEATURE_RECORD* record = nullptr) {
-        Owned b(ShipJA::StiffenerBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), record));
+    OwnedBuilder NewBuilder(FEATURE_RECORD* record = nullptr) {
+        OwnedBuilder b(ShipJA::StiffenerBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), record));
         if (!record) {
             b->SetDistanceTolerance(0.01);
             b->SetAngularTolerance(0.5);
@@ -237,7 +237,7 @@ TEST_P(StiffenerBuilderTest, ValidationRefusesWhatCannotBeBuilt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Owned b = NewBuilder();
+        OwnedBuilder b = NewBuilder();
         b->GetPlacementGeometry()->Add(Placement(TopFaces()));
         c.set(b.get());
         EXPECT_EQ(b->validate_nothrow(), c.code);
@@ -247,7 +247,7 @@ TEST_P(StiffenerBuilderTest, ValidationRefusesWhatCannotBeBuilt) {
 }
 
 TEST_P(StiffenerBuilderTest, PlacementsSortIntoSmoothFaceGroupsAndPathsIntoLoops) {
-    Owned b = NewBuilder();
+    OwnedBuilder b = NewBuilder();
     const std::vector<tag_t> top = TopFaces();
     ASSERT_EQ(top.size(), 3u);
     b->GetPlacementGeometry()->Add(Placement(top));
@@ -281,7 +281,7 @@ TEST_P(StiffenerBuilderTest, PlacementsSortIntoSmoothFaceGroupsAndPathsIntoLoops
 
 TEST_P(StiffenerBuilderTest, ACommitMakesOneStiffenerPerPathOnThePlacement) {
     const std::size_t before = ObjectCount();
-    Owned b = NewBuilder();
+    OwnedBuilder b = NewBuilder();
     b->GetPlacementGeometry()->Add(Placement(TopFaces()));
     b->GetPathGeometry()->Add(PathAt(50));
     b->GetPathGeometry()->Add(PathAt(150));
@@ -361,7 +361,7 @@ TEST_P(StiffenerBuilderTest, APathOfAnotherPartIsCopiedInAndFollowed) {
     PART_part* source = CONTEXT_ask_work_part();
     CONTEXT_set_work_part(m_part);
     {
-        Owned b = NewBuilder();
+        OwnedBuilder b = NewBuilder();
         b->GetPlacementGeometry()->Add(Placement(TopFaces()));
         b->GetPathGeometry()->Add(path);
         FEATURE_RECORD* record = nullptr;
@@ -420,7 +420,7 @@ TEST_P(StiffenerBuilderTest, ARefusedCommitCreatesNothingAndLeavesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Owned b = NewBuilder();
+        OwnedBuilder b = NewBuilder();
         b->GetPlacementGeometry()->Add(Placement(TopFaces()));
         c.set(b.get());
         UPDATE_do_update();
@@ -467,7 +467,7 @@ TEST_P(StiffenerBuilderTest, ABuilderLeftAfterAFailedCommitGoesWithItsPart) {
 }
 
 TEST_P(StiffenerBuilderTest, AnEditRefusesTwoPairsAndATypeChangeAndEditsInPlace) {
-    Owned b = NewBuilder();
+    OwnedBuilder b = NewBuilder();
     b->GetPlacementGeometry()->Add(Placement(TopFaces()));
     b->GetPathGeometry()->Add(PathAt(50));
     ASSERT_EQ(b->commit_feature(nullptr), 0);
@@ -480,25 +480,25 @@ TEST_P(StiffenerBuilderTest, AnEditRefusesTwoPairsAndATypeChangeAndEditsInPlace)
     {
         // A feature stored as an edge reinforcement edited as a stiffener.
         parms->SetType(JA_STIFFENER_BUILDER_types_EdgeReinforcement);
-        Owned edit = NewBuilder(record);
+        OwnedBuilder edit = NewBuilder(record);
         edit->SetType(JA_STIFFENER_BUILDER_types_Stiffener);
         EXPECT_EQ(edit->validate_nothrow(), 680001);
         parms->SetType(JA_STIFFENER_BUILDER_types_Stiffener);
     }
     {
-        Owned edit = NewBuilder(record);
+        OwnedBuilder edit = NewBuilder(record);
         edit->GetPathGeometry()->Add(PathAt(150));
         EXPECT_EQ(Code([&] { edit->commit_feature(nullptr); }), 3686211);
         EXPECT_EQ(Stiffeners().size(), 1u);
     }
     {
         // A second placement, the rising face: two placements for one feature.
-        Owned edit = NewBuilder(record);
+        OwnedBuilder edit = NewBuilder(record);
         edit->GetPlacementGeometry()->Add(Placement({TopFaces()[2]}));
         EXPECT_EQ(edit->validate_nothrow(), 3686211);
     }
     {
-        Owned edit = NewBuilder(record);
+        OwnedBuilder edit = NewBuilder(record);
         EXPECT_NE(edit->GetPathGeometry()->GetObject(0), storedPath) << "the edit works on a copy";
         EXP_edit_exp_no_update(OM_ask_object_tag(m_part), edit->GetStockData()->GetPlateHeight(), "50");
         ASSERT_EQ(edit->commit_feature(nullptr), 0);
@@ -512,7 +512,7 @@ TEST_P(StiffenerBuilderTest, AnEditRefusesTwoPairsAndATypeChangeAndEditsInPlace)
 TEST_P(StiffenerBuilderTest, PreviewsAreBodiesOrCurvesAndLeaveNoFeature) {
     for (bool wireframe : {false, true}) {
         SCOPED_TRACE(wireframe ? "wireframe" : "bodies");
-        Owned b = NewBuilder();
+        OwnedBuilder b = NewBuilder();
         b->GetPlacementGeometry()->Add(Placement(TopFaces()));
         b->GetPathGeometry()->Add(PathAt(50));
         b->SetWireframePreview(wireframe);
@@ -538,7 +538,7 @@ TEST_P(StiffenerBuilderTest, PreviewsAreBodiesOrCurvesAndLeaveNoFeature) {
 // A preview body carries the end cuts the commit makes: symmetric cuts
 // tilted by 10 degrees take as much out of it as out of the stiffener.
 TEST_P(StiffenerBuilderTest, PreviewBodiesCarryTheEndCuts) {
-    Owned b = NewBuilder();
+    OwnedBuilder b = NewBuilder();
     b->GetPlacementGeometry()->Add(Placement(TopFaces()));
     b->GetPathGeometry()->Add(PathAt(50));
     b->SetEndcutType(JA_STIFFENER_BUILDER_EndCutTypes_Symmetric);
@@ -562,7 +562,7 @@ TEST_P(StiffenerBuilderTest, ADatumPlanePathIsFlippedOnlyAgainstTheReference) {
     const tag_t plane = DatumFeaturePlane(50, 0, 0, 1, 0, 0);
     Math::Vector3 derived{0, 0, 0};
     {
-        Owned probe = NewBuilder();
+        OwnedBuilder probe = NewBuilder();
         probe->GetPlacementGeometry()->Add(Placement(TopFaces()));
         probe->GetPathGeometry()->Add(plane);
         probe->SortPlacementGeometry();
@@ -587,7 +587,7 @@ TEST_P(StiffenerBuilderTest, ADatumPlanePathIsFlippedOnlyAgainstTheReference) {
               0.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Owned b = NewBuilder();
+        OwnedBuilder b = NewBuilder();
         b->GetPlacementGeometry()->Add(Placement(TopFaces()));
         b->GetPathGeometry()->Add(plane);
         b->SetReferenceDirection(c.reference);
@@ -601,7 +601,7 @@ TEST_P(StiffenerBuilderTest, ADatumPlanePathIsFlippedOnlyAgainstTheReference) {
 // whole placement sheet, the neat-trim limits cut it back to the frames,
 // and the stiffener is the one flat bar between them.
 TEST_P(StiffenerBuilderTest, ADatumPlanePathOnADatumPlanePlacementIsTrimmedToItsLimits) {
-    Owned b = NewBuilder();
+    OwnedBuilder b = NewBuilder();
     b->GetPlacementGeometry()->Add(DatumFeaturePlane(0, 0, 10, 0, 0, 1));
     b->GetPathGeometry()->Add(DatumFeaturePlane(50, 0, 0, 1, 0, 0));
     for (auto [limit, y] : {std::make_pair(b->GetStartLimit(), 20.0), std::make_pair(b->GetEndLimit(), 380.0)}) {
@@ -642,7 +642,7 @@ TEST_P(StiffenerBuilderTest, TheLastSelectionGivesThePathSectionOfItsLoop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Owned b = NewBuilder();
+        OwnedBuilder b = NewBuilder();
         const std::vector<tag_t> top = TopFaces();
         b->GetPlacementGeometry()->Add(Placement(top));
         tag_t picked = NULL_TAG;
@@ -686,7 +686,7 @@ TEST_P(StiffenerBuilderTest, TheLastSelectionGivesThePathSectionOfItsLoop) {
 
     // Limits the loop never reaches (planes along it): the call fails and
     // leaves no section behind.
-    Owned b = NewBuilder();
+    OwnedBuilder b = NewBuilder();
     b->GetPlacementGeometry()->Add(Placement(TopFaces()));
     const tag_t paths = PathAt(50);
     b->GetPathGeometry()->Add(paths);

@@ -38,7 +38,7 @@ using Spreadsheet::Sheet;
 
 namespace {
 
-std::vector<Cell> Row(std::initializer_list<const char*> cells) {
+std::vector<Cell> CellRow(std::initializer_list<const char*> cells) {
     std::vector<Cell> r;
     for (const char* c : cells) r.push_back(c ? Cell::Text(c) : Cell::Missing());
     return r;
@@ -87,10 +87,10 @@ protected:
 };
 
 TEST_F(QualifySketch, RegistrationFlagsAndQueries) {
-    WriteRegistration({Row({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
-                       Row({"100", "Profile", "FB", "fb.prt", "fb.xlsx"}),
-                       Row({"100", "Profile", "HP", "hp.prt", ""}),
-                       Row({"NO_DATA", "Pillar", "FB", "pfb.prt", nullptr})});
+    WriteRegistration({CellRow({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
+                       CellRow({"100", "Profile", "FB", "fb.prt", "fb.xlsx"}),
+                       CellRow({"100", "Profile", "HP", "hp.prt", ""}),
+                       CellRow({"NO_DATA", "Pillar", "FB", "pfb.prt", nullptr})});
     QualifySketchUtils utils;
     EXPECT_EQ(utils.GetRegFileName().str(), registration);  // the variable expanded
     utils.ReadRegistrationSpreadsheet();
@@ -130,7 +130,7 @@ TEST_F(QualifySketch, RegistrationFlagsAndQueries) {
     }
 
     // Ship numbers that are all "NO_DATA" are neither matched nor empty.
-    WriteRegistration({Row({"SHIP_NO", "FEATURE_TYPE"}), Row({"NO_DATA", "Profile"})});
+    WriteRegistration({CellRow({"SHIP_NO", "FEATURE_TYPE"}), CellRow({"NO_DATA", "Profile"})});
     utils.ReadRegistrationSpreadsheet();
     EXPECT_FALSE(utils.IsShipNoMatched());
     EXPECT_FALSE(utils.IsShipNoEmpty());
@@ -144,11 +144,11 @@ TEST_F(QualifySketch, SheetsRowsAreFollowedEachSheetOnce) {
     std::string workbook = (dir / "data.xlsx").string();
     Sheet main, extra, loop;
     main.name = "Main";
-    main.rows = {Row({"PARAMETERS"}), Row({"SHEETS"}), Row({"Main"}), Row({"Loop"}), Row({"Extra"}), Row({"END"})};
+    main.rows = {CellRow({"PARAMETERS"}), CellRow({"SHEETS"}), CellRow({"Main"}), CellRow({"Loop"}), CellRow({"Extra"}), CellRow({"END"})};
     loop.name = "Loop";
-    loop.rows = {Row({"SHEETS"}), Row({"Main"}), Row({"Loop"})};
+    loop.rows = {CellRow({"SHEETS"}), CellRow({"Main"}), CellRow({"Loop"})};
     extra.name = "Extra";
-    extra.rows = {Row({"BITMAP"}), Row({"legend.bmp"})};
+    extra.rows = {CellRow({"BITMAP"}), CellRow({"legend.bmp"})};
     ASSERT_EQ(Spreadsheet::WriteWorkbook(workbook, {main, loop, extra}), 0);
     QualifySketchUtils utils;
     utils.ValidateParameterSpreadsheet(UString(workbook));  // the first sheet
@@ -161,11 +161,11 @@ TEST_F(QualifySketch, SheetsRowsAreFollowedEachSheetOnce) {
 
 TEST_F(QualifySketch, ParameterWorkbookLoadedWithTheLegendImagesOfEverySheet) {
     std::string workbook = (dir / "web.xlsx").string();
-    Sheet web{"Web", {Row({"PARAMETERS"}), Row({"SIZE", "HEIGHT"}), Row({"4", "0"}), Row({"100", "50"}),
-                      Row({"200", "80"}), Row({"END"}), Row({"BITMAP"}), Row({"web.png"}), Row({"web2.png"}),
-                      Row({"SHEETS"}), Row({"Toe"})}};
-    Sheet toe{"Toe", {Row({"PARAMETERS"}), Row({"TOE"}), Row({"0"}), Row({"12"}), Row({"END"}), Row({"BITMAP"}),
-                      Row({"/abs/toe.png"}), Row({"SHEETS"}), Row({"Web"})}};
+    Sheet web{"Web", {CellRow({"PARAMETERS"}), CellRow({"SIZE", "HEIGHT"}), CellRow({"4", "0"}), CellRow({"100", "50"}),
+                      CellRow({"200", "80"}), CellRow({"END"}), CellRow({"BITMAP"}), CellRow({"web.png"}), CellRow({"web2.png"}),
+                      CellRow({"SHEETS"}), CellRow({"Toe"})}};
+    Sheet toe{"Toe", {CellRow({"PARAMETERS"}), CellRow({"TOE"}), CellRow({"0"}), CellRow({"12"}), CellRow({"END"}), CellRow({"BITMAP"}),
+                      CellRow({"/abs/toe.png"}), CellRow({"SHEETS"}), CellRow({"Web"})}};
     ASSERT_EQ(Spreadsheet::WriteWorkbook(workbook, {web, toe}), 0);
     QualifySketchUtils utils;
     utils.SetParameterFileName(UString(workbook));
@@ -269,8 +269,8 @@ TEST_F(QualifySketch, RoleLinesAreCheckedAndWrittenOnCommit) {
     EXPECT_FALSE(QualifySketchUtils::Is2LineParallel(base, side));
     EXPECT_FALSE(QualifySketchUtils::Is2LineParallel(base, NULL_TAG));
 
-    WriteRegistration({Row({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
-                       Row({"100", "Profile", "FB", "fb.prt", "fb.xlsx"})});
+    WriteRegistration({CellRow({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
+                       CellRow({"100", "Profile", "FB", "fb.prt", "fb.xlsx"})});
     auto* builder = ShipJA::QualifySketchBuilderFactory::Create(part);
     builder->GetSelectBaseLine()->SetValue(arc);
     builder->GetSelectShearLine()->SetValue(top);
@@ -334,7 +334,7 @@ TEST_F(QualifySketch, ACommitWhoseChecksFailIsRefusedAndNothingIsWritten) {
 
     // The parameter workbook, cut off halfway.
     const std::string parameters = (dir / "para.xlsx").string(), cut = (dir / "cut.xlsx").string();
-    Sheet sheet{"Para", {Row({"PARAMETERS"}), Row({"SIZE"}), Row({"4"}), Row({"100"}), Row({"END"})}};
+    Sheet sheet{"Para", {CellRow({"PARAMETERS"}), CellRow({"SIZE"}), CellRow({"4"}), CellRow({"100"}), CellRow({"END"})}};
     ASSERT_EQ(Spreadsheet::WriteWorkbook(parameters, {sheet}), 0);
     fs::copy_file(parameters, cut);
     fs::resize_file(cut, fs::file_size(cut) / 2);
@@ -368,8 +368,8 @@ TEST_F(QualifySketch, ACommitWhoseChecksFailIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(refusal(), (std::pair<int, std::string>{3685261, "Cannot find file " + registration + "."}));
     expectNothingWritten("without a registration workbook");
 
-    WriteRegistration({Row({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
-                       Row({"100", "Profile", "FB", "fb.prt", "para.xlsx"})});
+    WriteRegistration({CellRow({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
+                       CellRow({"100", "Profile", "FB", "fb.prt", "para.xlsx"})});
     builder->ReloadRegisterSpreadSheet();
     EXPECT_EQ(Flag(builder, "IsValidRegFile"), "true");
     EXPECT_EQ(refusal(), (std::pair<int, std::string>{3685268, "Cannot open file " + cut + "."}));

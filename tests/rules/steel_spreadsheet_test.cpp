@@ -1,6 +1,6 @@
 // The steel spreadsheet sub-builder and feature, driven by a journal: a
 // committed feature under the test's own master imports the library sketch
-// (marked and hidden), drives it from the chosen row, stores its properties
+// (marked and hidden), drives it from the chosen sheetRow, stores its properties
 // and object attributes, and imports again only when the context attribute
 // or the section type changes.
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ using Vemo::Spreadsheet::Sheet;
 namespace {
 
 using Row = std::vector<Cell>;
-Row row(std::initializer_list<const char*> cells) {
+Row sheetRow(std::initializer_list<const char*> cells) {
     Row r;
     for (const char* c : cells) r.push_back(c ? Cell::Text(c) : Cell::Missing());
     return r;
@@ -65,20 +65,20 @@ protected:
         libraryPart("toe.prt", 9);
         ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(
                       (dir / "web_data.xlsx").string(),
-                      {Sheet{"Web", {row({"PARAMETERS"}), row({"SIZE", "HEIGHT", "WIDTH", "GRADE"}),
-                                     row({"4", "0", "0", "32"}), row({"100", "50", "5", "A"}),
-                                     row({"200", "80", "7", "B"}), row({"END"})}}}),
+                      {Sheet{"Web", {sheetRow({"PARAMETERS"}), sheetRow({"SIZE", "HEIGHT", "WIDTH", "GRADE"}),
+                                     sheetRow({"4", "0", "0", "32"}), sheetRow({"100", "50", "5", "A"}),
+                                     sheetRow({"200", "80", "7", "B"}), sheetRow({"END"})}}}),
                   0);
-        const Row header = row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL", "MODEL_PATH",
+        const Row header = sheetRow({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL", "MODEL_PATH",
                                 "DATA", "DATA_PATH"});
         registration = (dir / "reg.xlsx").string();
         ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(
                       registration,
                       {Sheet{"Reg_mm",
-                             {header, row({"100", "Profile", "PLATE=A", "FB", "web.prt", d.c_str(), "web_data.xlsx", d.c_str()}),
-                              row({"100", "Profile", "PLATE=A", "HP", "toe.prt", d.c_str(), "NONE", ""}),
-                              row({"100", "Profile", "", "FB", "web.prt", d.c_str(), "web_data.xlsx", d.c_str()}),
-                              row({"100", "Pillar", "PLATE=A", "HP", "toe.prt", d.c_str(), "NONE", ""})}}}),
+                             {header, sheetRow({"100", "Profile", "PLATE=A", "FB", "web.prt", d.c_str(), "web_data.xlsx", d.c_str()}),
+                              sheetRow({"100", "Profile", "PLATE=A", "HP", "toe.prt", d.c_str(), "NONE", ""}),
+                              sheetRow({"100", "Profile", "", "FB", "web.prt", d.c_str(), "web_data.xlsx", d.c_str()}),
+                              sheetRow({"100", "Pillar", "PLATE=A", "HP", "toe.prt", d.c_str(), "NONE", ""})}}}),
                   0);
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
         work = PART_create_part((dir / "ship.prt").string(), PART_UNITS_METRIC);
@@ -263,7 +263,7 @@ TEST_F(SteelSpreadsheet, EditingWhenTheContextOffersNoSectionIsRefused) {
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(stored(parmsOf(record), false).empty()) << "the row names no data file";
 
-    setPlate("Z");  // no Pillar row for it, and no default rows
+    setPlate("Z");  // no Pillar sheetRow for it, and no default rows
     try {
         SteelFeatureSpreadsheetBuilderFactory::Create(cm, record, "Pillar", "100", registration.c_str());
         ADD_FAILURE() << "an edit without section types was accepted";

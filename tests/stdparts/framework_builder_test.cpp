@@ -49,7 +49,7 @@ using Vemo::ShipJA::StandardPartItemBuilder;
 
 namespace {
 
-const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char kFrameworkConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Configuration>
   <Std_Type name="Valve">
     <Std_Sub_Type name="Gate">
@@ -95,7 +95,7 @@ protected:
         Vemo::Spreadsheet::Sheet sheet{"Valve", {Row({"PARAMETERS"}), Row({"Width", "Thickness", "H", "Thickness_Direction"}),
                                                  Row({"0", "0", "0", "0"}), Row({"40", "10", "50", "1"}), Row({"END"})}};
         ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(folder + "/lib/a.xlsx", {sheet}), 0);
-        std::ofstream(folder + "/configuration.xml") << kConfiguration;
+        std::ofstream(folder + "/configuration.xml") << kFrameworkConfiguration;
         PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (folder + "/configuration.xml").c_str());
         ShipRuleEngine::GetEngine()->Reset();
         // A system named as the ship gives no deck of its own.

@@ -79,7 +79,7 @@ const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Configuration>
 )";
 
-const char kRules[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char kCallbackRules[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <StandardPartFrameworkKnowledgeRules>
   <Category name="Size">
     <Rule name="Valve">
@@ -138,7 +138,7 @@ protected:
         WriteValveData(folder + "/lib/a.xlsx");
         std::ofstream(folder + "/configuration.xml") << kConfiguration;
         PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (folder + "/configuration.xml").c_str());
-        std::ofstream(folder + "/rules.xml") << kRules;
+        std::ofstream(folder + "/rules.xml") << kCallbackRules;
         PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (folder + "/rules.xml").c_str());
         ShipRuleEngine::GetEngine()->Reset();
         ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);

@@ -41,7 +41,7 @@ using ShipJA::SteelInsulationBuilder;
 
 namespace {
 
-constexpr double kLength = 2000, kWidth = 1000, kPlate = 10;
+constexpr double kRegionLength = 2000, kRegionWidth = 1000, kRegionPlate = 10;
 
 double Value(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : NAN; }
 
@@ -60,7 +60,7 @@ public:
         InsulationFx::WriteMaterialWorkbook(m_dir / "materials");
         Ship::MaterialDataManager::GetInstance().ClearMaterialData();
         m_part = PlateFx::NewPart((m_dir / "deck").string());
-        m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(kLength, kWidth, kPlate); }, true);
+        m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(kRegionLength, kRegionWidth, kRegionPlate); }, true);
         UPDATE_do_update();
         m_deck = PlateFx::FaceFacing(m_plate, 0, 0, 1);
         m_end = PlateFx::FaceFacing(m_plate, 1, 0, 0);
@@ -176,8 +176,8 @@ TEST_F(SteelInsulationBuilderTest, MaterialRowsBecomeNameColoursDensityAndFaceAt
         EXPECT_EQ(EXP_is_enabled(p->GetThickness()), c.thicknessEnabled);
         EXPECT_FALSE(EXP_is_enabled(p->GetMaterialDensity()));
         EXPECT_NE(p->GetThickness(), b->Thickness()) << "a new feature holds copies";
-        EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(record)), kLength * kWidth * 50,
-                    1e-6 * kLength * kWidth * 50);
+        EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(record)), kRegionLength * kRegionWidth * 50,
+                    1e-6 * kRegionLength * kRegionWidth * 50);
     }
 }
 
@@ -234,8 +234,8 @@ TEST_F(SteelInsulationBuilderTest, PreviewGivesTheLayerAndLeavesThePartAsItWas) 
     std::vector<tag_t> preview;
     ASSERT_EQ(b->PreviewBody(preview), 0);
     ASSERT_EQ(preview.size(), 1u);
-    EXPECT_NEAR(PlateFx::VolumeMm3(preview[0]), kLength * kWidth * 50, 1e-6 * kLength * kWidth * 50);
-    EXPECT_EQ(PlateFx::BoxMm(preview[0]), (std::array<double, 6>{0, 0, kPlate, kLength, kWidth, kPlate + 50}));
+    EXPECT_NEAR(PlateFx::VolumeMm3(preview[0]), kRegionLength * kRegionWidth * 50, 1e-6 * kRegionLength * kRegionWidth * 50);
+    EXPECT_EQ(PlateFx::BoxMm(preview[0]), (std::array<double, 6>{0, 0, kRegionPlate, kRegionLength, kRegionWidth, kRegionPlate + 50}));
     EXPECT_EQ(Records(), records);
     EXPECT_EQ(PlateFx::SessionBodyCount(), bodies + 1) << "only the previewed layer is new";
 
@@ -257,8 +257,8 @@ TEST_F(SteelInsulationBuilderTest, ACommitUnderCollaborativeDesignLandsInTheInsu
     EXPECT_NE(element, m_part);
     EXPECT_NE(std::string(PART_ask_filename_of_part(element)).find("Steel Insulation"), std::string::npos);
     EXPECT_EQ(CONTEXT_ask_work_part(), m_part) << "the work part comes back";
-    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(record)), kLength * kWidth * 50,
-                1e-6 * kLength * kWidth * 50);
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(record)), kRegionLength * kRegionWidth * 50,
+                1e-6 * kRegionLength * kRegionWidth * 50);
 }
 
 TEST_F(SteelInsulationBuilderTest, EditingWritesTheBuilderIntoTheFeature) {
@@ -273,11 +273,11 @@ TEST_F(SteelInsulationBuilderTest, EditingWritesTheBuilderIntoTheFeature) {
     ASSERT_EQ(edit->commit_feature(&edited), 0);
     UPDATE_do_update();
     EXPECT_EQ(edited, record);
-    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(record)), kLength * kWidth * 80,
-                1e-6 * kLength * kWidth * 80);
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(record)), kRegionLength * kRegionWidth * 80,
+                1e-6 * kRegionLength * kRegionWidth * 80);
     // Flipped, the layer grows from the deck against its normal.
     EXPECT_EQ(PlateFx::BoxMm(FREC_ask_kernel_body(record)),
-              (std::array<double, 6>{0, 0, kPlate - 80, kLength, kWidth, kPlate}));
+              (std::array<double, 6>{0, 0, kRegionPlate - 80, kRegionLength, kRegionWidth, kRegionPlate}));
 }
 
 // A region keeps one offset per selected object, each object its own.
