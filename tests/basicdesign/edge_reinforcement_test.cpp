@@ -42,18 +42,6 @@ using ShipJA::BasicDesign::EdgeReinforcementBuilder;
 
 namespace {
 
-std::array<double, 6> EndsOf(tag_t curve) {
-    EVC_p_t ev = nullptr;
-    std::array<double, 6> out{};
-    if (EVC_initialize(curve, &ev) != 0 || !ev) return out;
-    double limits[2];
-    EVC_ask_curve_limits(ev, limits);
-    EVC_evaluate(ev, 0, limits[0], &out[0], nullptr);
-    EVC_evaluate(ev, 0, limits[1], &out[3], nullptr);
-    EVC_free(ev);
-    return out;
-}
-
 class EdgeReinforcements : public ::testing::Test {
 public:
     void SetUp() override {
@@ -97,7 +85,7 @@ public:
     // The host edge of the body whose middle is at the point.
     static tag_t EdgeAt(tag_t body, double x, double y) {
         for (tag_t e : BODY_ask_edges(body)) {
-            const auto ends = EndsOf(e);
+            const auto ends = PlateFx::CurveEnds(e);
             if (std::fabs((ends[0] + ends[3]) / 2 - x) < 1e-6 && std::fabs((ends[1] + ends[4]) / 2 - y) < 1e-6)
                 return e;
         }
@@ -169,7 +157,7 @@ TEST_F(EdgeReinforcements, OnTheEdgeTheTraceLiesTheStockThicknessInsideTheEdgeAn
 
     const std::vector<tag_t> curves = CurvesOf(features[0]);
     ASSERT_EQ(curves.size(), 1u);
-    const auto ends = EndsOf(curves[0]);
+    const auto ends = PlateFx::CurveEnds(curves[0]);
     EXPECT_NEAR(std::fmin(ends[0], ends[3]), 0, 1e-6);
     EXPECT_NEAR(std::fmax(ends[0], ends[3]), 2000, 1e-6);
     EXPECT_NEAR(ends[1], 10, 1e-6);
@@ -250,7 +238,7 @@ TEST_F(EdgeReinforcements, EachLoopIsAFeatureWhoseOffsetAndAngleFollowTheBuilder
         EXPECT_EQ(EXP_ask_value_of_exp(p->GetOrientationAngle()), 30);
         const std::vector<tag_t> curves = CurvesOf(features[static_cast<std::size_t>(i)]);
         ASSERT_EQ(curves.size(), 1u);
-        EXPECT_NEAR(EndsOf(curves[0])[1], traceY[i], 1e-6);
+        EXPECT_NEAR(PlateFx::CurveEnds(curves[0])[1], traceY[i], 1e-6);
         EXPECT_EQ(SolidsOf(features[static_cast<std::size_t>(i)]).size(), 1u);
     }
     // Every clone's expressions are their own: editing one leaves the others.
