@@ -15,24 +15,6 @@ namespace {
 
 class OlderMarkingLineDeletion : public OlderMarkingLine {
 protected:
-    // Saves every part and opens the assembly again with its components;
-    // the feature found anew.
-    void SaveAndReopen() {
-        for (const auto& c : m_components) PART_save(c.second.part);
-        PART_save(m_part);
-        const std::string path = m_prefix + "_assembly.prt";
-        PART_close_all();
-        PART_load_status_s status{};
-        m_part = PART_open_assembly(path.c_str(), PART_COMPONENTS_FULLY_LOADED, &status);
-        PART_free_load_status(&status);
-        ASSERT_TRUE(m_part);
-        CONTEXT_set_work_part(m_part);
-        m_parms = nullptr;
-        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)))
-            if (auto* p = dynamic_cast<MarkingLine*>(FREC_ask_parms_of_frec(r))) m_parms = p, m_record = r;
-        ASSERT_TRUE(m_parms);
-    }
-
     void Delete(tag_t body) {
         FEATURE_RECORD* builder = FREC_ask_frec_of_object(body);
         ASSERT_TRUE(builder);

@@ -33,43 +33,6 @@ protected:
         return out;
     }
 
-    // Saves the components and the assembly and opens the assembly again
-    // with its components; the feature and the bar's component found anew.
-    void SaveAndReopen() {
-        for (const auto& c : m_components) PART_save(c.second.part);
-        PART_save(m_part);
-        const std::string path = m_prefix + "_assembly.prt";
-        PART_close_all();
-        PART_load_status_s status{};
-        m_part = PART_open_assembly(path.c_str(), PART_COMPONENTS_FULLY_LOADED, &status);
-        PART_free_load_status(&status);
-        ASSERT_TRUE(m_part);
-        CONTEXT_set_work_part(m_part);
-        m_record = nullptr;
-        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)))
-            if (auto* p = dynamic_cast<MarkingLine*>(FREC_ask_parms_of_frec(r))) m_parms = p, m_record = r;
-        ASSERT_TRUE(m_record);
-        for (auto& c : m_components) {
-            c.second.occurrence = NULL_TAG;
-            for (PART_part* part : PART_ask_loaded_parts()) {
-                UString name;
-                if (!Ship::SHIP_UTILS_GetAttributeValue(OM_ask_object_tag(part), "BREL_I_NAME", &name) ||
-                    name.str() != c.first)
-                    continue;
-                c.second.part = part;
-                for (tag_t partOcc : OCC_ask_occs_of_part_in_assy(m_part, part))
-                    for (tag_t body : REFSET_ask_members(OCC_find_ref_set_by_name(part, "BODY")))
-                        c.second.occurrence = OCC_find_occurrence(partOcc, body), c.second.body = body;
-            }
-            ASSERT_NE(c.second.occurrence, NULL_TAG) << c.first;
-        }
-        m_plate = NULL_TAG;
-        for (tag_t body : OBJ_ask_objects_of_type(m_part, OBJ_TYPE_SOLID_BODY)) {
-            int type = 0, subtype = 0;
-            OBJ_ask_type_and_subtype(body, &type, &subtype);
-            if (subtype == OBJ_SUBTYPE_BODY) m_plate = body;
-        }
-    }
 };
 
 // Before, the save refused the record (it held the bar's occurrence). Now
