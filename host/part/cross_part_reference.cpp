@@ -182,10 +182,14 @@ XrefAnchor* makeAnchor(tag_t target) {
     return a;
 }
 
-// Where an object occurrence's part occurrence lies: the root part and the
-// place of each component from the root down. False for a component no
-// longer among its parent's.
-bool describePath(tag_t partOcc, std::string* root, std::vector<int>* places) {
+bool isObjectOccurrence(tag_t tag) { return OCC_is_occurrence(tag) && !OCC_is_part_occurrence(tag); }
+
+}  // namespace
+}  // namespace Vemo
+
+using namespace Vemo;
+
+bool XREF_describe_part_occ(tag_t partOcc, std::string* root, std::vector<int>* places) {
     places->clear();
     for (tag_t component = OCC_ask_component(partOcc); component; component = OCC_ask_component(partOcc)) {
         const std::vector<tag_t> siblings = ASSY_ask_components(PART_ask_part_of_object(component));
@@ -200,13 +204,6 @@ bool describePath(tag_t partOcc, std::string* root, std::vector<int>* places) {
     *root = PART_ask_name(rootPart).utf8_str();
     return true;
 }
-
-bool isObjectOccurrence(tag_t tag) { return OCC_is_occurrence(tag) && !OCC_is_part_occurrence(tag); }
-
-}  // namespace
-}  // namespace Vemo
-
-using namespace Vemo;
 
 bool XREF_needs_reference(tag_t holder, tag_t target) {
     PART_part* holderPart = holder ? PART_ask_part_of_object(holder) : nullptr;
@@ -229,7 +226,7 @@ tag_t XREF_create(tag_t holder, tag_t target) {
     tag_t object = target;
     if (isObjectOccurrence(target)) {
         object = OCC_ask_prototype(target);
-        if (!object || !describePath(OCC_ask_part_occ(target), &root, &places))
+        if (!object || !XREF_describe_part_occ(OCC_ask_part_occ(target), &root, &places))
             ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT,
                          "XREF_create: the occurrence %u lies in no component of a loaded assembly", target);
     }

@@ -19,6 +19,7 @@
 // as any other, and files written before hold none of them.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "vemo/types.h"
 
@@ -28,6 +29,12 @@ enum {
     XREF_ERR_PART_NOT_LOADED = 580309,  // a part the reference names is not loaded in the session
     XREF_ERR_TARGET_GONE = 580310       // the parts are loaded but the target is no longer there
 };
+
+// Where a part occurrence lies, as references name it: its assembly's root
+// part by name and the place of each component among its parent's
+// components, from the root down. False when a component is no longer among
+// its parent's or the root part is not loaded.
+bool XREF_describe_part_occ(tag_t partOcc, std::string* root, std::vector<int>* places);
 
 // Whether `target` must be kept by a cross-part reference when an object of
 // `holder`'s part refers to it: an object occurrence, or an object of
