@@ -11,6 +11,7 @@
 #include "vemo/diagnostic.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
+#include "vemo/feature_delete_links.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/om_host.h"
@@ -495,6 +496,8 @@ void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records) {
         for (CM_part* cm : parts)
             for (FEATURE_RECORD* x : history(cm))
                 if (!doomed->Contains(OM_ask_object_tag(x))) FMI_invoke_process_delete_links(x, true, doomed);
+        // Assemblies may name what goes through their components.
+        FREC_process_delete_links_in_assemblies(parts, doomed);
         TakeSlavesAlong(doomed);
         for (tag_t t : doomed->Members())
             if (FEATURE_RECORD* r = Feature::RecordOf(t)) order.push_back(r);

@@ -25,6 +25,7 @@ void FREC_process_delete_links_of_objects(const std::vector<tag_t>& objects) {
         for (tag_t t : plain) doomed->Insert(t);
         for (CM_part* cm : parts)
             for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm)) FMI_invoke_process_delete_links(r, true, doomed);
+        FREC_process_delete_links_in_assemblies(parts, doomed);
     } catch (...) {
         OM::OM_delete_object(doomed);
         throw;

@@ -21,7 +21,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/feature_bulletin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/topol_time_stamp.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/object_delete_links.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/object_delete_links.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/assembly_delete_links.cpp)
 # Compiled on its own, so that the unity batches of the sources above keep their members.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/check_objects.cpp)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/check_objects.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -142,12 +142,13 @@ void ModelingAccess::registerClasses() {
     using OM::HostAttribute;
     using OM::HostClassRegistration;
     const unsigned int kPoint = (3u << 16) | OM::OM_TYPE_REAL;
-    static const char* const faceRef[] = {"Vemo::Solid::Face"};
-    static const char* const edgeRef[] = {"Vemo::Solid::Edge"};
+    // A face or edge of another part is held by a cross-part reference.
+    static const char* const faceRef[] = {"Vemo::Solid::Face", "Vemo::XREF_reference"};
+    static const char* const edgeRef[] = {"Vemo::Solid::Edge", "Vemo::XREF_reference"};
     static const char* const datumRef[] = {"Vemo::DPLANE"};
     static OM::ClassAttributeStruct fref[] = {
         HostAttribute(&FACE_REFERENCEClassId, &faceRefAttId, "m_entity", offsetof(FACE_REFERENCE, m_entity), 9, 1,
-                      0, faceRef, 1),
+                      0, faceRef, 2),
         HostAttribute(&FACE_REFERENCEClassId, &faceRefDatumAttId, "m_datum", offsetof(FACE_REFERENCE, m_datum), 9, 2,
                       0, datumRef, 1),
     };
@@ -157,7 +158,7 @@ void ModelingAccess::registerClasses() {
     };
     static OM::ClassAttributeStruct eref[] = {
         HostAttribute(&EDGE_REFERENCEClassId, &edgeRefAttId, "m_entity", offsetof(EDGE_REFERENCE, m_entity), 9, 1,
-                      0, edgeRef, 1),
+                      0, edgeRef, 2),
     };
     static OM::ClassAttributeStruct dplane[] = {
         HostAttribute(&DPLANEClassId, &dplaneOriginAttId, "m_origin", offsetof(DPLANE, m_origin), kPoint, 1),
@@ -482,8 +483,11 @@ tag_t makeReference(const char* fn, tag_t entity, int kernelClass, int classId, 
         Modeling::Raise(ERROR_INVALID_ARGUMENT, "%s: tag %u is no %s", fn, entity,
                         kernelClass == QG_CLASS_face ? "face" : "edge");
     OM::Object* r = OM_create_object(classId);
-    OM::OM_set_tag(r, attribute, entity);
-    return OM_ask_object_tag(r);
+    const tag_t tag = OM_ask_object_tag(r);
+    // The part file keeps tags of its own objects only: an entity of another
+    // part goes in by a cross-part reference.
+    OM::OM_set_tag(r, attribute, XREF_store(tag, entity));
+    return tag;
 }
 }  // namespace
 
@@ -513,7 +517,8 @@ tag_t oldestReference(tag_t entity, int classId, const OM::AttributeId& attribut
     tag_t oldest = NULL_TAG;
     for (std::uint32_t partition : partitions)
         for (OM::Object* o : OM::OM_ask_partition_objects(partition)) {
-            if (!OM::IsSubClass(o->GetClassId(), classId) || OM::OM_ask_tag(o, attribute) != entity) continue;
+            if (!OM::IsSubClass(o->GetClassId(), classId) || XREF_resolve(OM::OM_ask_tag(o, attribute)) != entity)
+                continue;
             tag_t t = OM_ask_object_tag(o);
             if (!oldest || t < oldest) oldest = t;
             break;  // a partition's objects come in tag order

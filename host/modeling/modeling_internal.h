@@ -5,6 +5,7 @@
 
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/cross_part_reference.h"
 #include "vemo/occurrence.h"
 
 struct EXTRUDE_SHEET_inputs_s;
@@ -23,11 +24,12 @@ struct ModelingAccess {
     static OM::AttributeId dplaneOriginAttId, dplaneNormalAttId, dplaneMatrixAttId, planeOriginAttId, planeNormalAttId;
     static OM::AttributeId pointAttId, curveLowAttId, curveHighAttId, curveKernelAttId;
 
-    static tag_t entity(const FACE_REFERENCE* r) { return r->m_entity; }
+    // A face or edge of another part is held by a cross-part reference.
+    static tag_t entity(const FACE_REFERENCE* r) { return XREF_resolve(r->m_entity); }
     static tag_t datum(const FACE_REFERENCE* r) { return r->m_datum; }
     static const double* direction(const DIRR* d) { return d->m_direction; }
     static const double* origin(const DIRR* d) { return d->m_origin; }
-    static tag_t entity(const EDGE_REFERENCE* r) { return r->m_entity; }
+    static tag_t entity(const EDGE_REFERENCE* r) { return XREF_resolve(r->m_entity); }
     static const double* origin(const DPLANE* p) { return p->m_origin; }
     static const double* normal(const DPLANE* p) { return p->m_normal; }
     static const double* matrix(const DPLANE* p) { return p->m_matrix; }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vemo/cross_part_reference.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/object.h"
@@ -97,18 +98,7 @@ bool describe(tag_t occurrence, Description& d) {
     const tag_t body = OCC_ask_prototype(occurrence);
     FEATURE_RECORD* builder = builderOf(body);
     if (!builder) return false;
-    tag_t partOcc = OCC_ask_part_occ(occurrence);
-    for (tag_t component = OCC_ask_component(partOcc); component; component = OCC_ask_component(partOcc)) {
-        const std::vector<tag_t> siblings = ASSY_ask_components(PART_ask_part_of_object(component));
-        int place = 0;
-        while (place < static_cast<int>(siblings.size()) && siblings[place] != component) ++place;
-        if (place == static_cast<int>(siblings.size())) return false;
-        d.places.insert(d.places.begin(), place);
-        partOcc = OCC_ask_part_occ(partOcc);
-    }
-    PART_part* root = OCC_ask_part_of_part_occ(partOcc);
-    if (!root) return false;
-    d.root = PART_ask_name(root).utf8_str();
+    if (!XREF_describe_part_occ(OCC_ask_part_occ(occurrence), &d.root, &d.places)) return false;
     d.bodyPart = PART_ask_name(PART_ask_part_of_object(body)).utf8_str();
     d.stamp = FREC_ask_time_stamp(builder);
     return true;

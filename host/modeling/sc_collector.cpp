@@ -3,13 +3,16 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <functional>
 #include <set>
 
 #include "modeling_internal.h"
 #include "sc_body_occurrence.h"
+#include "sc_delete_links.h"
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
 #include "vemo/error.h"
+#include "vemo/feature.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
@@ -203,6 +206,41 @@ struct ScAccess {
         OM_set_array_length(c, anglesAttId, 0);
         OM_set_array_length(c, countsAttId, 0);
         OM_set_array_length(c, tagsAttId, 0);
+    }
+    // Rebuilds the rules without the members `pick` chooses (as the session
+    // sees them); a tangent rule goes with its seed, any rule left empty
+    // goes. The number of members dropped.
+    static int removeMembers(tag_t tag, const std::function<bool(tag_t)>& pick) {
+        SC_collector* c = collector(tag);
+        std::vector<std::pair<int, double>> kinds;
+        std::vector<std::vector<tag_t>> kept;
+        int at = 0, dropped = 0;
+        for (int r = 0; r < count(c->m_ruleKinds); ++r) {
+            const int n = c->m_ruleCounts->GetValue(r), kind = c->m_ruleKinds->GetValue(r);
+            std::vector<tag_t> tags;
+            if (kind == SC_RULE_TANGENT_FACES) {
+                if (n > 0 && pick(member(c, kind, at)))
+                    ++dropped;
+                else
+                    for (int i = 0; i < n; ++i) tags.push_back(c->m_ruleTags->GetValue(at + i));
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    if (pick(member(c, kind, at + i)))
+                        ++dropped;
+                    else
+                        tags.push_back(c->m_ruleTags->GetValue(at + i));
+                }
+            }
+            if (!tags.empty()) {
+                kinds.emplace_back(kind, c->m_ruleAngles->GetValue(r));
+                kept.push_back(std::move(tags));
+            }
+            at += n;
+        }
+        if (!dropped) return 0;
+        resetRules(tag);
+        for (std::size_t r = 0; r < kinds.size(); ++r) addRule(tag, kinds[r].first, kinds[r].second, kept[r]);
+        return dropped;
     }
     static tag_t copy(tag_t tag) {
         SC_collector* c = collector(tag);
@@ -438,6 +476,7 @@ void ScAccess::registerClasses() {
                                     [](void*) -> unsigned int { return sizeof(SC_collector); });
     static HostClassRegistration r2("Vemo::SC_section", "Vemo::OM::TaggedObject", &SC_sectionClassId, 0, section, 10,
                                     &SC_section::Create, [](void*) -> unsigned int { return sizeof(SC_section); });
+    FEATURE_set_delete_links_handler(SC_collectorClassId, &Modeling::CollectorDeleteLinks);
 }
 #pragma GCC diagnostic pop
 
@@ -515,6 +554,9 @@ void SC_add_references_rule(tag_t collector, const std::vector<tag_t>& reference
 }
 
 std::vector<tag_t> SC_ask_stored_members(tag_t collector) { return ScAccess::storedMembers(collector); }
+int SC_remove_members(tag_t collector, const std::function<bool(tag_t)>& pick) {
+    return ScAccess::removeMembers(collector, pick);
+}
 
 void SC_add_edges_rule(tag_t collector, const std::vector<tag_t>& edges) {
     Vemo::OM::PartitionScope scope(Vemo::OM::OM_ask_object_partition(ScAccess::collector(collector)));

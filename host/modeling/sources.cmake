@@ -81,6 +81,7 @@ list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/curve_plane.cpp)
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/linked_objects.cpp)
 # Stored names of body occurrences that collectors hold.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/sc_body_occurrence.cpp)
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/sc_delete_links.cpp)
 # Imprinting region boundaries on a sheet.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/trimsheet.cpp)
 # Planar sheets over a box, trimming a body to a plane, numbering faces with labels.

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "om_internal.h"
+#include "vemo/cross_part_reference.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 
@@ -31,6 +32,8 @@ const ERROR_table_entry_s kOmErrors[] = {
     {PART_ERR_DANGLING_REFERENCE, "The part file holds a reference to a missing object."},
     {PART_ERR_OUTSIDE_REFERENCE, "An object of the part refers to an object outside the part."},
     {PART_ERR_WRITE, "The part file could not be written."},
+    {XREF_ERR_PART_NOT_LOADED, "A part that a reference to another part names is not loaded."},
+    {XREF_ERR_TARGET_GONE, "The object that a reference to another part names is no longer there."},
     {0, nullptr}};
 
 const AttributeInfo* single(const Object* o, const AttributeId& id, const char* op, unsigned int kind,

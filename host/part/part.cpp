@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <unordered_map>
 
 #include "part_internal.h"
 #include "vemo/attr.h"
@@ -508,8 +509,21 @@ UString PART_ask_name(const PART_part* part) { return UString(leafName(PART_ask_
 
 PART_part* PART_ask_part_of_name(const char* name) {
     if (!name) return nullptr;
+    // Components find their parts by name, once per occurrence asked for: the
+    // part found last for a name is tried first, and taken while it is still
+    // loaded under that name (loaded parts have names of their own).
+    static std::unordered_map<std::string, tag_t> found;
+    auto at = found.find(name);
+    if (at != found.end()) {
+        PART_part* p = partOfTag(at->second);
+        if (p && partOfPartition(OM_ask_object_partition(p)) == p && PART_ask_name(p).str() == name) return p;
+        found.erase(at);
+    }
     for (PART_part* p : PART_ask_loaded_parts())
-        if (PART_ask_name(p).str() == name) return p;
+        if (PART_ask_name(p).str() == name) {
+            found[name] = OM_ask_object_tag(p);
+            return p;
+        }
     return nullptr;
 }
 

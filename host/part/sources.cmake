@@ -2,6 +2,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_hold.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cross_part_reference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_load.cpp

@@ -16,3 +16,17 @@ namespace Vemo {
 void FREC_process_delete_links_of_objects(const std::vector<tag_t>& objects);
 
 }  // namespace Vemo
+
+namespace Vemo {
+class CM_part;
+namespace OM {
+class Set;
+}
+
+// The records of the loaded assemblies that use one of the parts (anywhere
+// below their root) get their process-delete-links callback with the set:
+// they may name the objects going through their components. The parts'
+// own records are not called.
+void FREC_process_delete_links_in_assemblies(const std::vector<CM_part*>& parts, OM::Set* toDelete);
+
+}  // namespace Vemo

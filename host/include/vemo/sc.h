@@ -5,6 +5,7 @@
 // section holds elements, each a chain of members (edges or curves).
 // Collectors and sections are objects of the work part, stored with it.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "vemo/om_attribute.h"
@@ -141,6 +142,12 @@ void SC_add_references_rule(tag_t collector, const std::vector<tag_t>& reference
 // face reference for each face of a faces rule and for a tangent rule's seed,
 // the edge references of an edges rule and the bodies of a bodies rule.
 std::vector<tag_t> SC_ask_stored_members(tag_t collector);
+// Drops from the rules every member `pick` chooses, members as the session
+// sees them (a references rule's references, a faces rule's faces, an
+// edges rule's references, a bodies rule's bodies, a body-faces rule's body,
+// a tangent rule's seed, which takes its rule along); a rule left with no
+// member goes. Logged for undo; the number of members dropped.
+int SC_remove_members(tag_t collector, const std::function<bool(tag_t)>& pick);
 
 // An edges rule (kind 4): host edges (or edge references, taken as given)
 // held as edge references made in the collector's part, so that the rule

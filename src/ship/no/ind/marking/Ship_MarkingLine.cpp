@@ -12,6 +12,7 @@
 #include "vemo/feature_curves.h"
 #include "vemo/link_curve.h"
 #include "vemo/modeling.h"
+#include "vemo/cross_part_reference.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -61,7 +62,10 @@ bool MarkingLineData::SetData(tag_t profileBody, tag_t faceReference) {
     if (!ref) return false;
     SetNumCuttingSideFaces(0);
     SetCuttingSideFace(0, ref);
-    SetProfileBody(OlderFullBody(profileBody));
+    // A body of a component is an occurrence, which the part file cannot
+    // hold: it goes in by a cross-part reference (the one held already when
+    // it names the same body).
+    SetProfileBody(XREF_store(OM_ask_object_tag(this), OlderFullBody(profileBody), GetProfileBody()));
     return true;
 }
 
@@ -73,9 +77,11 @@ bool MarkingLineData::SetMarkingData(tag_t profileBody, std::set<tag_t> faceRefe
         if (!ref) return false;
         SetCuttingSideFace(i++, ref);
     }
-    SetProfileBody(OlderFullBody(profileBody));
+    SetProfileBody(XREF_store(OM_ask_object_tag(this), OlderFullBody(profileBody), GetProfileBody()));
     return true;
 }
+
+tag_t MarkingLineData::MarkedBody() const { return XREF_resolve(GetProfileBody()); }
 
 std::vector<tag_t> MarkingLineData::CuttingSideFaceReferences() const {
     std::vector<tag_t> out;

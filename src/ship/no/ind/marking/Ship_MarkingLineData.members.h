@@ -28,7 +28,9 @@ public:
     // What the record holds.
     std::vector<tag_t> CuttingSideFaceReferences() const;
     std::vector<tag_t> MarkingCurves() const;
-    tag_t MarkedBody() const { return GetProfileBody(); }
+    // The marked body as the session sees it (a body of a component is kept
+    // by a cross-part reference); NULL_TAG while its part is not loaded.
+    tag_t MarkedBody() const;
 
     // The entities DeleteCurves queued: deleted when the update ends.
     static std::vector<tag_t>& PendingDeletions();

@@ -240,7 +240,7 @@ void MarkingLineData::CreateMarkingLines(bool hideOriginal, double tolerance, do
         if (plateFaces.empty()) ERROR_raise(kOlderCurvesSource, __LINE__, 3685053, "No Cutting side face found.");
         // 3-4.
         std::set<tag_t> molding, base;
-        const tag_t body = GetProfileBody();
+        const tag_t body = MarkedBody();
         const tag_t copy = OlderRoledCopy(body, scratch, molding, base);
         // 5.
         int nSheets = 0;

@@ -244,6 +244,17 @@ int MarkingLine_ask_name(FEATURE_RECORD* record, TEXT_p_t* name) {
     return 0;
 }
 
+// Objects are going: unless the feature goes itself, its cutting-side face
+// collector drops the faces among them.
+int MarkingLine_process_delete_links(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
+    return Ship::TrapCallback(kOlderMarkingMethodSource, __LINE__, [&] {
+        Ship::MarkingLine* p = olderMarkingParmsOf(record);
+        if (!p || !toDelete || toDelete->Contains(OM_ask_object_tag(record))) return;
+        if (SC_collector* c = p->GetCuttingSideFaces())
+            FEATURE_process_delete_links_of_object(OM_ask_object_tag(c), deleting, toDelete);
+    });
+}
+
 int MarkingLine_delete(FEATURE_RECORD* record) {
     return Ship::TrapCallback(kOlderMarkingMethodSource, __LINE__, [&] {
         Ship::MarkingLine* p = olderMarkingParmsOf(record);
@@ -274,6 +285,7 @@ void MarkingLine_init_method() {
     FMI_set_ask_rm_children(c, &MarkingLine_ask_rm_children);
     FMI_set_ask_parents(c, &MarkingLine_ask_parents);
     FMI_set_ask_name(c, &MarkingLine_ask_name);
+    FMI_set_process_delete_links(c, &MarkingLine_process_delete_links);
     FMI_set_delete(c, &MarkingLine_delete);
     FMA_set_apply_when_suppressed(c, false);
     FMA_set_can_be_suppressed(c, true);
