@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -579,6 +580,64 @@ TEST_F(StdPartFrameworkBuilder, GetDataFileWithTheConfigurationGivesTheCurrentIt
     EXPECT_EQ(NewItem(b)->GetStdConfig(), b->GetCurrentStdRecord());
 }
 
+// Parameter objects of a class of the test's own, whose callback runs what
+// it is given while the update that changed their selection still runs.
+class DuringUpdate : public Tooling::IAssoParamObjCallbacks {
+public:
+    std::function<void()> run;
+    OM::UpdateResult OnUpdate(void*) override { return OM::UpdateResult(); }
+    void OnObjectChanged(tag_t, tag_t) override {
+        if (run) run();
+        run = nullptr;
+    }
+};
+
+// Operations that change the model refuse to run inside an update (it is
+// rebuilding what they would change) and change nothing: no instance placed,
+// no value flipped or copied, nothing remembered.
+TEST_F(StdPartFrameworkBuilder, ModelChangesAreRefusedWhileAnUpdateRuns) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* item = NewItem(b);
+    item->SetObjSel(0, FREC_ask_body(deck));
+    ASSERT_EQ(EXP_edit_exp(OM_ask_object_tag(ship), b->GetThickness(), "12"), 0);
+    DuringUpdate probe;
+    Tooling::APO_register_class_callbacks("Update guard probe", &probe);
+    const tag_t apo = Tooling::APO_CreateAssocParamObj(ship, "Update guard probe");
+    Tooling::APO_AddSelectionObject(apo, 0, FREC_ask_body(deck));
+    const std::size_t components = ASSY_ask_components(ship).size();
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+    } cases[] = {
+        {"AddStandardPart", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b); }},
+        {"FlipThicknessDirection", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_FlipThicknessDirection(b, false); }},
+        {"UpdateThickness", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_UpdateThickness(b, false); }},
+        {"UpdateModel", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_UpdateModel(b); }},
+        {"PostUpdate", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_PostUpdate(b); }},
+        {"UpdateReferences", [&] { return XJA_STANDARD_PART_ITEM_BUILDER_UpdateReferences(item, true); }},
+    };
+    int size = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = 0;
+        bool ran = false;
+        probe.run = [&] {
+            ran = UPDATE_is_running();
+            code = c.call();
+        };
+        ShipFx::ResizeBox(deck, size++, 10, 100);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(code, ERROR_INVALID_ARGUMENT);
+        EXPECT_EQ(item->GetStdPartInst(), NULL_TAG);
+        EXPECT_EQ(ASSY_ask_components(ship).size(), components);
+        EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness_Direction")).str(), "1");
+        EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness")).str(), "10");
+        EXPECT_EQ(b->GetKeyInParameters()->count("thickness"), 0u);
+    }
+    Tooling::APO_register_class_callbacks("Update guard probe", nullptr);
+}
+
 // An item without a configuration record has no registration to look up:
 // the call succeeds with no text.
 TEST_F(StdPartFrameworkBuilder, LookupRegistrationWithoutARecordGivesNoText) {
@@ -731,6 +790,25 @@ TEST_F(StdPartFrameworkBuilder, RunSmartRuleAfterTheUpdateIgnoresKeyedInValues) 
         } else {
             EXPECT_NE(code, 0);
             EXPECT_TRUE(results.empty());
+            // A journal replaying the run stops there with the rule's error.
+            const char journal[] =
+                "$b = Features.ShipCollection(@work).CreateStandardPartFrameworkBuilder(stdpartocc=null)\n"
+                "$b.PartCategory = \"Valve\"\n"
+                "$b.PartType = \"Gate\"\n"
+                "$b.PartSubType = \"DN100\"\n"
+                "$b.ConfigAttribute = \"S100\"\n"
+                "$tmpl = $b.StandardPartItem\n"
+                "$item = $b.CreateStandardPartItem(refbuilder=$tmpl)\n"
+                "$list = $b.StandardPartList\n"
+                "$list.Append(object=$item)\n"
+                "$b.GetDataFile(updateconfiguration=true)\n"
+                "$deck = $item.FirstObject\n"
+                "$deck.Value = @body(@feature(1))\n"
+                "$b.AddStandardPart()\n"
+                "$b.RunSmartRule(pitembuilder=$item, stage=PostUpdate)\n";
+            Journal::ReplayResult r = Journal::ReplayText(journal, "rule.jou");
+            EXPECT_EQ(r.code, code);
+            EXPECT_NE(r.message.find("Smart rule execute failed."), std::string::npos) << r.message;
         }
         // The item's own parameters are the data file's either way.
         EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness")).str(), "10");
