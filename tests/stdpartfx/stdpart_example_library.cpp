@@ -44,7 +44,6 @@ const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
           <usage name="deck"><mapping attr_name="" from_name="any" to_name="DECK" value_type="body" destination="Template"/></usage>
         </Interaction>
         <InferenceRule rule_goal="::Size::Thickness" update_stage="post-update">
-          <filter update_driver="Deck plate"/>
           <Input name="thk" source_type="ATTRIBUTE" source="Deck plate" source_name="THICKNESS" type="length"/>
           <Input name="rule" source_type="CONST" value="Valve" type="string"/>
         </InferenceRule>
@@ -66,6 +65,9 @@ const char kRules[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 }  // namespace
+
+const char* ValveConfiguration() { return kConfiguration; }
+const char* ValveRules() { return kRules; }
 
 void WriteExampleLibrary(const std::string& folder) {
     const std::string lib = folder + "/lib";

@@ -5,6 +5,13 @@
 
 namespace StdPartFx {
 
+// The valve's configuration: its "Deck plate" selection and its rule after
+// the update, which the plate's "THICKNESS" drives.
+const char* ValveConfiguration();
+// The knowledge rule it names: Thickness is the plate's thickness, Height
+// ten times it.
+const char* ValveRules();
+
 // Writes into the folder (which must exist):
 //   registration.xlsx  the gate valve DN100 of series S100 for ship 100
 //                      ("Valve(VALVE_STD)"), placed from lib/valve.prt with

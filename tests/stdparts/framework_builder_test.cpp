@@ -29,6 +29,7 @@
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
 #include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "stdpart_example_library.h"
 #include "stdpart_fixture.h"
 #include "vemo/assembly_geometry.h"
 #include "vemo/attr.h"
@@ -718,44 +719,12 @@ TEST_F(StdPartFrameworkBuilder, TheGroupOptionDecidesWhetherTheCommitGroupsTheVa
     }
 }
 
-// The valve with a post-update rule: the deck plate's "THICKNESS" gives
-// the valve's thickness and ten times it its height.
-const char kRuleConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Configuration>
-  <Std_Type name="Valve">
-    <Std_Sub_Type name="Gate">
-      <Std_Sub_Sub_Type name="DN100">
-        <Interaction type="Selection" name="Deck plate" labelString="Deck plate">
-          <filter designStage="Detail Design" entityType="&quot;Solid Body&quot;"/>
-          <usage name="deck"><mapping attr_name="" from_name="any" to_name="DECK" value_type="body" destination="Template"/></usage>
-        </Interaction>
-        <InferenceRule rule_goal="::Size::Thickness" update_stage="post-update">
-          <Input name="thk" source_type="ATTRIBUTE" source="Deck plate" source_name="THICKNESS" type="length"/>
-          <Input name="rule" source_type="CONST" value="Valve" type="string"/>
-        </InferenceRule>
-      </Std_Sub_Sub_Type>
-    </Std_Sub_Type>
-  </Std_Type>
-</Configuration>
-)";
-
-const char kRules[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<StandardPartFrameworkKnowledgeRules>
-  <Category name="Size">
-    <Rule name="Valve">
-      <Result name="Thickness" value="thk"/>
-      <Result name="Height" value="thk * 10"/>
-    </Rule>
-  </Category>
-</StandardPartFrameworkKnowledgeRules>
-)";
-
 // A run after the update takes its inputs from the model alone: a keyed-in
 // thickness does not reach it. Without readable rules the run is refused and
 // returns nothing.
 TEST_F(StdPartFrameworkBuilder, RunSmartRuleAfterTheUpdateIgnoresKeyedInValues) {
-    std::ofstream(folder + "/configuration.xml") << kRuleConfiguration;
-    std::ofstream(folder + "/rules.xml") << kRules;
+    std::ofstream(folder + "/configuration.xml") << StdPartFx::ValveConfiguration();
+    std::ofstream(folder + "/rules.xml") << StdPartFx::ValveRules();
     Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "THICKNESS", Attr::Value(12.0));
     struct Case {
         const char* name;
