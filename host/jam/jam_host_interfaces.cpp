@@ -126,6 +126,7 @@ void EnsureHostInterfaces() {
     EnsureWeldInterfaces();
     EnsureOffsetCurveInterfaces();
     EnsureDynamicSectionInterfaces();
+    EnsureViewInterfaces();
 }
 }  // namespace Internal
 }  // namespace JAM

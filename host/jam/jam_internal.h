@@ -104,6 +104,8 @@ void EnsureWeldInterfaces();
 void EnsureOffsetCurveInterfaces();
 // "Display.DynamicSectionCollection" (jam_dynamic_section.cpp).
 void EnsureDynamicSectionInterfaces();
+// "View" and "ModelingView" (jam_view.cpp).
+void EnsureViewInterfaces();
 
 // The class of the name, running the file initializer a module announced
 // for it first. Null when nobody knows the class.

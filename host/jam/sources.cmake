@@ -5,6 +5,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jam_program_call.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_host_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_host_interfaces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jam_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_weld.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_part_load.cpp

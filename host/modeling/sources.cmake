@@ -98,3 +98,4 @@ list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/trim_curve.cpp)
 # Compiled on its own, so that the unity batches of the sources above keep their members.
 list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/assembly_geometry.cpp)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/assembly_geometry.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+list(APPEND VEMO_HOST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/placed_body_queries.cpp)

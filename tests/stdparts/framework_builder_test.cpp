@@ -7,9 +7,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +27,15 @@
 #include "ship/no/ind/ja_features_ship_design_standard_part_item_builder_jam.h"
 #include "ship/no/ind/stdparts/Ship_ShipRuleEngine.h"
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
+#include "ship/no/ind/stdparts/Ship_StandardPartXMLConfigParser.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "stdpart_example_library.h"
 #include "stdpart_fixture.h"
+#include "vemo/assembly_geometry.h"
+#include "vemo/attr.h"
 #include "vemo/assy_options.h"
+#include "vemo/body_topology.h"
+#include "vemo/dynamic_section.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -34,12 +44,17 @@
 #include "vemo/journal.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
+#include "vemo/modeling_distance.h"
+#include "vemo/object.h"
 #include "vemo/part.h"
+#include "vemo/placed_body_queries.h"
+#include "vemo/sketch.h"
 #include "vemo/sm.h"
 #include "vemo/spreadsheet.h"
 #include "vemo/text.h"
 #include "vemo/tooling.h"
 #include "vemo/update.h"
+#include "vemo/work_view.h"
 
 using namespace Vemo;
 using namespace Vemo::Ship;
@@ -459,6 +474,315 @@ TEST_F(StdPartFrameworkBuilder, NoFreeNameRemovesTheInstanceItMade) {
     EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 3685273);
     EXPECT_EQ(item->GetStdPartInst(), NULL_TAG);
     EXPECT_EQ(ASSY_ask_components(ship).size(), components);
+}
+
+// The view turns to the placed valve along its sketch's axes, centred on
+// an edge midpoint of its body, and a section is cut a little in front of
+// the first other body behind it; asked again while already looking that
+// way, it looks from the other side.
+TEST_F(StdPartFrameworkBuilder, SetViewTurnsTheWorkViewToThePlacedValveAndCutsASection) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* item = NewItem(b);
+    item->SetObjSel(0, FREC_ask_body(deck));
+    // Without a placed instance there is nothing to turn to.
+    EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_SetView(b->ask_tag()), 0);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+    PART_part* placed = OCC_ask_child_part_of_instance(item->GetStdPartInst());
+    ASSERT_NE(placed, nullptr);
+    // The placed part has no sketch yet: nothing gives its axes.
+    EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_SetView(b->ask_tag()), 0);
+    CONTEXT_set_work_part(placed);
+    const double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 0, -1};  // z along +y
+    SKETCH_create(origin, x, y);
+    CONTEXT_set_work_part(ship);
+    ShipFx::MakeBox(ship, 300, 10, 300, -100, 500, -100);
+    UPDATE_do_update();
+
+    auto* view = static_cast<JAM::View_Interface*>(JAM::ClassInitializer::GetUnjournalledInterface("View"));
+    auto* modelingView =
+        static_cast<JAM::ModelingView_Interface*>(JAM::ClassInitializer::GetUnjournalledInterface("ModelingView"));
+    auto* sections = static_cast<JAM::DynamicSectionCollection_Interface*>(
+        JAM::ClassInitializer::GetUnjournalledInterface("Display.DynamicSectionCollection"));
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    view->SetCenterAndOrientation(origin, identity);
+    modelingView->SetSectioning(false);
+    const tag_t shipTag = OM_ask_object_tag(ship);
+    const std::size_t sectionsBefore = sections->AskSections(shipTag).size();
+
+    // The valve sits at the assembly's origin unturned: its edge midpoints
+    // are where its own part has them.
+    std::vector<std::array<double, 3>> midpoints;
+    BODY_cycle_s cycle;
+    StartCycleBodiesInPart(placed, &cycle);
+    while (tag_t body = GetNextBodyInPart(&cycle))
+        for (tag_t edge : BODY_ask_edges(body)) {
+            std::array<double, 3> m{};
+            if (PX_edge_ask_midpoint(edge, m.data()) == 0) midpoints.push_back(m);
+        }
+    const double zAxis[2][3] = {{0, 1, 0}, {0, -1, 0}};
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_SetView(b->ask_tag()), 1);
+        double centre[3], m[9];
+        view->GetCenter(centre);
+        view->GetOrientation(m);
+        const double expected[9] = {1, 0, 0, 0, 0, -1, zAxis[call][0], zAxis[call][1], zAxis[call][2]};
+        for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], expected[i], 1e-9) << i;
+        EXPECT_TRUE(std::any_of(midpoints.begin(), midpoints.end(), [&](const std::array<double, 3>& p) {
+            return std::fabs(p[0] - centre[0]) < 1e-6 && std::fabs(p[1] - centre[1]) < 1e-6 &&
+                   std::fabs(p[2] - centre[2]) < 1e-6;
+        }));
+        const std::vector<DYNAMIC_SECTION_s> cut = sections->AskSections(shipTag);
+        ASSERT_EQ(cut.size(), sectionsBefore + call + 1);
+        const DYNAMIC_SECTION_s& s = cut.back();
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(s.normal[i], zAxis[call][i], 1e-9) << i;
+        // The origin lies 95% of the way from the centre along the axis to
+        // a face of another body of the ship.
+        double hit[3];
+        for (int i = 0; i < 3; ++i) hit[i] = centre[i] + (s.origin[i] - centre[i]) / 0.95;
+        double along = 0;
+        for (int i = 0; i < 3; ++i) along += (hit[i] - centre[i]) * zAxis[call][i];
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(hit[i], centre[i] + along * zAxis[call][i], 1e-6) << i;
+        EXPECT_GE(along, 0.0);
+        double nearest = 1e300;
+        for (tag_t body : OBJ_ask_objects_of_type(ship, OBJ_TYPE_SOLID_BODY)) {
+            double d = 0;
+            if (MODL_ask_distance_to_point(body, hit, &d)) nearest = std::min(nearest, d);
+        }
+        EXPECT_NEAR(nearest, 0.0, 1e-6);
+        EXPECT_TRUE(modelingView->IsSectioningOn());
+        EXPECT_TRUE(b->GetClippingViewSet());
+    }
+}
+
+// The automation call resolves the tag first: a deleted builder and an
+// object of another class give the object manager's errors.
+TEST_F(StdPartFrameworkBuilder, SetViewRefusesADeletedTagAndAnotherClass) {
+    StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+    const tag_t gone = b->ask_tag();
+    OM::OM_delete_object(b);
+    struct Case {
+        const char* name;
+        tag_t tag;
+        int code;
+    } cases[] = {{"deleted builder", gone, OM_ERR_DELETED_TAG}, {"a part", OM_ask_object_tag(ship), OM_ERR_BAD_OBJECT}};
+    for (const Case& c : cases) EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_SetView(c.tag), c.code) << c.name;
+}
+
+// Reading the data file with the configuration gives the current item the
+// classification's record, so that its registration can be looked up and
+// the items made from it can run their rules.
+TEST_F(StdPartFrameworkBuilder, GetDataFileWithTheConfigurationGivesTheCurrentItemItsRecord) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* templ = b->GetStandardPartItemBuilder();
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, true), 0);
+    ASSERT_NE(b->GetCurrentStdRecord(), nullptr);
+    EXPECT_EQ(templ->GetStdConfig(), b->GetCurrentStdRecord());
+    EXPECT_EQ(NewItem(b)->GetStdConfig(), b->GetCurrentStdRecord());
+}
+
+// Parameter objects of a class of the test's own, whose callback runs what
+// it is given while the update that changed their selection still runs.
+class DuringUpdate : public Tooling::IAssoParamObjCallbacks {
+public:
+    std::function<void()> run;
+    OM::UpdateResult OnUpdate(void*) override { return OM::UpdateResult(); }
+    void OnObjectChanged(tag_t, tag_t) override {
+        if (run) run();
+        run = nullptr;
+    }
+};
+
+// Operations that change the model refuse to run inside an update (it is
+// rebuilding what they would change) and change nothing: no instance placed,
+// no value flipped or copied, nothing remembered.
+TEST_F(StdPartFrameworkBuilder, ModelChangesAreRefusedWhileAnUpdateRuns) {
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* item = NewItem(b);
+    item->SetObjSel(0, FREC_ask_body(deck));
+    ASSERT_EQ(EXP_edit_exp(OM_ask_object_tag(ship), b->GetThickness(), "12"), 0);
+    DuringUpdate probe;
+    Tooling::APO_register_class_callbacks("Update guard probe", &probe);
+    const tag_t apo = Tooling::APO_CreateAssocParamObj(ship, "Update guard probe");
+    Tooling::APO_AddSelectionObject(apo, 0, FREC_ask_body(deck));
+    const std::size_t components = ASSY_ask_components(ship).size();
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+    } cases[] = {
+        {"AddStandardPart", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b); }},
+        {"FlipThicknessDirection", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_FlipThicknessDirection(b, false); }},
+        {"UpdateThickness", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_UpdateThickness(b, false); }},
+        {"UpdateModel", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_UpdateModel(b); }},
+        {"PostUpdate", [&] { return XJA_STANDARD_PART_FRAMEWORK_BUILDER_PostUpdate(b); }},
+        {"UpdateReferences", [&] { return XJA_STANDARD_PART_ITEM_BUILDER_UpdateReferences(item, true); }},
+    };
+    int size = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = 0;
+        bool ran = false;
+        probe.run = [&] {
+            ran = UPDATE_is_running();
+            code = c.call();
+        };
+        ShipFx::ResizeBox(deck, size++, 10, 100);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(code, ERROR_INVALID_ARGUMENT);
+        EXPECT_EQ(item->GetStdPartInst(), NULL_TAG);
+        EXPECT_EQ(ASSY_ask_components(ship).size(), components);
+        EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness_Direction")).str(), "1");
+        EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness")).str(), "10");
+        EXPECT_EQ(b->GetKeyInParameters()->count("thickness"), 0u);
+    }
+    Tooling::APO_register_class_callbacks("Update guard probe", nullptr);
+}
+
+// An item without a configuration record has no registration to look up:
+// the call succeeds with no text.
+TEST_F(StdPartFrameworkBuilder, LookupRegistrationWithoutARecordGivesNoText) {
+    StandardPartFrameworkBuilder* b = StandardPartFrameworkBuilderFactory::Create(ship, NULL_TAG);
+    StandardPartItemBuilder* item = nullptr;
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_CreateStandardPartItem(b, nullptr, &item), 0);
+    ASSERT_EQ(item->GetStdConfig(), nullptr);
+    TEXT_s* attribute = Text("stale");
+    TEXT_s* const stale = attribute;
+    EXPECT_EQ(XJA_STANDARD_PART_ITEM_BUILDER_LookupRegistration(item, &attribute), 0);
+    EXPECT_EQ(attribute, nullptr);
+    TEXT_free(stale);
+}
+
+// An optional geometry is chosen in the first usage that offers it among
+// several candidates; a usage offering it alone is no choice and is passed
+// over, and later usages keep their choice.
+TEST_F(StdPartFrameworkBuilder, SetOptionalGeometryChoosesInTheFirstUsageWithAChoice) {
+    const tag_t a = FREC_ask_body(deck);
+    const tag_t b2 = FREC_ask_body(ShipFx::MakeBox(ship, 50, 5, 50, 0, 200, 0));
+    const tag_t c = FREC_ask_body(ShipFx::MakeBox(ship, 50, 5, 50, 0, 400, 0));
+    struct Case {
+        const char* name;
+        std::vector<tag_t> usage0, usage1;
+        tag_t given;
+        tag_t chosen0, chosen1;
+    } cases[] = {
+        {"a single candidate is no choice", {a}, {a, b2}, a, NULL_TAG, a},
+        {"the first of two usages only", {a, b2}, {b2, c}, b2, b2, NULL_TAG},
+        {"a tag no usage offers", {a, b2}, {b2, c}, OM_ask_object_tag(ship), NULL_TAG, NULL_TAG},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StandardPartFrameworkBuilder* b = ValveBuilder();
+        StandardPartItemBuilder* item = NewItem(b);
+        // Reading the data file with the configuration gives the listed item
+        // the valve's record and its usages.
+        ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, true), 0);
+        StandardPartSelectionUsage* usage = item->GetSelectionUsage();
+        ASSERT_NE(usage, nullptr);
+        ASSERT_GE(usage->GetSize(), 2);
+        for (tag_t t : k.usage0) usage->AddTag(0, t);
+        for (tag_t t : k.usage1) usage->AddTag(1, t);
+        EXPECT_EQ(XJA_STANDARD_PART_ITEM_BUILDER_SetOptionalGeometry(item, k.given), 0);
+        EXPECT_EQ(usage->GetSelEntity(0), k.chosen0);
+        EXPECT_EQ(usage->GetSelEntity(1), k.chosen1);
+    }
+}
+
+// With the group option the commit puts the placed valves into one group of
+// the assembly; without it there is none.
+TEST_F(StdPartFrameworkBuilder, TheGroupOptionDecidesWhetherTheCommitGroupsTheValves) {
+    struct Case {
+        bool group;
+        bool grouped;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.group);
+        TearDown();
+        SetUp();
+        StandardPartFrameworkBuilder* b = ValveBuilder();
+        StandardPartItemBuilder* first = NewItem(b);
+        StandardPartItemBuilder* second = NewItem(b);
+        first->SetObjSel(0, FREC_ask_body(deck));
+        second->SetObjSel(0, FREC_ask_body(deck));
+        EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_set_StandardPartGroupOption(b, k.group), 0);
+        bool option = !k.group;
+        EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_get_StandardPartGroupOption(b, &option), 0);
+        EXPECT_EQ(option, k.group);
+        ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+        ASSERT_EQ(b->commit(), NULL_TAG);
+        const tag_t apo1 = first->GetStdObjTag(), apo2 = second->GetStdObjTag();
+        ASSERT_NE(apo1, NULL_TAG);
+        ASSERT_NE(apo2, NULL_TAG);
+        const tag_t group = Tooling::APO_GetStdPartGroup(ship);
+        EXPECT_EQ(group != NULL_TAG, k.grouped);
+        if (group) EXPECT_EQ(Tooling::APO_GetGroupMembers(group), (std::vector<tag_t>{apo1, apo2}));
+    }
+}
+
+// A run after the update takes its inputs from the model alone: a keyed-in
+// thickness does not reach it. Without readable rules the run is refused and
+// returns nothing.
+TEST_F(StdPartFrameworkBuilder, RunSmartRuleAfterTheUpdateIgnoresKeyedInValues) {
+    std::ofstream(folder + "/configuration.xml") << StdPartFx::ValveConfiguration();
+    std::ofstream(folder + "/rules.xml") << StdPartFx::ValveRules();
+    Attr::SetUserAttribute(FREC_ask_body(deck), "Ship", "THICKNESS", Attr::Value(12.0));
+    struct Case {
+        const char* name;
+        std::string rules;
+        bool runs;
+    } cases[] = {{"readable rules", folder + "/rules.xml", true}, {"no rules file", folder + "/absent.xml", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", k.rules.c_str());
+        ShipRuleEngine::GetEngine()->Reset();
+        StandardPartFrameworkBuilder* b = ValveBuilder();
+        StandardPartItemBuilder* item = NewItem(b);
+        ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, true), 0);
+        ASSERT_NE(item->GetStdConfig(), nullptr);
+        item->SetObjSel(0, FREC_ask_body(deck));
+        ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+        (*b->GetKeyInParameters())["thickness"] = UString("99");
+        int count = -1;
+        TEXT_s **names = nullptr, **values = nullptr, **descriptions = nullptr;
+        const int code = XJA_STANDARD_PART_FRAMEWORK_BUILDER_RunSmartRule(
+            b, item, JA_STANDARD_PART_FRAMEWORK_BUILDER_SmartRuleStage_PostUpdate, &count, &names, &values,
+            &descriptions);
+        std::map<std::string, double> results;
+        for (int i = 0; i < count; ++i) results[TextOf(names[i])] = std::stod(TextOf(values[i]));
+        for (int i = 0; i < count; ++i) TEXT_free(descriptions[i]);
+        SM_free(names);
+        SM_free(values);
+        SM_free(descriptions);
+        if (k.runs) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(results, (std::map<std::string, double>{{"Height", 120}, {"Thickness", 12}}));
+        } else {
+            EXPECT_NE(code, 0);
+            EXPECT_TRUE(results.empty());
+            // A journal replaying the run stops there with the rule's error.
+            const char journal[] =
+                "$b = Features.ShipCollection(@work).CreateStandardPartFrameworkBuilder(stdpartocc=null)\n"
+                "$b.PartCategory = \"Valve\"\n"
+                "$b.PartType = \"Gate\"\n"
+                "$b.PartSubType = \"DN100\"\n"
+                "$b.ConfigAttribute = \"S100\"\n"
+                "$tmpl = $b.StandardPartItem\n"
+                "$item = $b.CreateStandardPartItem(refbuilder=$tmpl)\n"
+                "$list = $b.StandardPartList\n"
+                "$list.Append(object=$item)\n"
+                "$b.GetDataFile(updateconfiguration=true)\n"
+                "$deck = $item.FirstObject\n"
+                "$deck.Value = @body(@feature(1))\n"
+                "$b.AddStandardPart()\n"
+                "$b.RunSmartRule(pitembuilder=$item, stage=PostUpdate)\n";
+            Journal::ReplayResult r = Journal::ReplayText(journal, "rule.jou");
+            EXPECT_EQ(r.code, code);
+            EXPECT_NE(r.message.find("Smart rule execute failed."), std::string::npos) << r.message;
+        }
+        // The item's own parameters are the data file's either way.
+        EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness")).str(), "10");
+    }
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", "");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ship/no/ind/stdparts/Ship_ShipRuleEngine.h"
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
+#include "stdpart_example_library.h"
 #include "stdpart_fixture.h"
 #include "vemo/attr.h"
 #include "vemo/object_asleep.h"
@@ -79,16 +80,6 @@ const char kConfiguration[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Configuration>
 )";
 
-const char kCallbackRules[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<StandardPartFrameworkKnowledgeRules>
-  <Category name="Size">
-    <Rule name="Valve">
-      <Result name="Thickness" value="thk"/>
-      <Result name="Height" value="thk * 10"/>
-    </Rule>
-  </Category>
-</StandardPartFrameworkKnowledgeRules>
-)";
 
 // The valve's data file: the key DN and the values H, Height, Thickness.
 void WriteValveData(const std::string& path) {
@@ -138,7 +129,7 @@ protected:
         WriteValveData(folder + "/lib/a.xlsx");
         std::ofstream(folder + "/configuration.xml") << kConfiguration;
         PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (folder + "/configuration.xml").c_str());
-        std::ofstream(folder + "/rules.xml") << kCallbackRules;
+        std::ofstream(folder + "/rules.xml") << StdPartFx::ValveRules();
         PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (folder + "/rules.xml").c_str());
         ShipRuleEngine::GetEngine()->Reset();
         ship = PART_create_part(folder + "/ship.prt", PART_UNITS_METRIC);

@@ -7,19 +7,24 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../core/ship_fixture.h"
+#include "ship/no/ind/ShipJA_StandardPartFrameworkBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_StandardPartItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_UtilsSolids.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/stdparts/Ship_StandardPartInterferenceCheck.h"
 #include "stdpart_fixture.h"
+#include "ship/no/ind/ja_features_ship_design_standard_part_framework_builder_jam.h"
 #include "stdpart_interference_scene.h"
 #include "vemo/assy_options.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
+#include "vemo/env.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
@@ -159,6 +164,49 @@ TEST_F(StdPartInterference, TheAttachmentNormalFollowsTheLinkedPlacementFace) {
     EXPECT_TRUE(Near(point[0], 0) && Near(point[1], 0) && Near(point[2], 0));
     StandardPartInterferenceCheck empty;
     EXPECT_FALSE(empty.FindAttachmentNormal(checkSheet, point, normal));
+}
+
+// Two placed brackets A and B, B 50 along x and 20 up, each crossing a check
+// sheet of the other (A's at its top, B's at its bottom): the builder checks
+// A against B's part but B not again against A's, so the clash between them
+// is reported once, as A's.
+TEST_F(StdPartInterference, TheBuilderTestsEachInstanceAgainstTheOnesAfterIt) {
+    SceneSpec spec;
+    spec.checkSheets = 2;
+    Build(spec);
+    PMAN_set_builtin("PMAN_Ship_Number", "100");
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN",
+                     StdPartFx::WriteRegistrationWorkbook(folder).c_str());
+    std::ofstream(folder + "/configuration.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Configuration/>\n";
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (folder + "/configuration.xml").c_str());
+    const double besideA[16] = {0, -1, 0, 1050, 1, 0, 0, 2000, 0, 0, 1, 20, 0, 0, 0, 1};
+    tag_t instanceB = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(scene.ship, scene.model, "BRACKET_B", "", -1, besideA, &instanceB), 0);
+    const tag_t occA = OCC_ask_part_occ_of_instance(scene.instance), occB = OCC_ask_part_occ_of_instance(instanceB);
+    // The builder checks against the user's assembly.
+    CONTEXT_set_user_root_part(scene.ship);
+    ShipJA::StandardPartFrameworkBuilder* b = ShipJA::StandardPartFrameworkBuilderFactory::Create(scene.ship, NULL_TAG);
+    for (tag_t instance : {scene.instance, instanceB}) {
+        ShipJA::StandardPartItemBuilder* item = nullptr;
+        ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_CreateStandardPartItem(b, nullptr, &item), 0);
+        item->SetStdPartInst(instance);
+        b->GetStandardPartList()->Append(OM_ask_object_tag(item));
+    }
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_CheckInterference(b), 0);
+    int aAgainstB = 0, bAgainstA = 0;
+    for (const StandardPartInterference* r : *b->GetInterferenceRecords()) {
+        if (r->kind != kBodyInterference) continue;
+        const tag_t own = OCC_ask_part_occ(r->stdPartSolid), other = OCC_ask_part_occ(r->entity);
+        aAgainstB += own == occA && other == occB;
+        bAgainstA += own == occB && other == occA;
+    }
+    EXPECT_EQ(aAgainstB, 1);
+    EXPECT_EQ(bAgainstA, 0);
+    EXPECT_EQ(CONTEXT_ask_work_part(), scene.ship);
+    OM::OM_delete_object(b);
+    PMAN_set_builtin("PMAN_Ship_Number", "");
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN", "");
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", "");
 }
 
 // Boundary edges and loops on a floor with a hole: its top face, alone and

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "../core/ship_fixture.h"
+#include "ship/no/ind/ShipJA_StandardPartItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/ja_features_ship_design_standard_part_item_builder_jam.h"
 #include "ship/no/ind/stdparts/Ship_StdPartScallopCheck.h"
 #include "stdpart_fixture.h"
 #include "stdpart_interference_scene.h"
@@ -75,6 +77,32 @@ TEST_F(StdPartScallopCheck, TheChecksJudgeTheScallopAtItsCheckingSize) {
         CHECK_switch(check, false);
         CHECK_switch(other, false);
     }
+}
+
+// Through the item builder's automation call: an item on the placed
+// bracket passes, and the model is back at "Scallop_Check" 0 with its checks
+// switched on; an item without an instance gives false.
+TEST_F(StdPartScallopCheck, TheItemBuildersCallChecksItsPlacedPart) {
+    Scallop();
+    tag_t check = CHECK_create(scene.model, "large", "Scallop_Radius", 25);
+    ShipJA::StandardPartItemBuilder* item = ShipJA::StandardPartItemBuilderFactory::Create(scene.ship);
+    struct Case {
+        const char* name;
+        tag_t instance;
+        bool passed;
+    } cases[] = {{"placed", scene.instance, true}, {"no instance", NULL_TAG, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        item->SetStdPartInst(c.instance);
+        bool passed = !c.passed;
+        EXPECT_EQ(XJA_STANDARD_PART_ITEM_BUILDER_CheckScallopSize(item, &passed), 0);
+        EXPECT_EQ(passed, c.passed);
+        EXPECT_EQ(Value("Scallop_Check"), 0);
+        EXPECT_TRUE(CHECK_is_switched_on(check));
+        EXPECT_EQ(CONTEXT_ask_work_part(), scene.ship);
+    }
+    item->SetStdPartInst(NULL_TAG);
+    OM::OM_delete_object(item);
 }
 
 TEST_F(StdPartScallopCheck, WithoutAnInstanceTheResultIsFalseAndNothingIsTouched) {

@@ -261,9 +261,12 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(StandardPartFrameworkBuilder
     StandardPartItemBuilder* templ = object->GetStandardPartItemBuilder();
     const std::vector<StandardPartItemBuilder*> items = object->GetItems();
     if (updateconfiguration) {
-        const auto* record = object->GetCurrentStdRecord();
+        // The current item takes the record first: its registration lookup
+        // below needs it, and new items copy it.
+        auto* record = const_cast<Vemo::Ship::StandardPartXMLConfigParser::_StdConfigInfo*>(object->GetCurrentStdRecord());
+        templ->SetStdConfig(record);
         for (StandardPartItemBuilder* item : items) {
-            item->SetStdConfig(const_cast<Vemo::Ship::StandardPartXMLConfigParser::_StdConfigInfo*>(record));
+            item->SetStdConfig(record);
             item->IntializeSelectionUsage();
         }
         TEXT_p_t attr = nullptr;

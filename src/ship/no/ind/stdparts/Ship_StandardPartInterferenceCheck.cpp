@@ -24,6 +24,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/placed_body_queries.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -110,11 +111,10 @@ bool IsSheetBody(tag_t body) {
 std::vector<tag_t> LiveBodies(PART_part* part) {
     std::vector<tag_t> bodies;
     if (!part) return bodies;
-    for (tag_t t : OBJ_ask_objects_of_type(part, OBJ_TYPE_SOLID_BODY)) {
-        int type = 0, subtype = 0;
-        OBJ_ask_type_and_subtype(t, &type, &subtype);
-        if (subtype == OBJ_SUBTYPE_BODY && OBJ_is_alive(t) && K::Of(t)) bodies.push_back(t);
-    }
+    BODY_cycle_s cycle;
+    StartCycleBodiesInPart(part, &cycle);
+    while (tag_t body = GetNextBodyInPart(&cycle))
+        if (K::Of(body)) bodies.push_back(body);
     return bodies;
 }
 
@@ -123,24 +123,12 @@ PART_part* PartOfInstance(tag_t instance) {
     return occ ? OCC_ask_part_of_part_occ(occ) : nullptr;
 }
 
-// Box of a kernel body where the placement puts it: the placed corners of its
-// own box, so the result holds the body whatever the rotation.
-bool PlacedBox(tag_t kernelBody, const Placement& p, double lo[3], double hi[3]) {
-    QG_BOX_t box{};
-    if (!kernelBody || QG_TOPOL_find_box(kernelBody, &box) != 0) return false;
-    for (int i = 0; i < 3; ++i) {
-        lo[i] = 1e300;
-        hi[i] = -1e300;
-    }
-    for (int c = 0; c < 8; ++c) {
-        double corner[3] = {box.coord[(c & 1) ? 3 : 0], box.coord[(c & 2) ? 4 : 1], box.coord[(c & 4) ? 5 : 2]};
-        p.Point(corner, corner);
-        for (int i = 0; i < 3; ++i) {
-            lo[i] = std::min(lo[i], corner[i]);
-            hi[i] = std::max(hi[i], corner[i]);
-        }
-    }
-    return true;
+// Whether two placed boxes (PX_ask_box) are apart on some axis by more than
+// the tolerance.
+bool BoxesApart(const double a[6], const double b[6], double tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (a[i] > b[i + 3] + tolerance || a[i + 3] < b[i] - tolerance) return true;
+    return false;
 }
 
 // The candidate bodies of the given parts: solid prototypes of a part or a
@@ -307,19 +295,16 @@ void StandardPartInterferenceCheck::CheckSolidInterference(const std::vector<tag
         double a[3];
         instancePlacement.Direction(normal, a);
         const tag_t kernelSheet = K::Of(sheet);
-        double sheetLo[3], sheetHi[3];
-        if (!PlacedBox(kernelSheet, instancePlacement, sheetLo, sheetHi)) continue;
-        const double boxTol = lengthTol * instancePlacement.scale;
+        const tag_t placedSheet = OCC_find_occurrence(instanceOcc, sheet);
+        double sheetBox[6];
+        if (!placedSheet || PX_ask_box(placedSheet, sheetBox) != 0) continue;
         tag_t attachmentFace = NULL_TAG;
         bool anyCandidate = false;
         for (tag_t candidate : candidates) {
             const Placement candidatePlacement = Placement::Of(candidate);
             const tag_t kernelCandidate = K::Of(candidate);
-            double lo[3], hi[3];
-            if (!PlacedBox(kernelCandidate, candidatePlacement, lo, hi)) continue;
-            bool apart = false;
-            for (int i = 0; i < 3; ++i) apart = apart || lo[i] > sheetHi[i] + boxTol || hi[i] < sheetLo[i] - boxTol;
-            if (apart) continue;
+            double box[6];
+            if (PX_ask_box(candidate, box) != 0 || BoxesApart(box, sheetBox, lengthTol)) continue;
             anyCandidate = true;
             const Transform candidateTransform(candidatePlacement);
             const tag_t targets[] = {kernelSheet}, targetTransfs[] = {sheetTransform.Tag()};

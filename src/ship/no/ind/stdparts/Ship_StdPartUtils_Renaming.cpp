@@ -83,6 +83,7 @@ void renameComponentFiles(const std::string& folder, const std::vector<std::pair
             const std::string file = CFI_merge_filespec(folder.c_str(), (leaf + ".prt").c_str());
             if (PART_validate_part_for_creation(file.c_str()) != 0) continue;
             if (int code = PART_rename_part(part, file.c_str())) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+            PART_set_uid_and_date(part);
             break;
         }
     }
@@ -173,6 +174,9 @@ void SHIP_STDPART_UTILS_rename_std_part(tag_t instance, const char* newFile) {
         collectComponentParts(partOcc, components, 0);
     }
     if (int code = PART_rename_part(part, newFile)) ERROR_raise(__FILE__, __LINE__, code, newFile);
+    // Each placed copy of a model is a part of its own: with the model's
+    // identifier, references to a second copy would find the first.
+    PART_set_uid_and_date(part);
     renameComponentFiles(folderOfFile(newFile), components);
     char* name = SHIP_STDPART_UTILS_get_part_name(instance);
     if (name && std::string(name).size() <= static_cast<std::size_t>(OCC_MAX_NAME_LENGTH)) OCC_set_name(instance, name);
