@@ -442,7 +442,8 @@ tag_t bodyOfKernelBody(tag_t kernelBody) {
     // every object of every part.
     for (PART_part* p : PART_ask_loaded_parts())
         for (OM::Object* o : OM::OM_ask_partition_objects_of_class(PART_ask_partition(p), Solid::BodyClassId))
-            if (SOLID_ask_kernel_body(OM_ask_object_tag(o)) == kernelBody) return map[kernelBody] = OM_ask_object_tag(o);
+            if (SOLID_ask_kernel_body(OM_ask_object_tag(o)) == kernelBody)
+                return map[kernelBody] = OM_ask_object_tag(o);
     return NULL_TAG;
 }
 
