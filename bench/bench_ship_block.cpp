@@ -11,7 +11,8 @@
 //
 // BM_ShipBlock times the plates' journals (counters ms_per_plate and
 // ms_per_stiffener) and the update after the spacing of the transverse frames
-// is edited (update_ms). The update counters: "builds", the records it built,
+// is edited (update_ms), and the CPU time of each (cpu_ms_per_plate,
+// update_cpu_ms). The update counters: "builds", the records it built,
 // and "built_twice", the records it built more than once (each affected
 // record is built once: 0). In the same run it makes the same solids with
 // Open CASCADE alone (direct_ms_per_plate): for each plate its outline on
@@ -29,6 +30,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <TopoDS.hxx>
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -60,6 +62,14 @@ constexpr double kBarHeight = 150.0, kBarThickness = 12.0;
 constexpr int kBarsPerPlate = 4;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The process's CPU time: on a shared machine the wall times move with the
+// load, the CPU times much less.
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 std::string GridJournal(int plates) {
     const int xmax = static_cast<int>(kFrameSpacing) * (plates + 2);
@@ -189,7 +199,7 @@ void BM_ShipBlock(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Scratch scratch;
     KEELFORM_init_zanqkun();
-    double build = 0, update = 0, direct = 0;
+    double build = 0, update = 0, direct = 0, buildCpu = 0, updateCpu = 0;
     std::size_t builds = 0, twice = 0;
     for (auto _ : state) {
         PART_close_all();
@@ -200,12 +210,14 @@ void BM_ShipBlock(benchmark::State& state) {
             break;
         }
         auto t0 = Clock::now();
+        double c0 = CpuSeconds();
         for (int i = 1; i <= n && !r.code; ++i) r = Vemo::Journal::ReplayText(PlateJournal(i), "plate.jou");
         if (r.code || UPDATE_do_update()) {
             state.SkipWithError(("a plate: " + r.message).c_str());
             break;
         }
         build += Seconds(t0);
+        buildCpu += CpuSeconds() - c0;
         Vemo::EXP_expression* spacing = FrameSpacing();
         if (!spacing) {
             state.SkipWithError("no transverse frames");
@@ -213,8 +225,10 @@ void BM_ShipBlock(benchmark::State& state) {
         }
         EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), spacing, "610");
         t0 = Clock::now();
+        c0 = CpuSeconds();
         if (UPDATE_do_update()) state.SkipWithError("the update after the spacing edit failed");
         update += Seconds(t0);
+        updateCpu += CpuSeconds() - c0;
         const auto& rebuilt = Vemo::Update::AskLastReport().rebuilt;
         std::set<tag_t> once(rebuilt.begin(), rebuilt.end());
         builds = rebuilt.size();
@@ -227,6 +241,8 @@ void BM_ShipBlock(benchmark::State& state) {
     state.counters["ms_per_plate"] = build / runs / n * 1e3;
     state.counters["ms_per_stiffener"] = build / runs / (kBarsPerPlate * n) * 1e3;
     state.counters["update_ms"] = update / runs * 1e3;
+    state.counters["cpu_ms_per_plate"] = buildCpu / runs / n * 1e3;
+    state.counters["update_cpu_ms"] = updateCpu / runs * 1e3;
     state.counters["direct_ms_per_plate"] = direct / runs / n * 1e3;
     state.counters["direct_ratio"] = build / direct;
     state.counters["builds"] = static_cast<double>(builds);

@@ -438,10 +438,11 @@ tag_t bodyOfKernelBody(tag_t kernelBody) {
     // Kernel bodies no body object holds (the tools and previews builds
     // make) are asked about often: they are told apart without a scan.
     if (!Feature::MayBeHeldByBody(kernelBody)) return NULL_TAG;
+    // The parts' body objects only (no class derives from the body), not
+    // every object of every part.
     for (PART_part* p : PART_ask_loaded_parts())
-        for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(p)))
-            if (OM::IsSubClass(o->GetClassId(), Solid::BodyClassId) &&
-                SOLID_ask_kernel_body(OM_ask_object_tag(o)) == kernelBody)
+        for (OM::Object* o : OM::OM_ask_partition_objects_of_class(PART_ask_partition(p), Solid::BodyClassId))
+            if (SOLID_ask_kernel_body(OM_ask_object_tag(o)) == kernelBody)
                 return map[kernelBody] = OM_ask_object_tag(o);
     return NULL_TAG;
 }

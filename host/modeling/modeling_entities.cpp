@@ -515,10 +515,12 @@ tag_t oldestReference(tag_t entity, int classId, const OM::AttributeId& attribut
     std::uint32_t own = OM::OM_ask_object_partition(object);
     if (partitions.empty() || partitions[0] != own) partitions.push_back(own);
     tag_t oldest = NULL_TAG;
+    // Only the references themselves are walked (no class derives from
+    // them), not every object of the part: asked for each face a build
+    // touches, a walk of the part made each build cost the part's size.
     for (std::uint32_t partition : partitions)
-        for (OM::Object* o : OM::OM_ask_partition_objects(partition)) {
-            if (!OM::IsSubClass(o->GetClassId(), classId) || XREF_resolve(OM::OM_ask_tag(o, attribute)) != entity)
-                continue;
+        for (OM::Object* o : OM::OM_ask_partition_objects_of_class(partition, classId)) {
+            if (XREF_resolve(OM::OM_ask_tag(o, attribute)) != entity) continue;
             tag_t t = OM_ask_object_tag(o);
             if (!oldest || t < oldest) oldest = t;
             break;  // a partition's objects come in tag order

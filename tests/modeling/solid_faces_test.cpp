@@ -76,4 +76,46 @@ TEST_F(SolidFaces, AFaceOrAFaceReferenceGivesItsBodyAndOtherObjectsNone) {
     EXPECT_EQ(PX_face_ask_body_sm(reference), FREC_ask_body(m_block));
 }
 
+// A face's (an edge's) reference is the oldest one naming it, in the work
+// part or the face's own part; references of other faces and references in
+// a third part do not count.
+TEST_F(SolidFaces, AFaceOrEdgeGivesItsOldestReferenceInTheWorkPartOrItsOwn) {
+    PART_part* own = CONTEXT_ask_work_part();
+    const std::vector<tag_t> faces = BODY_ask_faces(m_body), edges = BODY_ask_edges(m_body);
+    const tag_t face = faces.back(), edge = edges.back();
+    EXPECT_EQ(FACEREF_ask_reference_of_face(face), NULL_TAG);
+    EXPECT_EQ(EDGEREF_ask_reference_of_edge(edge), NULL_TAG);
+
+    // References kept in other parts: made while those are the work part.
+    PART_part* other = PART_create_part((::testing::TempDir() + "solid_faces_other.prt").c_str(), PART_UNITS_METRIC);
+    PART_part* third = PART_create_part((::testing::TempDir() + "solid_faces_third.prt").c_str(), PART_UNITS_METRIC);
+    CONTEXT_set_work_part(third);
+    const tag_t faceInThird = FACEREF_create(face), edgeInThird = EDGEREF_create(edge);
+    CONTEXT_set_work_part(other);
+    const tag_t faceInOther = FACEREF_create(face), edgeInOther = EDGEREF_create(edge);
+    CONTEXT_set_work_part(own);
+    FACEREF_create(faces.front());
+    const tag_t faceInOwn = FACEREF_create(face), edgeInOwn = EDGEREF_create(edge);
+    FACEREF_create(face);
+    EDGEREF_create(edge);
+    ASSERT_TRUE(faceInThird < faceInOther && faceInOther < faceInOwn);
+
+    const struct {
+        const char* what;
+        PART_part* work;
+        tag_t faceRef, edgeRef;
+    } cases[] = {
+        {"the face's own part at work", own, faceInOwn, edgeInOwn},
+        {"an older reference in the work part", other, faceInOther, edgeInOther},
+        {"the third part's references are older still", third, faceInThird, edgeInThird},
+    };
+    for (const auto& c : cases) {
+        CONTEXT_set_work_part(c.work);
+        EXPECT_EQ(FACEREF_ask_reference_of_face(face), c.faceRef) << c.what;
+        EXPECT_EQ(EDGEREF_ask_reference_of_edge(edge), c.edgeRef) << c.what;
+        EXPECT_EQ(MOD_UI_ask_ref_of_disp_entity(face), c.faceRef) << c.what;
+    }
+    CONTEXT_set_work_part(own);
+}
+
 }  // namespace
