@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "part_internal.h"
 #include "vemo/error.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
@@ -91,12 +92,6 @@ struct XrefRegistrar {
 } g_xrefRegistrar;
 #pragma GCC diagnostic pop
 
-template <typename T>
-T* objectOf(tag_t tag, int classId) {
-    OM::Object* o = tag ? OM::TAG_ask_pointer_of_tag(tag) : nullptr;
-    return o && o->GetClassId() == classId ? static_cast<T*>(o) : nullptr;
-}
-
 std::string text(const OM::Object* o, const OM::AttributeId& id) {
     const char* value = OM_ask_string(o, id);
     return value ? value : "";
@@ -141,7 +136,7 @@ XrefAnchor* anchorOf(tag_t target) {
     const std::uint32_t partition = partitionOf(target);
     if (!indexedParts().count(partition)) indexAnchors(partition);
     auto at = anchorOfTarget().find(target);
-    XrefAnchor* a = at != anchorOfTarget().end() ? objectOf<XrefAnchor>(at->second, XrefAnchorClassId) : nullptr;
+    XrefAnchor* a = at != anchorOfTarget().end() ? Part::ObjectOfClass<XrefAnchor>(at->second, XrefAnchorClassId) : nullptr;
     return a && a->m_target == target && partitionOf(at->second) == partition ? a : nullptr;
 }
 
@@ -149,7 +144,7 @@ XrefAnchor* anchorWithId(std::uint32_t partition, int id) {
     auto valid = [&]() -> XrefAnchor* {
         auto at = anchorOfId().find({partition, id});
         if (at == anchorOfId().end()) return nullptr;
-        XrefAnchor* a = objectOf<XrefAnchor>(at->second, XrefAnchorClassId);
+        XrefAnchor* a = Part::ObjectOfClass<XrefAnchor>(at->second, XrefAnchorClassId);
         return a && a->m_id == id && partitionOf(at->second) == partition ? a : nullptr;
     };
     if (XrefAnchor* a = valid()) return a;
@@ -244,11 +239,11 @@ tag_t XREF_create(tag_t holder, tag_t target) {
     return OM_ask_object_tag(r);
 }
 
-bool XREF_is_reference(tag_t tag) { return objectOf<XrefReference>(tag, XrefReferenceClassId) != nullptr; }
+bool XREF_is_reference(tag_t tag) { return Part::ObjectOfClass<XrefReference>(tag, XrefReferenceClassId) != nullptr; }
 
 int XREF_ask_target(tag_t reference, tag_t* target, std::string* why) {
     if (target) *target = NULL_TAG;
-    const XrefReference* r = objectOf<XrefReference>(reference, XrefReferenceClassId);
+    const XrefReference* r = Part::ObjectOfClass<XrefReference>(reference, XrefReferenceClassId);
     if (!r)
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "XREF_ask_target: tag %u is no cross-part reference",
                      reference);

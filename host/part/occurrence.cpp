@@ -109,14 +109,8 @@ struct OccurrenceRegistrar {
 } g_occurrenceRegistrar;
 #pragma GCC diagnostic pop
 
-template <typename T>
-T* objectOf(tag_t tag, int classId) {
-    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-    return o && o->GetClassId() == classId ? static_cast<T*>(o) : nullptr;
-}
-
 Component* checkedComponent(tag_t tag) {
-    Component* c = objectOf<Component>(tag, ComponentClassId);
+    Component* c = Part::ObjectOfClass<Component>(tag, ComponentClassId);
     if (!c) ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a component", tag);
     return c;
 }
@@ -225,7 +219,7 @@ void ASSY_delete_component(tag_t component) {
 std::vector<tag_t> ASSY_ask_unloaded_components(const PART_part* parent) {
     std::vector<tag_t> out;
     for (tag_t c : ASSY_ask_components(parent))
-        if (!partOfComponent(objectOf<Component>(c, ComponentClassId))) out.push_back(c);
+        if (!partOfComponent(Part::ObjectOfClass<Component>(c, ComponentClassId))) out.push_back(c);
     return out;
 }
 
@@ -325,7 +319,7 @@ std::vector<tag_t> ASSY_ask_part_occ_children(tag_t partOcc) {
     if (!part) return out;
     Occurrences& occ = occurrences();
     for (tag_t c : ASSY_ask_components(part)) {
-        if (!partOfComponent(objectOf<Component>(c, ComponentClassId))) continue;
+        if (!partOfComponent(Part::ObjectOfClass<Component>(c, ComponentClassId))) continue;
         tag_t child = cached(occ.children, partOcc, c);
         if (!child) {
             auto* o = makeOccurrence<PartOcc>(PartOccClassId);
@@ -358,31 +352,31 @@ bool OCC_is_occurrence(tag_t tag) {
 
 tag_t OCC_promote_lwo(tag_t occurrence) { return OCC_is_occurrence(occurrence) ? occurrence : NULL_TAG; }
 
-bool OCC_is_part_occurrence(tag_t tag) { return objectOf<PartOcc>(tag, PartOccClassId) != nullptr; }
+bool OCC_is_part_occurrence(tag_t tag) { return Part::ObjectOfClass<PartOcc>(tag, PartOccClassId) != nullptr; }
 
 PART_part* OCC_ask_part_of_part_occ(tag_t partOcc) {
-    PartOcc* o = objectOf<PartOcc>(partOcc, PartOccClassId);
+    PartOcc* o = Part::ObjectOfClass<PartOcc>(partOcc, PartOccClassId);
     if (!o) return nullptr;
     if (o->m_rootPart) return PART_ask_part_of_object(o->m_rootPart);
-    Component* c = objectOf<Component>(o->m_component, ComponentClassId);
+    Component* c = Part::ObjectOfClass<Component>(o->m_component, ComponentClassId);
     return c ? partOfComponent(c) : nullptr;
 }
 
 tag_t OCC_ask_prototype(tag_t occurrence) {
-    if (ObjectOcc* o = objectOf<ObjectOcc>(occurrence, ObjectOccClassId))
+    if (ObjectOcc* o = Part::ObjectOfClass<ObjectOcc>(occurrence, ObjectOccClassId))
         return TAG_ask_pointer_of_tag(o->m_prototype) ? o->m_prototype : NULL_TAG;
     PART_part* p = OCC_ask_part_of_part_occ(occurrence);
     return p ? OM_ask_object_tag(p) : NULL_TAG;
 }
 
 tag_t OCC_ask_part_occ(tag_t occurrence) {
-    if (ObjectOcc* o = objectOf<ObjectOcc>(occurrence, ObjectOccClassId)) return o->m_partOcc;
-    PartOcc* p = objectOf<PartOcc>(occurrence, PartOccClassId);
+    if (ObjectOcc* o = Part::ObjectOfClass<ObjectOcc>(occurrence, ObjectOccClassId)) return o->m_partOcc;
+    PartOcc* p = Part::ObjectOfClass<PartOcc>(occurrence, PartOccClassId);
     return p ? p->m_parent : NULL_TAG;
 }
 
 tag_t OCC_ask_component(tag_t partOcc) {
-    PartOcc* p = objectOf<PartOcc>(partOcc, PartOccClassId);
+    PartOcc* p = Part::ObjectOfClass<PartOcc>(partOcc, PartOccClassId);
     return p ? p->m_component : NULL_TAG;
 }
 
@@ -394,17 +388,17 @@ void OCC_ask_placement(tag_t occurrence, double placement[16]) {
     std::memcpy(m, kIdentity, sizeof m);
     // From the occurrence up: each parent's component placement goes in front.
     int depth = 0;
-    for (PartOcc* p = objectOf<PartOcc>(occurrence, PartOccClassId); p && depth < 64;
-         p = objectOf<PartOcc>(p->m_parent, PartOccClassId), ++depth)
-        if (Component* c = objectOf<Component>(p->m_component, ComponentClassId))
+    for (PartOcc* p = Part::ObjectOfClass<PartOcc>(occurrence, PartOccClassId); p && depth < 64;
+         p = Part::ObjectOfClass<PartOcc>(p->m_parent, PartOccClassId), ++depth)
+        if (Component* c = Part::ObjectOfClass<Component>(p->m_component, ComponentClassId))
             ASSY_multiply_placements(c->m_placement, m, m);
     std::memcpy(placement, m, sizeof m);
 }
 
 namespace {
 Component* componentOfOcc(tag_t partOcc) {
-    PartOcc* p = objectOf<PartOcc>(partOcc, PartOccClassId);
-    return p ? objectOf<Component>(p->m_component, ComponentClassId) : nullptr;
+    PartOcc* p = Part::ObjectOfClass<PartOcc>(partOcc, PartOccClassId);
+    return p ? Part::ObjectOfClass<Component>(p->m_component, ComponentClassId) : nullptr;
 }
 }  // namespace
 
@@ -424,7 +418,7 @@ bool OCC_is_stub(tag_t partOcc) {
 }
 
 OCC_part_occurrence* OCC_ask_part_occ_object(tag_t partOcc) {
-    return reinterpret_cast<OCC_part_occurrence*>(objectOf<PartOcc>(partOcc, PartOccClassId));
+    return reinterpret_cast<OCC_part_occurrence*>(Part::ObjectOfClass<PartOcc>(partOcc, PartOccClassId));
 }
 
 tag_t OCC_ask_part_occ_tag(const OCC_part_occurrence* partOcc) {
@@ -432,9 +426,9 @@ tag_t OCC_ask_part_occ_tag(const OCC_part_occurrence* partOcc) {
 }
 
 UString OCC_ask_ref_set_name(tag_t partOcc) {
-    PartOcc* p = objectOf<PartOcc>(partOcc, PartOccClassId);
+    PartOcc* p = Part::ObjectOfClass<PartOcc>(partOcc, PartOccClassId);
     if (!p) ERROR_raisef(__FILE__, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a part occurrence", partOcc);
-    Component* c = objectOf<Component>(p->m_component, ComponentClassId);
+    Component* c = Part::ObjectOfClass<Component>(p->m_component, ComponentClassId);
     return UString(c ? CharsOf(c->m_refSet) : ASSY_ENTIRE_PART_NAME);
 }
 
@@ -506,7 +500,7 @@ UString ASSY_ask_component_instance_name(tag_t component) {
 int ASSY_ask_component_layer(tag_t component) { return checkedComponent(component)->m_layer; }
 
 int OCC_delete_component(tag_t component) {
-    Component* c = objectOf<Component>(component, ComponentClassId);
+    Component* c = Part::ObjectOfClass<Component>(component, ComponentClassId);
     if (!c) return OM_ERR_WRONG_CLASS;
     if (PART_part* parent = PART_ask_part_of_object(component)) RemoveComponentName(parent, CharsOf(c->m_partName));
     // The occurrences the component gave, and the object occurrences in them.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "vemo/om.h"
+#include "vemo/om_object.h"
 #include "vemo/part.h"
 
 namespace Vemo {
@@ -69,6 +70,13 @@ void ForgetAttributeIndex(const PART_part* part);
 // Loads a partly loaded part fully; raises the failure, leaving the part as
 // it was.
 void LoadRest(PART_part* part);
+
+// The object of a tag when it is of exactly that class, else null.
+template <typename T>
+T* ObjectOfClass(tag_t tag, int classId) {
+    OM::Object* o = tag ? OM::TAG_ask_pointer_of_tag(tag) : nullptr;
+    return o && o->GetClassId() == classId ? static_cast<T*>(o) : nullptr;
+}
 }  // namespace Part
 
 }  // namespace Vemo

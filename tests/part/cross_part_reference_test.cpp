@@ -22,9 +22,9 @@ using namespace Vemo;
 
 namespace {
 
-struct Status {
+struct LoadStatusHolder {
     PART_load_status_s s{};
-    ~Status() { PART_free_load_status(&s); }
+    ~LoadStatusHolder() { PART_free_load_status(&s); }
 };
 
 // On disk: an assembly placing its child part 100 along x; the child holds
@@ -67,7 +67,7 @@ protected:
         PART_close_all();
     }
     PART_part* Reopen(int componentLoading) {
-        Status status;
+        LoadStatusHolder status;
         m_assembly = PART_open_assembly(m_assemblyFile.c_str(), componentLoading, &status.s);
         m_child = PART_ask_part_of_name(m_childName.c_str());
         return m_assembly;
