@@ -5,6 +5,7 @@
 // through the face label the link keeps. A linked datum plane keeps a datum
 // plane of its own part where its source plane is, named and marked alike.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <map>
 #include <new>
@@ -57,8 +58,15 @@ public:
     // the source as the history had made it there, and later features that
     // change the source or the copy leave the pairing of their faces alone.
     int m_fixed = 0;
+    // What each face of the copy stood for when the link was last built:
+    // six integers a face, the copy face's label (stamp, number, piece) and
+    // its source face's. Labels that collide on the copy's side (faces of
+    // two source records with the same number) get other pieces there, so
+    // the copy's label alone cannot name its source.
+    OM::IntVla* m_labelPairs = nullptr;
     static OM::AttributeId m_kindAttId, m_sourcePartAttId, m_sourceStampAttId, m_sourceIndexAttId, m_xformAttId,
-        m_labelStampAttId, m_labelNumberAttId, m_labelPieceAttId, m_planeAttId, m_fillHolesAttId, m_fixedAttId;
+        m_labelStampAttId, m_labelNumberAttId, m_labelPieceAttId, m_planeAttId, m_fillHolesAttId, m_fixedAttId,
+        m_labelPairsAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) LinkParms(classId, context) : nullptr;
     }
@@ -69,7 +77,7 @@ protected:
 OM::AttributeId LinkParms::m_kindAttId, LinkParms::m_sourcePartAttId, LinkParms::m_sourceStampAttId,
     LinkParms::m_sourceIndexAttId, LinkParms::m_xformAttId, LinkParms::m_labelStampAttId,
     LinkParms::m_labelNumberAttId, LinkParms::m_labelPieceAttId, LinkParms::m_planeAttId, LinkParms::m_fillHolesAttId,
-    LinkParms::m_fixedAttId;
+    LinkParms::m_fixedAttId, LinkParms::m_labelPairsAttId;
 int LinkParmsClassId = 0;
 
 // The kernel body of each link's source when the link was last built, for
@@ -316,11 +324,22 @@ void relabel(tag_t copy, FEATURE_RECORD* record) {
     std::vector<tag_t> list(faces, faces + n);
     SM_free(faces);
     int stamp = FREC_ask_time_stamp(record);
+    std::vector<int> pairs;
     for (tag_t f : list) {
         FREF_face_label_t l = FREF_ask_face_label(f);
         if (!l.stamp) continue;
         FREF_set_face_label(f, stamp > 0 ? FREF_face_label_t{stamp, l.number, l.piece} : FREF_face_label_t{});
+        const FREF_face_label_t now = FREF_ask_face_label(f);
+        if (now.stamp) pairs.insert(pairs.end(), {now.stamp, now.number, now.piece, l.stamp, l.number, l.piece});
     }
+    LinkParms* p = linkParmsOf(record);
+    if (!p) return;
+    const int count = p->m_labelPairs ? p->m_labelPairs->GetCount() : 0;
+    bool same = count == static_cast<int>(pairs.size());
+    for (int i = 0; same && i < count; ++i) same = p->m_labelPairs->GetValue(i) == pairs[static_cast<std::size_t>(i)];
+    if (same) return;
+    OM_set_array_length(p, LinkParms::m_labelPairsAttId, static_cast<int>(pairs.size()));
+    for (std::size_t i = 0; i < pairs.size(); ++i) p->m_labelPairs->SetValue(static_cast<int>(i), pairs[i]);
 }
 
 // After a build the link keeps what names its face now: the host face for
@@ -490,9 +509,11 @@ struct LinkedFeatureRegistrar {
             OM::HostAttribute(id, &L::m_fillHolesAttId, "m_fillHoles", offsetof(L, m_fillHoles),
                               OM::OM_TYPE_INTEGER, 4),
             OM::HostAttribute(id, &L::m_fixedAttId, "m_fixed", offsetof(L, m_fixed), OM::OM_TYPE_INTEGER, 5),
+            OM::HostAttribute(id, &L::m_labelPairsAttId, "m_labelPairs", offsetof(L, m_labelPairs), 0xffff0003, 5,
+                              0x200),
         };
         static OM::HostClassRegistration r("Vemo::FERREL_link_parms", "Vemo::FEATURE_PARMS", id,
-                                           OM::OM_CLASS_SUB_OBJECT, attrs, 11, &L::Create,
+                                           OM::OM_CLASS_SUB_OBJECT, attrs, 12, &L::Create,
                                            [](void*) -> unsigned int { return sizeof(L); });
         static const ERROR_table_entry_s codes[] = {
             {FERREL_ERR_NO_GEOMETRY, "The entity has no geometry."},
@@ -731,35 +752,32 @@ namespace {
 
 // A fixed link's copy and source have each gone on being changed by the
 // features after the link, so their faces no longer match one for one: a
-// copy face stands for the source face whose label it carries (the copy's
-// labels are the source's, renamed to the link, when the link was built).
-// Only labels of records before the link count on the source's side: what
-// a later feature made there never reached the copy. A label that more than
-// one face of either side carries names no pair.
-void fixedLinkPairs(const FEATURE_RECORD* record, tag_t source, tag_t copy, std::vector<tag_t>* sources,
+// copy face stands for the source face whose label its label stood for when
+// the link was built. A label that more than one face of either side
+// carries names no pair.
+void fixedLinkPairs(const LinkParms* p, tag_t source, tag_t copy, std::vector<tag_t>* sources,
                     std::vector<tag_t>* extracted) {
-    const int stamp = FREC_ask_time_stamp(record);
     sources->push_back(source);
     extracted->push_back(copy);
-    PART_part* sourcePart = PART_ask_part_of_object(source);
-    const bool samePart = sourcePart && PART_ask_cm_part_of_part_p(sourcePart) == record->GetPart();
-    std::set<int> earlier;
-    if (sourcePart)
-        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(sourcePart)))
-            if (!samePart || FREC_compare(r, record) < 0) earlier.insert(FREC_ask_time_stamp(r));
-    std::multimap<std::pair<int, int>, tag_t> from, to;
+    auto key = [](const FREF_face_label_t& l) { return std::array<int, 3>{l.stamp, l.number, l.piece}; };
+    std::multimap<std::array<int, 3>, tag_t> from, to;
     for (tag_t face : BODY_ask_faces(source)) {
         FREF_face_label_t l = FREF_ask_face_label(TOPOL_ask_kernel_entity(face));
-        if (l.stamp && earlier.count(l.stamp)) from.emplace(std::make_pair(l.number, l.piece), face);
+        if (l.stamp) from.emplace(key(l), face);
     }
     for (tag_t face : BODY_ask_faces(copy)) {
         FREF_face_label_t l = FREF_ask_face_label(TOPOL_ask_kernel_entity(face));
-        if (l.stamp == stamp) to.emplace(std::make_pair(l.number, l.piece), face);
+        if (l.stamp) to.emplace(key(l), face);
     }
-    for (const auto& [key, face] : from) {
-        if (from.count(key) != 1 || to.count(key) != 1) continue;
-        sources->push_back(face);
-        extracted->push_back(to.find(key)->second);
+    const int count = p->m_labelPairs ? p->m_labelPairs->GetCount() : 0;
+    for (int i = 0; i + 5 < count; i += 6) {
+        const std::array<int, 3> copyLabel = {p->m_labelPairs->GetValue(i), p->m_labelPairs->GetValue(i + 1),
+                                              p->m_labelPairs->GetValue(i + 2)};
+        const std::array<int, 3> sourceLabel = {p->m_labelPairs->GetValue(i + 3), p->m_labelPairs->GetValue(i + 4),
+                                                p->m_labelPairs->GetValue(i + 5)};
+        if (from.count(sourceLabel) != 1 || to.count(copyLabel) != 1) continue;
+        sources->push_back(from.find(sourceLabel)->second);
+        extracted->push_back(to.find(copyLabel)->second);
     }
 }
 
@@ -777,7 +795,7 @@ int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sou
     tag_t copy = FREC_ask_body(record);
     if (!copy || !SOLID_ask_kernel_body(copy)) return FERREL_ERR_OUT_OF_DATE;
     if (p->m_fixed) {
-        fixedLinkPairs(record, source, copy, sources, extracted);
+        fixedLinkPairs(p, source, copy, sources, extracted);
         return 0;
     }
     // A link of a loaded part that no update has seen yet holds what its

@@ -161,11 +161,12 @@ int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sou
 // may go on changing the source and the copy (a design body cut further, its
 // manufacturing copy cut in its own way). Updates after other parts' builds
 // leave a fixed link alone, and its extract map pairs the faces by their
-// face labels instead of one for one: a copy face with the source face
-// whose label (of a record before the link) it carries, in the labels'
-// order after the pair of the bodies; a label that several faces of either
-// side carry, or that only one side still has, names no pair. The flag is
-// stored with the link. 0, or FERREL_ERR_NOT_A_LINK for a record that is no
+// face labels instead of one for one: the link keeps, with each build, the
+// label each face of its copy took and the label of the source face it was
+// copied from; a copy face carrying such a label pairs with the source face
+// carrying the other, in the copy's face order at the build, after the pair
+// of the bodies. A label that several faces of either side carry, or that
+// one side no longer has, names no pair. The flag is stored with the link. 0, or FERREL_ERR_NOT_A_LINK for a record that is no
 // face or body link.
 int FERREL_fix_link_at_time_stamp(FEATURE_RECORD* record);
 bool FERREL_ask_link_fixed(const FEATURE_RECORD* record);

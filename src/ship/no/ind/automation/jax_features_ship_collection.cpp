@@ -44,6 +44,7 @@
 #include "ship/no/ind/ShipJA_MarkingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MarkingLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ManufacturingDataBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
@@ -404,6 +405,12 @@ int JAX_FEATURE_create_cutting_side_faces_builder(tag_t object, tag_t* builder) 
 int JAX_FEATURE_create_rebase_builder(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::RebaseBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_manufacturing_data_builder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::ManufacturingDataBuilderFactory::Create(part)->ask_tag();
     return 0;
 }
 
