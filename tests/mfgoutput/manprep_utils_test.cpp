@@ -441,3 +441,57 @@ TEST_F(ManPrep, MaterialSizeTablesGroupSizesByMaterial) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<Vemo::Spreadsheet::Cell> Row(std::initializer_list<const char*> cells) {
+    std::vector<Vemo::Spreadsheet::Cell> r;
+    for (const char* c : cells) r.push_back(Vemo::Spreadsheet::Cell::Text(c));
+    return r;
+}
+
+// A profile data file of the parameters and rows.
+void WriteProfileData(const std::string& file, std::initializer_list<const char*> names,
+                      std::vector<std::vector<Vemo::Spreadsheet::Cell>> rows) {
+    std::vector<std::vector<Vemo::Spreadsheet::Cell>> all{Row({"PARAMETERS"}), Row(names)};
+    all.push_back(std::vector<Vemo::Spreadsheet::Cell>(names.size(), Vemo::Spreadsheet::Cell::Text("0")));
+    for (auto& r : rows) all.push_back(std::move(r));
+    all.push_back(Row({"END"}));
+    ASSERT_EQ(0, Vemo::Spreadsheet::WriteWorkbook(file, {Vemo::Spreadsheet::Sheet{"Data", std::move(all)}}));
+}
+
+TEST_F(ManPrep, StiffenerSizesComeFromTheProfileDataFilesRegisteredForTheShip) {
+    const std::string folder = m_dir.string();
+    WriteProfileData(folder + "/flat.xlsx", {"Material", "Height", "SIZE"},
+                     {Row({"S235", "100", "FB100x10"}), Row({"S235", "120", "FB120x10"}),
+                      Row({"s235", "100", "FB100x10"}), Row({"S355", "200", "FB200x12"})});
+    WriteProfileData(folder + "/bulb.xlsx", {"SIZE", "MATERIAL"}, {Row({"HP200x10", "S355"})});
+    WriteProfileData(folder + "/nomaterial.xlsx", {"SIZE", "GRADE"}, {Row({"L100x10", "A"})});
+    const auto registered = [&](const char* ship, const char* type, const char* data) {
+        return Row({ship, type, "", "FB", "flat.prt", folder.c_str(), data, data[0] == 'N' ? "" : folder.c_str()});
+    };
+    const std::string registration = folder + "/reg.xlsx";
+    ASSERT_EQ(0, Vemo::Spreadsheet::WriteWorkbook(
+                     registration,
+                     {Vemo::Spreadsheet::Sheet{
+                         "Reg_mm",
+                         {Row({"Ship_No", "FEATURE_TYPE", "CONTEXT_ATTRIBUTE", "SECTION_TYPE", "MODEL", "MODEL_PATH",
+                               "DATA", "DATA_PATH"}),
+                          registered("100", "Profile", "flat.xlsx"), registered("100", "Profile", "NONE"),
+                          registered("100", "Profile", "nomaterial.xlsx"), registered("100", "Profile", "bulb.xlsx"),
+                          registered("200", "Profile", "nomaterial.xlsx"),
+                          registered("100", "Endcut_Web", "nomaterial.xlsx")}}}));
+    PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registration.c_str());
+    PMAN_set_builtin("PMAN_Ship_Number", "100");
+
+    std::vector<std::vector<UString>> data{{UString("stale")}};
+    MP::GetStiffenerMaterialSizeData(data);
+    // Materials told apart ignoring case, sizes exactly, each once.
+    const std::vector<std::vector<std::string>> expected{{"S235", "FB100x10", "FB120x10"},
+                                                         {"S355", "FB200x12", "HP200x10"}};
+    EXPECT_EQ(expected, Texts(data));
+    PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
+    PMAN_set_builtin("PMAN_Ship_Number", "");
+}
+
+}  // namespace
