@@ -36,6 +36,9 @@
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/jam.h"
+#include "vemo/journal.h"
+#include "vemo/body_features.h"
+#include "vemo/link.h"
 #include "vemo/layer_states.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
@@ -247,6 +250,36 @@ TEST_F(MfgDataBuilderTest, PartsWithoutOneDesignSteelFeatureAreSkippedWithTheirC
         EXPECT_EQ(Records(part).size(), before);
         EXPECT_TRUE(GroupsNamed(part, "Manufacturing").empty());
     }
+}
+
+// A later feature that cannot go in front of the design data (it copies a
+// body made by design data after the first end cut) stops the switch: the journal line
+// fails with the reorder's text and the part is as the line found it.
+TEST_F(MfgDataBuilderTest, AFailedReorderLeavesThePartAsTheJournalLineFoundIt) {
+    PART_part* part = StiffenerPart("reorder");
+    MfgDataFx::LiveEndCut(part);
+    FEATURE_RECORD* obsolete = MfgDataFx::ObsoleteEndCut();
+    CM_part* cm = PART_ask_cm_part_of_part_p(part);
+    const double lo[3] = {500, 0, 0}, hi[3] = {600, 100, 20};
+    FEATURE_RECORD* tagged = BLOCK_create(cm, BLOCK_KIND_TWO_POINTS, lo, hi);
+    tagged->GetParms()->SetFeatureMfgDesignModeTag(1);
+    FEATURE_RECORD* copy = nullptr;
+    ASSERT_EQ(FERREL_create_linked_body(part, FREC_ask_body(tagged), NULL_TAG, &copy), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const std::size_t records = Records(part).size();
+    std::unique_ptr<ManufacturingDataBuilder, Destroy> b(ShipJA::ManufacturingDataBuilderFactory::Create(part));
+    b->GetDesignElementToGenMfgData()->Add(OM_ask_object_tag(part));
+    const Journal::ReplayResult r = Journal::ReplayText(
+        "$status = Features.ShipDesign.ManufacturingDataBuilder(#" + std::to_string(b->ask_tag()) +
+            ").CreateMfgData()\n",
+        "switch.jou");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.message.find("Unable to reorder feature(s) before first design data feature"), std::string::npos)
+        << r.message;
+    EXPECT_EQ(Records(part).size(), records);
+    EXPECT_FALSE(FREC_is_suppressed(obsolete));
+    EXPECT_EQ(Ship::SHIP_BUILDING_TOOLS_GetMfgMode(OM_ask_object_tag(part)), -1);
+    EXPECT_EQ(CONTEXT_ask_work_part(), part);
 }
 
 TEST_F(MfgDataBuilderTest, EachComponentOfASelectedAssemblyIsSwitched) {

@@ -33,6 +33,7 @@
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_host.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -509,56 +510,69 @@ void ManufacturingDataBuilder::DoCreateMfgData(ManufacturingDataBuilder* builder
     auto problem = [status](int code) {
         if (!*status) *status = code;
     };
-    for (tag_t object : selected)
-        for (tag_t element : elementsOfSelection(object)) {
-            if (Ship::SHIP_BUILDING_TOOLS_GetMfgMode(element) != -1) {
-                problem(kAlreadyManufacturing);
-                continue;
-            }
-            PART_part* part = partOfElement(element);
-            if (!part) {
-                problem(kNotOneDesignSteelFeature);
-                continue;
-            }
-            Ship::SHIP_BUILDING_TOOLS_FullyLoadPart(element);
-            // The builders of the steps make their features in the work part.
-            CONTEXT_set_work_part_quiet(part);
-            if (OCC_is_part_occurrence(element)) CONTEXT_set_work_occ_quiet(element);
-            int count = 0;
-            bool older = false;
-            if (!ValidateDesignElementData(part, &count, &older)) {
-                problem(older ? kOlderSteelFeature : kNotOneDesignSteelFeature);
-                remembered.Restore();
-                continue;
-            }
-            ExternalizeEmbeddedEndCutsFromStiffener(part);
-            int timeStamp = 0;
-            FEATURE_RECORD* first = GetFirstDesignFrec(part, &timeStamp);
-            SuppressObsoleteEndCuts(part);
-            std::vector<FEATURE_RECORD*> later = GetListOfFeatToReorder(part, timeStamp);
-            if (!later.empty() && first) {
-                try {
-                    mfgFeatureCollection()->Reorder(OM_ask_object_tag(part), later.data(),
-                                                    static_cast<int>(later.size()), first, 1);
-                } catch (Error::Exception& e) {
-                    const int code = e.askCode();
-                    e.Acknowledge();
-                    ERROR_raise(kMfgDataBuilderSource, __LINE__, code,
-                                "Unable to reorder feature(s) before first design data feature");
+    // A failure ends the run with the parts as they were before it: the
+    // steps' own marks (the suppressions) close with this one.
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "DoCreateMfgData");
+    auto switchAll = [&] {
+        for (tag_t object : selected)
+            for (tag_t element : elementsOfSelection(object)) {
+                if (Ship::SHIP_BUILDING_TOOLS_GetMfgMode(element) != -1) {
+                    problem(kAlreadyManufacturing);
+                    continue;
                 }
-                UPDATE_do_update();
+                PART_part* part = partOfElement(element);
+                if (!part) {
+                    problem(kNotOneDesignSteelFeature);
+                    continue;
+                }
+                Ship::SHIP_BUILDING_TOOLS_FullyLoadPart(element);
+                // The builders of the steps make their features in the work part.
+                CONTEXT_set_work_part_quiet(part);
+                if (OCC_is_part_occurrence(element)) CONTEXT_set_work_occ_quiet(element);
+                int count = 0;
+                bool older = false;
+                if (!ValidateDesignElementData(part, &count, &older)) {
+                    problem(older ? kOlderSteelFeature : kNotOneDesignSteelFeature);
+                    remembered.Restore();
+                    continue;
+                }
+                ExternalizeEmbeddedEndCutsFromStiffener(part);
+                int timeStamp = 0;
+                FEATURE_RECORD* first = GetFirstDesignFrec(part, &timeStamp);
+                SuppressObsoleteEndCuts(part);
+                std::vector<FEATURE_RECORD*> later = GetListOfFeatToReorder(part, timeStamp);
+                if (!later.empty() && first) {
+                    try {
+                        mfgFeatureCollection()->Reorder(OM_ask_object_tag(part), later.data(),
+                                                        static_cast<int>(later.size()), first, 1);
+                    } catch (Error::Exception& e) {
+                        const int code = e.askCode();
+                        e.Acknowledge();
+                        ERROR_raise(kMfgDataBuilderSource, __LINE__, code,
+                                    "Unable to reorder feature(s) before first design data feature");
+                    }
+                    UPDATE_do_update();
+                }
+                if (FEATURE_RECORD* before = GetPreceedingFeat(part, first)) FREC_make_current_feature(before);
+                const int layer = PMAN_ask_int(kMfgLayerKey);
+                CreateExtractedBodyOfDesignSteelFeature(part);
+                if (FEATURE_RECORD* last = GetLastFeat(part)) FREC_make_current_feature(last);
+                CreateFeatureGroupDesign(part);
+                CreateFeatureGroupManufacturing(part);
+                Ship::SHIP_BUILDING_TOOLS_SetActiveFeatureGroup(element, true);
+                SetMfgFeatureGroupLayer(element, layer);
+                Ship::SHIP_BUILDING_TOOLS_HideDesignFeatureGroup(element, true);
+                remembered.Restore();
             }
-            if (FEATURE_RECORD* before = GetPreceedingFeat(part, first)) FREC_make_current_feature(before);
-            const int layer = PMAN_ask_int(kMfgLayerKey);
-            CreateExtractedBodyOfDesignSteelFeature(part);
-            if (FEATURE_RECORD* last = GetLastFeat(part)) FREC_make_current_feature(last);
-            CreateFeatureGroupDesign(part);
-            CreateFeatureGroupManufacturing(part);
-            Ship::SHIP_BUILDING_TOOLS_SetActiveFeatureGroup(element, true);
-            SetMfgFeatureGroupLayer(element, layer);
-            Ship::SHIP_BUILDING_TOOLS_HideDesignFeatureGroup(element, true);
-            remembered.Restore();
-        }
+    };
+    try {
+        switchAll();
+    } catch (...) {
+        UNDO_ZAN_undo_to_mark(mark, "DoCreateMfgData");
+        UNDO_ZAN_delete_mark(mark, "DoCreateMfgData");
+        throw;
+    }
+    UNDO_ZAN_delete_to_mark(mark, "DoCreateMfgData");
 }
 
 }  // namespace ShipJA
