@@ -3,9 +3,9 @@
 #include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
-#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,9 +19,9 @@
 #include "ship/no/ind/core/ship_utils_faces.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
-#include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
 #include "ship/no/ind/core/ship_utils_contact.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
+#include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
 #include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
 #include "ship/no/ind/rules/Ship_MaterialData.h"
 #include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
