@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "plate_fixtures.h"
 #include "vemo/body_features.h"
 #include "vemo/modeling.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
 #include "vemo/error.h"
-#include "vemo/extrude_sheet.h"
 #include "vemo/extract_face_builder.h"
 #include "vemo/face_label.h"
 #include "vemo/feature.h"
@@ -66,23 +66,7 @@ protected:
         // later extrusion that subtracts from it.
         const double lo[3] = {0, 0, 0}, hi[3] = {100, 50, 20};
         m_block = BLOCK_create(m_cm, BLOCK_KIND_TWO_POINTS, lo, hi);
-        const double p[4][3] = {{90, -1, 0}, {101, -1, 0}, {101, 51, 0}, {90, 51, 0}};
-        std::vector<tag_t> lines;
-        for (int i = 0; i < 4; ++i) lines.push_back(CURVE_create_line(p[i], p[(i + 1) % 4]));
-        const tag_t section = SC_create_section();
-        SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
-        const double up[3] = {0, 0, 1};
-        EXTRUDE_SHEET_inputs_s in;
-        in.section = section;
-        in.directionObject = DIRR_create(up);
-        in.startText = "-10";
-        in.endText = "30";
-        in.distanceTolerance = 0.01;
-        in.angleTolerance = 0.5;
-        in.chainingTolerance = 0.0095;
-        in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
-        in.target = FREC_ask_body(m_block);
-        m_cut = EXTRUDE_SHEET_create(m_cm, in);
+        m_cut = PlateFx::ExtrudedCut(FREC_ask_body(m_block), {{90, -1}, {101, -1}, {101, 51}, {90, 51}}, "-10", "30");
         ASSERT_EQ(UPDATE_do_update(), 0);
     }
     void TearDown() override { PART_close_all(); }
