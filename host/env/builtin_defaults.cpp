@@ -167,6 +167,9 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Feature_Identifier_Bracket", "BRACKET"},
         {"PMAN_Ship_Bracket_Layer", "0"},
         {"PMAN_Ship_Bracket_Color", "42"},
+        // Manufacturing mode: the layer the manufacturing body of a design
+        // element switched to manufacturing goes to.
+        {"PMAN_Ship_ShipbuildingTools_ManufacturingMode_MfgLayer", "70"},
         // Older profiles: the layer their bodies are moved to (0: they stay
         // where they are made) and their colour, for profiles, plate-section
         // profiles (sheets), belts and profiles named by a library string.

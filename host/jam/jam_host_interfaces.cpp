@@ -1,5 +1,6 @@
 // The unjournalled interfaces of the host's displayable objects and sketches.
 #include "vemo/jam_host_interfaces.h"
+#include "vemo/extract_face_builder.h"
 
 #include <algorithm>
 #include <string>
@@ -81,6 +82,12 @@ public:
         if (target->GetPart() != PART_ask_cm_part_of_part_p(p))
             ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_BAD_RECORD, "Reorder: the target is of another part");
         FREC_reorder_before(target, std::vector<FEATURE_RECORD*>(features, features + count));
+    }
+    EXTRACT_FACE_BUILDER* CreateExtractFaceBuilder(tag_t part, FEATURE_RECORD* record) override {
+        PART_part* p = LayerManager::partOf(part);
+        if (record && record->GetPart() != PART_ask_cm_part_of_part_p(p))
+            ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_BAD_RECORD, "CreateExtractFaceBuilder: a record of another part");
+        return EXTRACT_FACE_BUILDER::Create(PART_ask_cm_part_of_part_p(p), record);
     }
 };
 

@@ -19,6 +19,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_four_point_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_body_feature_builders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jam_extract_face_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_block_feature_automation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_point_feature.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_sketch.cpp

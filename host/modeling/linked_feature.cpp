@@ -5,8 +5,11 @@
 // through the face label the link keeps. A linked datum plane keeps a datum
 // plane of its own part where its source plane is, named and marked alike.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <map>
 #include <new>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -51,8 +54,19 @@ public:
     // A face link whose copy has the holes of the face filled (1) or keeps
     // them (0).
     int m_fillHoles = 0;
+    // A link fixed where it stands in its part's history (1): its copy is
+    // the source as the history had made it there, and later features that
+    // change the source or the copy leave the pairing of their faces alone.
+    int m_fixed = 0;
+    // What each face of the copy stood for when the link was last built:
+    // six integers a face, the copy face's label (stamp, number, piece) and
+    // its source face's. Labels that collide on the copy's side (faces of
+    // two source records with the same number) get other pieces there, so
+    // the copy's label alone cannot name its source.
+    OM::IntVla* m_labelPairs = nullptr;
     static OM::AttributeId m_kindAttId, m_sourcePartAttId, m_sourceStampAttId, m_sourceIndexAttId, m_xformAttId,
-        m_labelStampAttId, m_labelNumberAttId, m_labelPieceAttId, m_planeAttId, m_fillHolesAttId;
+        m_labelStampAttId, m_labelNumberAttId, m_labelPieceAttId, m_planeAttId, m_fillHolesAttId, m_fixedAttId,
+        m_labelPairsAttId;
     static OM::Object* Create(void* memory, int classId, void* context) {
         return memory ? new (memory) LinkParms(classId, context) : nullptr;
     }
@@ -62,7 +76,8 @@ protected:
 };
 OM::AttributeId LinkParms::m_kindAttId, LinkParms::m_sourcePartAttId, LinkParms::m_sourceStampAttId,
     LinkParms::m_sourceIndexAttId, LinkParms::m_xformAttId, LinkParms::m_labelStampAttId,
-    LinkParms::m_labelNumberAttId, LinkParms::m_labelPieceAttId, LinkParms::m_planeAttId, LinkParms::m_fillHolesAttId;
+    LinkParms::m_labelNumberAttId, LinkParms::m_labelPieceAttId, LinkParms::m_planeAttId, LinkParms::m_fillHolesAttId,
+    LinkParms::m_fixedAttId, LinkParms::m_labelPairsAttId;
 int LinkParmsClassId = 0;
 
 // The kernel body of each link's source when the link was last built, for
@@ -309,11 +324,22 @@ void relabel(tag_t copy, FEATURE_RECORD* record) {
     std::vector<tag_t> list(faces, faces + n);
     SM_free(faces);
     int stamp = FREC_ask_time_stamp(record);
+    std::vector<int> pairs;
     for (tag_t f : list) {
         FREF_face_label_t l = FREF_ask_face_label(f);
         if (!l.stamp) continue;
         FREF_set_face_label(f, stamp > 0 ? FREF_face_label_t{stamp, l.number, l.piece} : FREF_face_label_t{});
+        const FREF_face_label_t now = FREF_ask_face_label(f);
+        if (now.stamp) pairs.insert(pairs.end(), {now.stamp, now.number, now.piece, l.stamp, l.number, l.piece});
     }
+    LinkParms* p = linkParmsOf(record);
+    if (!p) return;
+    const int count = p->m_labelPairs ? p->m_labelPairs->GetCount() : 0;
+    bool same = count == static_cast<int>(pairs.size());
+    for (int i = 0; same && i < count; ++i) same = p->m_labelPairs->GetValue(i) == pairs[static_cast<std::size_t>(i)];
+    if (same) return;
+    OM_set_array_length(p, LinkParms::m_labelPairsAttId, static_cast<int>(pairs.size()));
+    for (std::size_t i = 0; i < pairs.size(); ++i) p->m_labelPairs->SetValue(static_cast<int>(i), pairs[i]);
 }
 
 // After a build the link keeps what names its face now: the host face for
@@ -435,7 +461,7 @@ void rebuildStaleLinks(void*) {
     for (PART_part* part : PART_ask_loaded_parts())
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
             LinkParms* p = linkParmsOf(r);
-            if (!p || FREC_is_suppressed(r)) continue;
+            if (!p || FREC_is_suppressed(r) || p->m_fixed) continue;
             // A source of the link's own part is its parent there: the
             // part's update builds the link where it stands in the history,
             // and later features changing the source are not its concern.
@@ -482,9 +508,12 @@ struct LinkedFeatureRegistrar {
             OM::HostAttribute(id, &L::m_planeAttId, "m_plane", offsetof(L, m_plane), OM::OM_TYPE_TAG, 3),
             OM::HostAttribute(id, &L::m_fillHolesAttId, "m_fillHoles", offsetof(L, m_fillHoles),
                               OM::OM_TYPE_INTEGER, 4),
+            OM::HostAttribute(id, &L::m_fixedAttId, "m_fixed", offsetof(L, m_fixed), OM::OM_TYPE_INTEGER, 5),
+            OM::HostAttribute(id, &L::m_labelPairsAttId, "m_labelPairs", offsetof(L, m_labelPairs), 0xffff0003, 5,
+                              0x200),
         };
         static OM::HostClassRegistration r("Vemo::FERREL_link_parms", "Vemo::FEATURE_PARMS", id,
-                                           OM::OM_CLASS_SUB_OBJECT, attrs, 10, &L::Create,
+                                           OM::OM_CLASS_SUB_OBJECT, attrs, 12, &L::Create,
                                            [](void*) -> unsigned int { return sizeof(L); });
         static const ERROR_table_entry_s codes[] = {
             {FERREL_ERR_NO_GEOMETRY, "The entity has no geometry."},
@@ -493,6 +522,7 @@ struct LinkedFeatureRegistrar {
             {FERREL_ERR_SOURCE_LOST, "The source of the link cannot be found."},
             {FERREL_ERR_NOT_A_LINK, "The feature is not a linked feature."},
             {FERREL_ERR_OUT_OF_DATE, "The linked feature has not been rebuilt since its source changed."},
+            {FERREL_ERR_BAD_EXTRACT, "The extraction asks for something the host does not extract."},
             {0, nullptr}};
         ERROR_register_decoder_fn(FERREL_ERR_BASE, 1000, ERROR_decode_in_table, codes);
         FMI_set_create_body(LinkParmsClassId, &createLinkedBody);
@@ -718,6 +748,41 @@ tag_t FERREL_ask_link_source(const FEATURE_RECORD* record) {
     return p ? resolveSource(p) : NULL_TAG;
 }
 
+namespace {
+
+// A fixed link's copy and source have each gone on being changed by the
+// features after the link, so their faces no longer match one for one: a
+// copy face stands for the source face whose label its label stood for when
+// the link was built. A label that more than one face of either side
+// carries names no pair.
+void fixedLinkPairs(const LinkParms* p, tag_t source, tag_t copy, std::vector<tag_t>* sources,
+                    std::vector<tag_t>* extracted) {
+    sources->push_back(source);
+    extracted->push_back(copy);
+    auto key = [](const FREF_face_label_t& l) { return std::array<int, 3>{l.stamp, l.number, l.piece}; };
+    std::multimap<std::array<int, 3>, tag_t> from, to;
+    for (tag_t face : BODY_ask_faces(source)) {
+        FREF_face_label_t l = FREF_ask_face_label(TOPOL_ask_kernel_entity(face));
+        if (l.stamp) from.emplace(key(l), face);
+    }
+    for (tag_t face : BODY_ask_faces(copy)) {
+        FREF_face_label_t l = FREF_ask_face_label(TOPOL_ask_kernel_entity(face));
+        if (l.stamp) to.emplace(key(l), face);
+    }
+    const int count = p->m_labelPairs ? p->m_labelPairs->GetCount() : 0;
+    for (int i = 0; i + 5 < count; i += 6) {
+        const std::array<int, 3> copyLabel = {p->m_labelPairs->GetValue(i), p->m_labelPairs->GetValue(i + 1),
+                                              p->m_labelPairs->GetValue(i + 2)};
+        const std::array<int, 3> sourceLabel = {p->m_labelPairs->GetValue(i + 3), p->m_labelPairs->GetValue(i + 4),
+                                                p->m_labelPairs->GetValue(i + 5)};
+        if (from.count(sourceLabel) != 1 || to.count(copyLabel) != 1) continue;
+        sources->push_back(from.find(sourceLabel)->second);
+        extracted->push_back(to.find(copyLabel)->second);
+    }
+}
+
+}  // namespace
+
 int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sources, std::vector<tag_t>* extracted) {
     if (!sources || !extracted) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "the extract map outputs");
     sources->clear();
@@ -729,6 +794,10 @@ int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sou
     if (!source || !TOPOL_ask_kernel_entity(source)) return FERREL_ERR_SOURCE_LOST;
     tag_t copy = FREC_ask_body(record);
     if (!copy || !SOLID_ask_kernel_body(copy)) return FERREL_ERR_OUT_OF_DATE;
+    if (p->m_fixed) {
+        fixedLinkPairs(p, source, copy, sources, extracted);
+        return 0;
+    }
     // A link of a loaded part that no update has seen yet holds what its
     // source was when both were saved.
     auto built = linkedBuiltFrom().find(OM_ask_object_tag(record));
@@ -827,4 +896,53 @@ int RELINKER_reparent_link_feat(FEATURE_RECORD* record, tag_t parent, tag_t xfor
         FREC_mark_out_of_date(record);
     }
     return 0;
+}
+
+int FERREL_fix_link_at_time_stamp(FEATURE_RECORD* record) {
+    LinkParms* p = linkParmsOf(record);
+    if (!p || p->m_kind == FERREL_LINK_PLANE) return FERREL_ERR_NOT_A_LINK;
+    if (!p->m_fixed) OM_set_int(p, LinkParms::m_fixedAttId, 1);
+    return 0;
+}
+
+bool FERREL_ask_link_fixed(const FEATURE_RECORD* record) {
+    LinkParms* p = linkParmsOf(record);
+    return p && p->m_fixed;
+}
+
+tag_t FERREL_map_extracted_entity(const FEATURE_RECORD* record, tag_t entity) {
+    std::vector<tag_t> sources, extracted;
+    if (!entity || FERREL_ask_extract_map(record, &sources, &extracted)) return NULL_TAG;
+    auto mapped = [&](tag_t from) -> tag_t {
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            if (sources[i] == from) return extracted[i];
+        return NULL_TAG;
+    };
+    entity = Modeling::PrototypeOf(entity);
+    if (tag_t direct = mapped(entity)) return direct;
+    if (!isOfType(entity, OBJ_SUBTYPE_EDGE) || !TOPOL_ask_kernel_entity(entity)) return NULL_TAG;
+    // An edge is where its two faces meet: the copies of both faces meet at
+    // its copy. Of several common edges the one that lies on the source
+    // edge is taken (a link without a transform lies on its source).
+    const std::vector<tag_t> faces = EDGE_ask_faces(entity);
+    if (faces.size() != 2) return NULL_TAG;
+    const tag_t a = mapped(faces[0]), b = mapped(faces[1]);
+    if (!a || !b) return NULL_TAG;
+    std::vector<tag_t> common;
+    for (tag_t e : FACE_ask_edges(a)) {
+        const std::vector<tag_t> other = EDGE_ask_faces(e);
+        if (std::find(other.begin(), other.end(), b) != other.end()) common.push_back(e);
+    }
+    if (common.size() <= 1) return common.empty() ? NULL_TAG : common.front();
+    tag_t best = NULL_TAG;
+    double bestDistance = 0;
+    for (tag_t e : common) {
+        double d = 0;
+        MEASURE_ask_minimum_distance(entity, e, &d, nullptr, nullptr);
+        if (!best || d < bestDistance) {
+            best = e;
+            bestDistance = d;
+        }
+    }
+    return best;
 }

@@ -10,7 +10,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/attribute_templates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/refset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_lookup.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/layers.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/layers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layer_states.cpp)
 
 find_package(SQLite3 REQUIRED)
 list(APPEND VEMO_HOST_PRIVATE_LIBS SQLite::SQLite3)

@@ -40,6 +40,8 @@
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CuttingSideFacesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ManufacturingDataBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ManufacturingPreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -332,6 +334,9 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.AnchorPoint") o = ShipJA::AnchorPointFactory::Create(nullptr);
     if (cls == "Features.ShipDesign.FeaturesToTagBuilder") o = ShipJA::FeaturesToTagBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.CompareModeBuilder") o = ShipJA::CompareModeBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.ManufacturingDataBuilder") o = ShipJA::ManufacturingDataBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.ManufacturingPreparationBuilder")
+        o = ShipJA::ManufacturingPreparationBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.ShipDesignPreferencesBuilder")
         o = ShipJA::BasicDesign::ShipDesignPreferencesBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.CopyPasteNewBuilder") o = ShipJA::CopyPasteNewBuilderFactory::Create(part, nullptr);

@@ -19,6 +19,8 @@
 #include "vemo/om_vla.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/modeling.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/sweep_extruded.h"
@@ -294,6 +296,31 @@ tag_t EdgeBetween(tag_t body, const std::array<double, 3>& a, const std::array<d
     const tag_t k = TOPOL_ask_kernel_entity(body);
     return TOPOL_ask_object_of_kernel(
         CommonEdge(KernelFaceFacing(k, a[0], a[1], a[2]), KernelFaceFacing(k, b[0], b[1], b[2])));
+}
+
+FEATURE_RECORD* ExtrudedCut(tag_t body, const std::vector<std::array<double, 2>>& polygon, const char* start,
+                            const char* end) {
+    std::vector<tag_t> lines;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const std::array<double, 2>& a = polygon[i];
+        const std::array<double, 2>& b = polygon[(i + 1) % polygon.size()];
+        const double from[3] = {a[0], a[1], 0}, to[3] = {b[0], b[1], 0};
+        lines.push_back(CURVE_create_line(from, to));
+    }
+    tag_t section = SC_create_section();
+    SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
+    const double up[3] = {0, 0, 1};
+    EXTRUDE_SHEET_inputs_s in;
+    in.section = section;
+    in.directionObject = DIRR_create(up);
+    in.startText = start;
+    in.endText = end;
+    in.distanceTolerance = 0.01;
+    in.angleTolerance = 0.5;
+    in.chainingTolerance = 0.0095;
+    in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
+    in.target = body;
+    return EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
 }
 
 double VolumeMm3(tag_t kernelBody) {

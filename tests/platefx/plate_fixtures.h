@@ -78,6 +78,11 @@ tag_t CommonEdge(tag_t faceA, tag_t faceB);
 tag_t EdgeBetween(tag_t body, const std::array<double, 3>& a, const std::array<double, 3>& b);
 // The volume of a kernel body in cubic millimetres.
 double VolumeMm3(tag_t kernelBody);
+// A cut of the body (a body object) by an extrusion of the work part made
+// directly: the closed polygon (millimetres, x and y in the plane z = 0)
+// extruded along +z from z = start to z = end and subtracted from the body.
+FEATURE_RECORD* ExtrudedCut(tag_t body, const std::vector<std::array<double, 2>>& polygon, const char* start,
+                            const char* end);
 // The axis-aligned box of a kernel body in millimetres (low x, y, z, high
 // x, y, z), each rounded to a thousandth so that boxes compare as arrays;
 // all zero for no body.

@@ -246,23 +246,8 @@ tag_t SizedFlatBar(double x0) {
 }
 
 FEATURE_RECORD* SquareCut(tag_t plate, double cx, double cy) {
-    const double p[4][3] = {{cx - 50, cy - 50, 0}, {cx + 50, cy - 50, 0}, {cx + 50, cy + 50, 0}, {cx - 50, cy + 50, 0}};
-    std::vector<tag_t> lines;
-    for (int i = 0; i < 4; ++i) lines.push_back(CURVE_create_line(p[i], p[(i + 1) % 4]));
-    tag_t section = SC_create_section();
-    SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
-    const double up[3] = {0, 0, 1};
-    EXTRUDE_SHEET_inputs_s in;
-    in.section = section;
-    in.directionObject = DIRR_create(up);
-    in.startText = "-10";
-    in.endText = "20";
-    in.distanceTolerance = 0.01;
-    in.angleTolerance = 0.5;
-    in.chainingTolerance = 0.0095;
-    in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
-    in.target = plate;
-    return EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
+    return PlateFx::ExtrudedCut(plate, {{cx - 50, cy - 50}, {cx + 50, cy - 50}, {cx + 50, cy + 50}, {cx - 50, cy + 50}},
+                                "-10", "20");
 }
 
 FEATURE_RECORD* OlderExtrudedSquare(double x0, double z0, double x1, double z1, const char* start, const char* end) {

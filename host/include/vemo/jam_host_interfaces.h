@@ -12,6 +12,7 @@
 #include "vemo/types.h"
 
 namespace Vemo {
+class EXTRACT_FACE_BUILDER;
 namespace JAM {
 
 class DisplayableObject_Interface : public IJAInterface {
@@ -58,6 +59,12 @@ public:
     // part and FEATURE_ERR_BAD_RECORD for a target of another part.
     virtual void Reorder(tag_t part, FEATURE_RECORD* const* features, int count, FEATURE_RECORD* target,
                          int option) = 0;
+    // A new extract builder (vemo/extract_face_builder.h) of the part (the
+    // tag of a PART_part), creating a new extraction (no record) or opened on
+    // the extraction `record` of that part. Raises PART_ERR_INVALID_PART for
+    // a tag that is no part, FEATURE_ERR_BAD_RECORD for a record of another
+    // part and FERREL_ERR_NOT_A_LINK for one that is no extraction.
+    virtual EXTRACT_FACE_BUILDER* CreateExtractFaceBuilder(tag_t part, FEATURE_RECORD* record) = 0;
 
 protected:
     ~FeatureCollection_Interface() = default;

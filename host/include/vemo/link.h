@@ -33,7 +33,8 @@ enum {
     FERREL_ERR_NO_TARGET = 650003,     // no target part, or a transform of another part
     FERREL_ERR_SOURCE_LOST = 650004,   // the link's source part is not loaded or no longer has the source
     FERREL_ERR_NOT_A_LINK = 650005,    // a record that is no linked feature
-    FERREL_ERR_OUT_OF_DATE = 650006    // a link not rebuilt since its source changed
+    FERREL_ERR_OUT_OF_DATE = 650006,   // a link not rebuilt since its source changed
+    FERREL_ERR_BAD_EXTRACT = 650007    // an extraction of a kind or with options the host does not make
 };
 
 // What a linked feature copies.
@@ -155,6 +156,27 @@ tag_t FERREL_ask_link_source(const FEATURE_RECORD* record);
 // after the link's last build (the copy no longer matches it) or the link
 // has no body. The lists are emptied first and stay empty on failure.
 int FERREL_ask_extract_map(const FEATURE_RECORD* record, std::vector<tag_t>* sources, std::vector<tag_t>* extracted);
+// Fixes a face or body link where it stands in its part's history: its copy
+// is the source as the records before it made it, and the features after it
+// may go on changing the source and the copy (a design body cut further, its
+// manufacturing copy cut in its own way). Updates after other parts' builds
+// leave a fixed link alone, and its extract map pairs the faces by their
+// face labels instead of one for one: the link keeps, with each build, the
+// label each face of its copy took and the label of the source face it was
+// copied from; a copy face carrying such a label pairs with the source face
+// carrying the other, in the copy's face order at the build, after the pair
+// of the bodies. A label that several faces of either side carry, or that
+// one side no longer has, names no pair. The flag is stored with the link. 0, or FERREL_ERR_NOT_A_LINK for a record that is no
+// face or body link.
+int FERREL_fix_link_at_time_stamp(FEATURE_RECORD* record);
+bool FERREL_ask_link_fixed(const FEATURE_RECORD* record);
+// The entity of the link's copy that stands for an entity of its source
+// through the extract map: the copy of the body or of a face; for an edge
+// the edge where the copies of its two faces meet (of several such edges
+// the one nearest the source edge). NULL_TAG when the map cannot be read
+// (see FERREL_ask_extract_map) or holds no counterpart.
+tag_t FERREL_map_extracted_entity(const FEATURE_RECORD* record, tag_t entity);
+
 // The link's transform object (NULL_TAG when it has none or is no link).
 tag_t FERREL_ask_link_xform(const FEATURE_RECORD* record);
 

@@ -43,9 +43,11 @@
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CuttingSideFacesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ManufacturingPreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MarkingLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ManufacturingDataBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
@@ -409,6 +411,12 @@ int JAX_FEATURE_create_rebase_builder(tag_t object, tag_t* builder) {
     return 0;
 }
 
+int JAX_FEATURE_create_manufacturing_data_builder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::ManufacturingDataBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
 int JAX_FEATURE_create_ship_feature_converter(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::ShipFeatureConverterFactory::Create(part)->ask_tag();
@@ -418,6 +426,14 @@ int JAX_FEATURE_create_ship_feature_converter(tag_t object, tag_t* builder) {
 int JAX_FEATURE_create_ship_coordinates_builder(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::ShipCoordinatesBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+// Group C: the preparation of the components of the collection's part (a
+// builder needs a part to work in).
+int JAX_FEATURE_create_manufacturing_preparation_builder(tag_t object, tag_t* builder) {
+    PART_part* part = CollectionPart(object);
+    *builder = ShipJA::ManufacturingPreparationBuilderFactory::Create(part)->ask_tag();
     return 0;
 }
 

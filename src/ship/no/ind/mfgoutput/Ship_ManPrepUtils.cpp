@@ -3,8 +3,9 @@
 #include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -18,17 +19,28 @@
 #include "ship/no/ind/core/ship_utils_faces.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/core/ship_utils_contact.h"
+#include "ship/no/ind/core/ship_utils_pdm.h"
+#include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
 #include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
+#include "ship/no/ind/rules/Ship_MaterialData.h"
+#include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
+#include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetUtils.h"
+#include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
 #include "vemo/kernel.h"
+#include "vemo/link.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
+#include "vemo/om_class.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -51,6 +63,9 @@ struct Defaults {
     std::string project;
     bool endCutRead = false;
     std::string endCut;
+    bool registrationRead = false;
+    std::string shipNumber;
+    std::string registration;
 };
 
 Defaults& defaults() {
@@ -241,6 +256,72 @@ void AssignProfileBodyAttributes(tag_t body) {
     }
 }
 
+// The type of a body: its "VUZ_TYPE", or its "SA_TYPE" when it has none.
+UString BodyType(tag_t body) {
+    if (HasStringAttribute(body, "VUZ_TYPE")) return StringAttribute(body, "VUZ_TYPE");
+    return StringAttribute(body, "SA_TYPE");
+}
+
+bool IsInsulationType(const UString& type) {
+    const std::string insulation = AskDefaultTypeIdentifier(MANPPREP_Body_type_insulation).str();
+    return !insulation.empty() && EqualIgnoringCase(type.str(), insulation);
+}
+
+// The solid bodies of the part, in the host's order, without those an
+// extraction feature made (copies of other parts' geometry).
+std::vector<tag_t> SolidBodiesToPrepare(PART_part* part) {
+    std::vector<tag_t> out;
+    for (tag_t object : OBJ_ask_objects_of_type(part, OBJ_TYPE_SOLID_BODY)) {
+        int type = 0, subtype = 0;
+        OBJ_ask_type_and_subtype(object, &type, &subtype);
+        if (subtype != OBJ_SUBTYPE_BODY || !IsAliveSolidBody(SOLID_ask_kernel_body(object))) continue;
+        const FEATURE_RECORD* owner = FREC_ask_frec_of_object(object);
+        if (owner && FERREL_is_extraction(owner)) continue;
+        out.push_back(object);
+    }
+    return out;
+}
+
+// A body the switch to manufacturing mode kept as the design: marked with
+// the text it writes, or with the older literal mark.
+bool IsDesignBody(tag_t body) {
+    if (!HasStringAttribute(body, "MK_TYPE")) return false;
+    const std::string mark = StringAttribute(body, "MK_TYPE").str();
+    return EqualIgnoringCase(mark, "DesignBody") || EqualIgnoringCase(mark, "SHIP_MK_TYPE_DESIGN_BODY_TEXT");
+}
+
+// The bodies the part's plate preparations work on (records whose
+// parameters are of the plate preparation's class, once it is registered).
+std::set<tag_t> PreparedPlateBodies(PART_part* part) {
+    std::set<tag_t> out;
+    const int preparation = OM::OM_ask_class_id("Vemo::Ship::PlatePreparation");
+    if (preparation <= 0) return out;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
+        const FEATURE_PARMS* parms = r->GetParms();
+        if (!parms || !OM::IsSubClass(parms->GetClassId(), preparation)) continue;
+        for (tag_t body : FREC_ask_body_eids(r)) out.insert(body);
+    }
+    return out;
+}
+
+// The object that carries a part's attributes, asked for the part's
+// prototype: a part carries its own. NULL_TAG for what leads to no part.
+tag_t PartAttributeObject(tag_t part) {
+    const tag_t proto = GetProtoTag(part);
+    return proto && OBJ_ask_type(proto) == OBJ_TYPE_PART ? proto : NULL_TAG;
+}
+
+// Adds the size to the material's entry (a new entry for a new material);
+// a size the entry holds already is not added again.
+void AddSize(std::vector<std::vector<UString>>& data, const UString& material, const UString& size,
+             bool materialIgnoringCase) {
+    auto entry = std::find_if(data.begin(), data.end(), [&](const std::vector<UString>& e) {
+        return materialIgnoringCase ? EqualIgnoringCase(e.front().str(), material.str()) : e.front() == material;
+    });
+    if (entry == data.end()) entry = data.insert(data.end(), std::vector<UString>{material});
+    if (std::find(entry->begin() + 1, entry->end(), size) == entry->end()) entry->push_back(size);
+}
+
 const UString& At(const std::vector<UString>& values, std::size_t index) {
     if (index >= values.size()) throw std::out_of_range("manufacturing-preparation value list");
     return values[index];
@@ -303,6 +384,39 @@ tag_t GetProtoTag(tag_t tag) {
     return tag;
 }
 
+int GetBodiesForManufacturing(tag_t part, UString& type, std::vector<tag_t>& bodies) {
+    PART_part* proto = PART_ask_part_of_object(GetProtoTag(part));
+    if (!proto) return 3686521;
+    std::vector<tag_t> candidates = SolidBodiesToPrepare(proto);
+    if (candidates.empty()) return 3686521;
+
+    std::vector<tag_t> design;
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(design), IsDesignBody);
+    if (!design.empty()) candidates.swap(design);
+
+    const std::set<tag_t> prepared = PreparedPlateBodies(proto);
+    if (!prepared.empty() && prepared.size() < candidates.size())
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                        [&](tag_t b) { return prepared.count(b) != 0; }),
+                         candidates.end());
+
+    std::size_t taken = 0;
+    for (tag_t body : candidates) {
+        const UString bodyType = BodyType(body);
+        if (bodyType.str().empty()) continue;
+        if (type.str().empty())
+            type = bodyType;
+        else if (!EqualIgnoringCase(type.str(), bodyType.str()))
+            return 3686522;
+        bodies.push_back(body);
+        ++taken;
+    }
+    if (taken == 0) return 3686525;
+    if (IsPlateType(type)) return taken > 1 ? 3686527 : 0;
+    if (IsProfileType(type)) return taken > 1 ? 3686528 : 0;
+    return IsInsulationType(type) ? 0 : 3686526;
+}
+
 int AskPlateBodyFormType(tag_t body, double tolerance) {
     const double distance = MODL_ask_distance_tolerance();
     const double sine = std::sin(MODL_ask_angle_tolerance() * 0.01745329251994328);
@@ -330,12 +444,64 @@ int AskPlateBodyFormType(tag_t body, double tolerance) {
 }
 
 UString AskManPrepBodyFormType(tag_t body, double tolerance) {
-    if (!HasStringAttribute(body, "VUZ_TYPE")) return FormText(0);
-    const UString type = StringAttribute(body, "VUZ_TYPE");
-    // Insulation bodies are classified where the insulation feature is built.
+    // The type as the body search reads it, so that a body prepared before
+    // (typed only by "SA_TYPE") keeps its form.
+    const UString type = BodyType(body);
+    if (type.str().empty()) return FormText(0);
     if (IsPlateType(type)) return FormText(AskPlateBodyFormType(body, tolerance));
     if (IsProfileType(type)) return FormText(AskStiffenerBodyFormType(body, tolerance));
+    if (IsInsulationType(type)) return FormText(AskInsulationBodyFormType(body, tolerance));
     return FormText(0);
+}
+
+int AskInsulationBodyFormType(tag_t body, double tolerance) {
+    const tag_t kernelBody = Kernel::Of(body);
+    if (!Kernel::Alive(kernelBody)) return 0;
+    std::set<tag_t> contact;
+    SHIP_INSULATION_UTILS_FindContactFaces(kernelBody, contact);
+    return ClassifyFaces(std::vector<tag_t>(contact.begin(), contact.end()), tolerance * Units::PartToKernel());
+}
+
+UString GetPartDisplayName(tag_t part) {
+    if (!part || OBJ_ask_type(part) != OBJ_TYPE_PART) return UString();
+    const PART_part* p = PART_ask_part_of_object(part);
+    const char* file = p ? PART_ask_filename_of_part(p) : nullptr;
+    return file ? PART_name_for_display(file, 1) : UString();
+}
+
+tag_t FindFaceWithMaxSurfaceArea(tag_t kernelBody, tag_t skip) {
+    tag_t best = NULL_TAG;
+    if (!Kernel::Alive(kernelBody)) return best;
+    double bestArea = 0;
+    bool first = true;
+    for (tag_t face : Kernel::BodyFaces(kernelBody)) {
+        if (face == skip) {
+            first = false;
+            continue;
+        }
+        double area = 0;
+        QG_TOPOL_eval_mass_props(1, &face, 0.2, nullptr, &area, nullptr, nullptr, nullptr, nullptr);
+        // Near-equal areas keep the earlier face, so the answer follows the
+        // kernel's order rather than rounding noise.
+        if (first || area > bestArea + kEps) {
+            best = face;
+            bestArea = area;
+        }
+        first = false;
+    }
+    return best;
+}
+
+double AskBodyThickness(tag_t body) {
+    const tag_t face = FindFaceWithMaxSurfaceArea(Kernel::Of(body), NULL_TAG);
+    if (!face) return 0;
+    tag_t opposite = NULL_TAG;
+    double thickness = SHIP_UTILS_get_plate_thickness(face, &opposite);
+    if (std::fabs(thickness) <= MODL_ask_distance_tolerance() * Units::PartToKernel() && opposite) {
+        tag_t again = NULL_TAG;
+        thickness = SHIP_UTILS_get_plate_thickness(opposite, &again);
+    }
+    return thickness * Units::KernelToPart();
 }
 
 int AskStiffenerBodyFormType(tag_t body, double tolerance) {
@@ -415,17 +581,21 @@ void AskSectionAndProject(tag_t attributeObject, std::vector<UString>& values) {
 }
 
 void AssignBodyManPrepAttributes(tag_t body, const std::vector<UString>& values) {
+    // A list without its type (or a plate's without its form) is the
+    // caller's error: nothing is written.
+    const UString& type = At(values, 1);
+    const bool planarPlate = IsPlateType(type) && At(values, 4).str() == ConfigValue("PLANAR_FORM");
     const std::vector<const char*>& titles = AttributeTitles(1);
     for (std::size_t i = 0; i < titles.size() && i < values.size(); ++i) WriteString(body, titles[i], values[i]);
-    if (IsPlateType(At(values, 1))) {
-        if (At(values, 4).str() == ConfigValue("PLANAR_FORM")) AssignPlanarPlateBodyAttributes(body);
-    } else if (IsProfileType(At(values, 1))) {
+    if (planarPlate)
+        AssignPlanarPlateBodyAttributes(body);
+    else if (IsProfileType(type))
         AssignProfileBodyAttributes(body);
-    }
 }
 
 void AssignPartManPrepAttributes(tag_t, tag_t attributeObject, const std::vector<UString>& values) {
     if (!attributeObject) return;
+    At(values, 1);
     const std::vector<const char*>& keys = AttributeTitles(2);
     for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i)
         WriteString(attributeObject, ConfigValue(keys[i]).c_str(), values[i]);
@@ -440,15 +610,109 @@ void AssignStiffenerManPrepAttributes(tag_t body, tag_t attributeObject, const s
     if (IsProfileType(At(values, 1)) && attributeObject) CopyBodyTitlesToPart(body, attributeObject, 5, 6);
 }
 
+void AssignDesignElementManPrepAttributes(tag_t part, const std::vector<UString>& values) {
+    At(values, 1);
+    UString type;
+    std::vector<tag_t> bodies;
+    // Whatever the search reports, the bodies it collected are prepared.
+    GetBodiesForManufacturing(part, type, bodies);
+    for (tag_t body : bodies) AssignBodyManPrepAttributes(body, values);
+    const tag_t attributes = PartAttributeObject(part);
+    AssignPartManPrepAttributes(part, attributes, values);
+    if (bodies.size() == 1) {
+        AssignPlanarPlateManPrepAttributes(bodies.front(), attributes, values);
+        AssignStiffenerManPrepAttributes(bodies.front(), attributes, values);
+    }
+}
+
+void UpdateManufacturingPreparation(FEATURE_RECORD* record) {
+    if (!record) return;
+    PART_part* part = CM_ask_part(record->GetPart());
+    if (!part) return;
+    tag_t body = NULL_TAG;
+    for (tag_t ref : FREC_ask_body_refs(record))
+        if ((body = BREF_ask_zaneid_of_bref(ref)) != NULL_TAG) break;
+    if (!body) return;
+    const tag_t attributes = PartAttributeObject(OM_ask_object_tag(part));
+    const std::string typeTitle = ConfigValue("COMPONENT_TYPE");
+    // Only a part prepared before is refreshed: its body carries the
+    // prepared type and the part the mapped type title.
+    if (!HasStringAttribute(body, "SA_TYPE") || typeTitle.empty() ||
+        !HasStringAttribute(attributes, typeTitle.c_str()))
+        return;
+    std::vector<UString> values;
+    GetBodyManPrepAttributes(body, values);
+    AssignDesignElementManPrepAttributes(attributes, values);
+}
+
+void GetPlateMaterialSizeData(std::vector<std::vector<UString>>& data) {
+    data.clear();
+    const auto* steel =
+        dynamic_cast<const SteelMaterialData*>(MaterialDataManager::GetInstance().GetMaterialData(0));
+    if (!steel) return;
+    // Rows are material, grade, density, then the row's thicknesses.
+    for (const std::vector<UString>& row : steel->GetMaterialThicknessTable()) {
+        if (row.empty()) continue;
+        if (std::none_of(data.begin(), data.end(), [&](const std::vector<UString>& e) { return e.front() == row[0]; }))
+            data.push_back({row[0]});
+        for (std::size_t i = 3; i < row.size(); ++i) AddSize(data, row[0], row[i], false);
+    }
+}
+
+void GetInsulationMaterialSizeData(std::vector<std::vector<UString>>& data) {
+    data.clear();
+    const auto* insulation =
+        dynamic_cast<const InsulationMaterialData*>(MaterialDataManager::GetInstance().GetMaterialData(2));
+    std::vector<UString> names;
+    if (!insulation || insulation->GetInsulationMaterialNames(names) != 0) return;
+    for (const UString& name : names) {
+        std::vector<UString> row;
+        // Name, density, thickness, thickness modifiable, ...
+        if (insulation->GetOneSetInsulationMaterialData(name, row) != 0 || row.size() < 4) continue;
+        data.push_back({row[0], row[2], row[3]});
+    }
+}
+
+void GetStiffenerMaterialSizeData(std::vector<std::vector<UString>>& data) {
+    data.clear();
+    Defaults& d = defaults();
+    if (!d.registrationRead) {
+        ReadCustomerDefault("PMAN_Ship_Number", &d.shipNumber);
+        d.registration = Utils::GetSteelFeatureRegistrationFileName().str();
+        d.registrationRead = true;
+    }
+    SteelFeatureSpreadsheetData* registered = nullptr;
+    int rows = 0;
+    SteelFeatureSpreadsheetUtils_LoadSteelFeatureSpreadsheetData(d.registration.c_str(), UString(d.shipNumber),
+                                                                 UString("Profile"), &registered, &rows);
+    std::unique_ptr<SteelFeatureSpreadsheetData> owned(registered);
+    for (int row = 0; registered && row < rows; ++row) {
+        char* file = nullptr;
+        if (!registered->GetDataFile(row, &file) || !file) continue;
+        Tooling::KRUSpreadsheetData sheet;
+        const int code = sheet.SetDataFile(file);
+        SM_free(file);
+        if (code) continue;
+        const Tooling::KRUParameterValue *size = nullptr, *material = nullptr;
+        for (int i = 0; i < sheet.GetNumParameters() && !(size && material); ++i) {
+            const Tooling::KRUParameterValue* p = sheet.GetParameter(i);
+            if (!size && EqualIgnoringCase(p->GetName().str(), "SIZE")) size = p;
+            if (!material && EqualIgnoringCase(p->GetName().str(), "MATERIAL")) material = p;
+        }
+        if (!size || !material || size->GetNumCells() == 0 || size->GetNumCells() != material->GetNumCells())
+            continue;
+        for (int r = 0; r < size->GetNumCells(); ++r)
+            AddSize(data, material->GetCell(r)->GetValue(), size->GetCell(r)->GetValue(), true);
+    }
+}
+
 void AssignFeatureBodyManPrepAttributes(PART_part* part, tag_t body, MANPPREP_Body_type_t kind) {
-    const tag_t proto = part ? GetProtoTag(OM_ask_object_tag(part)) : NULL_TAG;
-    // A part carries its own attributes: the part is its attribute object.
-    const tag_t attributes = proto && OBJ_ask_type(proto) == OBJ_TYPE_PART ? proto : NULL_TAG;
+    const tag_t attributes = part ? PartAttributeObject(OM_ask_object_tag(part)) : NULL_TAG;
     std::vector<UString> values;
     GetBodyManPrepAttributes(body, values);
     AskSectionAndProject(attributes, values);
     AssignBodyManPrepAttributes(body, values);
-    AssignPartManPrepAttributes(proto, attributes, values);
+    AssignPartManPrepAttributes(attributes, attributes, values);
     AssignPlanarPlateManPrepAttributes(body, attributes, values);
     if (kind == MANPPREP_Body_type_profile) AssignStiffenerManPrepAttributes(body, attributes, values);
 }

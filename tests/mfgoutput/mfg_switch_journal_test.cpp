@@ -1,0 +1,98 @@
+// The example journal that prepares a deck plate for manufacturing and
+// switches its part to manufacturing mode, run through `keelform run` as a
+// user runs it; the saved part, reopened, carries the prepared values under
+// their configured titles, the mode and both feature groups, with the
+// manufacturing body as large as the plate.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "../app/app_support.h"
+#include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_building_tools.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/display_state.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/part.h"
+
+namespace fs = std::filesystem;
+using namespace Vemo;
+
+namespace {
+
+TEST(MfgSwitchJournal, APlatePartIsPreparedAndSwitchedThroughKeelformRun) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("mfg_switch_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string workbook = (dir / "ship_registration.xlsx").string();
+    ASSERT_EQ(std::system(("'" + std::string(KEELFORM_MAKE_REGISTRATION) + "' '" + workbook + "' > /dev/null").c_str()),
+              0);
+    const std::string defaults = (dir / "mfg.defaults").string();
+    std::ofstream(defaults) << "PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN = " << workbook << "\n"
+                            << "PMAN_Ship_Materials_Spreadsheet_WIN = " << workbook << "\n"
+                            << "PMAN_Ship_Number = 100\n";
+    const std::string part = (dir / "mfg_switch.prt").string();
+    AppTest::Outcome run = AppTest::keelform(
+        {"run", std::string(KEELFORM_EXAMPLES) + "/mfg_switch.jou", "--part", part},
+        {{"KEELFORM_DEFAULTS", defaults}, {"RAREVIRE_CONFIG_DIR", std::string(KEELFORM_EXAMPLES) + "/mfg_config"}});
+    ASSERT_EQ(run.rc, 0) << run.out << run.err;
+
+    std::map<std::string, std::string> attrs;
+    for (const Attr::UserAttribute& a : PART_ask_part_attrs_in_file(part.c_str()))
+        attrs[a.title.str()] = a.value.GetString().str();
+    const std::pair<const char*, const char*> expected[] = {
+        {"PART_NAME", "PLATE"},    {"PART_TYPE", "PLATE"}, {"PART_SIZE", "12.000000"},
+        {"PART_MATERIAL", "S235"}, {"PART_FORM", "FLAT"},  {"PART_PLATE_SIZE", "2000.000X2000.000"},
+        {"MANUFACTURING_MODE", "ON"}};
+    for (const auto& e : expected) EXPECT_EQ(e.second, attrs[e.first]) << e.first;
+
+    KEELFORM_init_zanqkun();
+    PART_close_all();
+    PART_part* opened = PART_open(part.c_str());
+    ASSERT_NE(opened, nullptr);
+    FEATURE_RECORD* plate = nullptr;
+    FEATURE_RECORD* mfgData = nullptr;
+    int design = 0, manufacturing = 0;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(opened))) {
+        const std::string name = FREC_ask_name(r).str();
+        if (FSET_frec_is_a_group(r)) {
+            design += name == "Design";
+            manufacturing += name == "Manufacturing";
+        } else if (name == "Mfg Data") {
+            mfgData = r;
+        } else if (r->GetParms() && OM::IsSubClass(r->GetParms()->GetClassId(), Ship::PlateParmsClassId)) {
+            plate = r;
+        }
+    }
+    EXPECT_EQ(design, 1);
+    EXPECT_EQ(manufacturing, 1);
+    ASSERT_NE(mfgData, nullptr);
+    ASSERT_NE(plate, nullptr);
+    const tag_t designBody = FREC_ask_body(plate), mfgBody = FREC_ask_body(mfgData);
+    EXPECT_TRUE(DISP_is_blanked(designBody));
+    EXPECT_FALSE(DISP_is_blanked(mfgBody));
+    double volumes[2];
+    int i = 0;
+    for (tag_t body : {designBody, mfgBody}) {
+        tag_t kernel = TOPOL_ask_kernel_entity(body);
+        double amount = 0, mass = 0, centre[3];
+        QG_TOPOL_eval_mass_props(1, &kernel, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
+        volumes[i++] = amount * 1e9;
+    }
+    EXPECT_NEAR(volumes[0], 2000.0 * 2000 * 12, 1e-6 * volumes[0]);
+    EXPECT_NEAR(volumes[1], volumes[0], 1e-6 * volumes[0]);
+    PART_close_all();
+    fs::remove_all(dir);
+}
+
+}  // namespace
