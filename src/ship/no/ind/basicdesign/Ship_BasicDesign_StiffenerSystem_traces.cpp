@@ -15,6 +15,7 @@
 #include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/feature_curves.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_distance.h"
