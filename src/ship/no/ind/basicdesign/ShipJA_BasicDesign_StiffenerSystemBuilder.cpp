@@ -12,6 +12,7 @@
 #include "ship/no/ind/Ship_BasicDesign_PlanePair_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/basicdesign/ship_profile_system_stock.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "vemo/commit_services.h"
 #include "vemo/datum.h"
@@ -506,17 +507,11 @@ void StiffenerSystemBuilder::PostCreatePreview(Ship::BasicDesign::ProfileSystem*
 }
 
 void StiffenerSystemBuilder::PostCreate(FEATURE_RECORD* record) {
-    if (!record || !m_weld) return;
-    const tag_t weld = StiffenerTagOf(reinterpret_cast<const OM::Object*>(m_weld));
-    BDU::ApplyWeldCharacteristics(weld, {OM_ask_object_tag(record)});
-    std::vector<tag_t> children;
-    for (FEATURE_RECORD* child : FREC_ask_children(record)) children.push_back(OM_ask_object_tag(child));
-    if (!children.empty()) BDU::ApplyWeldCharacteristics(weld, children);
+    ProfileStock::ApplyWeld(StiffenerTagOf(reinterpret_cast<const OM::Object*>(m_weld)), record);
 }
 
 void StiffenerSystemBuilder::PostProcess() {
-    if (IsEditing() || !m_stockData) return;
-    if (SteelFeatureSpreadsheetBuilder* sheet = m_stockData->GetProfileStockData()) sheet->ResetBuilderData();
+    if (!IsEditing()) ProfileStock::ResetLibraryChoice(m_stockData);
 }
 
 void StiffenerSystemBuilder::implement_destroy() {
