@@ -15,6 +15,7 @@
 
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
+#include "ship/no/ind/ShipJA_BasicDesign_PlanePairBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
@@ -25,7 +26,10 @@
 #include "ship/no/ind/Ship_StiffenerStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/ja_features_ship_design_stiffener_system_builder_jam.h"
 #include "vemo/attr.h"
+#include "vemo/jam_list.h"
+#include "vemo/om_object.h"
 #include "vemo/builder.h"
 #include "vemo/curve_eval.h"
 #include "vemo/display_state.h"
@@ -160,6 +164,32 @@ public:
     PART_part* m_part = nullptr;
     std::string m_registration;
 };
+
+// --- automation -------------------------------------------------------------------------------
+
+// A journal asks the builder for plane pairs and appends them itself: each
+// call gives a new, empty pair in the builder's part, and the builder's own
+// list is left to the caller.
+TEST_F(StiffenerSystems, EachPlanePairTheAutomationAsksForIsNewEmptyAndOutsideTheList) {
+    StiffenerSystemBuilder* b = NewBuilder({MainDeck()});
+    ShipJA::BasicDesign::PlanePairBuilder* first = nullptr;
+    ShipJA::BasicDesign::PlanePairBuilder* second = nullptr;
+    ASSERT_EQ(XJA_STIFFENER_SYSTEM_BUILDER_CreatePlanePairBuilder(b, &first), 0);
+    ASSERT_EQ(XJA_STIFFENER_SYSTEM_BUILDER_CreatePlanePairBuilder(b, &second), 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    for (const ShipJA::BasicDesign::PlanePairBuilder* pair : {first, second}) {
+        EXPECT_EQ(pair->GetPlane1(), NULL_TAG);
+        EXPECT_EQ(pair->GetPlane2(), NULL_TAG);
+        EXPECT_EQ(OM::OM_ask_object_partition(pair), OM::OM_ask_object_partition(b));
+    }
+    UICOMPJA_list* list = nullptr;
+    ASSERT_EQ(XJA_STIFFENER_SYSTEM_BUILDER_get_PlanePairList(b, &list), 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 0);
+    JAX_destroy_builder(b);
+}
 
 // --- offsets ----------------------------------------------------------------------------------
 
