@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../app/app_support.h"
 #include "../platefx/example_folder.h"
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
@@ -62,6 +63,51 @@ MarksSeen MarksOf(PART_part* part) {
 class MarkingJournal : public PlateFx::ExampleFolder {
 public:
     void SetUp() override { Enter("marking_lines.defaults", "marking_lines_example"); }
+
+protected:
+    // The bar's moulding face at x = 1000 on the plate's top (its cutting
+    // side), along the bar from y = 100 to 900, open from 480 to 520 where
+    // its label goes; in the plate part's coordinates.
+    static std::vector<std::array<double, 6>> BarLines() {
+        return {{1000, 100, 12, 1000, 480, 12}, {1000, 520, 12, 1000, 900, 12}};
+    }
+
+    // Reopened, the assembly brings its components: each plate part holds
+    // one feature with the lines `made` gives, and an update of the features
+    // keeps every entry and curve.
+    static void ExpectMarksKeptAfterReopenAndUpdate(const std::string& assemblyFile,
+                                                    const std::map<std::string, MarksSeen>& made) {
+        PART_close_all();
+        PART_part* saved = PART_open(assemblyFile);
+        ASSERT_NE(saved, nullptr);
+        ASSY_load_component_parts(saved, nullptr);
+        CONTEXT_set_user_root_part(saved);
+        for (const auto& [name, want] : made) {
+            SCOPED_TRACE(name);
+            PART_part* plate = PART_ask_part_of_name(name.c_str());
+            ASSERT_NE(plate, nullptr);
+            const MarksSeen reopened = MarksOf(plate);
+            EXPECT_EQ(reopened.features, 1);
+            std::vector<std::array<double, 6>> lines = reopened.lines;
+            std::sort(lines.begin(), lines.end());
+            std::vector<std::array<double, 6>> wanted = want.lines;
+            std::sort(wanted.begin(), wanted.end());
+            ASSERT_EQ(lines.size(), wanted.size());
+            for (size_t i = 0; i < wanted.size(); ++i)
+                for (int k = 0; k < 6; ++k) EXPECT_NEAR(lines[i][k], wanted[i][k], 1e-6) << i << " " << k;
+            for (tag_t occ : OCC_ask_occs_of_part_in_assy(saved, plate)) {
+                CONTEXT_set_work_occ_quiet(occ);
+                for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(plate)))
+                    if (ShipJA::MarkingLineDesignBuilder::IsMarkingLineFeature(f)) FREC_mark_out_of_date(f);
+                ASSERT_EQ(UPDATE_do_update(), 0);
+            }
+            const MarksSeen updated = MarksOf(plate);
+            EXPECT_FALSE(updated.entries.empty());
+            EXPECT_EQ(updated.entries, reopened.entries);
+            EXPECT_EQ(updated.lines, reopened.lines);
+            CONTEXT_set_work_part(saved);
+        }
+    }
 };
 
 TEST_F(MarkingJournal, MarksEachPlateComponentAndKeepsTheMarksThroughReopenAndUpdate) {
@@ -79,11 +125,7 @@ TEST_F(MarkingJournal, MarksEachPlateComponentAndKeepsTheMarksThroughReopenAndUp
         made[name] = MarksOf(plate);
         const MarksSeen& seen = made[name];
         EXPECT_EQ(seen.features, 1);
-        // The bar's moulding face at x = 1000 on the plate's top (its
-        // cutting side), along the bar from y = 100 to 900, open from 480
-        // to 520 where its label goes.
-        const std::vector<std::array<double, 6>> want = {{1000, 100, 12, 1000, 480, 12},
-                                                         {1000, 520, 12, 1000, 900, 12}};
+        const std::vector<std::array<double, 6>> want = BarLines();
         std::vector<std::array<double, 6>> lines = seen.lines;
         std::sort(lines.begin(), lines.end());
         ASSERT_EQ(lines.size(), want.size());
@@ -104,30 +146,26 @@ TEST_F(MarkingJournal, MarksEachPlateComponentAndKeepsTheMarksThroughReopenAndUp
     CONTEXT_set_work_part(assembly);
     PART_save(assembly);
 
-    // Reopened, the assembly brings its components; an update of the
-    // features keeps every entry and curve.
-    PART_close_all();
-    PART_part* saved = PART_open(m_folder + "/marking_lines.prt");
-    ASSERT_NE(saved, nullptr);
-    ASSY_load_component_parts(saved, nullptr);
-    CONTEXT_set_user_root_part(saved);
-    for (const char* name : {"marking_plate_a", "marking_plate_b"}) {
-        SCOPED_TRACE(name);
-        PART_part* plate = PART_ask_part_of_name(name);
-        ASSERT_NE(plate, nullptr);
-        const MarksSeen reopened = MarksOf(plate);
-        EXPECT_EQ(reopened.features, 1);
-        EXPECT_EQ(reopened.lines, made[name].lines);
-        for (tag_t occ : OCC_ask_occs_of_part_in_assy(saved, plate)) {
-            CONTEXT_set_work_occ_quiet(occ);
-            for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(plate)))
-                if (ShipJA::MarkingLineDesignBuilder::IsMarkingLineFeature(f)) FREC_mark_out_of_date(f);
-            ASSERT_EQ(UPDATE_do_update(), 0);
-        }
-        const MarksSeen updated = MarksOf(plate);
-        EXPECT_EQ(updated.entries, reopened.entries);
-        EXPECT_EQ(updated.lines, made[name].lines);
-        CONTEXT_set_work_part(saved);
+    ExpectMarksKeptAfterReopenAndUpdate(m_folder + "/marking_lines.prt", made);
+}
+
+// What a user gets from `keelform run`: the run saves the assembly, and the
+// journal saves the plate parts the marking lines were made in.
+TEST_F(MarkingJournal, KeelformRunSavesTheMarksOfEachPlatePart) {
+    const AppTest::Outcome run = AppTest::keelform(
+        {"run", "examples/marking_lines.jou", "--part", "marking_lines.prt"},
+        {{"KEELFORM_DEFAULTS", "examples/marking_lines.defaults"}});
+    ASSERT_EQ(run.rc, 0) << run.out << run.err;
+    std::map<std::string, MarksSeen> made;
+    for (const char* name : {"marking_plate_a", "marking_plate_b"}) made[name].lines = BarLines();
+    ExpectMarksKeptAfterReopenAndUpdate(m_folder + "/marking_lines.prt", made);
+    PART_part* assembly = PART_ask_part_of_name("marking_lines");
+    ASSERT_NE(assembly, nullptr);
+    for (tag_t component : ASSY_ask_components(assembly)) {
+        const std::string part = ASSY_ask_component_part_name(component).str();
+        EXPECT_EQ(ASSY_ask_component_ref_set_name(component).str(),
+                  part.find("plate") != std::string::npos ? "MARKED_PLATES" : "BODY")
+            << part;
     }
 }
 
