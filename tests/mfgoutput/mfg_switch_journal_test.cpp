@@ -53,6 +53,7 @@ TEST(MfgSwitchJournal, APlatePartIsPreparedAndSwitchedThroughKeelformRun) {
     const std::pair<const char*, const char*> expected[] = {
         {"PART_NAME", "PLATE"},    {"PART_TYPE", "PLATE"}, {"PART_SIZE", "12.000000"},
         {"PART_MATERIAL", "S235"}, {"PART_FORM", "FLAT"},  {"PART_PLATE_SIZE", "2000.000X2000.000"},
+        {"PART_DESCRIPTION", "Deck plate"}, {"PART_SECTIONNO", "S20"}, {"PART_PROJECT", "NB42"},
         {"MANUFACTURING_MODE", "ON"}};
     for (const auto& e : expected) EXPECT_EQ(e.second, attrs[e.first]) << e.first;
 
