@@ -30,31 +30,50 @@ using namespace Vemo;
 
 namespace {
 
-TEST(MfgSwitchJournal, APlatePartIsPreparedAndSwitchedThroughKeelformRun) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("mfg_switch_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+// Runs the journal on a fresh part in the scratch folder and returns the
+// saved part's attributes by title.
+std::map<std::string, std::string> RunJournal(const fs::path& dir, const std::string& journal,
+                                              const std::string& part) {
     const std::string workbook = (dir / "ship_registration.xlsx").string();
-    ASSERT_EQ(std::system(("'" + std::string(KEELFORM_MAKE_REGISTRATION) + "' '" + workbook + "' > /dev/null").c_str()),
-              0);
+    std::map<std::string, std::string> attrs;
+    const int made =
+        std::system(("'" + std::string(KEELFORM_MAKE_REGISTRATION) + "' '" + workbook + "' > /dev/null").c_str());
+    EXPECT_EQ(made, 0);
+    if (made != 0) return attrs;
     const std::string defaults = (dir / "mfg.defaults").string();
     std::ofstream(defaults) << "PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN = " << workbook << "\n"
                             << "PMAN_Ship_Materials_Spreadsheet_WIN = " << workbook << "\n"
                             << "PMAN_Ship_Number = 100\n";
-    const std::string part = (dir / "mfg_switch.prt").string();
     AppTest::Outcome run = AppTest::keelform(
-        {"run", std::string(KEELFORM_EXAMPLES) + "/mfg_switch.jou", "--part", part},
+        {"run", journal, "--part", part},
         {{"KEELFORM_DEFAULTS", defaults}, {"RAREVIRE_CONFIG_DIR", std::string(KEELFORM_EXAMPLES) + "/mfg_config"}});
-    ASSERT_EQ(run.rc, 0) << run.out << run.err;
-
-    std::map<std::string, std::string> attrs;
+    EXPECT_EQ(run.rc, 0) << run.out << run.err;
+    if (run.rc != 0) return attrs;
     for (const Attr::UserAttribute& a : PART_ask_part_attrs_in_file(part.c_str()))
         attrs[a.title.str()] = a.value.GetString().str();
-    const std::pair<const char*, const char*> expected[] = {
-        {"PART_NAME", "PLATE"},    {"PART_TYPE", "PLATE"}, {"PART_SIZE", "12.000000"},
-        {"PART_MATERIAL", "S235"}, {"PART_FORM", "FLAT"},  {"PART_PLATE_SIZE", "2000.000X2000.000"},
-        {"MANUFACTURING_MODE", "ON"}};
-    for (const auto& e : expected) EXPECT_EQ(e.second, attrs[e.first]) << e.first;
+    return attrs;
+}
+
+fs::path ScratchDir(const std::string& name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+const std::pair<const char*, const char*> kPrepared[] = {
+    {"PART_NAME", "PLATE"},    {"PART_TYPE", "PLATE"}, {"PART_SIZE", "12.000000"},
+    {"PART_MATERIAL", "S235"}, {"PART_FORM", "FLAT"},  {"PART_PLATE_SIZE", "2000.000X2000.000"},
+    {"PART_DESCRIPTION", "Deck plate"}, {"PART_SECTIONNO", "S20"}, {"PART_PROJECT", "NB42"}};
+
+TEST(MfgSwitchJournal, APlatePartIsPreparedAndSwitchedThroughKeelformRun) {
+    const fs::path dir = ScratchDir("mfg_switch");
+    const std::string part = (dir / "mfg_switch.prt").string();
+    std::map<std::string, std::string> attrs =
+        RunJournal(dir, std::string(KEELFORM_EXAMPLES) + "/mfg_switch.jou", part);
+    ASSERT_FALSE(attrs.empty());
+    for (const auto& e : kPrepared) EXPECT_EQ(e.second, attrs[e.first]) << e.first;
+    EXPECT_EQ("ON", attrs["MANUFACTURING_MODE"]);
 
     KEELFORM_init_zanqkun();
     PART_close_all();
@@ -92,6 +111,21 @@ TEST(MfgSwitchJournal, APlatePartIsPreparedAndSwitchedThroughKeelformRun) {
     EXPECT_NEAR(volumes[0], 2000.0 * 2000 * 12, 1e-6 * volumes[0]);
     EXPECT_NEAR(volumes[1], volumes[0], 1e-6 * volumes[0]);
     PART_close_all();
+    fs::remove_all(dir);
+}
+
+// The preparation alone, without the switch, writes the same values.
+TEST(MfgSwitchJournal, ThePreparationAloneWritesTheValuesToThePart) {
+    const fs::path dir = ScratchDir("mfg_prepare");
+    std::ifstream in(std::string(KEELFORM_EXAMPLES) + "/mfg_switch.jou");
+    std::ofstream out(dir / "mfg_prepare.jou");
+    for (std::string line; std::getline(in, line) && line.rfind("# The switch", 0) != 0;) out << line << "\n";
+    out.close();
+    const std::string part = (dir / "mfg_prepare.prt").string();
+    std::map<std::string, std::string> attrs = RunJournal(dir, (dir / "mfg_prepare.jou").string(), part);
+    ASSERT_FALSE(attrs.empty());
+    for (const auto& e : kPrepared) EXPECT_EQ(e.second, attrs[e.first]) << e.first;
+    EXPECT_EQ(0u, attrs.count("MANUFACTURING_MODE"));
     fs::remove_all(dir);
 }
 

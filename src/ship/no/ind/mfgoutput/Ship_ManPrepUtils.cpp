@@ -305,10 +305,16 @@ std::set<tag_t> PreparedPlateBodies(PART_part* part) {
 }
 
 // The object that carries a part's attributes, asked for the part's
-// prototype: a part carries its own. NULL_TAG for what leads to no part.
-tag_t PartAttributeObject(tag_t part) {
-    const tag_t proto = GetProtoTag(part);
-    return proto && OBJ_ask_type(proto) == OBJ_TYPE_PART ? proto : NULL_TAG;
+// prototype: a part carries its own. A design element given by one of its
+// objects (a body standing for its part, or an occurrence of that body)
+// is carried by the part that owns the object's prototype. NULL_TAG for
+// what leads to no part.
+tag_t PartAttributeObject(tag_t element) {
+    const tag_t proto = GetProtoTag(element);
+    if (!proto || !OBJ_is_alive(proto)) return NULL_TAG;
+    if (OBJ_ask_type(proto) == OBJ_TYPE_PART) return proto;
+    PART_part* owner = PART_ask_part_of_object(proto);
+    return owner ? OM_ask_object_tag(owner) : NULL_TAG;
 }
 
 // Adds the size to the material's entry (a new entry for a new material);
