@@ -136,8 +136,15 @@ using namespace Internal;
 Call::~Call() = default;
 
 Call::Slot& Call::SlotAt(int position) {
-    if (position < 0 || position > 1024) Raise(JAM_ERR_ARGUMENTS, "argument position %d out of range", position);
-    if (static_cast<std::size_t>(position) >= m_slots.size()) m_slots.resize(position + 1);
+    constexpr int kLastPosition = 1024;
+    if (position < 0 || position > kLastPosition)
+        Raise(JAM_ERR_ARGUMENTS, "argument position %d out of range", position);
+    if (static_cast<std::size_t>(position) >= m_slots.size()) {
+        // An adapter holds the count of one out parameter while it asks for
+        // the next: the slots must never move once handed out.
+        if (m_slots.capacity() < kLastPosition + 1) m_slots.reserve(kLastPosition + 1);
+        m_slots.resize(position + 1);
+    }
     return m_slots[position];
 }
 

@@ -147,6 +147,8 @@ TEST_F(ExtractBuilder, AFixedExtractionCopiesTheBodyAsItWasWhereItStands) {
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.coord[k], c.coord[k], 1e-9) << k;
 
     // Saved and reopened: the copy, the flag and the map are as they were.
+    // The builder goes first: closing the part takes its objects with it.
+    b.reset();
     FREC_set_name(link, "Mfg Data");
     PART_save(m_part);
     PART_close_all();

@@ -515,6 +515,11 @@ void StiffenerSystemBuilder::PostProcess() {
 }
 
 void StiffenerSystemBuilder::implement_destroy() {
+    // The stock builder is the builder's own (a clone's is its own copy).
+    if (StiffenerStockBuilder* stock = m_stockData) {
+        SetStockData(nullptr);
+        JAX_destroy_builder(stock);
+    }
     // What a clone shares with its source stays with the source; the weld
     // builder the builder made goes with it.
     if (m_sharesSourceObjects) {
