@@ -562,7 +562,9 @@ TEST_F(StiffenerSystems, AnEnumOutOfRangeFailsTheCommitAndWritesNothing) {
     b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
     b->GetPlanes()->Add(PlateFx::DatumPlane(0, 0, 0, 0, 1, 0));
     b->SetEndCutStart(static_cast<JA_STIFFENER_SYSTEM_BUILDER_EndCutTypes>(5));
-    EXPECT_EQ(Commit(b), OM_ERR_ATTRIBUTE_OUT_OF_RANGE);
+    // Through the host's commit, as a journal or dialog commits: the check
+    // refuses it before any element is made.
+    EXPECT_EQ(PlateFx::CodeOf([&] { JAX_commit_builder(b); }), OM_ERR_ATTRIBUTE_OUT_OF_RANGE);
     EXPECT_TRUE(Systems().empty());
     JAX_destroy_builder(b);
 }

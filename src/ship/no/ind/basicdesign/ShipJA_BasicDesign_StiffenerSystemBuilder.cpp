@@ -366,6 +366,14 @@ void StiffenerSystemBuilder::ImplementConvertParmsToBuilderData(Ship::FeaturePar
 
 void StiffenerSystemBuilder::ImplementValidateBuilderData() {
     auto raise = [](int line, int code) { ERROR_raise(kStiffenerSystemBuilderSource, line, code, nullptr); };
+    // The enumerations the features take are checked before any element is
+    // made: a value out of range refuses the commit with nothing written.
+    using Ship::BasicDesign::StiffenerSystem;
+    ProfileStock::CheckRange(StiffenerSystem::m_offsetSpacingModeAttId, m_offsetSpacingMode);
+    ProfileStock::CheckRange(StiffenerSystem::m_measureAlongModeAttId, m_measureAlongMode);
+    ProfileStock::CheckRange(StiffenerSystem::m_endCutStartAttId, m_endCutStart);
+    ProfileStock::CheckRange(StiffenerSystem::m_endCutEndAttId, m_endCutEnd);
+    ProfileStock::CheckRange(StiffenerSystem::m_orientationMethodAttId, m_orientationMethod);
     if (m_stockData)
         if (int code = m_stockData->validate_nothrow()) raise(__LINE__, code);
     if (m_projectionDirection && m_projectionDirection->GetType() != PROJDIR_TYPE_NONE)
