@@ -6,8 +6,13 @@
 // 60 or 600 faces: the body search, the six body values, the plate's
 // oriented-box size, length and width, and the part's mapped titles. The
 // direct work is the area of every face (BRepGProp::SurfaceProperties) and
-// the oriented box of the solid (BRepBndLib::AddOBB) on the same solid built
-// with Open CASCADE. Each run reports the direct time, the ratio and the
+// the oriented box of the solid on the same solid built with Open CASCADE.
+// The plate's size is the exact extent of the plate in a tight frame, so the
+// direct box does the work that needs: the optimal oriented box of a meshed
+// copy (BRepBndLib::AddOBB with triangulation) gives the axes, the exact box
+// in those axes (BRepBndLib::AddOptimal) the extents. A fast oriented box of
+// the vertices alone is cheaper but neither tight nor exact, so it would not
+// give the plate's size. Each run reports the direct time, the ratio and the
 // time per face, which must stay flat (linear in faces).
 //
 // The switch to manufacturing mode of 10, 40 and 160 design elements (each a
@@ -23,14 +28,18 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <Bnd_Box.hxx>
 #include <Bnd_OBB.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax1.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Trsf.hxx>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -84,6 +93,22 @@ TopoDS_Shape DirectPlate(int faces) {
     return BRepPrimAPI_MakePrism(section, gp_Vec(0, kWidth * kM, 0)).Shape();
 }
 
+// The exact box of the shape in the axes of the optimal oriented box of a
+// meshed copy (deflection a thousandth of the shape's size).
+Bnd_Box ExactOrientedBox(const TopoDS_Shape& shape) {
+    TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, Standard_True, Standard_False).Shape();
+    Bnd_Box rough;
+    BRepBndLib::Add(copy, rough, Standard_False);
+    BRepMesh_IncrementalMesh(copy, std::sqrt(rough.SquareExtent()) * 1e-3, Standard_False, 0.2);
+    Bnd_OBB obb;
+    BRepBndLib::AddOBB(copy, obb, Standard_True, Standard_True, Standard_False);
+    gp_Trsf toLocal;
+    toLocal.SetTransformation(gp_Ax3(gp_Pnt(obb.Center()), gp_Dir(obb.ZDirection()), gp_Dir(obb.XDirection())));
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(shape.Moved(TopLoc_Location(toLocal)), box, Standard_False, Standard_False);
+    return box;
+}
+
 void Configure() {
     static bool done = false;
     if (done) return;
@@ -120,9 +145,7 @@ void BM_AssignDesignElementAttributes(benchmark::State& state) {
             BRepGProp::SurfaceProperties(TopoDS::Face(f.Current()), props);
             area += props.Mass();
         }
-        Bnd_OBB box;
-        BRepBndLib::AddOBB(direct, box, Standard_False, Standard_False, Standard_False);
-        benchmark::DoNotOptimize(box);
+        benchmark::DoNotOptimize(ExactOrientedBox(direct));
         other += Seconds(start);
     }
     benchmark::DoNotOptimize(area);
