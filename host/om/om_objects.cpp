@@ -34,7 +34,7 @@ public:
         if (b >= m_blocks.size()) newBlock();
         m_blocks[b].slots[t & (kBlock - 1)] = o;
         ++m_blocks[b].held;
-        m_byClass[o->GetClassId()].insert(t);
+        index(t, o);
         return t;
     }
     Object* get(tag_t t) const {
@@ -45,7 +45,7 @@ public:
     void set(tag_t t, Object* o) {
         Object*& slot = m_blocks[t >> kBits].slots[t & (kBlock - 1)];
         if (slot && slot != o) unindex(t, slot);
-        if (o && slot != o) m_byClass[o->GetClassId()].insert(t);
+        if (o && slot != o) index(t, o);
         slot = o;
     }
     // The object of the tag is gone for good.
@@ -71,19 +71,47 @@ public:
         }
     }
 
-    // Every live object of exactly the class, in tag order.
+    // Every live object of the partition, in tag order.
     template <typename F>
-    void forEachOfClass(int classId, F f) const {
-        auto at = m_byClass.find(classId);
+    void forEachOfPartition(std::uint32_t partition, F f) const {
+        auto at = m_byPartition.find(partition);
+        if (at == m_byPartition.end()) return;
+        for (tag_t t : at->second)
+            if (Object* o = get(t)) f(o);
+    }
+
+    // Every live object of exactly the class in the partition, in tag order.
+    template <typename F>
+    void forEachOfClass(std::uint32_t partition, int classId, F f) const {
+        auto at = m_byClass.find(classKey(partition, classId));
         if (at == m_byClass.end()) return;
         for (tag_t t : at->second)
             if (Object* o = get(t)) f(o);
     }
 
 private:
-    void unindex(tag_t t, Object* o) {
-        auto at = m_byClass.find(o->GetClassId());
-        if (at != m_byClass.end()) at->second.erase(t);
+    static std::uint64_t classKey(std::uint32_t partition, int classId) {
+        return (std::uint64_t(partition) << 32) | std::uint32_t(classId);
+    }
+    // An object is indexed under the partition it was bound to, which it
+    // keeps for life.
+    void index(tag_t t, const Object* o) {
+        const std::uint32_t partition = Internal::partition(o);
+        m_byPartition[partition].insert(t);
+        m_byClass[classKey(partition, o->GetClassId())].insert(t);
+    }
+    // Emptied sets go, so that closed parts leave nothing behind.
+    template <typename Map, typename Key>
+    static void erase(Map& map, const Key& key, tag_t t) {
+        auto at = map.find(key);
+        if (at == map.end()) return;
+        at->second.erase(t);
+        if (at->second.empty()) map.erase(at);
+    }
+    void unindex(tag_t t, const Object* o) {
+        const std::uint32_t partition = Internal::partition(o);
+        erase(m_byPartition, partition, t);
+        erase(m_byClass, classKey(partition, o->GetClassId()), t);
     }
     struct Block {
         Object** slots;
@@ -104,9 +132,11 @@ private:
     std::vector<Block> m_blocks;
     std::vector<Object**> m_spare;
     tag_t m_next = 1;
-    // The tags whose objects are live, by class: asking for the objects of
-    // one class does not walk the whole session.
-    std::unordered_map<int, std::set<tag_t>> m_byClass;
+    // The tags whose objects are live, by partition and by class within a
+    // partition: asking for a part's objects, or those of one class, costs
+    // what the answer holds, not what the whole session holds.
+    std::unordered_map<std::uint32_t, std::set<tag_t>> m_byPartition;
+    std::unordered_map<std::uint64_t, std::set<tag_t>> m_byClass;
 };
 
 // Holders of references to one target: most targets have one, kept inline.
@@ -209,9 +239,9 @@ void ApplyDefaults(Object* o, const ClassInfo* c) {
 
 void BindObject(Object* o, std::uint32_t partition) {
     Session& s = session();
+    Internal::partition(o) = partition;  // the tag table indexes by it
     Internal::tag(o) = s.tags.add(o);
     Internal::state(o) = STATE_ALIVE;
-    Internal::partition(o) = partition;
     ++s.live;
 }
 
@@ -562,17 +592,13 @@ std::uint32_t OM_ask_object_partition(const Object* object) { return object ? In
 
 std::vector<Object*> OM_ask_partition_objects_of_class(std::uint32_t partition, int classId) {
     std::vector<Object*> out;
-    session().tags.forEachOfClass(classId, [&](Object* o) {
-        if (Internal::partition(o) == partition) out.push_back(o);
-    });
+    session().tags.forEachOfClass(partition, classId, [&](Object* o) { out.push_back(o); });
     return out;
 }
 
 std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition) {
     std::vector<Object*> out;
-    session().tags.forEach([&](Object* o) {
-        if (Internal::partition(o) == partition) out.push_back(o);
-    });
+    session().tags.forEachOfPartition(partition, [&](Object* o) { out.push_back(o); });
     return out;
 }
 

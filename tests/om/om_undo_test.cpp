@@ -301,40 +301,44 @@ TEST_F(OmUndo, RecordsOfOtherServicesAreUndoneInTheirPlaceAndForgottenWhenTheOut
 
 namespace {
 
-// The objects of one class in a partition, asked without walking the session,
-// are those the whole partition holds of the class, in tag order, through
-// creation, deletion, undo of both and the partition's close.
+// The objects of a partition, and those of one class in it, asked without
+// walking the session, are exactly the partition's own, in tag order,
+// through creation, deletion, undo of both and the partition's close, while
+// another partition's objects are made among them.
 TEST_F(OmUndo, ThePartitionsObjectsOfAClassFollowEveryChange) {
     const std::uint32_t before = OM_ask_current_partition();
     const std::uint32_t p = OM_create_partition();
-    OM_set_current_partition(p);
-    auto ofClass = [p](int classId) {
-        std::vector<Object*> all;
-        for (Object* o : OM_ask_partition_objects(p))
-            if (o->GetClassId() == classId) all.push_back(o);
-        return all;
+    const std::uint32_t q = OM_create_partition();
+    using Objects = std::vector<Object*>;
+    auto in = [](std::uint32_t partition, auto make) {
+        OM_set_current_partition(partition);
+        return make();
     };
-    auto same = [&](const char* when) {
-        for (int c : {Fx::NodeClassId, Fx::LeafClassId})
-            EXPECT_EQ(OM_ask_partition_objects_of_class(p, c), ofClass(c)) << when << " class " << c;
+    auto same = [&](const char* when, const Objects& nodes, const Objects& leaves, const Objects& all,
+                    const Objects& other) {
+        EXPECT_EQ(OM_ask_partition_objects_of_class(p, Fx::NodeClassId), nodes) << when;
+        EXPECT_EQ(OM_ask_partition_objects_of_class(p, Fx::LeafClassId), leaves) << when;
+        EXPECT_EQ(OM_ask_partition_objects(p), all) << when;
+        EXPECT_EQ(OM_ask_partition_objects(q), other) << when;
+        EXPECT_EQ(OM_ask_partition_objects_of_class(q, Fx::NodeClassId), other) << when;
     };
-    Node* a = Fx::NewNode();
-    Fx::NewLeaf();
-    Node* b = Fx::NewNode();
-    same("made");
-    EXPECT_EQ(OM_ask_partition_objects_of_class(p, Fx::NodeClassId), (std::vector<Object*>{a, b}));
+    Node* a = in(p, Fx::NewNode);
+    Node* x = in(q, Fx::NewNode);
+    Fx::Leaf* l = in(p, Fx::NewLeaf);
+    Node* b = in(p, Fx::NewNode);
+    same("made", {a, b}, {l}, {a, l, b}, {x});
     int mark = CMERR_set_temp_undo_mark();
     OM_delete_object(a);
-    Node* c = Fx::NewNode();
-    same("changed under a mark");
-    EXPECT_EQ(OM_ask_partition_objects_of_class(p, Fx::NodeClassId), (std::vector<Object*>{b, c}));
+    Node* y = in(q, Fx::NewNode);
+    Node* c = in(p, Fx::NewNode);
+    same("changed under a mark", {b, c}, {l}, {l, b, c}, {x, y});
     ASSERT_EQ(CMERR_undo_and_delete_mark(mark), 0);
-    same("undone");
-    EXPECT_EQ(OM_ask_partition_objects_of_class(p, Fx::NodeClassId), (std::vector<Object*>{a, b}));
+    same("undone", {a, b}, {l}, {a, l, b}, {x});
     OM_set_current_partition(before);
     OM_close_partition(p);
-    EXPECT_TRUE(OM_ask_partition_objects_of_class(p, Fx::NodeClassId).empty());
-    EXPECT_TRUE(OM_ask_partition_objects_of_class(p, Fx::LeafClassId).empty());
+    same("closed", {}, {}, {}, {x});
+    OM_close_partition(q);
+    EXPECT_TRUE(OM_ask_partition_objects(q).empty());
 }
 
 }  // namespace
