@@ -64,16 +64,6 @@ BodyOccurrenceName* nameOf(tag_t tag) {
     return o && o->GetClassId() == BodyOccurrenceNameClassId ? static_cast<BodyOccurrenceName*>(o) : nullptr;
 }
 
-std::string text(const OM::Object* o, const OM::AttributeId& id) {
-    const char* value = OM_ask_string(o, id);
-    return value ? value : "";
-}
-
-void setText(OM::Object* o, const OM::AttributeId& id, const std::string& value) {
-    TEXT_s t{const_cast<char*>(value.c_str()), value.size()};
-    OM_set_text(o, id, &t);
-}
-
 // The feature that builds the body, when it is one feature's body.
 FEATURE_RECORD* builderOf(tag_t body) {
     FEATURE_RECORD* r = body ? FREC_ask_frec_of_object(body) : nullptr;
@@ -110,8 +100,8 @@ bool names(const BodyOccurrenceName* n, tag_t occurrence) {
     if (!describe(occurrence, d)) return false;
     const int levels = n->m_components ? n->m_components->GetCount() : 0;
     if (d.stamp != n->m_stamp || static_cast<int>(d.places.size()) != levels ||
-        d.root != text(n, BodyOccurrenceName::m_rootPartAttId) ||
-        d.bodyPart != text(n, BodyOccurrenceName::m_bodyPartAttId))
+        d.root != std::string(OM_ask_string(n, BodyOccurrenceName::m_rootPartAttId)) ||
+        d.bodyPart != std::string(OM_ask_string(n, BodyOccurrenceName::m_bodyPartAttId)))
         return false;
     for (int i = 0; i < levels; ++i)
         if (d.places[i] != n->m_components->GetValue(i)) return false;
@@ -119,7 +109,7 @@ bool names(const BodyOccurrenceName* n, tag_t occurrence) {
 }
 
 tag_t resolve(const BodyOccurrenceName* n) {
-    PART_part* root = PART_ask_part_of_name(text(n, BodyOccurrenceName::m_rootPartAttId).c_str());
+    PART_part* root = PART_ask_part_of_name(OM_ask_string(n, BodyOccurrenceName::m_rootPartAttId));
     tag_t partOcc = root ? ASSY_ask_root_part_occ(root) : NULL_TAG;
     const int levels = n->m_components ? n->m_components->GetCount() : 0;
     for (int level = 0; partOcc && level < levels; ++level) {
@@ -133,7 +123,7 @@ tag_t resolve(const BodyOccurrenceName* n) {
     }
     PART_part* part = partOcc ? OCC_ask_part_of_part_occ(partOcc) : nullptr;
     // A component since pointed at another part holds no such body.
-    if (!part || text(n, BodyOccurrenceName::m_bodyPartAttId) != PART_ask_name(part).utf8_str()) return NULL_TAG;
+    if (!part || PART_ask_name(part).utf8_str() != std::string(OM_ask_string(n, BodyOccurrenceName::m_bodyPartAttId))) return NULL_TAG;
     for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
         if (FREC_ask_time_stamp(r) == n->m_stamp) {
             const tag_t body = FREC_ask_body(r);
@@ -149,8 +139,8 @@ tag_t NameBodyOccurrence(tag_t collector, tag_t occurrence) {
     if (!describe(occurrence, d)) return NULL_TAG;
     OM::PartitionScope scope(OM::OM_ask_object_partition(OM::TAG_ask_pointer_of_tag(collector)));
     auto* n = static_cast<BodyOccurrenceName*>(OM_create_object(BodyOccurrenceNameClassId));
-    setText(n, BodyOccurrenceName::m_rootPartAttId, d.root);
-    setText(n, BodyOccurrenceName::m_bodyPartAttId, d.bodyPart);
+    OM_set_text(n, BodyOccurrenceName::m_rootPartAttId, d.root);
+    OM_set_text(n, BodyOccurrenceName::m_bodyPartAttId, d.bodyPart);
     OM::OM_set_int(n, BodyOccurrenceName::m_stampAttId, d.stamp);
     OM_set_array_length(n, BodyOccurrenceName::m_componentsAttId, static_cast<int>(d.places.size()));
     for (std::size_t i = 0; i < d.places.size(); ++i) n->m_components->SetValue(static_cast<int>(i), d.places[i]);

@@ -218,6 +218,11 @@ const AttributeId* OM_find_attribute(int classId, const char* name) {
     return nullptr;
 }
 
+void OM_set_text(Object* object, const AttributeId& attribute, const std::string& utf8) {
+    TEXT_s text{const_cast<char*>(utf8.c_str()), utf8.size()};
+    OM_set_text(object, attribute, &text);
+}
+
 const char* OM_ask_string(const Object* object, const AttributeId& attribute) {
     const char* s = *Member<char*>(object, single(object, attribute, "OM_ask_string", OM_TYPE_STRING, OM_TYPE_TEXT));
     return s ? s : "";

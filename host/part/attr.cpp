@@ -70,11 +70,6 @@ struct AttrRegistrar {
 } g_attrRegistrar;
 #pragma GCC diagnostic pop
 
-void setAttributeText(OM::Object* o, const OM::AttributeId& id, const std::string& value) {
-    TEXT_s t{const_cast<char*>(value.c_str()), value.size()};
-    OM_set_text(o, id, &t);
-}
-
 // The attributes of each owner, so that a look-up does not walk the part's
 // whole list: an object of a ship grid has a few attributes, the part
 // thousands. The index is built from the part's list on first use and
@@ -166,15 +161,15 @@ void SetUserAttribute(tag_t object, const char* category, const char* title, con
         OM::PartitionScope scope(OM_ask_object_partition(p));
         a = static_cast<UserAttributeObject*>(OM_create_object(UserAttributeClassId));
         OM_set_tag(a, UserAttributeObject::m_ownerAttId, object);
-        setAttributeText(a, UserAttributeObject::m_titleAttId, title);
+        OM_set_text(a, UserAttributeObject::m_titleAttId, title);
         OM_set_int(a, UserAttributeObject::m_typeAttId, value.GetType());
         AppendTwoWayTag(p, PartAccess::attributesAttId, PartAccess::attributes(p), OM_ask_object_tag(a));
         addToIndex(p, object, OM_ask_object_tag(a));
     }
-    setAttributeText(a, UserAttributeObject::m_categoryAttId, category ? category : "");
+    OM_set_text(a, UserAttributeObject::m_categoryAttId, category ? category : "");
     bool text = value.GetType() == TYPE_STRING || value.GetType() == TYPE_DATE;
-    setAttributeText(a, UserAttributeObject::m_stringAttId, text ? value.GetString().str() : "");
-    setAttributeText(a, UserAttributeObject::m_unitAttId, value.GetType() == TYPE_REAL ? value.GetUnit().str() : "");
+    OM_set_text(a, UserAttributeObject::m_stringAttId, text ? value.GetString().str() : "");
+    OM_set_text(a, UserAttributeObject::m_unitAttId, value.GetType() == TYPE_REAL ? value.GetUnit().str() : "");
     OM_set_int(a, UserAttributeObject::m_integerAttId, value.GetInteger());
     OM_set_double(a, UserAttributeObject::m_realAttId, value.GetReal());
     OM_set_logical(a, UserAttributeObject::m_lockedAttId, value.IsLocked());

@@ -92,16 +92,6 @@ struct XrefRegistrar {
 } g_xrefRegistrar;
 #pragma GCC diagnostic pop
 
-std::string text(const OM::Object* o, const OM::AttributeId& id) {
-    const char* value = OM_ask_string(o, id);
-    return value ? value : "";
-}
-
-void setText(OM::Object* o, const OM::AttributeId& id, const std::string& value) {
-    TEXT_s t{const_cast<char*>(value.c_str()), value.size()};
-    OM_set_text(o, id, &t);
-}
-
 std::uint32_t partitionOf(tag_t tag) { return OM::OM_ask_object_partition(OM::TAG_ask_pointer_of_tag(tag)); }
 
 // Anchors found before, checked before use: parts close, anchors go with
@@ -231,8 +221,8 @@ tag_t XREF_create(tag_t holder, tag_t target) {
     const int anchor = makeAnchor(object)->m_id;
     OM::PartitionScope scope(PART_ask_partition(holderPart));
     auto* r = static_cast<XrefReference*>(OM_create_object(XrefReferenceClassId));
-    setText(r, XrefReference::m_rootPartAttId, root);
-    setText(r, XrefReference::m_targetPartAttId, PART_ask_name(targetPart).utf8_str());
+    OM_set_text(r, XrefReference::m_rootPartAttId, root);
+    OM_set_text(r, XrefReference::m_targetPartAttId, PART_ask_name(targetPart).utf8_str());
     OM::OM_set_int(r, XrefReference::m_anchorAttId, anchor);
     OM_set_array_length(r, XrefReference::m_componentsAttId, static_cast<int>(places.size()));
     for (std::size_t i = 0; i < places.size(); ++i) r->m_components->SetValue(static_cast<int>(i), places[i]);
@@ -251,8 +241,8 @@ int XREF_ask_target(tag_t reference, tag_t* target, std::string* why) {
         if (why) *why = text;
         return code;
     };
-    const std::string root = text(r, XrefReference::m_rootPartAttId);
-    const std::string partName = text(r, XrefReference::m_targetPartAttId);
+    const std::string root(OM_ask_string(r, XrefReference::m_rootPartAttId));
+    const std::string partName(OM_ask_string(r, XrefReference::m_targetPartAttId));
     const int levels = r->m_components ? r->m_components->GetCount() : 0;
     tag_t partOcc = NULL_TAG;
     if (!root.empty()) {

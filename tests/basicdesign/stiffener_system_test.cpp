@@ -414,6 +414,25 @@ TEST_F(StiffenerSystems, TwoStructuresAndThreePlanesGiveSixFeaturesGroupedByStru
     }
 }
 
+// One element of several failing fails the whole commit: nothing of the
+// others stays, and the builder copies made for each element go with them
+// (the sanitizer build reports any that stay behind).
+TEST_F(StiffenerSystems, AnElementThatFailsUndoesTheCommitAndItsBuilderCopies) {
+    const tag_t first = MainDeck();
+    const tag_t second = DeckBody(0, 20000, -5000, 5000, 9000);
+    StiffenerSystemBuilder* b = NewBuilder({first, second});
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 0, 0, 0, 1, 0));
+    // Past the host's check, as a program calling the builder directly
+    // does: each element's copy of the builder refuses the value.
+    b->SetEndCutEnd(static_cast<JA_STIFFENER_SYSTEM_BUILDER_EndCutTypes>(9));
+    const int objects = PlateFx::SessionGeometryCount();
+    EXPECT_EQ(Commit(b), OM_ERR_ATTRIBUTE_OUT_OF_RANGE);
+    EXPECT_TRUE(Systems().empty());
+    EXPECT_EQ(PlateFx::SessionGeometryCount(), objects);
+    JAX_destroy_builder(b);
+}
+
 TEST_F(StiffenerSystems, WithoutAStructureTheCommitMakesOneFeature) {
     StiffenerSystemBuilder* b = NewBuilder({});
     b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);

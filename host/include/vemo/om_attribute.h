@@ -1,6 +1,8 @@
 // Object manager: attribute values. Strings owned by objects, setters that go
 // through attribute identifiers, references, range errors and undo logging.
 #pragma once
+#include <string>
+
 #include "vemo/om_class.h"
 #include "vemo/text.h"
 
@@ -53,6 +55,8 @@ void OM_set_reals(Object* object, const AttributeId& attribute, int count, const
 void OM_set_string(Object* object, const AttributeId& attribute, const char* value);
 // Stores a copy of the text record's UTF-8 text; null stores no text.
 void OM_set_text(Object* object, const AttributeId& attribute, const TEXT_s* text);
+// Stores a copy of the UTF-8 string as the text attribute.
+void OM_set_text(Object* object, const AttributeId& attribute, const std::string& utf8);
 
 int OM_ask_int(const Object* object, const AttributeId& attribute);
 double OM_ask_double(const Object* object, const AttributeId& attribute);

@@ -335,10 +335,10 @@ int FeatureParmsBuilder::CreateSeveral(int count, ProgressBarHolder& bar) {
 int FeatureParmsBuilder::CommitShared(int index, FEATURE_RECORD** record) {
     StepMarks marks("CommitShared");
     int result = 0;
+    FeatureParmsBuilder* clone = nullptr;
     try {
         marks.RaiseIfNotOpen();
         FeatureParmsBuilder* builder = this;
-        FeatureParmsBuilder* clone = nullptr;
         if (ShouldCloneBuilder()) {
             OM::Object* made = OM_create_object(GetClassId());
             clone = dynamic_cast<FeatureParmsBuilder*>(made);
@@ -353,9 +353,19 @@ int FeatureParmsBuilder::CommitShared(int index, FEATURE_RECORD** record) {
         result = builder->CreateFeature(index, record);
         if (result == 0) builder->PostCreate(*record);
         // The clone lives for this element only.
-        if (clone) UPDATE_log_object_to_delete(clone->ask_tag());
+        if (result == 0 && clone) UPDATE_log_object_to_delete(clone->ask_tag());
     } catch (std::exception& caught) {
         result = ReportCaught(caught, __LINE__);
+    }
+    // A failed element's clone goes through its own destroy before the undo
+    // below frees it: undoing its creation frees the object, not what its
+    // sub-builders hold outside the object manager.
+    if (result && clone) {
+        try {
+            OM::OM_delete_object(clone);
+        } catch (std::exception& caught) {
+            ReportCaught(caught, __LINE__);
+        }
     }
     marks.Close(result);
     if (result && record) *record = nullptr;
