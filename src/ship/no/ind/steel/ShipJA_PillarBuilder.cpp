@@ -11,6 +11,7 @@
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
 #include "ship/no/ind/steel/Ship_PillarMaker.h"
+#include "vemo/datum.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp_formula.h"
@@ -379,8 +380,12 @@ void PillarBuilder::ReorderAfterNewestParent(FEATURE_RECORD* record) {
     std::vector<FEATURE_RECORD*> candidates;
     for (tag_t parent : FREC_ask_parents(record))
         if (FEATURE_RECORD* r = FREC_ask_frec_of_object(parent)) candidates.push_back(r);
-    for (tag_t plane : {m_startPlane, m_endPlane, m_coordSystem})
-        if (FEATURE_RECORD* r = plane ? frec_by_eid(plane) : nullptr) candidates.push_back(r);
+    for (tag_t plane : {m_startPlane, m_endPlane, m_coordSystem}) {
+        if (!plane) continue;
+        if (FEATURE_RECORD* r = frec_by_eid(plane)) candidates.push_back(r);
+        if (const tag_t datum = DATUM_ask_feature_of_entity(plane))
+            if (FEATURE_RECORD* r = FREC_ask_frec_of_object(datum)) candidates.push_back(r);
+    }
     for (SELECT_OBJECT* s : {m_guideCurve, m_line1, m_line2, m_orientationLine})
         if (FEATURE_RECORD* r = s && s->GetValue() ? frec_by_eid(s->GetValue()) : nullptr) candidates.push_back(r);
     FEATURE_RECORD* newest = nullptr;
