@@ -9,6 +9,7 @@
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PillarParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
 #include "ship/no/ind/steel/Ship_PillarMaker.h"
 #include "vemo/datum.h"
@@ -37,19 +38,6 @@ const char* const kPillarBuilderSource = "src/ship/no/ind/steel/ShipJA_PillarBui
 const char* const kPillarCommitMark = "ShipJA::PillarBuilder::commit_feature";
 const int kPillarCpdFailed = 3685109;
 
-std::string PillarCustomerDefault(const char* key) {
-    char* value = nullptr;
-    try {
-        value = PMAN_ask_string(key);
-    } catch (Error::Exception& e) {
-        e.Acknowledge();
-        return std::string();
-    }
-    std::string s = value ? value : "";
-    SM_free(value);
-    return s;
-}
-
 EXP_expression* PillarNewExpression(tag_t part, int measure) {
     return EXP_create_sys_exp_with_units_all_errors(part, "0", UNIT_ask_default_unit_obj_for_measure(measure));
 }
@@ -76,7 +64,7 @@ bool PillarHeldElsewhere(EXP_expression* exp, const OM::Object* builder) {
 SteelFeatureSpreadsheetBuilder* PillarBuilder::NewStock(const char* steelType, FEATURE_RECORD* feature) {
     PART_part* part = ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
     CM_part* cm = part ? PART_ask_cm_part_of_part_p(part) : ask_cm_part();
-    const std::string shipNumber = PillarCustomerDefault("PMAN_Ship_Number");
+    const std::string shipNumber = Ship::CustomerDefault("PMAN_Ship_Number");
     const std::string registration = Ship::Utils::GetSteelFeatureRegistrationFileName().str();
     return SteelFeatureSpreadsheetBuilderFactory::Create(cm, feature, steelType, shipNumber.c_str(),
                                                          registration.c_str());
