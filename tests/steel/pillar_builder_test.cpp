@@ -318,4 +318,35 @@ TEST_F(PillarBuilderFixture, LinesGivenAsOccurrencesAreStoredAsTheirPrototypes) 
     EXPECT_EQ(parms->GetOrientationLine(), NULL_TAG);
 }
 
+TEST_F(PillarBuilderFixture, PreviewGivesTheBodiesOfTheCurrentValuesAndCreatesNoPillar) {
+    PillarBuilder* builder = CsysBuilder(0, 1000);
+    SteelFx::BuilderPtr<PillarBuilder> keep(builder);
+    struct Case {
+        const char* what;
+        int caps;
+        std::size_t bodies;
+        double volume;
+    };
+    const Case cases[] = {
+        {"no caps", JA_PILLAR_BUILDER_CapOptions_None, 1, 100.0 * 100 * 1000},
+        {"two-sided caps of 20", JA_PILLAR_BUILDER_CapOptions_TwoSided, 1, 200.0 * 200 * 40 + 100.0 * 100 * 960},
+    };
+    EXP_edit_exp(PartTag(), builder->GetStartCapThickness(), "20");
+    EXP_edit_exp(PartTag(), builder->GetEndCapThickness(), "20");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        builder->SetSupportCapOptions(static_cast<JA_PILLAR_BUILDER_CapOptions>(k.caps));
+        int count = 0;
+        tag_t* bodies = nullptr;
+        builder->PreviewBody(&count, &bodies);
+        ASSERT_EQ(static_cast<std::size_t>(count), k.bodies);
+        double amount = 0, centre[3];
+        QG_TOPOL_eval_mass_props(count, bodies, 1.0, nullptr, &amount, nullptr, centre, nullptr, nullptr);
+        EXPECT_NEAR(amount * 1e9, k.volume, 1e-6 * k.volume);
+        QG_ENTITY_delete(count, bodies);
+        SM_free(bodies);
+        EXPECT_TRUE(Pillars().empty());
+    }
+}
+
 }  // namespace
