@@ -10,12 +10,12 @@
 #include "modeling_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/chamfer.h"
+#include "vemo/face_features.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/sc.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/datum_csys.h"
-#include "vemo/face_features.h"
 #include "vemo/known_errors.h"
 #include "vemo/measure.h"
 #include "vemo/bcurve_def.h"
@@ -236,6 +236,8 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_END_CAPS, "The end caps of the swept body could not be made or sewn on."},
     {MODL_ERR_ANCHOR_POINT, "The anchor point was not found on the body."},
     {MODL_ERR_FACE_NOT_LOADED, "Part of face could not be loaded"},
+    {MODL_ERR_OFFSET_FACES_OF_BODIES, "The faces to offset lie on more than one body."},
+    {MODL_ERR_OFFSET_DISTANCE_TOO_SMALL, "The offset distance must be larger than the distance tolerance."},
     {MODL_ERR_EDGE_NOT_LOADED, "Part of edge could not be loaded"},
     {MODL_ERR_EDGE_NOT_FOUND, "The edge could not be found."},
     {MODL_ERR_NOT_A_PLANE, "The object is neither a planar face nor a datum plane."},
