@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -53,6 +54,8 @@ TEST(ExcessMaterialJournal, TheExamplePlateGetsItsExcessAndIsDistributed) {
          {"KEELFORM_RULE_PATH", examples + "/yard_rules"}});
     ASSERT_EQ(run.rc, 0) << run.out << run.err;
 
+    // The instance is read back with the same rule classes.
+    setenv("KEELFORM_RULE_PATH", (examples + "/yard_rules").c_str(), 1);
     KEELFORM_init_zanqkun();
     PART_close_all();
     PART_part* opened = PART_open(part.c_str());
@@ -81,6 +84,7 @@ TEST(ExcessMaterialJournal, TheExamplePlateGetsItsExcessAndIsDistributed) {
     EXPECT_EQ(excessJournalFx_Eval("root:distribution1:SectionNumber:"), "\"S12\"");
     EXPECT_EQ(excessJournalFx_Eval("root:distribution1:validBodies:").size() > 2, true);
     PART_close_all();
+    unsetenv("KEELFORM_RULE_PATH");
     fs::remove_all(dir);
 }
 
