@@ -45,6 +45,7 @@
 #include "ship/no/ind/ShipJA_SteelDistributionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
+#include "vemo/body_topology.h"
 #include "vemo/builder.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"

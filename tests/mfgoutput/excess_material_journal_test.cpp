@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../app/app_support.h"
+#include "yard_rule_values.h"
 #include "ship/no/ind/Ship_ExcessMaterial_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -30,17 +31,6 @@ namespace fs = std::filesystem;
 using namespace Vemo;
 
 namespace {
-
-std::string excessJournalFx_Eval(const char* chain) {
-    TEXT_s* rule = TEXT_create(chain);
-    TEXT_s* result = nullptr;
-    const int code = SHIPZR_evaluate_rule(rule, &result);
-    TEXT_free(rule);
-    std::string out = code == 0 && result && result->utf8 ? result->utf8 : "";
-    TEXT_free(result);
-    KBL_clear_error();
-    return out;
-}
 
 TEST(ExcessMaterialJournal, TheExamplePlateGetsItsExcessAndIsDistributed) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("excess_journal_" + std::to_string(::getpid()));
@@ -80,9 +70,9 @@ TEST(ExcessMaterialJournal, TheExamplePlateGetsItsExcessAndIsDistributed) {
     QG_TOPOL_eval_mass_props(1, &kernel, 1.0, nullptr, &amount, &mass, centre, nullptr, nullptr);
     EXPECT_NEAR(amount * 1e9, 1005.0 * 500 * 10, 5025000.0 * 1e-6);
 
-    EXPECT_EQ(excessJournalFx_Eval("root:distribution1:description:"), "\"Deck \\\"A\\\" plates\"");
-    EXPECT_EQ(excessJournalFx_Eval("root:distribution1:SectionNumber:"), "\"S12\"");
-    EXPECT_EQ(excessJournalFx_Eval("root:distribution1:validBodies:").size() > 2, true);
+    EXPECT_EQ(YardRuleFx::Eval("root:distribution1:description:"), "\"Deck \\\"A\\\" plates\"");
+    EXPECT_EQ(YardRuleFx::Eval("root:distribution1:SectionNumber:"), "\"S12\"");
+    EXPECT_EQ(YardRuleFx::Eval("root:distribution1:validBodies:").size() > 2, true);
     PART_close_all();
     unsetenv("KEELFORM_RULE_PATH");
     fs::remove_all(dir);

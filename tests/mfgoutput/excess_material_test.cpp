@@ -309,7 +309,7 @@ TEST_F(ExcessMaterialFixture, BadInputIsRefusedAndLeavesThePartAsItWas) {
         ExcessMaterialBuilder* b = Builder(c.faces, c.amount);
         EXPECT_EQ(b->validate_nothrow(), c.code);
         EXPECT_EQ(Commit(b), c.code);
-        EXPECT_FALSE(ERROR_decode(c.code) == nullptr);
+        EXPECT_TRUE(ERROR_has_message(c.code)) << c.code;
         EXPECT_EQ(excessFx_Records(plate.part).size(), records);
         EXPECT_NEAR(excessFx_Volume(plate.body), 5000000.0, 5000000.0 * 1e-6);
     }
@@ -341,7 +341,7 @@ TEST_F(ExcessMaterialFixture, AFailingSlaveLeavesNothingBehind) {
 
     const int code = Commit(Builder({end, inner}, "1500"));
     EXPECT_NE(code, 0);
-    EXPECT_NE(ERROR_decode(code), nullptr);
+    EXPECT_TRUE(ERROR_has_message(code)) << code;
     EXPECT_EQ(excessFx_Records(part).size(), records);
     EXPECT_TRUE(excessFx_ExcessRecords(part).empty());
     EXPECT_TRUE(excessFx_CompositeCurves(part).empty());

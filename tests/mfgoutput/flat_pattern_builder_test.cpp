@@ -12,6 +12,7 @@
 #include "manprep_fixtures.h"
 #include "marking_fixtures.h"
 #include "plate_fixtures.h"
+#include "yard_rule_values.h"
 #include "ship/no/ind/ShipJA_ShipFlatPatternBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -36,16 +37,6 @@ using ShipJA::ShipFlatPatternBuilder;
 namespace {
 
 const std::string kFlatFxRules = std::string(KEELFORM_FIXTURES) + "/rules/yard_library";
-
-std::string flatFx_Class(const std::string& chain) {
-    TEXT_s* rule = TEXT_create(chain.c_str());
-    TEXT_s* cls = SHIPZR_ask_instance_class(rule);
-    TEXT_free(rule);
-    std::string out = cls && cls->utf8 ? cls->utf8 : "";
-    TEXT_free(cls);
-    KBL_clear_error();
-    return out;
-}
 
 // The lines of the listing window that name a part not prepared.
 std::vector<std::string> flatFx_Failures() {
@@ -98,7 +89,7 @@ protected:
         return code;
     }
     // Names in the rule language of a part: the instances at the root.
-    static bool Has(const std::string& chain) { return !flatFx_Class(chain).empty(); }
+    static bool Has(const std::string& chain) { return !YardRuleFx::ClassOf(chain).empty(); }
 
     std::vector<std::string> m_paths;
     PART_part* m_work = nullptr;
@@ -128,7 +119,7 @@ TEST_F(FlatPatternFixture, FormedPlatesAreFlattenedTheOthersShrunkWithTheFactors
         SCOPED_TRACE(m_paths[i]);
         ASSERT_NE(PART_open(m_paths[i]), nullptr);
         const std::string chain = std::string("root:") + expects[i].instance + ":";
-        EXPECT_EQ(flatFx_Class(chain), expects[i].ruleClass);
+        EXPECT_EQ(YardRuleFx::ClassOf(chain), expects[i].ruleClass);
         EXPECT_EQ(Has("root:layer_manager:"), expects[i].layerManager);
         EXPECT_EQ(Has(i == 1 ? "root:shrinkfactor:" : "root:flatPattern:"), false);
         TEXT_s* version = TEXT_create((chain + "orvoVersion:").c_str());
@@ -163,7 +154,7 @@ TEST_F(FlatPatternFixture, AnEditChangesNoInstanceAndShowsTheFirstPart) {
     ASSERT_EQ(Commit(b), 0);
     EXPECT_EQ(CONTEXT_ask_work_part(), plate);
     EXPECT_EQ(EXP_ask_exps_of_part(OM_ask_object_tag(plate)).size(), expressions);
-    EXPECT_EQ(flatFx_Class("root:shrinkfactor:"), "orvo_ship_shrink_sheet_01");
+    EXPECT_EQ(YardRuleFx::ClassOf("root:shrinkfactor:"), "orvo_ship_shrink_sheet_01");
     EXPECT_FALSE(Has("root:flatPattern:"));
     EXPECT_NEAR(SHIPZR_ask_zr_expression_value("shrinkfactor", "LengthFactor"), 1.003, 1e-12);
 }
@@ -236,7 +227,7 @@ TEST_F(FlatPatternFixture, APartThatFailsIsNamedAndTheNextGoesOn) {
         EXPECT_EQ(CONTEXT_ask_work_part(), m_work);
     }
     CONTEXT_set_work_part(PART_ask_part_of_filename(m_paths[0].c_str()));
-    EXPECT_EQ(flatFx_Class("root:shrinkfactor:"), "orvo_ship_shrink_sheet_01");
+    EXPECT_EQ(YardRuleFx::ClassOf("root:shrinkfactor:"), "orvo_ship_shrink_sheet_01");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "marking_fixtures.h"
 #include "plate_fixtures.h"
+#include "yard_rule_values.h"
 #include "ship/no/ind/ShipJA_SteelDistributionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -32,32 +33,10 @@ namespace {
 
 const std::string kDistFxRules = std::string(KEELFORM_FIXTURES) + "/rules/yard_library";
 
-// The value of a name chain in the value syntax ("" when it has none).
-std::string distFx_Eval(const std::string& chain) {
-    TEXT_s* rule = TEXT_create(chain.c_str());
-    TEXT_s* result = nullptr;
-    const int code = SHIPZR_evaluate_rule(rule, &result);
-    TEXT_free(rule);
-    std::string out = code == 0 && result && result->utf8 ? result->utf8 : "";
-    TEXT_free(result);
-    KBL_clear_error();
-    return out;
-}
-
 std::string distFx_Pointer(tag_t object) {
     char* text = ZR_get_hostpointer_rule_text(object, false);
     std::string out = text ? text : "";
     SM_free(text);
-    return out;
-}
-
-std::string distFx_Class(const std::string& chain) {
-    TEXT_s* rule = TEXT_create(chain.c_str());
-    TEXT_s* cls = SHIPZR_ask_instance_class(rule);
-    TEXT_free(rule);
-    std::string out = cls && cls->utf8 ? cls->utf8 : "";
-    TEXT_free(cls);
-    KBL_clear_error();
     return out;
 }
 
@@ -154,15 +133,15 @@ TEST_F(SteelDistributionFixture, TheInstanceTakesTheChoicesAndReadsThemBackAfter
     ASSERT_NE(m_part, nullptr);
 
     const std::string chain = "root:distribution1:";
-    EXPECT_EQ(distFx_Class(chain), "orvo_ship_part_distribution_02");
-    EXPECT_EQ(distFx_Eval(chain + "orvoVersion:"), "1");
-    EXPECT_EQ(distFx_Eval(chain + "description:"), "\"Deck \\\"A\\\" \\\\ 2\"");
-    EXPECT_EQ(distFx_Eval(chain + "SectionNumber:"), "\"S-12\"");
-    EXPECT_EQ(distFx_Eval(chain + "Project:"), "\"Hull 7\"");
-    EXPECT_EQ(distFx_Eval(chain + "topAssySearchName:"), "\"\"");
+    EXPECT_EQ(YardRuleFx::ClassOf(chain), "orvo_ship_part_distribution_02");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "orvoVersion:"), "1");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "description:"), "\"Deck \\\"A\\\" \\\\ 2\"");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "SectionNumber:"), "\"S-12\"");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "Project:"), "\"Hull 7\"");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "topAssySearchName:"), "\"\"");
     // Without product-data management no template is passed on.
-    EXPECT_EQ(distFx_Eval(chain + "jvTemplateName:"), "\"\"");
-    EXPECT_EQ(distFx_Eval(chain + "createSubComponent:"), "true");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "jvTemplateName:"), "\"\"");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "createSubComponent:"), "true");
     TEXT_s* rule = TEXT_create((chain + "validBodies:").c_str());
     int count = 0;
     tag_t* tags = nullptr;
@@ -194,8 +173,8 @@ TEST_F(SteelDistributionFixture, NamesAreNumberedAndTheOlderClassIsChosenByTheEn
         // No body selected: the list is only its two braces.
         EXPECT_EQ(b->BuildParameters(1).values[1], "{}");
         ASSERT_EQ(Commit(b), 0);
-        EXPECT_EQ(distFx_Class(c.chain), c.ruleClass);
-        EXPECT_EQ(distFx_Eval(std::string(c.chain) + "validBodies:"), "{}");
+        EXPECT_EQ(YardRuleFx::ClassOf(c.chain), c.ruleClass);
+        EXPECT_EQ(YardRuleFx::Eval(std::string(c.chain) + "validBodies:"), "{}");
     }
 }
 
@@ -216,10 +195,10 @@ TEST_F(SteelDistributionFixture, AnEditRemakesTheInstanceAndCleansTheBodiesDropp
     ASSERT_EQ(Commit(b), 0);
 
     EXPECT_EQ(InstanceCount(), 1);
-    EXPECT_EQ(distFx_Class(chain), "orvo_ship_part_distribution_02");
-    EXPECT_EQ(distFx_Eval(chain + "orvoVersion:"), "1");
-    EXPECT_EQ(distFx_Eval(chain + "description:"), "\"second\"");
-    EXPECT_EQ(distFx_Eval(chain + "validBodies:"),
+    EXPECT_EQ(YardRuleFx::ClassOf(chain), "orvo_ship_part_distribution_02");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "orvoVersion:"), "1");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "description:"), "\"second\"");
+    EXPECT_EQ(YardRuleFx::Eval(chain + "validBodies:"),
               "{" + distFx_Pointer(m_bodies[0]) + ", " + distFx_Pointer(m_bodies[2]) + "}");
     struct Expect {
         int body;
@@ -253,10 +232,10 @@ TEST_F(SteelDistributionFixture, WhatCannotBeDistributedMakesNoInstance) {
         distFx_SetText(b, &SteelDistributionBuilder::SetAssemblyPart, c.assembly);
         const int code = Commit(b);
         EXPECT_NE(code, 0);
-        EXPECT_NE(ERROR_decode(code), nullptr);
+        EXPECT_TRUE(ERROR_has_message(code)) << code;
         setenv("KEELFORM_RULE_PATH", kDistFxRules.c_str(), 1);
         EXPECT_EQ(InstanceCount(), 0);
-        EXPECT_EQ(distFx_Eval("root:distribution1:"), "");
+        EXPECT_EQ(YardRuleFx::Eval("root:distribution1:"), "");
         EXPECT_EQ(distFx_Attribute(m_bodies[0], "SA_PART_ID"), "P1");
     }
 }

@@ -78,6 +78,23 @@ std::vector<tag_t> excessFacesOf(const SC_collector* collector) {
     return out;
 }
 
+// Fills a slave's builder, commits it (creating when `existing` is null)
+// and hands back the slave's tag; the builder goes on every path, and a
+// commit that fails raises its code.
+template <typename Builder, typename Fill>
+unsigned int excessCommitSlave(Builder* builder, FEATURE_RECORD* existing, Fill fill) {
+    FEATURE_RECORD* record = existing;
+    try {
+        fill(builder);
+        if (int code = builder->commit_feature(&record)) ERROR_raise(kExcessBuilderSource, __LINE__, code, nullptr);
+    } catch (...) {
+        JAX_destroy_builder(builder);
+        throw;
+    }
+    JAX_destroy_builder(builder);
+    return OM_ask_object_tag(record);
+}
+
 // Whatever a step raises gives up the work part it switched to.
 struct ExcessWorkPartRestore {
     PART_part* work;
@@ -229,49 +246,35 @@ void ExcessMaterialBuilder::CompositeCurveSlave(unsigned int* slave) {
     PART_part* facePart = PART_ask_part_of_object(excessPrototype(faces.front()));
     auto* builder = ModlCurveJA::CompositeCurveBuilder::Create(
         PART_ask_cm_part_of_part_p(facePart ? facePart : CM_ask_part(ask_cm_part())), existing);
-    try {
-        builder->SetAssociative(true);
-        builder->SetFixAtCurrentTimestamp(false);
-        builder->SetHideOriginal(false);
-        builder->SetInheritDisplayProperties(false);
-        builder->SetAllowedEntityTypes(ModlCurveJA::CCURVE_ENTITIES_EDGES_ONLY);
-        builder->SetSources({});
-        const tag_t section = builder->GetSection();
+    *slave = excessCommitSlave(builder, existing, [&](ModlCurveJA::CompositeCurveBuilder* b) {
+        b->SetAssociative(true);
+        b->SetFixAtCurrentTimestamp(false);
+        b->SetHideOriginal(false);
+        b->SetInheritDisplayProperties(false);
+        b->SetAllowedEntityTypes(ModlCurveJA::CCURVE_ENTITIES_EDGES_ONLY);
+        b->SetSources({});
+        const tag_t section = b->GetSection();
         const std::vector<tag_t> list(edges.begin(), edges.end());
         std::vector<tag_t> chained;
         if (SC_section_ask_element_count(section) > 0 && SC_section_ask_chained_objects(section, 0, &chained))
             SC_section_add_chained_rule(section, chained, list, 0.0, 0.0, 0.0, nullptr);
         else
             SC_section_add_curves_rule(section, list, 0.0, 0.0, 0.0, nullptr);
-        FEATURE_RECORD* record = existing;
-        if (int code = builder->commit_feature(&record)) ERROR_raise(kExcessBuilderSource, __LINE__, code, nullptr);
-        *slave = OM_ask_object_tag(record);
-    } catch (...) {
-        JAX_destroy_builder(builder);
-        throw;
-    }
-    JAX_destroy_builder(builder);
+    });
 }
 
 void ExcessMaterialBuilder::OffsetFaceSlave(unsigned int* slave) {
     if (excessFacesOf(m_selectFaces).empty()) return;
     FEATURE_RECORD* existing = excessRecordOf(*slave);
     auto* builder = ModlFeatureJA::OffsetFaceBuilder::Create(ask_cm_part(), existing);
-    try {
-        SC_collector_reset(builder->GetFaceCollector());
-        excessCopyRules(OM_ask_object_tag(m_selectFaces), builder->GetFaceCollector());
+    *slave = excessCommitSlave(builder, existing, [&](ModlFeatureJA::OffsetFaceBuilder* b) {
+        SC_collector_reset(b->GetFaceCollector());
+        excessCopyRules(OM_ask_object_tag(m_selectFaces), b->GetFaceCollector());
         // The slave's distance names the feature's expression, so that an
         // edit of the excess amount moves the faces with it.
         const tag_t work = OM_ask_object_tag(CONTEXT_ask_work_part());
-        EXP_edit_exp(work, builder->GetDistance(), EXP_ask_name(m_offsetDistance));
-        FEATURE_RECORD* record = existing;
-        if (int code = builder->commit_feature(&record)) ERROR_raise(kExcessBuilderSource, __LINE__, code, nullptr);
-        *slave = OM_ask_object_tag(record);
-    } catch (...) {
-        JAX_destroy_builder(builder);
-        throw;
-    }
-    JAX_destroy_builder(builder);
+        EXP_edit_exp(work, b->GetDistance(), EXP_ask_name(m_offsetDistance));
+    });
 }
 
 void ExcessMaterialBuilder::EditFeature(FEATURE_RECORD* record, PART_part* work) {
