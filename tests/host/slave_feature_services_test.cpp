@@ -139,6 +139,17 @@ TEST_F(SlaveFeatureServices, CompositeCurveOfEdgesOnlyCopiesTheSectionEdges) {
     EXPECT_THROW(b->SetAllowedEntityTypes(7), Error::Exception);
     JAX_destroy_builder(b);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(Cm()).size(), records);
+
+    // Curves copied with their originals hidden, fixed where they are made.
+    b = ModlCurveJA::CompositeCurveBuilder::Create(Cm(), nullptr);
+    b->SetHideOriginal(true);
+    b->SetFixAtCurrentTimestamp(true);
+    b->SetSources({curve});
+    ASSERT_EQ(b->commit_feature(&record), 0);
+    JAX_destroy_builder(b);
+    EXPECT_TRUE(DISP_is_blanked(curve));
+    EXPECT_FALSE(CCURVE_ask_associative(record));
+    EXPECT_FALSE(DISP_is_blanked(CCURVE_ask_curves(record).front()));
 }
 
 TEST_F(SlaveFeatureServices, AnOffsetWhoseDistanceNamesAnExpressionFollowsIt) {
