@@ -62,6 +62,10 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Manufacturing_Attachment_Marking_Line_Type", "1"},
         {"PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", "MARKING_LINES"},
         {"PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", ""},
+        // The lines that mark where excess material is cut off.
+        {"PMAN_Ship_Manufacturing_Excess_Material_Line_Color", "186"},
+        {"PMAN_Ship_Manufacturing_Excess_Material_Line_Font", "2"},
+        {"PMAN_Ship_Manufacturing_Excess_Material_Line_Width", "2"},
         // Marking lines, continued: colour, width and font of attachment
         // marks, match marks and symbols; match marks' allowance from a
         // stiffener's end, reach beyond its web on the plate and length up

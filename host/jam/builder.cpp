@@ -126,6 +126,7 @@ void JAX_BASE_BUILDER::cascade_destroy() {
     }
     for (tag_t t : own)
         if (OM::Object* held = OM::TAG_ask_pointer_of_tag(t)) OM::OM_delete_object(held);
+    JAM::Internal::NestedCommitBuilders().erase(ask_tag());
     OM::TaggedObject::cascade_destroy();
 }
 

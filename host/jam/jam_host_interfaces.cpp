@@ -134,6 +134,7 @@ void EnsureHostInterfaces() {
     EnsureOffsetCurveInterfaces();
     EnsureDynamicSectionInterfaces();
     EnsureViewInterfaces();
+    EnsureScIntentRuleInterfaces();
 }
 }  // namespace Internal
 }  // namespace JAM

@@ -2,6 +2,7 @@
 // calls in progress, shared by the registry, the call protocol, the journals
 // and the property mapper.
 #pragma once
+#include <unordered_set>
 #include <deque>
 #include <functional>
 #include <map>
@@ -106,6 +107,11 @@ void EnsureOffsetCurveInterfaces();
 void EnsureDynamicSectionInterfaces();
 // "View" and "ModelingView" (jam_view.cpp).
 void EnsureViewInterfaces();
+// "ScCollector" and "SelectionIntentRule" (jam_sc_intent_rules.cpp).
+void EnsureScIntentRuleInterfaces();
+// The tags of the builders set to commit nested (builder_nesting.cpp); a
+// destroyed builder leaves it.
+std::unordered_set<tag_t>& NestedCommitBuilders();
 
 // The class of the name, running the file initializer a module announced
 // for it first. Null when nobody knows the class.

@@ -5,6 +5,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jam_program_call.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_host_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_host_interfaces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jam_sc_intent_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_weld.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_lists.cpp
@@ -17,6 +18,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/property.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builder_nesting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_four_point_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_body_feature_builders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_extract_face_builder.cpp

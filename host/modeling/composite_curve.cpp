@@ -258,6 +258,10 @@ std::vector<FEATURE_RECORD*> usersOf(FEATURE_RECORD* record) {
     return out;
 }
 
+bool ownPartEdge(FEATURE_RECORD* record, tag_t source) {
+    return compositeEdgeOf(source) && PART_ask_part_of_object(source) == CM_ask_part(record->GetPart());
+}
+
 // A source in another part is rebuilt (or edited) by its own part's update,
 // which does not reach the features of other parts: after every update,
 // associative features whose sources changed since their last build are
@@ -274,7 +278,18 @@ void rebuildStale(void*) {
             if (known == sourcesOf().end() || built == compositeBuiltFrom().end()) continue;
             std::vector<Print> now;
             // A lost source is stale too: the rebuild reports it on the record.
-            if (!printsOf(known->second, now) || now != built->second) stale.push_back(r);
+            if (!printsOf(known->second, now) || now.size() != built->second.size()) {
+                stale.push_back(r);
+                continue;
+            }
+            // An edge of the record's own part is copied where the record
+            // stands in the history (its body is a parent): a later feature
+            // of the part that moves the edge does not move the copy.
+            for (std::size_t i = 0; i < now.size(); ++i)
+                if (now[i] != built->second[i] && !ownPartEdge(r, known->second[i])) {
+                    stale.push_back(r);
+                    break;
+                }
         }
     for (FEATURE_RECORD* r : stale)
         if (CM_apply_frec(r, true) == 0)

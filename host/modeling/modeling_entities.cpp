@@ -10,12 +10,12 @@
 #include "modeling_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/chamfer.h"
+#include "vemo/face_features.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/sc.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/datum_csys.h"
-#include "vemo/face_features.h"
 #include "vemo/known_errors.h"
 #include "vemo/measure.h"
 #include "vemo/bcurve_def.h"
@@ -236,6 +236,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_END_CAPS, "The end caps of the swept body could not be made or sewn on."},
     {MODL_ERR_ANCHOR_POINT, "The anchor point was not found on the body."},
     {MODL_ERR_FACE_NOT_LOADED, "Part of face could not be loaded"},
+    {MODL_ERR_OFFSET_DISTANCE_TOO_SMALL, "The offset distance must be larger than the distance tolerance."},
     {MODL_ERR_EDGE_NOT_LOADED, "Part of edge could not be loaded"},
     {MODL_ERR_EDGE_NOT_FOUND, "The edge could not be found."},
     {MODL_ERR_NOT_A_PLANE, "The object is neither a planar face nor a datum plane."},
@@ -362,6 +363,8 @@ const ERROR_table_entry_s kServicesTable[] = {
 
 const ERROR_table_entry_s kPlacementOffsetTable[] = {
     {MODL_ERR_PLACEMENT_OFFSET, "The placement sheet could not be offset."}, {0, nullptr}};
+const ERROR_table_entry_s kOffsetFacesOfBodiesTable[] = {
+    {MODL_ERR_OFFSET_FACES_OF_BODIES, "The faces to offset lie on more than one body."}, {0, nullptr}};
 const ERROR_table_entry_s kPlacementExtendTable[] = {
     {MODL_ERR_PLACEMENT_EXTEND, "The placement sheet could not be extended."}, {0, nullptr}};
 const ERROR_table_entry_s kSubtractEmptyTable[] = {
@@ -410,6 +413,7 @@ struct ModelingEntitiesRegistrar {
         ERROR_register_decoder_fn(1720000, 1000, ERROR_decode_in_table, kSketchDatumTable);
         ERROR_register_decoder_fn(MODL_ERR_PLACEMENT_OFFSET, 1, ERROR_decode_in_table, kPlacementOffsetTable);
         ERROR_register_decoder_fn(MODL_ERR_PLACEMENT_EXTEND, 1, ERROR_decode_in_table, kPlacementExtendTable);
+        ERROR_register_decoder_fn(MODL_ERR_OFFSET_FACES_OF_BODIES, 1, ERROR_decode_in_table, kOffsetFacesOfBodiesTable);
         ERROR_register_decoder_fn(MODL_ERR_SUBTRACT_EMPTY, 1, ERROR_decode_in_table, kSubtractEmptyTable);
     }
 } g_modelingEntitiesRegistrar;

@@ -22,6 +22,7 @@
 #include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
+#include "vemo/sc_intent_rules.h"
 #include "vemo/sketch.h"
 #include "vemo/sm.h"
 
@@ -241,6 +242,21 @@ struct ScAccess {
         resetRules(tag);
         for (std::size_t r = 0; r < kinds.size(); ++r) addRule(tag, kinds[r].first, kinds[r].second, kept[r]);
         return dropped;
+    }
+    static std::vector<SC_rule_data_s> ruleData(tag_t tag) {
+        SC_collector* c = collector(tag);
+        std::vector<SC_rule_data_s> out;
+        int at = 0;
+        for (int r = 0; r < count(c->m_ruleKinds); ++r) {
+            SC_rule_data_s rule;
+            rule.kind = c->m_ruleKinds->GetValue(r);
+            rule.angle = c->m_ruleAngles->GetValue(r);
+            const int n = c->m_ruleCounts->GetValue(r);
+            for (int i = 0; i < n; ++i) rule.tags.push_back(c->m_ruleTags->GetValue(at + i));
+            out.push_back(std::move(rule));
+            at += n;
+        }
+        return out;
     }
     static tag_t copy(tag_t tag) {
         SC_collector* c = collector(tag);
@@ -539,6 +555,15 @@ std::vector<tag_t> SC_ask_datum_planes(tag_t collector) {
 std::vector<tag_t> SC_ask_rule_bodies(tag_t collector) { return ScAccess::ruleTags(collector, SC_RULE_BODY_FACES); }
 void SC_collector_reset(tag_t collector) { ScAccess::resetRules(collector); }
 tag_t SC_collector_copy(tag_t collector) { return ScAccess::copy(collector); }
+std::vector<SC_rule_data_s> SC_ask_rule_data(tag_t collector) { return ScAccess::ruleData(collector); }
+void SC_add_rule_data(tag_t collector, const SC_rule_data_s& rule) {
+    switch (rule.kind) {
+        case SC_RULE_FACES: case SC_RULE_TANGENT_FACES: case SC_RULE_REFERENCES: case SC_RULE_EDGES:
+        case SC_RULE_BODIES: case SC_RULE_DATUM_PLANES: case SC_RULE_BODY_FACES: break;
+        default: Vemo::Modeling::Raise(ERROR_INVALID_ARGUMENT, "rule kind %d is unknown", rule.kind);
+    }
+    ScAccess::addRule(collector, rule.kind, rule.angle, rule.tags);
+}
 void SC_collector_assign(tag_t target, tag_t source) { ScAccess::assign(target, source); }
 
 int SC_ask_rule_count(tag_t collector) { return ScAccess::ruleCount(collector); }

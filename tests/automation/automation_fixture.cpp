@@ -40,7 +40,11 @@
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CuttingSideFacesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ExcessMaterialBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ExcessMaterial_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ManufacturingDataBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShipFlatPatternBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelDistributionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ManufacturingPreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
@@ -113,10 +117,13 @@
 #include "test_builder.h"
 #include "vemo/error.h"
 #include "vemo/jam.h"
+#include "vemo/klink.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
+#include "vemo/rule.h"
 #include "vemo/spreadsheet.h"
+#include "vemo/text.h"
 
 using namespace Vemo;
 
@@ -402,6 +409,10 @@ Made MakeObject(const std::string& cls) {
     }
     if (cls == "Features.ShipDesign.CuttingSideFacesBuilder") o = ShipJA::CuttingSideFacesBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.MarkingLineBuilder") o = ShipJA::MarkingLineBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ExcessMaterialBuilder") o = ShipJA::ExcessMaterialBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ShipFlatPatternBuilder") o = ShipJA::ShipFlatPatternBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.SteelDistributionBuilder")
+        o = ShipJA::SteelDistributionBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.RebaseBuilder") o = ShipJA::RebaseBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.ShipFeatureConverter") o = ShipJA::ShipFeatureConverterFactory::Create(part);
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")
@@ -511,6 +522,24 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);
     if (cls == "Features.ShipDesign.Profile") CM_create_frec(cm, Ship::ProfileClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
+    if (cls == "Features.ShipDesign.ExcessMaterial") CM_create_frec(cm, Ship::ExcessMaterialClassId, &record);
+    // The flat pattern and the distribution are rule-language features: a
+    // record driven by an instance.
+    if (cls == "Features.ShipDesign.ShipFlatPattern" || cls == "Features.ShipDesign.SteelDistribution") {
+        const std::string name = cls == "Features.ShipDesign.ShipFlatPattern" ? "autofx_flat" : "autofx_distribution";
+        TEXT_s* root = TEXT_create("Root:");
+        TEXT_s* child = TEXT_create(name.c_str());
+        TEXT_s* ruleClass = TEXT_create("orvo_ship_parameter");
+        const tag_t partTag = OM_ask_object_tag(part);
+        if (KBL_create_child_rule(partTag, root, child, ruleClass, 0, nullptr, nullptr, nullptr) == 0)
+            if (IM::Instance* instance =
+                    KBL_ask_part_from_name_chain(IM_ask_instance_manager(partTag), ("root:" + name + ":").c_str()))
+                record = ZR_create_feature(cm, instance);
+        TEXT_free(root);
+        TEXT_free(child);
+        TEXT_free(ruleClass);
+        KBL_clear_error();
+    }
     if (cls == "Features.ShipDesign.PlateSystem") CM_create_frec(cm, Ship::BasicDesign::PlateSystemClassId, &record);
     if (cls == "Features.ShipDesign.ProfileSystem") CM_create_frec(cm, Ship::BasicDesign::ProfileSystemClassId, &record);
     if (cls == "Features.ShipDesign.StiffenerSystem")

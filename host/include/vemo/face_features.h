@@ -26,6 +26,12 @@ enum {
     FACEF_ERR_NOT_PLANAR = 641754,   // a face a plane cannot divide here (not planar, or parallel to it)
     FACEF_ERR_NO_DIRECTION = 641755  // a taper without a draw direction or neutral plane
 };
+// Host codes of offsets of faces that builders on top of them refuse before
+// building (block 670000..674999 of host/modeling).
+enum {
+    MODL_ERR_OFFSET_FACES_OF_BODIES = 674877,    // faces to offset that lie on more than one body
+    MODL_ERR_OFFSET_DISTANCE_TOO_SMALL = 670281  // an offset distance not above the distance tolerance
+};
 
 enum { TAPER_TYPE_FACES = 0, TAPER_TYPE_EDGES = 1 };
 

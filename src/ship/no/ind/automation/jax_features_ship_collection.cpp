@@ -50,6 +50,8 @@
 #include "ship/no/ind/Ship_MarkingLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ManufacturingDataBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ExcessMaterialBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelDistributionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InsertFramesBuilder_SchemaRegistrant.h"
@@ -68,7 +70,9 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/ja_features_ship_collection_jam.h"
 #include "vemo/debug.h"
+#include "vemo/error.h"
 #include "vemo/feature.h"
+#include "vemo/known_errors.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
 
@@ -224,6 +228,23 @@ int JAX_FEATURE_create_update_ship_library_builder(tag_t object, tag_t updateShi
                                                          RecordToEdit(updateShipLibrary))
                    ->ask_tag();
     return 0;
+}
+
+int JAX_FEATURE_create_excess_material_builder(tag_t object, tag_t excessMaterial, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::ExcessMaterialBuilderFactory>(object, excessMaterial, builder);
+}
+
+int JAX_FEATURE_create_steel_distribution_builder(tag_t object, tag_t steelDistribution, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::SteelDistributionBuilderFactory>(object, steelDistribution, builder);
+}
+
+// Plates are prepared by the plate preparation builder now: this creator
+// makes nothing and says so.
+int JAX_FEATURE_create_ship_flat_pattern_builder(tag_t, tag_t, tag_t* builder) {
+    if (builder) *builder = NULL_TAG;
+    ERROR_note(__FILE__, __LINE__, MODL_ERR_FEATURE_GONE,
+               "Function has been obsoleted, please use JAX_FEATURE_create_plate_preparation_builder.");
+    return MODL_ERR_FEATURE_GONE;
 }
 
 int JAX_FEATURE_create_profile_builder(tag_t object, tag_t profile, tag_t* builder) {

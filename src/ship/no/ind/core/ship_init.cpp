@@ -9,6 +9,7 @@
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_error_table.h"
 #include "ship/no/ind/marking/Ship_MarkingLine_method.h"
+#include "ship/no/ind/mfgoutput/Ship_ExcessMaterial_method.h"
 #include "ship/no/ind/endcuts/Ship_Bracket_method.h"
 #include "ship/no/ind/stdparts/Ship_StdPartAPOCallbacks.h"
 #include "ship/no/ind/endcuts/Ship_Cutout_method.h"
@@ -142,6 +143,7 @@ extern "C" void SHIP_init_module() {
     // here when it builds the feature.
     MarkingLine_init_method();
     EndCut_init_method();
+    ExcessMaterial_init_method();
     Cutout_init_method();
     Bracket_init_method();
     ProfileCutout_init_method();
