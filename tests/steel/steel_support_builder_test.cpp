@@ -124,11 +124,7 @@ TEST_F(SteelSupportBuilderTest, CommitStampsTheBodies) {
     } cases[] = {{"profile in steel grade a", 1, 1, "PROFILE", "STEEL GRADE A"}, {"no material", 0, 0, "PLATE", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PART_close_all();
-        PlateFx::NewPart("steel_support");
-        m_part = OM_ask_object_tag(CONTEXT_ask_work_part());
-        m_cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
-        UseLibrary();
+        FreshPart();
         auto b = ByCsys("0", "100");
         Caps(*b, JA_STEEL_SUPPORT_BUILDER_CapOptions_TwoSided, "5", "5");
         b->SetAttributeName(c.name);

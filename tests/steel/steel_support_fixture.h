@@ -73,6 +73,11 @@ protected:
             << "MANUFACTURING_MATERIAL\nMANUFACTURING_MATERIAL steel grade a\n# MANUFACTURING_MATERIAL x\n"
                "MANUFACTURING_MATERIAL\ts355\n";
         KEELFORM_init_zanqkun();
+        FreshPart();
+    }
+    // Every part closed; a new work part holding the library.
+    void FreshPart() {
+        PART_close_all();
         PlateFx::NewPart("steel_support");
         m_part = OM_ask_object_tag(CONTEXT_ask_work_part());
         m_cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());

@@ -69,11 +69,7 @@ TEST_F(SteelSupportFeature, ExtrusionsLieWhereThePlacementAndCapsPutThem) {
     };
     for (const SupportPlacementCase& c : cases) {
         SCOPED_TRACE(c.what);
-        PART_close_all();
-        PlateFx::NewPart("steel_support");
-        m_part = OM_ask_object_tag(CONTEXT_ask_work_part());
-        m_cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
-        UseLibrary();
+        FreshPart();
         auto b = NewBuilder();
         switch (c.by) {
             case kSupportByCsys:
