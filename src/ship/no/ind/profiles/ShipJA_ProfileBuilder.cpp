@@ -14,6 +14,7 @@
 
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/endcuts/ship_older_features.h"
@@ -54,15 +55,6 @@ namespace {
 const int kProfileLibrary = 0, kBeltLibrary = 1, kEndCutLibrary = 3;
 
 // A new host array of new copies of the strings; 0 and null for none.
-int profileHandOut(const std::vector<std::string>& strings, char*** out) {
-    if (out) *out = nullptr;
-    if (strings.empty() || !out) return static_cast<int>(strings.size());
-    auto** a = static_cast<char**>(SM_alloc(strings.size() * sizeof(char*)));
-    for (std::size_t i = 0; i < strings.size(); ++i) a[i] = SM_string_copy(strings[i].c_str());
-    *out = a;
-    return static_cast<int>(strings.size());
-}
-
 std::vector<std::string> profileNamesOf(const SizeList* list) {
     std::vector<std::string> out;
     if (!list) return out;
@@ -213,37 +205,37 @@ void ProfileBuilder::GetBeltLibOptions() {
 int ProfileBuilder::GetProfileTypes(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetProfileTypesCount(); ++i) v.emplace_back(GetProfileTypesList(i));
-    return profileHandOut(v, out);
+    return Ship::HandOutStrings(v, out);
 }
 
 int ProfileBuilder::GetBeltTypes(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetBeltTypesCount(); ++i) v.emplace_back(GetBeltTypesList(i));
-    return profileHandOut(v, out);
+    return Ship::HandOutStrings(v, out);
 }
 
 int ProfileBuilder::GetProfileSizes(int type, char*** out) {
     if (out) *out = nullptr;
     if (GetProfileSizeCount() == 0) return 0;
-    return profileHandOut(profileNamesOf(GetProfileSizeList(type)), out);
+    return Ship::HandOutStrings(profileNamesOf(GetProfileSizeList(type)), out);
 }
 
 int ProfileBuilder::GetBeltSizes(int type, char*** out) {
     if (out) *out = nullptr;
     if (GetBeltSizeCount() == 0) return 0;
-    return profileHandOut(profileNamesOf(GetBeltSizeList(type)), out);
+    return Ship::HandOutStrings(profileNamesOf(GetBeltSizeList(type)), out);
 }
 
 int ProfileBuilder::GetAvailableAttributeNames(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetAvailableAttributeNamesCount(); ++i) v.emplace_back(GetAvailableAttributeName(i));
-    return profileHandOut(v, out);
+    return Ship::HandOutStrings(v, out);
 }
 
 int ProfileBuilder::GetAvailableAttributeMaterials(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetAvailableAttributeMaterialsCount(); ++i) v.emplace_back(GetAvailableAttributeMaterial(i));
-    return profileHandOut(v, out);
+    return Ship::HandOutStrings(v, out);
 }
 
 std::string ProfileBuilder::ChosenSectionName() const {

@@ -11,6 +11,7 @@
 #include "ship/no/ind/Ship_SteelSupport_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/core/ship_utils_sketch.h"
 #include "ship/no/ind/endcuts/ship_cut_builders.h"
@@ -45,16 +46,6 @@ namespace {
 const char kSteelSupportBuilderSource[] = "src/ship/no/ind/ShipJA_SteelSupportBuilder";
 const int kSupportLibrary = JA_UPDATE_SHIP_LIBRARY_BUILDER_ship_lib_option_type_Support;
 const int kSupportCapLibrary = JA_UPDATE_SHIP_LIBRARY_BUILDER_ship_lib_option_type_SupportCap;
-
-// The count and a host-memory array of host-memory copies; null and 0 for
-// an empty list.
-int supportHandOut(const std::vector<std::string>& list, char*** out) {
-    if (out) *out = nullptr;
-    if (list.empty() || !out) return static_cast<int>(list.size());
-    *out = static_cast<char**>(SM_alloc(list.size() * sizeof(char*)));
-    for (std::size_t i = 0; i < list.size(); ++i) (*out)[i] = SM_string_copy(list[i].c_str());
-    return static_cast<int>(list.size());
-}
 
 std::vector<std::string> supportSizesOf(const SizeList* list) {
     std::vector<std::string> out;
@@ -103,35 +94,35 @@ SteelSupport* SteelSupportBuilder::SupportOf() const {
 int SteelSupportBuilder::GetAvailableAttributeNames(char*** names) const {
     std::vector<std::string> list;
     for (int i = 0; i < GetAvailableAttributeNamesCount(); ++i) list.emplace_back(GetAvailableAttributeName(i));
-    return supportHandOut(list, names);
+    return Ship::HandOutStrings(list, names);
 }
 
 int SteelSupportBuilder::GetAvailableAttributeMaterials(char*** materials) const {
     std::vector<std::string> list;
     for (int i = 0; i < GetAvailableAttributeMaterialsCount(); ++i) list.emplace_back(GetAvailableAttributeMaterial(i));
-    return supportHandOut(list, materials);
+    return Ship::HandOutStrings(list, materials);
 }
 
 int SteelSupportBuilder::GetAvailableSupportTypes(char*** types) const {
     std::vector<std::string> list;
     for (int i = 0; i < GetAvailableSupportTypesCount(); ++i) list.emplace_back(GetAvailableSupportType(i));
-    return supportHandOut(list, types);
+    return Ship::HandOutStrings(list, types);
 }
 
 int SteelSupportBuilder::GetAvailableCapTypes(char*** types) const {
     std::vector<std::string> list;
     for (int i = 0; i < GetAvailableCapTypesCount(); ++i) list.emplace_back(GetAvailableCapType(i));
-    return supportHandOut(list, types);
+    return Ship::HandOutStrings(list, types);
 }
 
 int SteelSupportBuilder::GetAvailableSupportSizes(int type, char*** sizes) const {
     if (sizes) *sizes = nullptr;
-    return supportHandOut(supportSizesOf(GetAvailableSupportSizeList(type)), sizes);
+    return Ship::HandOutStrings(supportSizesOf(GetAvailableSupportSizeList(type)), sizes);
 }
 
 int SteelSupportBuilder::GetAvailableCapSizes(int type, char*** sizes) const {
     if (sizes) *sizes = nullptr;
-    return supportHandOut(supportSizesOf(GetAvailableCapSizeList(type)), sizes);
+    return Ship::HandOutStrings(supportSizesOf(GetAvailableCapSizeList(type)), sizes);
 }
 
 int SteelSupportBuilder::GetCurrentAvailableSupportSizes(char*** sizes) const {
