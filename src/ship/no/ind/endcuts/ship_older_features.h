@@ -1,8 +1,9 @@
 // What the callbacks of the older features (those deriving from the host's
-// feature parameters directly: cutout, bracket, profile cutout) share: the
-// frame's delete and delete-links behaviour, their expression lists and the
+// feature parameters directly: cutout, bracket, profile cutout, steel
+// support) share: the frame's delete and delete-links behaviour, their
+// expression lists, the aiming and limits of their slave extrusions and the
 // feature attributes each registration sets; and the commit of their
-// builders.
+// builders and the conversion of their rule-language forerunners.
 #pragma once
 #include <functional>
 #include <string>
