@@ -171,6 +171,12 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Feature_Identifier_Bracket", "BRACKET"},
         {"PMAN_Ship_Bracket_Layer", "0"},
         {"PMAN_Ship_Bracket_Color", "42"},
+        // Steel supports: the name prefix of support features, the layer
+        // their bodies are moved to (0: they stay where they are made) and
+        // their colour.
+        {"PMAN_Ship_Feature_Identifier_Support", "SUPPORT"},
+        {"PMAN_Ship_Support_Layer", "0"},
+        {"PMAN_Ship_Support_Color", "42"},
         // Manufacturing mode: the layer the manufacturing body of a design
         // element switched to manufacturing goes to.
         {"PMAN_Ship_ShipbuildingTools_ManufacturingMode_MfgLayer", "70"},

@@ -14,8 +14,11 @@
 #include "vemo/commit_services.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/exp_units.h"
+#include "vemo/kernel_types.h"
 #include "vemo/feature.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
@@ -55,6 +58,23 @@ protected:
 OM::AttributeId SO_direction::m_parentsAttId;
 int SO_directionClassId = 0;
 
+// A plane object through a planar face, moved along the face's normal by an
+// expression of the part.
+class SO_plane : public PLANE {
+public:
+    static OM::Object* Create(void* memory, int classId, void* context) {
+        return memory ? new (memory) SO_plane(classId, context) : nullptr;
+    }
+    OM::TagVla* m_parents = nullptr;
+    tag_t m_offset = NULL_TAG;
+    static OM::AttributeId m_parentsAttId, m_offsetAttId;
+
+protected:
+    SO_plane(int classId, void* context) : PLANE(classId, context) {}
+};
+OM::AttributeId SO_plane::m_parentsAttId, SO_plane::m_offsetAttId;
+int SO_planeClassId = 0;
+
 namespace {
 
 #pragma GCC diagnostic push
@@ -77,6 +97,14 @@ struct SmartObjectRegistrar {
         };
         static OM::HostClassRegistration rd("Vemo::SO_direction", "Vemo::DIRR", did, 0, directionAttrs, 1, &D::Create,
                                             [](void*) -> unsigned int { return sizeof(D); });
+        using P = SO_plane;
+        int* pid = &SO_planeClassId;
+        static OM::ClassAttributeStruct planeAttrs[] = {
+            HostAttribute(pid, &P::m_parentsAttId, "m_parents", offsetof(P, m_parents), 0xffff0009, 1, 0x200),
+            HostAttribute(pid, &P::m_offsetAttId, "m_offset", offsetof(P, m_offset), OM::OM_TYPE_TAG, 1),
+        };
+        static OM::HostClassRegistration rp("Vemo::SO_plane", "Vemo::PLANE", pid, 0, planeAttrs, 2, &P::Create,
+                                            [](void*) -> unsigned int { return sizeof(P); });
     }
 } g_smartObjectRegistrar;
 #pragma GCC diagnostic pop
@@ -89,10 +117,16 @@ SO_direction* smartDirectionOf(tag_t tag) {
     return static_cast<SO_direction*>(Modeling::ObjectOfClass(tag, SO_directionClassId));
 }
 
-// The parents of either kind.
+SO_plane* smartPlaneOf(tag_t tag) {
+    auto* p = static_cast<SO_plane*>(Modeling::ObjectOfClass(tag, SO_planeClassId));
+    return p && p->m_parents && p->m_parents->GetCount() > 0 ? p : nullptr;
+}
+
+// The parents of each kind.
 OM::TagVla* parentsOf(tag_t tag) {
     if (SO_smart_object* s = smartOf(tag)) return s->m_parents;
     if (SO_direction* d = smartDirectionOf(tag)) return d->m_parents;
+    if (SO_plane* p = smartPlaneOf(tag)) return p->m_parents;
     ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "tag %u is no smart object", tag);
 }
 
@@ -119,6 +153,29 @@ bool hasParents(const SO_direction* d) { return d->m_parents && d->m_parents->Ge
 bool directionOfParents(SO_direction* d, double out[3]) {
     const int n = d->m_parents ? d->m_parents->GetCount() : 0;
     return n == 2 && directionBetween(d->m_parents->GetValue(0), d->m_parents->GetValue(1), out);
+}
+
+// The plane of the face moved along its normal by the offset expression's
+// value; false when the face is gone or not planar.
+bool planeOfParents(const SO_plane* p, double origin[3], double normal[3]) {
+    int kind = 0;
+    double radius = 0;
+    if (!p->m_parents || p->m_parents->GetCount() != 1) return false;
+    if (!MODL_ask_face_data(p->m_parents->GetValue(0), &kind, origin, normal, &radius) || kind != QG_CLASS_plane)
+        return false;
+    auto* offset = static_cast<EXP_expression*>(p->m_offset ? TAG_ask_pointer_of_tag(p->m_offset) : nullptr);
+    const double d = offset ? EXP_ask_value_of_exp(offset) : 0.0;
+    for (int i = 0; i < 3; ++i) origin[i] += d * normal[i];
+    return true;
+}
+
+void setPlaneValues(SO_plane* p, const double origin[3], const double normal[3]) {
+    const double* o = ModelingAccess::origin(p);
+    const double* n = ModelingAccess::normal(p);
+    if (o[0] != origin[0] || o[1] != origin[1] || o[2] != origin[2])
+        OM::OM_set_reals(p, ModelingAccess::planeOriginAttId, 3, origin);
+    if (n[0] != normal[0] || n[1] != normal[1] || n[2] != normal[2])
+        OM::OM_set_reals(p, ModelingAccess::planeNormalAttId, 3, normal);
 }
 
 double pointDistanceOf(tag_t from, tag_t to) {
@@ -176,7 +233,26 @@ tag_t SO_create_direction_two_points(tag_t from, tag_t to) {
 
 bool SO_is_smart_object(tag_t object) {
     SO_direction* d = smartDirectionOf(object);
-    return smartOf(object) != nullptr || (d && hasParents(d));
+    return smartOf(object) != nullptr || (d && hasParents(d)) || smartPlaneOf(object) != nullptr;
+}
+
+tag_t SO_create_plane_through_face(tag_t face, const char* offset) {
+    PART_part* work = CONTEXT_ask_work_part();
+    if (!work) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A smart object needs a work part.");
+    int kind = 0;
+    double origin[3], normal[3], radius = 0;
+    if (!MODL_ask_face_data(face, &kind, origin, normal, &radius) || kind != QG_CLASS_plane)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no planar face.", face);
+    const tag_t part = OM_ask_object_tag(work);
+    const UNIT_unit* length = UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH);
+    EXP_expression* exp = EXP_create_sys_exp_with_units_all_errors(part, offset && *offset ? offset : "0", length);
+    auto* p = static_cast<SO_plane*>(OM_create_object(SO_planeClassId));
+    OM_set_array_length(p, SO_plane::m_parentsAttId, 1);
+    p->m_parents->SetOneWayTagValue(SO_plane::m_parentsAttId, 0, face);
+    OM_set_tag(p, SO_plane::m_offsetAttId, OM_ask_object_tag(exp));
+    planeOfParents(p, origin, normal);
+    setPlaneValues(p, origin, normal);
+    return OM_ask_object_tag(p);
 }
 
 namespace Vemo {
@@ -237,10 +313,18 @@ void SO_add_parents_to_set(tag_t smartObject, OM::Set* set, const FEATURE_RECORD
 
 tag_t SO_ask_expression(tag_t smartObject) {
     if (smartDirectionOf(smartObject)) return NULL_TAG;
+    if (SO_plane* p = smartPlaneOf(smartObject)) return p->m_offset;
     return checked(smartObject)->m_expression;
 }
 
 void SO_evaluate(tag_t smartObject) {
+    if (SO_plane* p = smartPlaneOf(smartObject)) {
+        double origin[3], normal[3];
+        if (!planeOfParents(p, origin, normal))
+            Modeling::Raise(MODL_ERR_BAD_VECTOR, "The face of the plane is gone or no longer planar.");
+        setPlaneValues(p, origin, normal);
+        return;
+    }
     if (SO_direction* d = smartDirectionOf(smartObject)) {
         double u[3];
         if (!directionOfParents(d, u))
@@ -271,6 +355,11 @@ bool SO_update(tag_t object) {
 }
 
 void SO_delete_parms(tag_t smartObject) {
+    if (SO_plane* p = smartPlaneOf(smartObject)) {
+        // The plane stays where it was last evaluated, a plain plane.
+        OM::OM_set_array_length(p, SO_plane::m_parentsAttId, 0);
+        return;
+    }
     if (SO_direction* d = smartDirectionOf(smartObject)) {
         if (!hasParents(d)) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "tag %u is no smart object", smartObject);
         double u[3];

@@ -65,6 +65,8 @@
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelSupportBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelSupport_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Bracket_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
@@ -387,6 +389,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipEndCutBuilder") o = ShipJA::ShipEndCutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipCutoutBuilder") o = ShipJA::CutoutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.CustomBracketBuilder") o = ShipJA::CustomBracketBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.SteelSupportBuilder") o = ShipJA::SteelSupportBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ProfileBuilder") o = ShipJA::ProfileBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipCoordinatesBuilder") {
         // The builder needs a named grid plane on each axis of the root part.
@@ -520,6 +523,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);
+    if (cls == "Features.ShipDesign.SteelSupport") CM_create_frec(cm, Ship::SteelSupportClassId, &record);
     if (cls == "Features.ShipDesign.Profile") CM_create_frec(cm, Ship::ProfileClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (cls == "Features.ShipDesign.ExcessMaterial") CM_create_frec(cm, Ship::ExcessMaterialClassId, &record);

@@ -94,7 +94,7 @@ TEST(ShipConfigReader, ManufacturingMaterialsAreTheValuesOfLinesThatStartWithThe
     } cases[] = {
         {"two lines in file order", "MANUFACTURING_MATERIAL s235\nMANUFACTURING_MATERIAL\tah36 grade b\n",
          {"", "S235", "AH36 GRADE B"}},
-        {"a blank value", "MANUFACTURING_MATERIAL   \n", {"", ""}},
+        {"a blank value adds nothing", "MANUFACTURING_MATERIAL   \nMANUFACTURING_MATERIAL\n", {""}},
         {"the key inside a line or a longer word",
          "# MANUFACTURING_MATERIAL old\nOLD_MANUFACTURING_MATERIAL x\nMANUFACTURING_MATERIALS y\n", {""}},
         {"letters beyond ASCII", "MANUFACTURING_MATERIAL stål é\n", {"", "STÅL É"}},

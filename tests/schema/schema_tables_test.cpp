@@ -223,7 +223,8 @@ const std::set<std::string> &setterKinds() {
 }
 
 bool parseSetter(const std::string &item, Setter &out) {
-    static const TestText::Pattern re(R"(^(\w+)\((.*)\) ([a-z -]+?)( private| protected)?( virtual)?$)");
+    static const TestText::Pattern re(
+        R"(^(\w+)\((.*)\) ([a-z -]+?)( private| protected)?( virtual)?( empty when unsized)?$)");
     TestText::Match m;
     if (!re.matches(item, m)) return false;
     out.name = m[1];
@@ -231,6 +232,8 @@ bool parseSetter(const std::string &item, Setter &out) {
     out.kind = m[3];
     out.access = m.matched(4) ? m[4].substr(1) : "public";
     out.isVirtual = m.matched(5);
+    // Only a string list's getter can answer "" for a list never made.
+    if (m.matched(6) && out.kind != "nth string") return false;
     return setterKinds().count(out.kind) != 0;
 }
 

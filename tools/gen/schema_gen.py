@@ -424,6 +424,8 @@ class ClassWriter:
         if at.kind == TEXT:
             self.getter(get, s.access, inline=f"Vemo::UString {get}(int index) const {{\n        {missing}\n        return Vemo::UString({m}->GetValue(index));\n    }}")
         elif at.kind == STRING:
+            if s.empty_when_unsized:
+                missing = f"if (!{m}) return \"\";"
             self.getter(get, s.access, inline=f"const char* {get}(int index) const {{\n        {missing}\n        return {m}->GetValue(index);\n    }}")
         else:
             value = f"{m}->GetValue(index)"

@@ -16,6 +16,8 @@ class Setter:
     kind: str
     access: str = "public"
     virtual: bool = False
+    # The getter of an nth string answers "" while the list was never made.
+    empty_when_unsized: bool = False
 
 
 @dataclass
@@ -152,6 +154,9 @@ SETTER_KINDS = {
 
 def parse_setter(text: str, where: str) -> Setter:
     name, params, rest = call_parts(text, where)
+    empty_when_unsized = rest.endswith(" empty when unsized")
+    if empty_when_unsized:
+        rest = rest[: -len(" empty when unsized")].strip()
     virtual = rest.endswith(" virtual") or rest == "virtual"
     if virtual:
         rest = rest[: -len("virtual")].strip()
@@ -161,7 +166,9 @@ def parse_setter(text: str, where: str) -> Setter:
             access, rest = a, rest[: -len(a) - 1].strip()
     if rest not in SETTER_KINDS:
         raise TableError(f"{where}: unknown setter kind {rest!r} in {text!r}")
-    return Setter(name, params, rest, access, virtual)
+    if empty_when_unsized and rest != "nth string":
+        raise TableError(f"{where}: 'empty when unsized' applies to an nth string only: {text!r}")
+    return Setter(name, params, rest, access, virtual, empty_when_unsized)
 
 
 def parse_factory(text: str, where: str) -> Factory:

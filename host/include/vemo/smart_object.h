@@ -33,6 +33,14 @@ tag_t SO_create_point_distance(const char* name, tag_t from, tag_t to);
 // ERROR_INVALID_ARGUMENT for parents that are no points of the work part and
 // MODL_ERR_BAD_VECTOR for two points at one place.
 tag_t SO_create_direction_two_points(tag_t from, tag_t to);
+// A new plane object of the work part through a planar face, moved along
+// the face's normal by an offset: a plane object (PLANE_ask answers it, as
+// the face and the offset were when it was last evaluated) whose offset is
+// a new expression of the part's length unit with that formula ("0" for
+// none), and a smart object whose parent is the face; SO_ask_expression
+// answers the offset. Raises ERROR_INVALID_ARGUMENT without a work part or
+// for a face that is not planar.
+tag_t SO_create_plane_through_face(tag_t face, const char* offset);
 bool SO_is_smart_object(tag_t object);
 // The smart object of that name in the part; NULL_TAG when none.
 tag_t SO_ask_object_of_name(const Vemo::PART_part* part, const char* name);

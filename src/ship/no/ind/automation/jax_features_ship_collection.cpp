@@ -36,6 +36,7 @@
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelSupportBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PillarBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PillarParms_SchemaRegistrant.h"
@@ -269,6 +270,10 @@ int JAX_FEATURE_create_ship_end_cut_builder(tag_t object, tag_t shipEndCut, tag_
 
 int JAX_FEATURE_create_custom_bracket_builder(tag_t object, tag_t customBracket, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::CustomBracketBuilderFactory>(object, customBracket, builder);
+}
+
+int JAX_FEATURE_create_steel_support_builder(tag_t object, tag_t steelSupport, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::SteelSupportBuilderFactory>(object, steelSupport, builder);
 }
 
 int JAX_FEATURE_create_ship_profile_cutout_builder(tag_t object, tag_t profileCutout, tag_t* builder) {

@@ -21,6 +21,7 @@
 #include "ship/no/ind/mfgcurves/Ship_ShellExpansion_method.h"
 #include "ship/no/ind/profiles/Ship_LastSlave_method.h"
 #include "ship/no/ind/profiles/Ship_Profile_method.h"
+#include "ship/no/ind/steel/Ship_SteelSupport_method.h"
 #include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/om_host.h"
@@ -148,6 +149,7 @@ extern "C" void SHIP_init_module() {
     Bracket_init_method();
     ProfileCutout_init_method();
     Profile_init_method();
+    SteelSupport_init_method();
     ShellExpansion_init_method();
     LastSlave_init_method();
     Intersections_init_method();

@@ -125,6 +125,15 @@ std::string UpperCaseUtf8(const std::string& text, std::size_t maxBytes) {
     return out;
 }
 
+int HandOutStrings(const std::vector<std::string>& list, char*** out) {
+    if (out) *out = nullptr;
+    if (list.empty() || !out) return static_cast<int>(list.size());
+    auto** a = static_cast<char**>(SM_alloc(list.size() * sizeof(char*)));
+    for (std::size_t i = 0; i < list.size(); ++i) a[i] = SM_string_copy(list[i].c_str());
+    *out = a;
+    return static_cast<int>(list.size());
+}
+
 std::string UpperCaseUtf8(const std::string& text) { return UpperCaseUtf8(text, std::string::npos); }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) { return UpperCaseUtf8(a) == UpperCaseUtf8(b); }

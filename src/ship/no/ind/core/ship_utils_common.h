@@ -28,6 +28,10 @@ namespace Ship {
 KEELFORM_EXPORT std::string UpperCaseUtf8(const std::string& text);
 // The same, cut to at most `maxBytes` bytes at a character boundary.
 std::string UpperCaseUtf8(const std::string& text, std::size_t maxBytes);
+// A list handed out to a caller: its count, and in `out` (when given) a
+// host-memory array of host-memory copies the caller frees, each and then
+// the array; null for an empty list.
+KEELFORM_EXPORT int HandOutStrings(const std::vector<std::string>& list, char*** out);
 // Equal ignoring case (by the upper case above).
 bool EqualIgnoringCase(const std::string& a, const std::string& b);
 

@@ -88,8 +88,9 @@ std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials() {
         // The key is the whole first word, not the start of a longer one.
         if (afterKey < line.size() && blanks.find(line[afterKey]) == std::string::npos) continue;
         const std::size_t value = line.find_first_not_of(blanks, afterKey);
-        const std::string text =
-            value == std::string::npos ? std::string() : line.substr(value, line.find_last_not_of(blanks) + 1 - value);
+        // A key with nothing after it names no material.
+        if (value == std::string::npos) continue;
+        const std::string text = line.substr(value, line.find_last_not_of(blanks) + 1 - value);
         out.push_back(Vemo::Ship::UpperCaseUtf8(text, 255));
     }
     return out;

@@ -23,6 +23,7 @@ KEELFORM_EXPORT char* SHIP_UTILS_get_value_from_file(const char* fileName, const
 // "rarevire_manufacturing_config.dat" whose first word is
 // "MANUFACTURING_MATERIAL": the rest of the line after the key and the
 // blanks or tabs that follow it (trailing blanks dropped), upper-cased
-// without splitting a character and cut to 255 bytes. Just "" when the
+// without splitting a character and cut to 255 bytes; a line with nothing
+// after the key adds nothing. Just "" when the
 // folder variable is not set or the file cannot be opened.
 KEELFORM_EXPORT std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials();

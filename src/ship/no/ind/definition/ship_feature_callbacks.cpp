@@ -8,6 +8,10 @@ int SHIP_FEATURE_ask_rm_children_empty(Vemo::FEATURE_RECORD*, Vemo::OM::Set** ch
     return 0;
 }
 
+int SHIP_ask_no_rm_children(Vemo::FEATURE_RECORD* record, Vemo::OM::Set** children) {
+    return SHIP_FEATURE_ask_rm_children_empty(record, children);
+}
+
 namespace {
 
 std::map<int, SlaveFeature_apply_fn>& applyOperations() {

@@ -52,6 +52,8 @@ inline int DeleteRmChildren(FEATURE_RECORD* record, const char* source, int line
 // pointer, when null, receives a new empty set; an existing set is left as
 // it is. Returns 0.
 int SHIP_FEATURE_ask_rm_children_empty(Vemo::FEATURE_RECORD* record, Vemo::OM::Set** children);
+// The same callback under the name the older steel features register.
+int SHIP_ask_no_rm_children(Vemo::FEATURE_RECORD* record, Vemo::OM::Set** children);
 
 // The callbacks the slave-driven features share. The apply callback runs the
 // slave operation its class registered on the record's parameters (nothing

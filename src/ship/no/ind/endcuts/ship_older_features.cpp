@@ -9,6 +9,12 @@
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/builder.h"
+#include "vemo/cformat.h"
+#include "vemo/exp.h"
+#include "vemo/extrude.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/part.h"
+#include "vemo/profile.h"
 #include "vemo/diagnostic.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
@@ -56,9 +62,7 @@ void OlderFeatureConvertParms(FEATURE_PARMS* parms, FEATURE_PARMS* oldParms, FEA
                               const std::function<void()>& convert,
                               const std::function<JAX_FEAT_BUILDER*(CM_part*, FEATURE_RECORD*)>& makeBuilder,
                               const char* source) {
-    if (!oldParms || !OM::IsSubClass(oldParms->GetClassId(), ZR_feature_parmsClassId))
-        ERROR_raisef(source, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
-                     oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
+    OlderFeatureCheckConvertible(oldParms, source);
     FREC_replace_parms(record, parms);
     convert();
     JAX_FEAT_BUILDER* builder = makeBuilder(record->GetPart(), record);
@@ -69,6 +73,12 @@ void OlderFeatureConvertParms(FEATURE_PARMS* parms, FEATURE_PARMS* oldParms, FEA
         throw;
     }
     UPDATE_log_object_to_delete(OM_ask_object_tag(builder));
+}
+
+void OlderFeatureCheckConvertible(FEATURE_PARMS* oldParms, const char* source) {
+    if (!oldParms || !OM::IsSubClass(oldParms->GetClassId(), ZR_feature_parmsClassId))
+        ERROR_raisef(source, __LINE__, FEATURE_ERR_CONVERT, "Can't convert from type %s",
+                     oldParms ? OM::OM_ask_class_name(oldParms->GetClassId()) : "(none)");
 }
 
 FEATURE_PARMS* OlderFeatureParmsOf(FEATURE_RECORD* edited, tag_t creating, int classId, const char* source) {
@@ -146,9 +156,15 @@ FEATURE_RECORD* OlderFeatureRecordOf(tag_t tag) { return tag ? FREC_ask_frec_of_
 
 int OlderFeatureProcessDeleteLinks(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete, tag_t slaveExtrude,
                                    const char* source) {
+    return OlderFeatureProcessDeleteLinks(record, deleting, toDelete, std::vector<tag_t>{slaveExtrude}, source);
+}
+
+int OlderFeatureProcessDeleteLinks(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete,
+                                   const std::vector<tag_t>& slaveExtrudes, const char* source) {
     return Caught(source, __LINE__, [&] {
         if (!deleting || !toDelete || !toDelete->Contains(OM_ask_object_tag(record))) return;
-        SHIP_STEEL_delete_parent_curves_of_extrude(OlderFeatureRecordOf(slaveExtrude));
+        for (tag_t slave : slaveExtrudes)
+            if (FEATURE_RECORD* extrude = OlderFeatureRecordOf(slave)) SHIP_STEEL_delete_parent_curves_of_extrude(extrude);
     });
 }
 
@@ -181,6 +197,41 @@ void OlderFeatureSetSweepDirection(FEATURE_RECORD* extrude, const double z[3]) {
         if (SO_is_smart_object(direction)) SO_delete_parms(direction);
         DIRR_set_direction(direction, d);
     }
+}
+
+void OlderFeatureSetSweepLimits(FEATURE_RECORD* extrude, double start, double end) {
+    EXP_expression* limits[2] = {nullptr, nullptr};
+    SWEEP_ask_limits(extrude, &limits[0], &limits[1]);
+    const double wanted[2] = {start, end};
+    const tag_t work = OM_ask_object_tag(CONTEXT_ask_work_part());
+    for (int i = 0; i < 2; ++i) {
+        if (!limits[i] || std::fabs(EXP_ask_value_of_exp(limits[i]) - wanted[i]) <= MODL_ask_number_tolerance())
+            continue;
+        EXP_set_locked(limits[i], false);
+        EXP_set_owned(limits[i], false);
+        EXP_edit_exp(work, limits[i], FormatC("%f", wanted[i]).c_str());
+    }
+}
+
+void OlderFeatureAimExtrude(FEATURE_RECORD* extrude, const double z[3], double start, double end) {
+    if (!extrude) return;
+    if (SWEEP_is_an_extruded_frec(extrude)) {
+        OlderFeatureSetSweepDirection(extrude, z);
+        OlderFeatureSetSweepLimits(extrude, start, end);
+    } else if (EXTRUDE_parms* parms = EXTRUDE_ask_parms(extrude)) {
+        OlderFeatureSetExtrudeDirection(extrude, z);
+        SHIP_UTILS_update_mswp_parms_limits(FormatC("%f", start).c_str(), FormatC("%f", end).c_str(), parms);
+    } else {
+        return;
+    }
+    FREC_mark_out_of_date(extrude);
+}
+
+tag_t OlderFeatureExtrudeSection(FEATURE_RECORD* extrude) {
+    if (!extrude) return NULL_TAG;
+    if (SWEEP_is_an_extruded_frec(extrude)) return SHIP_UTILS_get_section_builder_of_profile(SWEEP_ask_profile(extrude));
+    EXTRUDE_parms* parms = EXTRUDE_ask_parms(extrude);
+    return parms ? EXTRUDE_ask_section(parms) : NULL_TAG;
 }
 
 int OlderFeatureAskExps(const std::vector<std::pair<EXP_expression*, const char*>>& all, EXP_expression*** exps,

@@ -1,8 +1,9 @@
 // What the callbacks of the older features (those deriving from the host's
-// feature parameters directly: cutout, bracket, profile cutout) share: the
-// frame's delete and delete-links behaviour, their expression lists and the
+// feature parameters directly: cutout, bracket, profile cutout, steel
+// support) share: the frame's delete and delete-links behaviour, their
+// expression lists, the aiming and limits of their slave extrusions and the
 // feature attributes each registration sets; and the commit of their
-// builders.
+// builders and the conversion of their rule-language forerunners.
 #pragma once
 #include <functional>
 #include <string>
@@ -27,6 +28,9 @@ namespace Ship {
 // takes the parameters, `convert` fills them, and the builder `makeBuilder`
 // makes for the record in edit mode is committed (rebuilding the slaves)
 // and logged for deletion.
+// Parameters of another class than the rule language's raise "Can't convert
+// from type %s" (the old class named).
+void OlderFeatureCheckConvertible(FEATURE_PARMS* oldParms, const char* source);
 void OlderFeatureConvertParms(FEATURE_PARMS* parms, FEATURE_PARMS* oldParms, FEATURE_RECORD* record,
                               const std::function<void()>& convert,
                               const std::function<JAX_FEAT_BUILDER*(CM_part*, FEATURE_RECORD*)>& makeBuilder,
@@ -37,6 +41,9 @@ void OlderFeatureConvertParms(FEATURE_PARMS* parms, FEATURE_PARMS* oldParms, FEA
 // a code, stamped with the source.
 int OlderFeatureProcessDeleteLinks(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete, tag_t slaveExtrude,
                                    const char* source);
+// The same for a feature with several slave extrusions (each that resolves).
+int OlderFeatureProcessDeleteLinks(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete,
+                                   const std::vector<tag_t>& slaveExtrudes, const char* source);
 // The frame's delete: the record's collectors go and its removable children
 // are logged for deletion; what is raised comes back as a code.
 int OlderFeatureDelete(FEATURE_RECORD* record, const char* source);
@@ -63,6 +70,19 @@ void OlderFeatureSetExtrudeDirection(FEATURE_RECORD* extrude, const double z[3])
 // in its direction attribute and in its direction object (no longer a smart
 // object); nothing for a direction too short to have one.
 void OlderFeatureSetSweepDirection(FEATURE_RECORD* extrude, const double z[3]);
+// An extruded feature of the rule language takes the two distances as its
+// limits: a limit expression further from its distance than the number
+// tolerance is made editable and given the distance as "%f"; one within it
+// is left alone, so that an unchanged feature does not dirty its extrusion.
+void OlderFeatureSetSweepLimits(FEATURE_RECORD* extrude, double start, double end);
+// An extrusion of either kind takes the direction and the two distances as
+// its limits: a sheet extrusion both as "%f" texts, an extruded feature of
+// the rule language as OlderFeatureSetSweepLimits does. It is marked out of
+// date. Nothing for a record of another kind.
+void OlderFeatureAimExtrude(FEATURE_RECORD* extrude, const double z[3], double start, double end);
+// The section an extrusion of either kind sweeps (that of its profile's
+// section builder for the rule language's), 0 for another record.
+tag_t OlderFeatureExtrudeSection(FEATURE_RECORD* extrude);
 // The expressions and their display names in two host-memory arrays the
 // caller frees; their count.
 int OlderFeatureAskExps(const std::vector<std::pair<EXP_expression*, const char*>>& all, EXP_expression*** exps,

@@ -14,6 +14,7 @@
 
 #include "ship/no/ind/Ship_Profile_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/core/ship_utils_face_roles.h"
 #include "ship/no/ind/endcuts/ship_older_features.h"
@@ -54,15 +55,6 @@ namespace {
 const int kProfileLibrary = 0, kBeltLibrary = 1, kEndCutLibrary = 3;
 
 // A new host array of new copies of the strings; 0 and null for none.
-int profileHandOut(const std::vector<std::string>& strings, char*** out) {
-    if (out) *out = nullptr;
-    if (strings.empty() || !out) return static_cast<int>(strings.size());
-    auto** a = static_cast<char**>(SM_alloc(strings.size() * sizeof(char*)));
-    for (std::size_t i = 0; i < strings.size(); ++i) a[i] = SM_string_copy(strings[i].c_str());
-    *out = a;
-    return static_cast<int>(strings.size());
-}
-
 std::vector<std::string> profileNamesOf(const SizeList* list) {
     std::vector<std::string> out;
     if (!list) return out;
@@ -170,76 +162,6 @@ void ProfileBuilder::FindAvailableMaterialValues() {
 
 // --- library lists --------------------------------------------------------------------------
 
-namespace {
-
-// The types of a library kind and, per type, its sizes, with the excluded
-// sketches of the kind left out. False without the library class in the
-// work part.
-bool libraryLists(int kind, const char* typesRule, const char* sizesRule, std::vector<std::string>* types,
-                  std::vector<std::vector<std::string>>* sizes) {
-    int instances = 0;
-    IM::Instance** found = nullptr;
-    SHIPZR_ask_instances_of_class("orvo_ship_template_lib", &instances, &found);
-    SM_free(found);
-    if (instances == 0) return false;
-    std::vector<UString> excluded;
-    SHIPZR_get_excluded_sketch_set(kind, excluded);
-    TEXT_p_t typesText = TEXT_create(typesRule), sizesText = TEXT_create(sizesRule);
-    int n = 0;
-    char** names = nullptr;
-    if (!excluded.empty()) {
-        bool* flags = nullptr;
-        SHIPZR_ask_valid_options_list(typesText, excluded, &n, &names, &flags);
-        int* lengths = nullptr;
-        char*** lists = nullptr;
-        if (flags) SHIPZR_ask_zr_valid_string_list_of_lists(sizesText, excluded, flags, names, &lengths, &lists);
-        for (int i = 0; i < n; ++i) {
-            types->emplace_back(names[i]);
-            std::vector<std::string> s;
-            for (int j = 0; lengths && lists && lists[i] && j < lengths[i]; ++j) s.emplace_back(lists[i][j]);
-            sizes->push_back(s);
-            if (lists && lists[i]) {
-                for (int j = 0; j < lengths[i]; ++j) SM_free(lists[i][j]);
-                SM_free(lists[i]);
-            }
-            SM_free(names[i]);
-        }
-        SM_free(lists);
-        SM_free(lengths);
-        SM_free(flags);
-    } else {
-        SHIPZR_ask_string_list(typesText, &n, &names);
-        int* lengths = nullptr;
-        char*** lists = nullptr;
-        SHIPZR_ask_zr_string_list_of_lists(sizesText, &lengths, &lists);
-        for (int i = 0; i < n; ++i) {
-            types->emplace_back(names[i] ? names[i] : "");
-            SM_free(names[i]);
-        }
-        // The size lists follow the types one to one.
-        for (int i = 0; lengths && i < n; ++i) {
-            std::vector<std::string> s;
-            for (int j = 0; lists[i] && j < lengths[i]; ++j) s.emplace_back(lists[i][j] ? lists[i][j] : "");
-            sizes->push_back(s);
-        }
-        if (lists) {
-            for (int i = 0; lengths && i < n; ++i) {
-                for (int j = 0; lists[i] && j < lengths[i]; ++j) SM_free(lists[i][j]);
-                SM_free(lists[i]);
-            }
-        }
-        SM_free(lists);
-        SM_free(lengths);
-    }
-    SM_free(names);
-    TEXT_free(typesText);
-    TEXT_free(sizesText);
-    while (sizes->size() < types->size()) sizes->emplace_back();
-    return true;
-}
-
-}  // namespace
-
 void ProfileBuilder::GetProfileLibOptions() {
     std::vector<std::string> types;
     std::vector<std::vector<std::string>> sizes;
@@ -247,7 +169,7 @@ void ProfileBuilder::GetProfileLibOptions() {
     {
         Ship::Library::TemplateScope scope;
         if (!SHIPZR_is_library_loaded("profileLib")) SHIP_LIBRARY_get_default_part_sketches(kProfileLibrary);
-        found = libraryLists(kProfileLibrary, "root:orvo_ship_template_lib:profileTypes:",
+        found = SHIPZR_ask_library_type_lists(kProfileLibrary, "root:orvo_ship_template_lib:profileTypes:",
                              "root:orvo_ship_template_lib:profileSizes:", &types, &sizes);
     }
     if (!found) return;
@@ -267,7 +189,7 @@ void ProfileBuilder::GetBeltLibOptions() {
     {
         Ship::Library::TemplateScope scope;
         if (!SHIPZR_is_library_loaded("beltLib")) SHIP_LIBRARY_get_default_part_sketches(kBeltLibrary);
-        found = libraryLists(kBeltLibrary, "root:orvo_ship_template_lib:beltTypes:",
+        found = SHIPZR_ask_library_type_lists(kBeltLibrary, "root:orvo_ship_template_lib:beltTypes:",
                              "root:orvo_ship_template_lib:beltSizes:", &types, &sizes);
     }
     if (!found) return;
@@ -283,37 +205,37 @@ void ProfileBuilder::GetBeltLibOptions() {
 int ProfileBuilder::GetProfileTypes(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetProfileTypesCount(); ++i) v.emplace_back(GetProfileTypesList(i));
-    return profileHandOut(v, out);
+    return Ship::HandOutStrings(v, out);
 }
 
 int ProfileBuilder::GetBeltTypes(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetBeltTypesCount(); ++i) v.emplace_back(GetBeltTypesList(i));
-    return profileHandOut(v, out);
+    return Ship::HandOutStrings(v, out);
 }
 
 int ProfileBuilder::GetProfileSizes(int type, char*** out) {
     if (out) *out = nullptr;
     if (GetProfileSizeCount() == 0) return 0;
-    return profileHandOut(profileNamesOf(GetProfileSizeList(type)), out);
+    return Ship::HandOutStrings(profileNamesOf(GetProfileSizeList(type)), out);
 }
 
 int ProfileBuilder::GetBeltSizes(int type, char*** out) {
     if (out) *out = nullptr;
     if (GetBeltSizeCount() == 0) return 0;
-    return profileHandOut(profileNamesOf(GetBeltSizeList(type)), out);
+    return Ship::HandOutStrings(profileNamesOf(GetBeltSizeList(type)), out);
 }
 
 int ProfileBuilder::GetAvailableAttributeNames(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetAvailableAttributeNamesCount(); ++i) v.emplace_back(GetAvailableAttributeName(i));
-    return profileHandOut(v, out);
+    return Ship::HandOutStrings(v, out);
 }
 
 int ProfileBuilder::GetAvailableAttributeMaterials(char*** out) {
     std::vector<std::string> v;
     for (int i = 0; i < GetAvailableAttributeMaterialsCount(); ++i) v.emplace_back(GetAvailableAttributeMaterial(i));
-    return profileHandOut(v, out);
+    return Ship::HandOutStrings(v, out);
 }
 
 std::string ProfileBuilder::ChosenSectionName() const {

@@ -170,3 +170,66 @@ bool SHIPZR_is_library_loaded(const char* rule) {
     TEXT_free(text);
     return loaded;
 }
+
+bool SHIPZR_ask_library_type_lists(int kind, const char* typesRule, const char* sizesRule,
+                                   std::vector<std::string>* types, std::vector<std::vector<std::string>>* sizes) {
+    int instances = 0;
+    Vemo::IM::Instance** found = nullptr;
+    SHIPZR_ask_instances_of_class("orvo_ship_template_lib", &instances, &found);
+    SM_free(found);
+    if (instances == 0) return false;
+    std::vector<UString> excluded;
+    SHIPZR_get_excluded_sketch_set(kind, excluded);
+    TEXT_p_t typesText = TEXT_create(typesRule), sizesText = TEXT_create(sizesRule);
+    int n = 0;
+    char** names = nullptr;
+    if (!excluded.empty()) {
+        bool* flags = nullptr;
+        SHIPZR_ask_valid_options_list(typesText, excluded, &n, &names, &flags);
+        int* lengths = nullptr;
+        char*** lists = nullptr;
+        if (flags) SHIPZR_ask_zr_valid_string_list_of_lists(sizesText, excluded, flags, names, &lengths, &lists);
+        for (int i = 0; i < n; ++i) {
+            types->emplace_back(names[i]);
+            std::vector<std::string> s;
+            for (int j = 0; lengths && lists && lists[i] && j < lengths[i]; ++j) s.emplace_back(lists[i][j]);
+            sizes->push_back(s);
+            if (lists && lists[i]) {
+                for (int j = 0; j < lengths[i]; ++j) SM_free(lists[i][j]);
+                SM_free(lists[i]);
+            }
+            SM_free(names[i]);
+        }
+        SM_free(lists);
+        SM_free(lengths);
+        SM_free(flags);
+    } else {
+        SHIPZR_ask_string_list(typesText, &n, &names);
+        int* lengths = nullptr;
+        char*** lists = nullptr;
+        SHIPZR_ask_zr_string_list_of_lists(sizesText, &lengths, &lists);
+        for (int i = 0; i < n; ++i) {
+            types->emplace_back(names[i] ? names[i] : "");
+            SM_free(names[i]);
+        }
+        // The size lists follow the types one to one.
+        for (int i = 0; lengths && i < n; ++i) {
+            std::vector<std::string> s;
+            for (int j = 0; lists[i] && j < lengths[i]; ++j) s.emplace_back(lists[i][j] ? lists[i][j] : "");
+            sizes->push_back(s);
+        }
+        if (lists) {
+            for (int i = 0; lengths && i < n; ++i) {
+                for (int j = 0; lists[i] && j < lengths[i]; ++j) SM_free(lists[i][j]);
+                SM_free(lists[i]);
+            }
+        }
+        SM_free(lists);
+        SM_free(lengths);
+    }
+    SM_free(names);
+    TEXT_free(typesText);
+    TEXT_free(sizesText);
+    while (sizes->size() < types->size()) sizes->emplace_back();
+    return true;
+}

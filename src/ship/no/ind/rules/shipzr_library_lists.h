@@ -2,6 +2,7 @@
 // the names a shipyard hides through its exclusion files, the list readers
 // that leave those names out, and whether a library list is loaded at all.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
@@ -51,3 +52,12 @@ KEELFORM_EXPORT int SHIPZR_ask_zr_valid_string_list_of_lists(const TEXT_s* rule,
 // named rule of it holds something (a non-empty list or text).
 KEELFORM_EXPORT bool SHIPZR_is_library_loaded(const Vemo::UString& rule);
 KEELFORM_EXPORT bool SHIPZR_is_library_loaded(const char* rule);
+
+// The types of a library kind (rule of the types) and, per type, its sizes
+// (rule of the size lists), with the sketches the kind's exclusion file
+// names left out, each type's sizes in the slot of that type (an empty list
+// where the rule gives none). False, with nothing read, without an instance
+// of the template-library class in the work part.
+KEELFORM_EXPORT bool SHIPZR_ask_library_type_lists(int kind, const char* typesRule, const char* sizesRule,
+                                                   std::vector<std::string>* types,
+                                                   std::vector<std::vector<std::string>>* sizes);
