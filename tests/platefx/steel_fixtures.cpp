@@ -209,6 +209,19 @@ void WriteEndCutLibrary(const std::string& folder) {
                       Registration(folder, "Cutout", "RECTANGULAR", "rectangular.prt")});
 }
 
+void WritePillarLibrary(const std::string& folder) {
+    const struct {
+        const char* leaf;
+        double side;
+    } sections[] = {{"p100.prt", 100}, {"cap200.prt", 200}, {"cap300.prt", 300}};
+    for (const auto& s : sections)
+        WriteLibraryPart(folder, s.leaf,
+                         [&](Vemo::PART_part* lib) { RectangleSketch(PART_ask_cm_part_of_part_p(lib), s.side, s.side); });
+    Register(folder, {Registration(folder, "Pillar", "P100", "p100.prt"),
+                      Registration(folder, "Pillar Cap", "CAP200", "cap200.prt"),
+                      Registration(folder, "Pillar Cap", "CAP300", "cap300.prt")});
+}
+
 void ForgetEndCutLibrary() {
     PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
     PMAN_set_builtin("PMAN_Ship_Number", "");

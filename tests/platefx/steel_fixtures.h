@@ -111,6 +111,14 @@ tag_t SizedFlatBar(double x0 = 0);
 // slaves, none with a sketch. Throws when the record cannot be made.
 FEATURE_RECORD* NewEndCut(tag_t face, tag_t edge, int slaves, const std::string& suffix, const char* tilt = "0",
                           const char* shear = "0", const char* offset = "0");
+// Writes the pillar sections of ship 100 into the folder: a 100 x 100
+// square "P100" (registered as "Pillar") and two cap plates, 200 x 200
+// "CAP200" and 300 x 300 "CAP300" (registered as "Pillar Cap", in that
+// order), each centred on its sketch's origin; points the customer defaults
+// (registration workbook, ship number) at them. Forget with
+// ForgetEndCutLibrary.
+void WritePillarLibrary(const std::string& folder);
+
 // The records of the work part whose parameters are of the class (or below it).
 std::vector<FEATURE_RECORD*> RecordsOfClass(int classId);
 // The end cut records of the work part.

@@ -38,6 +38,8 @@
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PillarBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PillarParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StandardPartFrameworkBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StiffenerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
@@ -336,6 +338,18 @@ int JAX_FEATURE_create_steel_insulation_builder(tag_t object, tag_t steelInsulat
     if (!part) part = CONTEXT_ask_work_part();
     *builder = ShipJA::SteelInsulationBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr, record)
                    ->ask_tag();
+    return 0;
+}
+
+// The pillar builder edits only a pillar.
+int JAX_FEATURE_create_pillar_builder(tag_t object, tag_t pillar, tag_t* builder) {
+    FEATURE_RECORD* record = RecordToEdit(pillar);
+    if (record && !dynamic_cast<Ship::PillarParms*>(record->GetParms()))
+        ERROR_raise(kShipCollectionSource, __LINE__, FEATURE_ERR_PARMS_OF_OTHER_CLASS, nullptr);
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder =
+        ShipJA::PillarBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr, record)->ask_tag();
     return 0;
 }
 

@@ -14,7 +14,7 @@ namespace Ship {
 
 namespace {
 
-double ValueOf(const EXP_expression* exp) { return exp ? EXP_ask_value_of_exp(exp) : 0.0; }
+double PillarValueOf(const EXP_expression* exp) { return exp ? EXP_ask_value_of_exp(exp) : 0.0; }
 
 }  // namespace
 
@@ -56,16 +56,16 @@ PillarMaker::~PillarMaker() { ReleaseWorkState(); }
 void PillarMaker::Calculate(Math::Point3& startPoint, Math::Vector3& xAxis, Math::Vector3& yAxis,
                             Math::Vector3& zAxis, double& pathStart, double& mainStart, double& mainEnd,
                             double& pathEnd) const {
-    const double angle = ValueOf(m_angularDim);
+    const double angle = PillarValueOf(m_angularDim);
     double length = 0.0;
     if (m_placementMethod == JA_PILLAR_BUILDER_CreationMethod_TwoPlanesandLines) {
-        double a = ValueOf(m_line1Offset), b = ValueOf(m_line2Offset);
+        double a = PillarValueOf(m_line1Offset), b = PillarValueOf(m_line2Offset);
         if (m_reverseLine1Offset) a = -a;
         if (m_reverseLine2Offset) b = -b;
         SHIP_SUPPORT_find_sketch_translation_face2lines(m_startPlane, m_endPlane, m_line1, m_line2, a, b, angle,
                                                         &xAxis, &yAxis, &zAxis, &startPoint, &length);
     } else {
-        double s = ValueOf(m_startOffset), e = ValueOf(m_endOffset);
+        double s = PillarValueOf(m_startOffset), e = PillarValueOf(m_endOffset);
         if (m_reverseStartOffset) s = -s;
         if (m_reverseEndOffset) e = -e;
         if (m_placementMethod == JA_PILLAR_BUILDER_CreationMethod_SpecifyLine)
@@ -78,10 +78,10 @@ void PillarMaker::Calculate(Math::Point3& startPoint, Math::Vector3& xAxis, Math
 
     double ts = 0.0, te = 0.0;
     if (m_supportCapOptions == JA_PILLAR_BUILDER_CapOptions_TwoSided) {
-        ts = ValueOf(m_startCapThickness);
-        te = ValueOf(m_endCapThickness);
+        ts = PillarValueOf(m_startCapThickness);
+        te = PillarValueOf(m_endCapThickness);
     } else if (m_supportCapOptions == JA_PILLAR_BUILDER_CapOptions_Symmetric) {
-        ts = te = ValueOf(m_startCapThickness);
+        ts = te = PillarValueOf(m_startCapThickness);
     }
     // A cap of negative thickness lies beyond the pillar's end instead of
     // taking its room from the pillar's length.
@@ -112,13 +112,6 @@ void PillarMaker::RotateVector(double angle, const Math::Vector3* axis, Math::Ve
     double r[3];
     for (int i = 0; i < 3; ++i) r[i] = v[i] * c + kxv[i] * s + k[i] * kv * (1.0 - c);
     vector.x = r[0], vector.y = r[1], vector.z = r[2];
-}
-
-void PillarMaker::ReleaseWorkState() {}
-
-void PillarMaker::CreateQgBody(std::vector<tag_t>& bodies) {
-    bodies.clear();
-    ERROR_raise("src/ship/no/ind/Ship_PillarMaker", __LINE__, MODL_ERR_KERNEL_QUERY, nullptr);
 }
 
 }  // namespace Ship
