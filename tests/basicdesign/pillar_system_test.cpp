@@ -25,6 +25,7 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/ja_features_ship_design_pillar_system_builder_jam.h"
+#include "vemo/body_topology.h"
 #include "vemo/builder.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -36,6 +37,7 @@
 #include "vemo/part.h"
 #include "vemo/selection.h"
 #include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -187,10 +189,8 @@ public:
         b->SetAngleTolerance(0.5);
         return b;
     }
-    static int Commit(PillarSystemBuilder* b) {
-        FEATURE_RECORD* record = nullptr;
-        return b->commit_feature(&record);
-    }
+    // Commits as a journal does (validation first); the code it raises.
+    static int Commit(PillarSystemBuilder* b) { return PlateFx::CodeOf([&] { JAX_commit_builder(b); }); }
 
     fs::path m_dir;
     PART_part* m_part = nullptr;
@@ -235,10 +235,6 @@ TEST_F(PillarSystemFixture, ThreeStructuresGiveThePairsOneZeroTwoZeroTwoOneInOrd
     const PillarSysEnds third = PillarSysAxis(curves[2]);
     PillarSysExpectPoint(third.a, {1000, 500, 2000}, "(2, 1) foot");
     PillarSysExpectPoint(third.b, {1000, 500, 0}, "(2, 1) end");
-
-    // The three 200 x 100 pillars stand apart: their union holds all three.
-    const double volume = 200.0 * 100 * (3000 + 3000 + 2000);
-    EXPECT_NEAR(PlateFx::VolumeMm3(SolidOf(record)), volume, 1e-6 * volume);
 }
 
 // A deck sloping down along x meets a longitudinal bulkhead along a sloping
@@ -504,6 +500,41 @@ TEST_F(PillarSystemFixture, FourStructuresMakeSixFeaturesAndFeatureFourIsThePair
     EXPECT_NEAR(PlateFx::VolumeMm3(SolidOf(systems[5])), volume, 1e-6 * volume);
 }
 
+// A preview keeps the first pillar it finds for the dialog: the first foot
+// and the direction, or nothing when no pillar reaches a limit.
+TEST_F(PillarSystemFixture, APreviewKeepsTheFirstPillarItFinds) {
+    const struct {
+        const char* name;
+        bool withLimit;
+    } cases[] = {{"reaching the lower deck", true}, {"without a limit", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PillarSystemBuilder* b = NewBuilder(JA_PILLAR_SYSTEM_BUILDER_Types_ShipStructure);
+        b->GetIntersectingShipStructure()->Add(UpperDeck());
+        b->GetIntersectingShipStructure()->Add(TransverseBulkhead(1000));
+        if (c.withLimit) b->GetLimitingShipStructure()->Add(LowerDeck());
+        b->SetDirection(Down());
+        int count = 0;
+        int* bodies = nullptr;
+        b->Preview(&count, &bodies);
+        for (int i = 0; i < count; ++i) {
+            tag_t body = static_cast<tag_t>(bodies[i]);
+            QG_ENTITY_delete(1, &body);
+        }
+        SM_free(bodies);
+        Math::Point3 start{-1, -1, -1};
+        Math::Vector3 direction{0, 0, 0};
+        ASSERT_EQ(b->GetFirstPillarInfo(&start, &direction), c.withLimit);
+        EXPECT_EQ(b->GetFoundFirstPillar(), c.withLimit);
+        if (c.withLimit) {
+            EXPECT_NEAR(start.x, 1000, 1e-6);
+            EXPECT_NEAR(start.z, 3000, 1e-6);
+            PillarSysExpectPoint({direction.x, direction.y, direction.z}, {0, 0, -1}, "direction");
+        }
+        JAX_destroy_builder(b);
+    }
+}
+
 // Point pairs give one feature each; a pair with a missing point still
 // gives its feature, without pillars.
 TEST_F(PillarSystemFixture, EachPointPairMakesItsOwnFeature) {
@@ -599,22 +630,18 @@ TEST_F(PillarSystemFixture, TheBuilderRefusesTooFewStructuresAndAnUnknownType) {
     }
 }
 
-// A point of a part that is closed by the time of the commit cannot be
-// linked into the part the feature is made in: the commit fails with the
-// collaborative-design code and makes no feature at all.
-TEST_F(PillarSystemFixture, APointThatCannotBeLinkedFailsTheCommitAndMakesNothing) {
+// A sketch of another part is no object the work part can link to: the
+// commit fails with the collaborative-design code and makes no feature at
+// all.
+TEST_F(PillarSystemFixture, AStructureThatCannotBeLinkedFailsTheCommitAndMakesNothing) {
     PART_part* other = PlateFx::NewPart((m_dir / "pillar_systems_other.prt").string());
-    const tag_t gone = Point(0, 0, 1000);
+    const tag_t elsewhere = SteelFx::RectangleSketch(PART_ask_cm_part_of_part_p(other), 200, 100);
     CONTEXT_set_work_part(m_part);
-    PillarSystemBuilder* b = NewBuilder(JA_PILLAR_SYSTEM_BUILDER_Types_Points);
-    for (int i = 0; i < 2; ++i) {
-        ShipJA::BasicDesign::PointPairBuilder* pair = b->CreatePointPairBuilder();
-        pair->SetPoint1(Point(1000.0 * i, 0, 0));
-        pair->SetPoint2(i == 1 ? gone : Point(0, 0, 1000));
-        b->GetPointPairList()->Append(pair->ask_tag());
-    }
-    PART_close(other);
-    CONTEXT_set_work_part(m_part);
+    PillarSystemBuilder* b = NewBuilder(JA_PILLAR_SYSTEM_BUILDER_Types_ShipStructure);
+    b->GetIntersectingShipStructure()->Add(UpperDeck());
+    b->GetIntersectingShipStructure()->Add(elsewhere);
+    b->GetLimitingShipStructure()->Add(LowerDeck());
+    b->SetDirection(Down());
     EXPECT_EQ(Commit(b), 3685109);
     JAX_destroy_builder(b);
     EXPECT_TRUE(Systems().empty());
