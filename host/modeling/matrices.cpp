@@ -19,6 +19,23 @@ bool normalizeAxis(double v[3]) {
 
 }  // namespace
 
+bool MTX3_rotation_about_axis(const double axis[3], double angle, double matrix[9]) {
+    double k[3] = {axis[0], axis[1], axis[2]};
+    if (!normalizeAxis(k) || !std::isfinite(angle)) return false;
+    // Rodrigues: R = cI + s[k]x + (1 - c) k k^T, by rows.
+    const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    const double r[9] = {c + t * k[0] * k[0],        t * k[0] * k[1] - s * k[2], t * k[0] * k[2] + s * k[1],
+                         t * k[1] * k[0] + s * k[2], c + t * k[1] * k[1],        t * k[1] * k[2] - s * k[0],
+                         t * k[2] * k[0] - s * k[1], t * k[2] * k[1] + s * k[0], c + t * k[2] * k[2]};
+    for (int i = 0; i < 9; ++i) matrix[i] = r[i];
+    return true;
+}
+
+void MTX3_vec_multiply(const double vector[3], const double matrix[9], double result[3]) {
+    const double v[3] = {vector[0], vector[1], vector[2]};
+    for (int i = 0; i < 3; ++i) result[i] = matrix[3 * i] * v[0] + matrix[3 * i + 1] * v[1] + matrix[3 * i + 2] * v[2];
+}
+
 bool MTX3_init_z(const double z[3], double matrix[9]) {
     double l = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
     if (!(l > 0) || !std::isfinite(l)) return false;

@@ -95,6 +95,8 @@
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBoundaryBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PillarBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PillarParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RemoveSplitBuilder_SchemaRegistrant.h"
@@ -452,6 +454,11 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlateChamferBuilder") o = ShipJA::PlateChamferBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.SteelInsulationBuilder")
         o = ShipJA::SteelInsulationBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.PillarBuilder") {
+        // Its section sub-builders open the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::PillarBuilderFactory::Create(cm, nullptr);
+    }
     if (cls == "Features.ShipDesign.MarkingLineDesignBuilder")
         o = ShipJA::MarkingLineDesignBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.SteelInsulationBoundaryBuilder")
@@ -502,6 +509,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.Plate") CM_create_frec(cm, Ship::PlateParmsClassId, &record);
     if (cls == "Features.ShipDesign.PlateChamfer") CM_create_frec(cm, Ship::PlateChamferClassId, &record);
     if (cls == "Features.ShipDesign.SteelInsulation") CM_create_frec(cm, Ship::SteelInsulationClassId, &record);
+    if (cls == "Features.ShipDesign.Pillar") CM_create_frec(cm, Ship::PillarParmsClassId, &record);
     if (cls == "Features.ShipDesign.Cutout2") CM_create_frec(cm, Ship::Cutout2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShellExpansion") CM_create_frec(cm, Ship::ShellExpansionClassId, &record);

@@ -18,6 +18,7 @@
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/csys.h"
+#include "vemo/datum.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/face_label.h"
@@ -25,8 +26,12 @@
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/selection.h"
+#include "vemo/sm.h"
 #include "vemo/update.h"
 
 namespace fs = std::filesystem;
@@ -225,6 +230,123 @@ TEST_F(PillarBuilderFixture, ACommitWithoutDesignElementCreatesNothing) {
     EXPECT_TRUE(Pillars().empty());
     EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size(), records)
         << "no section feature is left either";
+}
+
+// A datum plane feature through the point, the matrix's rows its x and y
+// axes and its normal, put at the end of the history; the plane's tag.
+tag_t pillarBuilderFx_Plane(const double origin[3], const double matrix[9], FEATURE_RECORD** feature) {
+    const tag_t plane = DPLANE_create_fixed(origin, matrix);
+    EXPECT_EQ(CM_create_datum_plane_feature(plane, feature), 0);
+    EXPECT_EQ(CM_include_frec(*feature, true), 0);
+    return plane;
+}
+
+TEST_F(PillarBuilderFixture, AnEditOntoAYoungerStartPlaneMovesThePillarBehindIt) {
+    const double zero[3] = {0, 0, 0}, top[3] = {0, 0, 1200}, raised[3] = {0, 0, 200}, frame[3] = {2800, 0, 0};
+    const double level[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double acrossX[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0}, acrossY[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+    FEATURE_RECORD *f1 = nullptr, *f2 = nullptr, *f3 = nullptr, *f4 = nullptr, *younger = nullptr;
+    const tag_t bottom = pillarBuilderFx_Plane(zero, level, &f1);
+    const tag_t deck = pillarBuilderFx_Plane(top, level, &f2);
+    const tag_t line1 = pillarBuilderFx_Plane(frame, acrossX, &f3);
+    const tag_t line2 = pillarBuilderFx_Plane(zero, acrossY, &f4);
+
+    auto* builder = ShipJA::PillarBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
+    SteelFx::BuilderPtr<PillarBuilder> keep(builder);
+    builder->SetPlacementMethod(JA_PILLAR_BUILDER_CreationMethod_TwoPlanesandLines);
+    builder->SetStartPlane(bottom);
+    builder->SetEndPlane(deck);
+    builder->Line1()->SetValue(line1);
+    builder->Line2()->SetValue(line2);
+    builder->SetDistanceTolerance(0.0254);
+    builder->SetAngleTolerance(0.5);
+    JAX_commit_builder(builder);
+    keep.reset();
+    ASSERT_EQ(Pillars().size(), 1u);
+    FEATURE_RECORD* pillar = Pillars().front();
+    EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(pillar)), 100.0 * 100 * 1200, 1e-2);
+
+    const tag_t start = pillarBuilderFx_Plane(raised, level, &younger);
+    ASSERT_EQ(FREC_compare(younger, pillar), 1) << "the new plane comes after the pillar";
+    auto* edit = ShipJA::PillarBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), pillar);
+    SteelFx::BuilderPtr<PillarBuilder> keepEdit(edit);
+    EXPECT_EQ(edit->Line1()->GetValue(), line1);
+    edit->SetStartPlane(start);
+    JAX_commit_builder(edit);
+    keepEdit.reset();
+    EXPECT_EQ(FREC_compare(younger, Pillars().front()), -1) << "the pillar now comes after its start plane";
+
+    const std::vector<PillarBuilderBody> bodies = ReopenedBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_NEAR(bodies[0].volume, 100.0 * 100 * 1000, 1e-6 * 1e7);
+    EXPECT_NEAR(bodies[0].lo[2], 200, 1e-3);
+    EXPECT_NEAR(bodies[0].hi[2], 1200, 1e-3);
+    EXPECT_NEAR(bodies[0].lo[0], 2750, 1e-3);
+    EXPECT_NEAR(bodies[0].hi[1], 50, 1e-3);
+}
+
+// A line of a component part given through its occurrence is stored as the
+// line itself; other objects are stored as given.
+TEST_F(PillarBuilderFixture, LinesGivenAsOccurrencesAreStoredAsTheirPrototypes) {
+    PART_part* child = PART_create_part((m_dir / "pillar_lines.prt").string(), PART_UNITS_METRIC);
+    CONTEXT_set_work_part(child);
+    const double a[3] = {0, 0, 0}, b[3] = {0, 0, 1000};
+    const tag_t line = CURVE_create_line(a, b);
+    CONTEXT_set_work_part(m_part);
+    const double here[3] = {0, 0, 0}, there[3] = {0, 0, 500};
+    const tag_t own = CURVE_create_line(here, there);
+    const double placement[16] = {1, 0, 0, 100, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t component = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(m_part, child, "LINES", nullptr, -1, placement, &component), 0);
+    const std::vector<tag_t> partOccs = OCC_ask_occs_of_part_in_assy(m_part, child);
+    ASSERT_EQ(partOccs.size(), 1u);
+    const tag_t occurrence = OCC_find_occurrence(partOccs[0], line);
+    ASSERT_TRUE(OCC_is_occurrence(occurrence));
+
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(CM_create_frec(PART_ask_cm_part_of_part_p(m_part), Ship::PillarParmsClassId, &record), 0);
+    auto* parms = dynamic_cast<Ship::PillarParms*>(record->GetParms());
+    ASSERT_NE(parms, nullptr);
+    parms->SetLine1(occurrence);
+    parms->SetLine2(own);
+    parms->SetGuideCurve(occurrence);
+    parms->SetOrientationLine(NULL_TAG);
+    EXPECT_EQ(parms->GetLine1Ref(), line);
+    EXPECT_EQ(parms->GetGuideCurveRef(), line);
+    EXPECT_EQ(parms->GetLine1(), line);
+    EXPECT_EQ(parms->GetLine2Ref(), own);
+    EXPECT_EQ(parms->GetOrientationLine(), NULL_TAG);
+}
+
+TEST_F(PillarBuilderFixture, PreviewGivesTheBodiesOfTheCurrentValuesAndCreatesNoPillar) {
+    PillarBuilder* builder = CsysBuilder(0, 1000);
+    SteelFx::BuilderPtr<PillarBuilder> keep(builder);
+    struct Case {
+        const char* what;
+        int caps;
+        std::size_t bodies;
+        double volume;
+    };
+    const Case cases[] = {
+        {"no caps", JA_PILLAR_BUILDER_CapOptions_None, 1, 100.0 * 100 * 1000},
+        {"two-sided caps of 20", JA_PILLAR_BUILDER_CapOptions_TwoSided, 1, 200.0 * 200 * 40 + 100.0 * 100 * 960},
+    };
+    EXP_edit_exp(PartTag(), builder->GetStartCapThickness(), "20");
+    EXP_edit_exp(PartTag(), builder->GetEndCapThickness(), "20");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        builder->SetSupportCapOptions(static_cast<JA_PILLAR_BUILDER_CapOptions>(k.caps));
+        int count = 0;
+        tag_t* bodies = nullptr;
+        builder->PreviewBody(&count, &bodies);
+        ASSERT_EQ(static_cast<std::size_t>(count), k.bodies);
+        double amount = 0, centre[3];
+        QG_TOPOL_eval_mass_props(count, bodies, 1.0, nullptr, &amount, nullptr, centre, nullptr, nullptr);
+        EXPECT_NEAR(amount * 1e9, k.volume, 1e-6 * k.volume);
+        QG_ENTITY_delete(count, bodies);
+        SM_free(bodies);
+        EXPECT_TRUE(Pillars().empty());
+    }
 }
 
 }  // namespace

@@ -301,4 +301,27 @@ TEST_F(PillarMakerFixture, BadInputRaisesAndReleasesEverythingItMade) {
     }
 }
 
+TEST(PillarMakerRotation, VectorsTurnAboutTheAxisOrZ) {
+    struct Case {
+        const char* what;
+        double angle;
+        bool haveAxis;
+        Math::Vector3 axis, in, out;
+    };
+    const Case cases[] = {
+        {"no axis turns about z", M_PI / 2, false, {}, {1, 0, 0}, {0, 1, 0}},
+        {"about x, right-handed", M_PI / 2, true, {2, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"about the diagonal a third turn", 2 * M_PI / 3, true, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}},
+        {"a zero axis leaves the vector", 1.0, true, {0, 0, 0}, {1, 2, 3}, {1, 2, 3}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Math::Vector3 v = k.in;
+        PillarMaker::RotateVector(k.angle, k.haveAxis ? &k.axis : nullptr, v);
+        EXPECT_NEAR(v.x, k.out.x, 1e-12);
+        EXPECT_NEAR(v.y, k.out.y, 1e-12);
+        EXPECT_NEAR(v.z, k.out.z, 1e-12);
+    }
+}
+
 }  // namespace

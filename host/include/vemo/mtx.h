@@ -12,6 +12,13 @@ bool MTX3_init(const double x[3], const double y[3], double matrix[9]);
 // it right-handedly; false (matrix untouched) for a zero z.
 bool MTX3_init_z(const double z[3], double matrix[9]);
 
+// The rotation by the angle (radians, right-handed) about the axis through
+// the origin; false (matrix untouched) for a zero or non-finite axis.
+bool MTX3_rotation_about_axis(const double axis[3], double angle, double matrix[9]);
+// The vector turned by the rotation: matrix times vector (the result may be
+// the input).
+void MTX3_vec_multiply(const double vector[3], const double matrix[9], double result[3]);
+
 void MTX4_identity(double matrix[16]);
 // The frame of a coordinate system: the transform that carries the
 // system's own coordinates into the model (its columns are the axes of

@@ -9,8 +9,10 @@
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PillarParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
+#include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
 #include "ship/no/ind/steel/Ship_PillarMaker.h"
+#include "vemo/datum.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp_formula.h"
@@ -35,19 +37,6 @@ namespace {
 const char* const kPillarBuilderSource = "src/ship/no/ind/steel/ShipJA_PillarBuilder";
 const char* const kPillarCommitMark = "ShipJA::PillarBuilder::commit_feature";
 const int kPillarCpdFailed = 3685109;
-
-std::string PillarCustomerDefault(const char* key) {
-    char* value = nullptr;
-    try {
-        value = PMAN_ask_string(key);
-    } catch (Error::Exception& e) {
-        e.Acknowledge();
-        return std::string();
-    }
-    std::string s = value ? value : "";
-    SM_free(value);
-    return s;
-}
 
 EXP_expression* PillarNewExpression(tag_t part, int measure) {
     return EXP_create_sys_exp_with_units_all_errors(part, "0", UNIT_ask_default_unit_obj_for_measure(measure));
@@ -75,7 +64,7 @@ bool PillarHeldElsewhere(EXP_expression* exp, const OM::Object* builder) {
 SteelFeatureSpreadsheetBuilder* PillarBuilder::NewStock(const char* steelType, FEATURE_RECORD* feature) {
     PART_part* part = ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
     CM_part* cm = part ? PART_ask_cm_part_of_part_p(part) : ask_cm_part();
-    const std::string shipNumber = PillarCustomerDefault("PMAN_Ship_Number");
+    const std::string shipNumber = Ship::CustomerDefault("PMAN_Ship_Number");
     const std::string registration = Ship::Utils::GetSteelFeatureRegistrationFileName().str();
     return SteelFeatureSpreadsheetBuilderFactory::Create(cm, feature, steelType, shipNumber.c_str(),
                                                          registration.c_str());
@@ -379,8 +368,12 @@ void PillarBuilder::ReorderAfterNewestParent(FEATURE_RECORD* record) {
     std::vector<FEATURE_RECORD*> candidates;
     for (tag_t parent : FREC_ask_parents(record))
         if (FEATURE_RECORD* r = FREC_ask_frec_of_object(parent)) candidates.push_back(r);
-    for (tag_t plane : {m_startPlane, m_endPlane, m_coordSystem})
-        if (FEATURE_RECORD* r = plane ? frec_by_eid(plane) : nullptr) candidates.push_back(r);
+    for (tag_t plane : {m_startPlane, m_endPlane, m_coordSystem}) {
+        if (!plane) continue;
+        if (FEATURE_RECORD* r = frec_by_eid(plane)) candidates.push_back(r);
+        if (const tag_t datum = DATUM_ask_feature_of_entity(plane))
+            if (FEATURE_RECORD* r = FREC_ask_frec_of_object(datum)) candidates.push_back(r);
+    }
     for (SELECT_OBJECT* s : {m_guideCurve, m_line1, m_line2, m_orientationLine})
         if (FEATURE_RECORD* r = s && s->GetValue() ? frec_by_eid(s->GetValue()) : nullptr) candidates.push_back(r);
     FEATURE_RECORD* newest = nullptr;

@@ -8,6 +8,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/modeling.h"
+#include "vemo/mtx.h"
 
 namespace Vemo {
 namespace Ship {
@@ -99,18 +100,12 @@ void PillarMaker::Calculate(Math::Point3& startPoint, Math::Vector3& xAxis, Math
 }
 
 void PillarMaker::RotateVector(double angle, const Math::Vector3* axis, Math::Vector3& vector) {
-    double k[3] = {0.0, 0.0, 1.0};
-    if (axis) {
-        const double l = std::sqrt(axis->x * axis->x + axis->y * axis->y + axis->z * axis->z);
-        if (l <= 1e-300) return;
-        k[0] = axis->x / l, k[1] = axis->y / l, k[2] = axis->z / l;
-    }
+    const double k[3] = {axis ? axis->x : 0.0, axis ? axis->y : 0.0, axis ? axis->z : 1.0};
+    double rotation[9];
+    if (!MTX3_rotation_about_axis(k, angle, rotation)) return;
     const double v[3] = {vector.x, vector.y, vector.z};
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double kv = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
-    const double kxv[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]};
     double r[3];
-    for (int i = 0; i < 3; ++i) r[i] = v[i] * c + kxv[i] * s + k[i] * kv * (1.0 - c);
+    MTX3_vec_multiply(v, rotation, r);
     vector.x = r[0], vector.y = r[1], vector.z = r[2];
 }
 

@@ -6,6 +6,7 @@
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/steel/Ship_PillarMaker.h"
+#include "ship/no/ind/steel/ship_steel_body_tracking.h"
 #include "ship/no/ind/steel/ship_steel_parents.h"
 #include "vemo/body_tracking.h"
 #include "vemo/error.h"
@@ -161,22 +162,9 @@ int PillarParms::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::S
     // tool bodies are its further bodies, kept.
     if (!record || FREC_is_suppressed(record)) return 0;
     FEATURE_RECORD* r = const_cast<FEATURE_RECORD*>(record);
-    FREC_clear_body_tracking_data(r);
-    std::vector<tag_t> bodies;
-    if (const tag_t own = FREC_ask_body(r)) bodies.push_back(own);
-    for (tag_t b : FREC_ask_tool_bodies(r)) bodies.push_back(b);
     std::vector<tag_t> kernelFaces;
-    for (tag_t b : bodies) {
-        std::vector<tag_t> references;
-        for (tag_t face : BODY_ask_faces(b)) {
-            tag_t reference = FACEREF_ask_reference_of_face(face);
-            if (!reference) reference = FACEREF_create(face);
-            references.push_back(reference);
-        }
-        const FREC_body_recipe_s recipe = FREC_create_body_recipe(static_cast<int>(references.size()), references.data());
-        FREC_add_body_tracking_data(r, FREC_recipe_to_match_data(recipe, b));
+    for (tag_t b : SHIP_STEEL_track_feature_bodies(r))
         for (tag_t face : Kernel::BodyFaces(SOLID_ask_kernel_body(b))) kernelFaces.push_back(face);
-    }
     FREC_add_entities_to_feature_tag(r, kernelFaces);
     return 0;
 }

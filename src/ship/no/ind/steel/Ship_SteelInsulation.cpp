@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
+#include "ship/no/ind/steel/ship_steel_body_tracking.h"
 #include "vemo/body_topology.h"
 #include "vemo/body_tracking.h"
 #include "vemo/cformat.h"
@@ -63,22 +64,7 @@ int SteelInsulation::ApplyFeature(const FEATURE_RECORD* record, int, int, int, O
     // the references of its faces, so that a reference to one of them finds
     // the body built for it.
     if (!record || FREC_is_suppressed(record)) return 0;
-    FEATURE_RECORD* r = const_cast<FEATURE_RECORD*>(record);
-    FREC_clear_body_tracking_data(r);
-    std::vector<tag_t> bodies;
-    if (const tag_t own = FREC_ask_body(r)) bodies.push_back(own);
-    for (tag_t b : FREC_ask_tool_bodies(r)) bodies.push_back(b);
-    for (tag_t body : bodies) {
-        std::vector<tag_t> references;
-        for (tag_t face : BODY_ask_faces(body)) {
-            tag_t reference = FACEREF_ask_reference_of_face(face);
-            if (!reference) reference = FACEREF_create(face);
-            references.push_back(reference);
-        }
-        const FREC_body_recipe_s recipe =
-            FREC_create_body_recipe(static_cast<int>(references.size()), references.data());
-        FREC_add_body_tracking_data(r, FREC_recipe_to_match_data(recipe, body));
-    }
+    SHIP_STEEL_track_feature_bodies(const_cast<FEATURE_RECORD*>(record));
     return 0;
 }
 
