@@ -22,6 +22,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_PillarSystem_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_PointPair_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/ja_features_ship_design_pillar_system_builder_jam.h"
@@ -569,6 +570,38 @@ TEST_F(PillarSystemFixture, EachPointPairMakesItsOwnFeature) {
     }
     EXPECT_EQ(SystemOf(systems[2])->GetNumPointPairs(), 0);
     EXPECT_TRUE(CurvesOf(systems[2]).empty());
+}
+
+// An edit reads the section from the pillar system's spreadsheet feature,
+// with the ship number it was made for, or the customer default when it
+// keeps none.
+TEST_F(PillarSystemFixture, AnEditTakesTheSectionsShipNumberOrTheDefault) {
+    const struct {
+        const char* name;
+        const char* stored;
+        const char* read;
+    } cases[] = {{"a stored ship number", "100", "100"}, {"no ship number", "", "100"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PillarSystemBuilder* b = NewBuilder(JA_PILLAR_SYSTEM_BUILDER_Types_Points);
+        ShipJA::BasicDesign::PointPairBuilder* pair = b->CreatePointPairBuilder();
+        pair->SetPoint1(Point(0, 0, 0));
+        pair->SetPoint2(Point(0, 0, 1000));
+        b->GetPointPairList()->Append(pair->ask_tag());
+        ASSERT_EQ(Commit(b), 0);
+        JAX_destroy_builder(b);
+        FEATURE_RECORD* record = Systems().back();
+        FEATURE_RECORD* section = FREC_ask_frec_of_object(SystemOf(record)->GetStockData());
+        auto* parms = section ? dynamic_cast<Ship::SteelFeatureSpreadsheetParms*>(section->GetParms()) : nullptr;
+        ASSERT_NE(parms, nullptr);
+        parms->SetShipNumber(UString(c.stored));
+        PillarSystemBuilder* edit = ShipJA::BasicDesign::PillarSystemBuilderFactory::object(Cm(), record);
+        ASSERT_NE(edit->GetStockData(), nullptr);
+        EXPECT_EQ(edit->GetStockData()->GetShipNumber().str(), c.read);
+        EXPECT_EQ(edit->GetStockData()->get_frec(), section);
+        ASSERT_EQ(edit->GetPointPairList()->GetCount(), 1);
+        JAX_destroy_builder(edit);
+    }
 }
 
 // A journal asks for point pairs and appends them itself: each call gives a
