@@ -22,6 +22,7 @@
 #include "kernel_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_geom_range.h"
 #include "vemo/kernel_placed_range.h"
 
 using namespace Vemo::Kernel;
@@ -535,6 +536,40 @@ int QG_GEOM_range_vector(tag_t geom, const double vector[3], const QG_GEOM_range
     ParamsOnGeometry(range->end);
     range->exact = 1;
     range->inside = 0;
+    *result = QG_range_result_found;
+    QG_CATCH
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_TOPOL_range_geom(tag_t topol, tag_t geom, const QG_TOPOL_range_o_t* options, int* result,
+                        QG_range_2_t* range) try {
+    const char* fn = __func__;
+    const TopoDS_Shape& a = ShapeOf(fn, topol);
+    Entity& g = ExpectAny(fn, geom);
+    ExpectResult(fn, result);
+    ExpectPtr(fn, range, "the range output");
+    RangeOptions o = ReadRangeOptions(fn, options);
+    QG_TRY
+    const TopoDS_Shape b = GeometryShape(fn, g, false, nullptr);
+    BRepExtrema_DistShapeShape d;
+    if (!Measure(MeasuredBoundary(a), b, o.tolerance, d)) {
+        *result = QG_range_result_failed;
+        return 0;
+    }
+    if (o.bounded && d.Value() > o.bound) {
+        *result = QG_range_result_none;
+        return 0;
+    }
+    range->distance = d.Value();
+    Ends(d, topol, NULL_TAG, &range->ends[0], nullptr);
+    QG_range_end_t& end = range->ends[1];
+    FromPnt(d.PointOnShape2(1), end.vector);
+    end.entity = geom;
+    end.type = g.cls;
+    end.parameters[0] = end.parameters[1] = 0;
+    ParamsOnGeometry(end);
     *result = QG_range_result_found;
     QG_CATCH
     return 0;

@@ -35,6 +35,8 @@
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_ProfileSystem_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_PillarSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_PillarSystem_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_StiffenerSystem_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
@@ -446,6 +448,11 @@ Made MakeObject(const std::string& cls) {
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
         o = ShipJA::BasicDesign::StiffenerSystemBuilderFactory::object(cm, nullptr);
     }
+    if (cls == "Features.ShipDesign.PillarSystemBuilder") {
+        // Its section sub-builder opens the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::BasicDesign::PillarSystemBuilderFactory::object(cm, nullptr);
+    }
     if (cls == "Features.ShipDesign.StiffenerBuilder") {
         // Its stock and end-cut sub-builders open the steel-feature registration.
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
@@ -548,6 +555,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ProfileSystem") CM_create_frec(cm, Ship::BasicDesign::ProfileSystemClassId, &record);
     if (cls == "Features.ShipDesign.StiffenerSystem")
         CM_create_frec(cm, Ship::BasicDesign::StiffenerSystemClassId, &record);
+    if (cls == "Features.ShipDesign.PillarSystem") CM_create_frec(cm, Ship::BasicDesign::PillarSystemClassId, &record);
     if (cls == "Features.ShipDesign.Hull") CM_create_frec(cm, Ship::BasicDesign::HullClassId, &record);
     if (cls == "Features.ShipDesign.Deck") CM_create_frec(cm, Ship::BasicDesign::DeckClassId, &record);
     if (cls == "Features.ShipDesign.TransverseBulkhead")

@@ -252,6 +252,12 @@ void ForgetCutoutsLibrary() {
     PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Cutout", "");
 }
 
+void WritePillarSectionLibrary(const std::string& folder) {
+    WriteLibraryPart(folder, "pillar.prt",
+                     [](Vemo::PART_part* lib) { RectangleSketch(PART_ask_cm_part_of_part_p(lib), 200, 100); });
+    Register(folder, {Registration(folder, "Pillar", "RECT200X100", "pillar.prt")});
+}
+
 tag_t SizedFlatBar(double x0) {
     const tag_t bar = MarkedFlatBar(x0);
     SetRole(bar, "VUZ_SIZE", "FB200x12");

@@ -95,6 +95,13 @@ constexpr double kSlotOutlineArea = 52.0 * 80.0;
 // a profile made before sections, extruded along +y from `start` to `end`.
 FEATURE_RECORD* OlderExtrudedSquare(double x0, double z0, double x1, double z1, const char* start, const char* end);
 
+// Writes the pillar section of ship 100 into the folder: a 200 x 100
+// rectangle (RectangleSketch, its 200 along the sketch's x) in "pillar.prt",
+// registered as the "Pillar" section "RECT200X100" in "reg.xlsx"; points the
+// customer defaults (registration workbook, ship number) at it, which
+// ForgetEndCutLibrary takes back. Throws when a file cannot be written.
+void WritePillarSectionLibrary(const std::string& folder);
+
 // A marked flat bar (MarkedFlatBar) of size "FB200x12" ("VUZ_SIZE").
 tag_t SizedFlatBar(double x0 = 0);
 
