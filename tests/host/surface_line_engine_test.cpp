@@ -4,6 +4,8 @@
 // the construction curves, and the Dupin analysis of the plate.
 #include <gtest/gtest.h>
 
+#include "curve_points.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -37,28 +39,9 @@ struct SlPoint {
     double x, y, z;
 };
 
-// Points along a curve of the part (part units), ends included.
 std::vector<SlPoint> slAlong(tag_t curve, int n = 33) {
     std::vector<SlPoint> out;
-    EVC_p_t evaluator = nullptr;
-    EXPECT_EQ(0, EVC_initialize(curve, &evaluator));
-    if (!evaluator) return out;
-    double limits[2];
-    EVC_ask_curve_limits(evaluator, limits);
-    for (int i = 0; i < n; ++i) {
-        double p[3];
-        EVC_evaluate(evaluator, 0, limits[0] + (limits[1] - limits[0]) * i / (n - 1), p, nullptr);
-        out.push_back({p[0], p[1], p[2]});
-    }
-    EVC_free(evaluator);
-    return out;
-}
-
-// The curves of the part (lines, arcs, splines).
-std::vector<tag_t> slCurvesOf(const PART_part* part) {
-    std::vector<tag_t> out;
-    for (int type : {OBJ_TYPE_LINE, OBJ_TYPE_CIRCLE, OBJ_TYPE_CONIC, OBJ_TYPE_SPLINE})
-        for (tag_t t : OBJ_ask_objects_of_type(part, type)) out.push_back(t);
+    for (const auto& p : keelform_test::PointsAlongCurve(curve, n)) out.push_back({p[0], p[1], p[2]});
     return out;
 }
 
@@ -120,7 +103,7 @@ protected:
         PART_close_all();
         m_part = PART_open(path.c_str());
         std::vector<tag_t> curves;
-        curves = slCurvesOf(m_part);
+        curves = keelform_test::CurvesOfPart(m_part);
         EXPECT_EQ(count, curves.size());
         return curves;
     }
@@ -333,7 +316,7 @@ TEST_F(SurfaceLineEngineFx, NoLinesAndBadInputs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::size_t before = slCurvesOf(m_part).size();
+        const std::size_t before = keelform_test::CurvesOfPart(m_part).size();
         std::unique_ptr<SurfaceLineEngine> engine(c.make());
         std::vector<tag_t> curves;
         if (c.raised) {
@@ -349,7 +332,7 @@ TEST_F(SurfaceLineEngineFx, NoLinesAndBadInputs) {
         }
         EXPECT_TRUE(curves.empty());
         EXPECT_EQ(0.0, engine->GetMaximumChordDepth());
-        EXPECT_EQ(before, slCurvesOf(m_part).size());
+        EXPECT_EQ(before, keelform_test::CurvesOfPart(m_part).size());
     }
     EXPECT_STREQ("No surface line could be made on the faces.", ERROR_decode(SURFLINE_ERR_NO_LINES));
 }
