@@ -33,6 +33,7 @@
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/om_check.h"
 #include "vemo/part.h"
 #include "vemo/property.h"
 #include "vemo/sc.h"
@@ -367,6 +368,18 @@ TEST_F(RollingLineFx, NoLinesFailAndKeepWhatWasThere) {
     EXPECT_EQ(before, Curves(record));
     ASSERT_NE(nullptr, OM::TAG_ask_pointer_of_tag(before[0]));
     for (const RlPoint& p : rlAlong(before[0])) EXPECT_NEAR(600.0, p.x, 1e-6);
+    // A check of the feature finds a surface collector with nothing to
+    // collect.
+    Ship::RollingLine* parms = ParmsOf(record);
+    SC_collector_reset(parms->GetSurface());
+    try {
+        OM_check_control_s control;
+        parms->Check(record, &control);
+        ADD_FAILURE() << "an empty surface passed the check";
+    } catch (Error::Exception& e) {
+        EXPECT_EQ(3715003, e.askCode());
+        e.Acknowledge();
+    }
 }
 
 // Selecting a surface moves the start point to the middle of the first
