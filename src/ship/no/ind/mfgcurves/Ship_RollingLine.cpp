@@ -247,13 +247,6 @@ void RollingLine::CreateCurves(FEATURE_RECORD*, int) {
     if (curves.empty()) DoErrorRaiseWithDiagnostic(code ? code : SURFLINE_ERR_NO_LINES);
 }
 
-void RollingLine::ReplaceObjectData(tag_t oldCurve, tag_t newCurve) const {
-    RM_replace_object_data(oldCurve, newCurve);
-    // The old curve now stands for the new one, which nothing else holds.
-    if (oldCurve != newCurve)
-        if (OM::Object* o = OM::TAG_ask_pointer_of_tag(newCurve)) OM::OM_delete_object(o);
-}
-
 void RollingLine::UpdateOutputCurves(const std::vector<tag_t>& oldCurves, const std::vector<tag_t>& newCurves) {
     if (newCurves.empty()) return;
     const RollingDisplay defaults = RollingDisplayDefaults();

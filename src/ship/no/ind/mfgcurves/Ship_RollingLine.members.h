@@ -28,9 +28,6 @@ public:
     // answers). The caller deletes it.
     Vemo::ModlCurve::SurfaceLineEngine* CreateEngine() const;
     void UpdateOutputCurves(const std::vector<tag_t>& oldCurves, const std::vector<tag_t>& newCurves) override;
-    // The old curve takes the new one's geometry; the new one, now a copy,
-    // goes.
-    void ReplaceObjectData(tag_t oldCurve, tag_t newCurve) const override;
     // The largest chord depth of the last update (part units).
     double AskMaximumChordDepth() const { return m_maximumChordDepth; }
     // Forgets the objects a preview lent it (collector, direction, point,
