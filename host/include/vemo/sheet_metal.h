@@ -53,9 +53,9 @@ enum { SBSM_TREATMENT_none = 44 };
 // Makes a solid plate of one thickness sheet metal: its faces are sorted into
 // the skin (the base face's side and the opposite side), thickness faces
 // (faces that join the two sides across the thickness) and bends (pairs of
-// cylindrical skin faces on one axis). `skin_angle_tolerance` (degrees): two
-// skin faces are opposite when their normals at facing points are opposite
-// within it; `side_angle_tolerance` (degrees): a thickness face meets the skin
+// cylindrical skin faces on one axis). `skin_angle_tolerance` (degrees): the
+// faces of one side meet smoothly within it, and the two sides' normals at
+// facing points are opposite within it; `side_angle_tolerance` (degrees): a thickness face meets the skin
 // within it of a right angle; `thickness_tolerance` (relative): the distance
 // of the sides may differ from the thickness by this share of it anywhere;
 // `k_factor` (0 < k < 1): the neutral surface's place in the thickness,
@@ -114,10 +114,11 @@ struct SBSM_bend_line_s {
 
 // Flattens a converted body in place into its flat pattern, a solid of the
 // same thickness: the skin is offset to the neutral surface (k · thickness
-// inside the inner side of every bend), unrolled about the face of the base
-// edge (planes and cylinders exactly) and thickened back to the thickness
-// (the base side staying where the unrolled neutral surface puts it, less
-// k · thickness). `alg_ver`: the version SBSM_UTIL_get_feature_alg_ver_for_preview
+// inside the inner side of every bend; bends must all turn one way),
+// unrolled about the face of the base edge (planes and cylinders exactly;
+// that face stays where it lies) and thickened back to the thickness: the
+// flat neutral sheet is moved back to the base side and swept through the
+// thickness. `alg_ver`: the version SBSM_UTIL_get_feature_alg_ver_for_preview
 // gives for SBSM_FEATURE_flatten_as_solid. Corner treatment (outer, inner:
 // types, values, flags) and relief treatment (type, width, depth, flags):
 // SBSM_TREATMENT_none with values 0 and flags 0 only. `make_record` 1 marks
