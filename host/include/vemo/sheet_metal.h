@@ -34,6 +34,12 @@ enum {
     SM_ERR_NO_UNFOLD_DATA = 671706,     // no curves were added to the body's unfold
     SM_ERR_NOT_REGION = 671707,         // a tag or record that is no forming-solver region
     SM_ERR_REGION_FAILED = 671708,      // the region could not develop its start faces
+    SM_ERR_BAD_SCALE_FACTOR = 670414,   // a shrink factor of zero (or less) for a plate's scale
+    SM_ERR_CANNOT_MOVE = 670278,        // a plate body that could not be moved for its scale
+    SM_ERR_CANNOT_SCALE = 670009,       // a plate body that could not be scaled
+    SM_ERR_CANNOT_ROTATE = 674860,      // a plate body that could not be turned for its scale
+    SM_ERR_NO_FLATTEN_BASE = 672165,    // no body, or no base face on it, to flatten
+    SMREGION_ERR_NO_RESULT = 3675182,   // the forming solver made no flat body
     SMREGION_ERR_NO_MATERIAL = 3105003, // the region's material cannot be made
     SMREGION_ERR_NO_PDATA = 3105005,    // the region's data cannot be made
     SMREGION_ERR_NO_OPTIONS = 3105007   // the region's options cannot be made
