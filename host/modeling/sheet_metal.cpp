@@ -47,10 +47,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "../kernel/kernel_history.h"
 #include "../kernel/kernel_internal.h"
+#include "sheet_metal_internal.h"
 #include "vemo/error.h"
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
@@ -464,6 +466,51 @@ int SBSM_UTIL_DeleteAddedUnfoldedGeometry(tag_t body) {
     return 0;
 }
 
+// --- Thickening a flat sheet ---------------------------------------------------------
+
+namespace Vemo {
+namespace Modeling {
+
+FlatSolid ThickenFlatSheet(const TopoDS_Shape& sheet, const gp_Vec& through, double tolerance) {
+    FlatSolid out;
+    auto prism = std::make_shared<BRepPrimAPI_MakePrism>(sheet, through, Standard_True);
+    if (!prism->IsDone()) return out;
+    // A sheet of several faces sweeps into one solid each: the walls between
+    // them go, the rest is sewn into the one flat solid.
+    TopTools_IndexedDataMapOfShapeListOfShape faceSolids;
+    TopExp::MapShapesAndAncestors(prism->Shape(), TopAbs_FACE, TopAbs_SOLID, faceSolids);
+    auto outer = std::make_shared<BRepBuilderAPI_Sewing>(tolerance);
+    for (int i = 1; i <= faceSolids.Extent(); ++i)
+        if (faceSolids(i).Extent() == 1) outer->Add(faceSolids.FindKey(i));
+    outer->Perform();
+    TopExp_Explorer shells(outer->SewedShape(), TopAbs_SHELL);
+    if (!shells.More()) return out;
+    const TopoDS_Shell shell = TopoDS::Shell(shells.Current());
+    shells.Next();
+    if (shells.More()) return out;
+    BRepBuilderAPI_MakeSolid make(shell);
+    if (!make.IsDone()) return out;
+    ShapeFix_Solid fix(make.Solid());
+    fix.Perform();
+    TopoDS_Shape solid = fix.Solid();
+    BRepClass3d_SolidClassifier inside(solid);
+    inside.PerformInfinitePoint(Precision::Confusion());
+    if (inside.State() == TopAbs_IN) solid.Reverse();
+    out.solid = solid;
+    auto image = [outer, solid](const TopoDS_Shape& f) {
+        TopoDS_Shape sewn = outer->Modified(f);
+        for (TopExp_Explorer x(solid, TopAbs_FACE); x.More(); x.Next())
+            if (x.Current().IsSame(sewn)) return x.Current();
+        return sewn;
+    };
+    out.bottom = [prism, image](const TopoDS_Shape& f) { return image(prism->FirstShape(f)); };
+    out.top = [prism, image](const TopoDS_Shape& f) { return image(prism->LastShape(f)); };
+    return out;
+}
+
+}  // namespace Modeling
+}  // namespace Vemo
+
 // --- Flatten ------------------------------------------------------------------------------
 
 namespace {
@@ -622,48 +669,16 @@ int SBSM_UTIL_FlattenAsSolid(tag_t body, tag_t base_edge, int alg_ver, int outer
         gp_Trsf up;
         up.SetTranslation(lift);
         BRepBuilderAPI_Transform lifted(join.SewedShape(), up, Standard_True);
-        BRepPrimAPI_MakePrism prism(lifted.Shape(), -gp_Vec(axis) * t, Standard_True);
-        if (!prism.IsDone()) {
+        Vemo::Modeling::FlatSolid thick =
+            Vemo::Modeling::ThickenFlatSheet(lifted.Shape(), -gp_Vec(axis) * t, std::max(Vemo::Kernel::LinearPrecision() * 10, 1e-6 * t));
+        if (thick.solid.IsNull()) {
             QG_ENTITY_delete(1, const_cast<tag_t*>(&flat));
             return SM_ERR_FLATTEN_FAILED;
         }
-        // A sheet of several faces sweeps into one solid each: the walls
-        // between them go, the rest is sewn into the one flat solid.
-        TopTools_IndexedDataMapOfShapeListOfShape faceSolids;
-        TopExp::MapShapesAndAncestors(prism.Shape(), TopAbs_FACE, TopAbs_SOLID, faceSolids);
-        BRepBuilderAPI_Sewing outer(std::max(Vemo::Kernel::LinearPrecision() * 10, 1e-6 * t));
-        for (int i = 1; i <= faceSolids.Extent(); ++i)
-            if (faceSolids(i).Extent() == 1) outer.Add(faceSolids.FindKey(i));
-        outer.Perform();
-        TopoDS_Shape solid;
-        {
-            TopExp_Explorer shells(outer.SewedShape(), TopAbs_SHELL);
-            if (!shells.More()) return SM_ERR_FLATTEN_FAILED;
-            const TopoDS_Shell shell = TopoDS::Shell(shells.Current());
-            shells.Next();
-            if (shells.More()) return SM_ERR_FLATTEN_FAILED;
-            BRepBuilderAPI_MakeSolid make(shell);
-            if (!make.IsDone()) return SM_ERR_FLATTEN_FAILED;
-            ShapeFix_Solid fix(make.Solid());
-            fix.Perform();
-            solid = fix.Solid();
-            BRepClass3d_SolidClassifier inside(solid);
-            inside.PerformInfinitePoint(Precision::Confusion());
-            if (inside.State() == TopAbs_IN) solid.Reverse();
-        }
+        const TopoDS_Shape solid = thick.solid;
         // The flat base-side face of each skin face, and its other side.
-        auto sewnImage = [&](const TopoDS_Shape& f) {
-            TopoDS_Shape image = outer.Modified(f);
-            for (TopExp_Explorer x(solid, TopAbs_FACE); x.More(); x.Next())
-                if (x.Current().IsSame(image)) return x.Current();
-            return image;
-        };
-        auto baseImage = [&](std::size_t i) {
-            return sewnImage(prism.FirstShape(lifted.ModifiedShape(join.Modified(flatFaces[i]))));
-        };
-        auto otherImage = [&](std::size_t i) {
-            return sewnImage(prism.LastShape(lifted.ModifiedShape(join.Modified(flatFaces[i]))));
-        };
+        auto baseImage = [&](std::size_t i) { return thick.bottom(lifted.ModifiedShape(join.Modified(flatFaces[i]))); };
+        auto otherImage = [&](std::size_t i) { return thick.top(lifted.ModifiedShape(join.Modified(flatFaces[i]))); };
         // Curves through the same map, before the body changes.
         auto unfold = smUnfolds().find(body);
         std::vector<Handle(Geom_Curve)> unfolded;
