@@ -183,20 +183,22 @@ protected:
     SMREGION_pdata(int classId, void* context) : TaggedObject(classId, context) {}
     ~SMREGION_pdata() override;
 
-private:
+public:
+    // Read here; written only through the SMREGION_ calls, which log each
+    // change for undo.
     friend struct SmRegionAccess;
     tag_t m_startRegion = NULL_TAG;
     tag_t m_endRegion = NULL_TAG;
     OM::TagVla* m_inputFaces = nullptr;
     OM::TagVla* m_inputCurves = nullptr;
-    OM::TagVla* m_conditionPoints = nullptr;  // from, to of each condition
-    OM::TagVla* m_conditionNames = nullptr;   // a name string object each
+    OM::TagVla* m_conditionPoints = nullptr;    // from, to of each condition
+    OM::StringVla* m_conditionNames = nullptr;  // one name each
     int m_layers[SMREGION_LAYERS] = {0, 0, 0};
     bool m_hasMaterial = false;
     tag_t m_material[SMREGION_MATERIAL_count] = {};  // expressions
     double m_thickness = 0.0;                        // part units
     bool m_hasOptions = false;
-    bool m_switches[SMREGION_OPTION_switches] = {};
+    int m_switches[SMREGION_OPTION_switches] = {};  // 1 on, 0 off
     tag_t m_optionValues[SMREGION_OPTION_values] = {};  // expressions
     double m_widths[SMREGION_OPTION_widths] = {};       // part units
 };
@@ -211,7 +213,8 @@ protected:
     SMREGION_parms(int classId, void* context) : FEATURE_PARMS(classId, context) {}
     ~SMREGION_parms() override;
 
-private:
+public:
+    // Read here; written only by the region's build and SMREGION_create_pdata.
     friend struct SmRegionAccess;
     tag_t m_pdata = NULL_TAG;
     OM::TagVla* m_mapParents = nullptr;   // input host faces
@@ -272,9 +275,13 @@ void SMREGION_set_option_width(Vemo::SMREGION_pdata* data, int index, double wid
 double SMREGION_ask_option_width(const Vemo::SMREGION_pdata* data, int index);
 
 // What the region record's last build made: its body is the record's body
-// (FREC_ask_body); the parent-to-child map pairs each input face that was
-// developed with the kernel face of the body it became (on the side the end
-// region faces); the output curves are curve objects of the part.
+// (FREC_ask_body): the start faces developed onto the end region's plane and
+// thickened by the material's thickness away from the side the end region's
+// face looks to. The parent-to-child map pairs each start face (a host face)
+// with the kernel face of the record's body it became, on the end region's
+// side. Input curves are not carried by this solver: a region with input
+// curves fails its build (SM_ERR_REGION_FAILED), and it has no output curves.
+// The output layers are kept for the module that moves the results.
 bool SMREGION_is_region(const Vemo::FEATURE_RECORD* record);
 std::vector<std::pair<tag_t, tag_t>> SMREGION_ask_parent_child_map(const Vemo::FEATURE_RECORD* record);
 std::vector<tag_t> SMREGION_ask_output_curves(const Vemo::FEATURE_RECORD* record);
