@@ -18,6 +18,7 @@
 #include "vemo/four_point_surface.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sheet_metal.h"
@@ -205,6 +206,26 @@ TEST_F(FormingRegionFixture, ValuesOutsideTheirRangesAndMissingMaterialAreRefuse
     EXPECT_EQ(kt::CodeOf([&] { SMREGION_set_option_width(data, 1, -1); }), SM_ERR_BAD_VALUE);
     EXPECT_EQ(kt::CodeOf([&] { SMREGION_add_boundary_condition(data, "bc1", NULL_TAG, NULL_TAG); }), SM_ERR_BAD_VALUE);
     EXPECT_FALSE(SMREGION_ask_boundary_condition(data, "bc1", nullptr, nullptr));
+}
+
+TEST_F(FormingRegionFixture, UndoTakesBackTheDataAndTheRecord) {
+    Vemo::SMREGION_parms* parms = MakeRegion();
+    Vemo::SMREGION_pdata* data = SMREGION_ask_pdata(parms);
+    const int mark = UNDO_ZAN_set_mark(1, "forming region");
+    SMREGION_set_material_thickness(data, 20);
+    SMREGION_set_output_layer(data, 1, 7);
+    SMREGION_remove_boundary_conditions(data);
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    EXPECT_DOUBLE_EQ(SMREGION_ask_material_thickness(data), 12);
+    EXPECT_EQ(SMREGION_ask_output_layer(data, 1), 61);
+    EXPECT_TRUE(SMREGION_ask_boundary_condition(data, "bc1", nullptr, nullptr));
+
+    const int before = UNDO_ZAN_set_mark(1, "region record");
+    int code = 0;
+    Commit(parms, &code);
+    ASSERT_EQ(code, 0);
+    UNDO_ZAN_undo_to_mark(before, nullptr);
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(m_cm)) EXPECT_FALSE(SMREGION_is_region(r));
 }
 
 }  // namespace
