@@ -1018,6 +1018,14 @@ int QG_TRANSF_create(const double matrix[4][4], tag_t* transf) try {
         for (int j = 0; j < 3; ++j) norm = std::max(norm, std::fabs(matrix[i][j]));
     if (!(std::fabs(det) > 1e-12 * norm * norm * norm) || norm <= 1e-12)
         QG_RAISE(QG_ERROR_bad_value, "%s: the matrix has a zero scale along some direction.", fn);
+    // Other than a similarity, only scales along the axes (a shrink) are
+    // taken: a shear or a scale along a turned axis is refused.
+    if (!similarity)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (i != j && std::fabs(matrix[i][j]) > 1e-12 * norm)
+                    QG_RAISE(QG_ERROR_bad_value,
+                             "%s: the matrix is neither a rotation with a uniform scale nor a scale along the axes.", fn);
     gp_Trsf t;
     gp_GTrsf g;
     if (similarity) {

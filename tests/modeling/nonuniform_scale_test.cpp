@@ -149,10 +149,15 @@ TEST(NonUniformScale, CurvesFollowTheScale) {
 }
 
 TEST(NonUniformScale, MatricesAndCallsThatCannotTakeIt) {
-    // A flat matrix has no inverse.
-    const double flat[4][4] = {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // A flat matrix has no inverse; a shear and a scale along a turned axis
+    // are no shrink.
+    const double refused[][4][4] = {
+        {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}},
+        {{1, 0.5, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}},
+        {{1.5, 0.5, 0, 0}, {0.5, 1.5, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}},
+    };
     tag_t t = NULL_TAG;
-    EXPECT_EQ(kt::CodeOf([&] { QG_TRANSF_create(flat, &t); }), QG_ERROR_bad_value);
+    for (const auto& m : refused) EXPECT_EQ(kt::CodeOf([&] { QG_TRANSF_create(m, &t); }), QG_ERROR_bad_value);
     // A rotation with a uniform scale is no general transform; a scale by
     // other factors is, and reads back as given.
     logical similar = 0;
