@@ -129,6 +129,22 @@ double smDistance(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     return d.IsDone() && d.NbSolution() > 0 ? d.Value() : 1e300;
 }
 
+// The index of the face nearest the point (faces.size() for none) and its
+// distance.
+std::size_t smNearestFace(const gp_Pnt& p, const std::vector<TopoDS_Face>& faces, double& distance) {
+    std::size_t best = faces.size();
+    distance = 1e300;
+    const TopoDS_Vertex at = BRepBuilderAPI_MakeVertex(p);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const double di = smDistance(at, faces[i]);
+        if (di < distance) {
+            distance = di;
+            best = i;
+        }
+    }
+    return best;
+}
+
 Handle(Geom_CylindricalSurface) smCylinder(const TopoDS_Face& f) {
     Handle(Geom_Surface) s = BRep_Tool::Surface(f);
     while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
@@ -526,15 +542,9 @@ Handle(Geom_Curve) smUnfoldCurve(const Handle(Geom_Curve)& c, double f, double l
     for (int k = 0; k <= n; ++k) {
         const gp_Pnt p = c->Value(f + (l - f) * k / n);
         // The skin face it lies on; its point on the neutral face below.
-        std::size_t best = 0;
-        double d = 1e300;
-        for (std::size_t i = 0; i < skin.size(); ++i) {
-            const double di = smDistance(BRepBuilderAPI_MakeVertex(p), skin[i]);
-            if (di < d) {
-                d = di;
-                best = i;
-            }
-        }
+        double d = 0;
+        const std::size_t best = smNearestFace(p, skin, d);
+        if (best >= skin.size()) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "a curve point is off the skin.");
         BRepExtrema_DistShapeShape onNeutral(BRepBuilderAPI_MakeVertex(p), neutral[best]);
         if (!onNeutral.IsDone() || onNeutral.NbSolution() < 1) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "a curve point is off the skin.");
         const gp_Pnt q = onNeutral.PointOnShape2(1);
@@ -612,15 +622,8 @@ int SBSM_UTIL_FlattenAsSolid(tag_t body, tag_t base_edge, int alg_ver, int outer
             gp_Pnt q;
             gp_Dir m;
             if (!smFacePoint(TopoDS::Face(x.Current()), q, m)) return SM_ERR_FLATTEN_FAILED;
-            std::size_t best = skin.size();
-            double d = 1e300;
-            for (std::size_t i = 0; i < skin.size(); ++i) {
-                const double di = smDistance(BRepBuilderAPI_MakeVertex(q), skin[i]);
-                if (di < d) {
-                    d = di;
-                    best = i;
-                }
-            }
+            double d = 0;
+            const std::size_t best = smNearestFace(q, skin, d);
             if (best == skin.size() || !neutral[best].IsNull() || std::fabs(d - depth) > kept.thicknessTolerance * t)
                 return SM_ERR_FLATTEN_FAILED;
             neutral[best] = TopoDS::Face(x.Current());
