@@ -999,26 +999,46 @@ int QG_TRANSF_create(const double matrix[4][4], tag_t* transf) try {
     if (std::fabs(matrix[3][0]) > 1e-12 || std::fabs(matrix[3][1]) > 1e-12 || std::fabs(matrix[3][2]) > 1e-12 ||
         std::fabs(matrix[3][3] - 1) > 1e-12)
         QG_RAISE(QG_ERROR_bad_value, "%s: the last row of the matrix is not 0 0 0 1.", fn);
-    // The 3x3 part must be a rotation (or reflection) times one scale.
+    // A rotation (or reflection) times one scale keeps angles; any other
+    // invertible 3x3 part is a general transform.
     double scale2 = 0;
     for (int i = 0; i < 3; ++i) scale2 += matrix[i][0] * matrix[i][0];
-    for (int a = 0; a < 3; ++a)
+    bool similarity = scale2 > 1e-24;
+    for (int a = 0; a < 3 && similarity; ++a)
         for (int b = 0; b < 3; ++b) {
             double dot = 0;
             for (int i = 0; i < 3; ++i) dot += matrix[i][a] * matrix[i][b];
-            if (std::fabs(dot - (a == b ? scale2 : 0.0)) > 1e-9 * std::max(1.0, scale2))
-                QG_RAISE(QG_ERROR_bad_value, "%s: the matrix is not a rotation with a uniform scale.", fn);
+            if (std::fabs(dot - (a == b ? scale2 : 0.0)) > 1e-9 * std::max(1.0, scale2)) similarity = false;
         }
-    if (scale2 <= 1e-24) QG_RAISE(QG_ERROR_bad_value, "%s: the matrix has a zero scale.", fn);
+    const double det = matrix[0][0] * (matrix[1][1] * matrix[2][2] - matrix[1][2] * matrix[2][1]) -
+                       matrix[0][1] * (matrix[1][0] * matrix[2][2] - matrix[1][2] * matrix[2][0]) +
+                       matrix[0][2] * (matrix[1][0] * matrix[2][1] - matrix[1][1] * matrix[2][0]);
+    double norm = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) norm = std::max(norm, std::fabs(matrix[i][j]));
+    if (!(std::fabs(det) > 1e-12 * norm * norm * norm) || norm <= 1e-12)
+        QG_RAISE(QG_ERROR_bad_value, "%s: the matrix has a zero scale along some direction.", fn);
     gp_Trsf t;
-    try {
-        t.SetValues(matrix[0][0], matrix[0][1], matrix[0][2], matrix[0][3], matrix[1][0], matrix[1][1], matrix[1][2],
-                    matrix[1][3], matrix[2][0], matrix[2][1], matrix[2][2], matrix[2][3]);
-    } catch (const Standard_Failure& e) {
-        QG_RAISE(QG_ERROR_bad_value, "%s: the matrix is not a rotation with a uniform scale (%s).", fn, e.GetMessageString());
+    gp_GTrsf g;
+    if (similarity) {
+        try {
+            t.SetValues(matrix[0][0], matrix[0][1], matrix[0][2], matrix[0][3], matrix[1][0], matrix[1][1],
+                        matrix[1][2], matrix[1][3], matrix[2][0], matrix[2][1], matrix[2][2], matrix[2][3]);
+        } catch (const Standard_Failure& e) {
+            QG_RAISE(QG_ERROR_bad_value, "%s: the matrix is not a rotation with a uniform scale (%s).", fn,
+                     e.GetMessageString());
+        }
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) g.SetValue(i + 1, j + 1, matrix[i][j]);
+            g.SetValue(i + 1, 4, matrix[i][3]);
+        }
+        g.SetForm();
     }
     *transf = Create(QG_CLASS_transf);
     At(*transf).trsf = t;
+    At(*transf).general = !similarity;
+    At(*transf).gtrsf = g;
     return 0;
 } catch (...) {
     Vemo::Kernel::RaiseForeign(__func__);
@@ -1028,9 +1048,18 @@ int QG_TRANSF_ask(tag_t transf, double matrix[4][4]) try {
     Entity& e = Expect(__func__, transf, QG_CLASS_transf, "transform");
     ExpectPtr(__func__, matrix, "the matrix output");
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 4; ++j) matrix[i][j] = e.trsf.Value(i + 1, j + 1);
+        for (int j = 0; j < 4; ++j) matrix[i][j] = e.general ? e.gtrsf.Value(i + 1, j + 1) : e.trsf.Value(i + 1, j + 1);
     matrix[3][0] = matrix[3][1] = matrix[3][2] = 0;
     matrix[3][3] = 1;
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_TRANSF_is_similarity(tag_t transf, logical* is_similarity) try {
+    Entity& e = Expect(__func__, transf, QG_CLASS_transf, "transform");
+    ExpectPtr(__func__, is_similarity, "the result output");
+    *is_similarity = e.general ? 0 : 1;
     return 0;
 } catch (...) {
     Vemo::Kernel::RaiseForeign(__func__);

@@ -14,6 +14,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_GTrsf.hxx>
 #include <gp_Trsf.hxx>
 
 #include <cmath>
@@ -118,6 +119,11 @@ struct Entity {
     Handle(Geom_Surface) surf;
     gp_Pnt point;
     gp_Trsf trsf;
+    // A transform that does not keep angles (a scale by other factors along
+    // the axes): `general` set and the whole map in `gtrsf`; `trsf` is then
+    // the identity and must not be used.
+    bool general = false;
+    gp_GTrsf gtrsf;
     std::vector<tag_t> attribs;  // oldest first
     std::unique_ptr<AttdefData> attdef;
     std::unique_ptr<AttribData> attrib;
@@ -184,6 +190,10 @@ inline Entity& Expect(const char* fn, tag_t tag, int super, const char* role = "
     RaiseBadTag(fn, tag, super, role);
 }
 Entity& ExpectAny(const char* fn, tag_t tag);
+// The rigid (angle-keeping) map of a transform entity; raises
+// QG_ERROR_bad_value for a general transform, which only the calls that
+// rebuild geometry take.
+const gp_Trsf& ExpectSimilarity(const char* fn, tag_t transf);
 
 inline void ExpectPtr(const char* fn, const void* p, const char* what) {
     if (__builtin_expect(!p, 0)) RaiseNull(fn, what);

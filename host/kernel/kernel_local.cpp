@@ -284,7 +284,7 @@ int QG_FACE_transform(int n_faces, const tag_t* faces, const tag_t* transfs, con
     for (int i = 0; i < n_faces; ++i) {
         Entity& f = Expect(fn, faces[i], QG_CLASS_face, "face");
         ExpectSameBody(fn, body, f, "faces");
-        Expect(fn, transfs[i], QG_CLASS_transf, "transform");
+        ExpectSimilarity(fn, transfs[i]);
     }
     if (BodyType(At(body).shape) != QG_BODY_type_solid)
         QG_RAISE(QG_ERROR_wrong_class, "%s: body %u is not a solid.", fn, body);
@@ -300,7 +300,7 @@ int QG_FACE_transform(int n_faces, const tag_t* faces, const tag_t* transfs, con
     for (int i = 0; i < n_faces; ++i) current.push_back(At(faces[i]).shape);
     for (int i = 0; i < n_faces; ++i) {
         const TopoDS_Face& f = TopoDS::Face(current[i]);
-        const gp_Trsf& t = At(transfs[i]).trsf;
+        const gp_Trsf& t = ExpectSimilarity(fn, transfs[i]);
         Handle(Geom_Surface) s = BRep_Tool::Surface(f);
         Handle(Geom_Surface) moved = Handle(Geom_Surface)::DownCast(s->Transformed(t));
         Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(s);

@@ -44,8 +44,7 @@ namespace {
 
 TopoDS_Shape Moved(const char* fn, const TopoDS_Shape& s, tag_t transf) {
     if (transf == NULL_TAG) return s;
-    Entity& t = Expect(fn, transf, QG_CLASS_transf, "transform");
-    return s.Moved(TopLoc_Location(t.trsf));
+    return s.Moved(TopLoc_Location(ExpectSimilarity(fn, transf)));
 }
 
 // Tight box of a shape in the frame whose local coordinates `toLocal` gives.

@@ -227,7 +227,7 @@ int RangeBetween(const char* fn, tag_t topol1, tag_t transf1, tag_t topol2, tag_
                  const QG_TOPOL_range_o_t* options, int* result, QG_range_2_t* range) {
     auto placed = [fn](tag_t topol, tag_t transf) {
         const TopoDS_Shape& s = ShapeOf(fn, topol);
-        return transf ? s.Moved(TopLoc_Location(Expect(fn, transf, QG_CLASS_transf, "transform").trsf)) : s;
+        return transf ? s.Moved(TopLoc_Location(ExpectSimilarity(fn, transf))) : s;
     };
     const TopoDS_Shape a = placed(topol1, transf1);
     const TopoDS_Shape b = placed(topol2, transf2);

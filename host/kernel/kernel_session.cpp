@@ -194,6 +194,14 @@ struct FailureTranslatorRegistration {
 
 }  // namespace
 
+const gp_Trsf& ExpectSimilarity(const char* fn, tag_t transf) {
+    Entity& t = Expect(fn, transf, QG_CLASS_transf, "transform");
+    if (t.general)
+        QG_RAISE(QG_ERROR_bad_value, "%s: transform %u scales by different factors along its axes; this call takes "
+                 "only a rotation with a uniform scale.", fn, transf);
+    return t.trsf;
+}
+
 Entity& ExpectAny(const char* fn, tag_t tag) {
     Entity* e = Find(tag);
     if (!e) {
@@ -726,6 +734,8 @@ int QG_ENTITY_copy(tag_t entity, tag_t* copy) try {
     } else if (e.cls == QG_CLASS_transf) {
         made = Create(QG_CLASS_transf);
         At(made).trsf = At(entity).trsf;
+        At(made).general = At(entity).general;
+        At(made).gtrsf = At(entity).gtrsf;
     } else {
         QG_RAISE(QG_ERROR_wrong_class, "%s: %s %s cannot be copied on its own.", fn,
                  Vemo::IndefiniteArticle(ClassName(e.cls)), ClassName(e.cls));

@@ -70,6 +70,8 @@ std::unique_ptr<Entity> CloneEntity(const Entity& e) {
     c->surf = e.surf;
     c->point = e.point;
     c->trsf = e.trsf;
+    c->general = e.general;
+    c->gtrsf = e.gtrsf;
     c->attribs = e.attribs;
     if (e.attdef) c->attdef.reset(new AttdefData(*e.attdef));
     if (e.attrib) c->attrib.reset(new AttribData(*e.attrib));

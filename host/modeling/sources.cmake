@@ -1,5 +1,7 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/matrices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_metal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/forming_region.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sheet_development_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/smdf_boolean.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sweep_extruded.cpp

@@ -266,8 +266,15 @@ int QG_VECTOR_perpendicular(const double vector[3], const double* reference, dou
 int QG_VECTOR_is_parallel(const double vector1[3], const double vector2[3], logical* is_parallel);
 
 // A transform from a 4x4 matrix in rows (the last row 0 0 0 1; the 3x3 part
-// a rotation times a uniform scale).
+// any invertible matrix). A 3x3 part that is no rotation times a uniform
+// scale (a scale by other factors along the axes, diag(l, w, 1, 1)) makes a
+// general transform: QG_BODY_transform and QG_CURVE_make_transformed take it
+// (planes stay planes, straight edges lines); the kernel's other calls that
+// place shapes by a transform refuse it with QG_ERROR_bad_value.
 int QG_TRANSF_create(const double matrix[4][4], tag_t* transf);
+// Whether a transform keeps angles (a rotation times a uniform scale, with a
+// translation).
+int QG_TRANSF_is_similarity(tag_t transf, logical* is_similarity);
 int QG_TRANSF_ask(tag_t transf, double matrix[4][4]);
 // Rotation by `angle` about the axis through `position` along `direction`.
 int QG_TRANSF_create_rotation(const double position[3], const double direction[3], double angle,
