@@ -19,6 +19,7 @@
 #include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlatePreparation_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
 #include "ship/no/ind/mfgoutput/ship_plate_preparation_internal.h"
 #include "vemo/builder.h"
@@ -188,6 +189,33 @@ TEST_F(PlatePreparationFeature, FlatPlateIsCopiedMeasuredAndPlacedOnTheConfigure
     }
 }
 
+TEST_F(PlatePreparationFeature, ShrinkGrowsTheLengthAndWidthAndKeepsPlanesAndLines) {
+    ManPrepFx::FlatPlate(2000, 1000, 12);
+    ASSERT_NE(Prepare("1.001", "1.002"), nullptr);
+    FEATURE_RECORD* record = Reopen();
+    ASSERT_NE(record, nullptr);
+    Ship::PlatePreparation* prep = platePrepFx_parms(record);
+    const tag_t body = KernelBodyOf(record);
+    const std::array<double, 6> box = PlateFx::BoxMm(body);
+    EXPECT_NEAR(box[3] - box[0], 2002.0, 1e-6 * 2002);
+    EXPECT_NEAR(box[4] - box[1], 1002.0, 1e-6 * 1002);
+    EXPECT_NEAR(box[5] - box[2], 12.0, 1e-6 * 12);
+    EXPECT_NEAR(PlateFx::VolumeMm3(body), 2002.0 * 1002.0 * 12.0, 2002.0 * 1002.0 * 12.0 * 1e-6);
+    EXPECT_NEAR(prep->GetPlateSize(0), 2002.0, 1e-6 * 2002);
+    EXPECT_NEAR(prep->GetPlateSize(1), 1002.0, 1e-6 * 1002);
+    EXPECT_EQ(PlateFx::HostString(FREC_ask_body(record), "SA_PLATE_SIZE"), "1002.000X2002.000");
+    for (tag_t face : PlateFx::KernelFaces(body)) {
+        tag_t surf = NULL_TAG;
+        ASSERT_EQ(QG_FACE_ask_surf(face, &surf), 0);
+        EXPECT_EQ(Ship::Kernel::ClassOf(surf), QG_CLASS_plane);
+    }
+    for (tag_t edge : PlateFx::KernelEdges(body)) {
+        tag_t curve = NULL_TAG;
+        ASSERT_EQ(QG_EDGE_ask_curve(edge, &curve), 0);
+        EXPECT_EQ(Ship::Kernel::ClassOf(curve), QG_CLASS_line);
+    }
+}
+
 TEST_F(PlatePreparationFeature, RefusedFactorsUndoTheUpdateAndLeaveNothing) {
     const struct {
         const char* name;
@@ -275,7 +303,7 @@ TEST_F(PlatePreparationFeature, ALayoutsOnlyViewStaysRenamedWhenTheFeatureGoes) 
     for (tag_t layout : DRAW_ask_layouts(m_part)) {
         const std::vector<tag_t> views = DRAW_ask_layout_views(layout);
         if (DRAW_ask_layout_name(layout) == "SHEET1") EXPECT_EQ(views, std::vector<tag_t>{kept});
-        else EXPECT_EQ(views.size(), 2u) << "a layout that holds other views keeps it as well";
+        else EXPECT_EQ(views, std::vector<tag_t>{DRAW_find_view(m_part, "TOP")}) << "it leaves a layout of others";
     }
 }
 

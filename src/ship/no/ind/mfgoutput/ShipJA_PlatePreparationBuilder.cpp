@@ -45,7 +45,7 @@ const char kPlatePrepCommitMark[] = "ShipJA::PlatePreparationBuilder::commit_fea
 
 EXP_expression* PlatePrepUnitless(tag_t part, const char* rhs, const char* name) {
     EXP_expression* e = EXP_create_sys_exp_with_units_all_errors(part, rhs, nullptr);
-    EXP_rename_exp(e, name);
+    Ship::PlatePrep::NameFactor(e, name);
     return e;
 }
 
@@ -150,8 +150,8 @@ void PlatePreparationBuilder::ConvertBuilderToParmsData(Ship::PlatePreparation* 
         AddObjectToCopyList(m_length, copies);
         AddObjectToCopyList(m_width, copies);
         SHIP_UTILS_clone_expressions_to_work_part(copies);
-        if (copies[0].second) EXP_rename_exp(copies[0].second, "lengthfactor");
-        if (copies[1].second) EXP_rename_exp(copies[1].second, "widthfactor");
+        Ship::PlatePrep::NameFactor(copies[0].second, "lengthfactor");
+        Ship::PlatePrep::NameFactor(copies[1].second, "widthfactor");
         parms->SetLengthFactor(copies[0].second);
         parms->SetWidthFactor(copies[1].second);
     }

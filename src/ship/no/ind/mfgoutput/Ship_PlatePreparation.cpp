@@ -74,6 +74,15 @@ std::string PrepUpper(std::string s) {
     return s;
 }
 
+void NameFactor(EXP_expression* factor, const char* name) {
+    if (!factor) return;
+    try {
+        EXP_rename_exp(factor, name);
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+    }
+}
+
 namespace {
 bool AllDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -249,6 +258,36 @@ void PlatePrepBasis(const QG_NABOX_t& box, double x[3], double y[3], double z[3]
     Kernel::Unitise(x, 1e-12);
     Kernel::Unitise(z, 1e-12);
     Kernel::Cross(z, x, y);
+}
+
+// The box's basis reordered so that X lies along its largest extent, Y along
+// the next and Z (X cross Y) across the thinnest: the plate's length, width
+// and thickness, whatever frame the kernel chose.
+QG_NABOX_t PlatePrepOrderedBox(const QG_NABOX_t& box) {
+    double axes[3][3];
+    PlatePrepBasis(box, axes[0], axes[1], axes[2]);
+    int order[3] = {0, 1, 2};
+    const double extent[3] = {box.box[3] - box.box[0], box.box[4] - box.box[1], box.box[5] - box.box[2]};
+    std::stable_sort(order, order + 3, [&](int a, int b) { return extent[a] > extent[b]; });
+    QG_NABOX_t out = box;
+    double x[3], y[3], z[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = axes[order[0]][i];
+        y[i] = axes[order[1]][i];
+    }
+    Kernel::Cross(x, y, z);
+    const double sign = Kernel::Dot(z, axes[order[2]]) < 0 ? -1.0 : 1.0;
+    const int from[3] = {order[0], order[1], order[2]};
+    for (int i = 0; i < 3; ++i) {
+        const double lo = box.box[from[i]], hi = box.box[from[i] + 3];
+        out.box[i] = i == 2 && sign < 0 ? -hi : lo;
+        out.box[i + 3] = i == 2 && sign < 0 ? -lo : hi;
+    }
+    for (int i = 0; i < 3; ++i) {
+        out.basis_set.ref_direction[i] = x[i];
+        out.basis_set.axis[i] = z[i];
+    }
+    return out;
 }
 
 bool PlatePrepModelRefSetHolds(tag_t set, tag_t object) {
@@ -498,8 +537,9 @@ void PlatePreparation::ShrinkPlate(FEATURE_RECORD* record, std::vector<int>& bod
     QG_TOPOL_find_nabox_o_t options{};
     options.o_t_version = 1;
     options.have_basis = false;
-    QG_NABOX_t box{};
-    if (QG_TOPOL_find_nabox(1, &body, nullptr, &options, &box) != 0) return;
+    QG_NABOX_t found{};
+    if (QG_TOPOL_find_nabox(1, &body, nullptr, &options, &found) != 0) return;
+    const QG_NABOX_t box = PlatePrepOrderedBox(found);
     if (!scaled) {
         RecordPlate(record, box, 1.0, 1.0);
         return;
@@ -692,10 +732,15 @@ void PlatePreparation::ImplementPostUpdate(FEATURE_RECORD* record) {
     if (body && OBJ_is_alive(body)) PrepWriteString(body, "SA_PLATE_SIZE", size);
 }
 
+// The host hands over the body of the base body reference as well: the plate
+// itself keeps its own (design) size, length first.
 void PlatePreparation::ImplementProcessBodyInformationNoUpdate(PART_part*, tag_t body) {
     if (!body || !OBJ_is_alive(body)) return;
     FEATURE_RECORD* record = AskOwningRecord();
-    if (const tag_t plate = FindPlateBody(record, true)) Attr_CopyUserAttributes(plate, body);
+    const tag_t plate = FindPlateBody(record, true);
+    const tag_t base = m_baseBody ? BREF_ask_zaneid_of_bref(OM_ask_object_tag(m_baseBody)) : NULL_TAG;
+    if (body == plate || body == base) return;
+    if (plate) Attr_CopyUserAttributes(plate, body);
     PrepWriteString(body, "SA_PLATE_SIZE", FormatC("%8.3fX%8.3f", m_plateSize[1], m_plateSize[0]));
 }
 

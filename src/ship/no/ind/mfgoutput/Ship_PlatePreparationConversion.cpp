@@ -27,7 +27,7 @@ EXP_expression* PlatePrepFactorOrOne(const std::string& instance, const char* ru
     PART_part* work = CONTEXT_ask_work_part();
     EXP_expression* made =
         EXP_create_sys_exp_with_units_all_errors(work ? OM_ask_object_tag(work) : NULL_TAG, "1.0", nullptr);
-    EXP_rename_exp(made, newName);
+    PlatePrep::NameFactor(made, newName);
     return made;
 }
 

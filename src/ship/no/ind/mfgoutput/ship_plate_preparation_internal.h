@@ -9,6 +9,7 @@
 #include "vemo/types.h"
 
 namespace Vemo {
+class EXP_expression;
 class PART_part;
 namespace Ship {
 namespace PlatePrep {
@@ -39,6 +40,9 @@ constexpr const char* kPrepPlateCsysMark = "Plate Coordinate System";
 KEELFORM_EXPORT std::string PrepConfig(const char* key);
 KEELFORM_EXPORT bool PrepEqualNoCase(const std::string& a, const std::string& b);
 KEELFORM_EXPORT std::string PrepUpper(std::string s);
+// Names a factor expression; a name the part has already leaves it as it
+// was named (the name is only a convenience for the user).
+void NameFactor(EXP_expression* factor, const char* name);
 // The layer of the result ("FLAT_SOLID_LAYER", 61 without a usable value)
 // and of the forming solver's plates ("PLYKON_LAYER", 0 without one).
 KEELFORM_EXPORT int FlatSolidLayer();
