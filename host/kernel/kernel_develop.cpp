@@ -321,7 +321,7 @@ int QG_CURVE_make_transformed(tag_t curve, tag_t transf, tag_t* moved) try {
     ExpectPtr(fn, moved, "the curve output");
     *moved = NULL_TAG;
     QG_TRY
-    Handle(Geom_Curve) copy = Handle(Geom_Curve)::DownCast(c->Transformed(t.trsf));
+    Handle(Geom_Curve) copy = t.general ? AffineCurve(c, t.gtrsf) : Handle(Geom_Curve)::DownCast(c->Transformed(t.trsf));
     *moved = CreateCurve(copy);
     QG_CATCH
     return 0;

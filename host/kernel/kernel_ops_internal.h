@@ -7,6 +7,8 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Face.hxx>
+#include <Geom_Curve.hxx>
+#include <gp_GTrsf.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
@@ -88,6 +90,14 @@ std::vector<TopoDS_Shape> Follow(const std::vector<Handle(BRepTools_History)>& s
 // through the chain of steps (for ReplaceBodyShape and CreateDerivedBody).
 Handle(BRepTools_History) Compose(const std::vector<Handle(BRepTools_History)>& steps, const TopoDS_Shape& before,
                                   const TopoDS_Shape& after);
+// The shape under a transform that does not keep angles, its planes kept
+// planes and its straight edges lines (kernel_affine.cpp); the history from
+// the shape's faces, edges and vertices into `history`.
+TopoDS_Shape AffineTransformed(const TopoDS_Shape& shape, const gp_GTrsf& map, Handle(BRepTools_History)& history);
+// A curve under a transform that does not keep angles: a line stays a line
+// (its parameter scaled by the line's stretch), any other curve becomes a
+// B-spline through the transformed points (a conic's parameter changes).
+Handle(Geom_Curve) AffineCurve(const Handle(Geom_Curve)& curve, const gp_GTrsf& map);
 // The faces, edges and vertices of a shape in one map.
 TopTools_IndexedMapOfShape SubShapes(const TopoDS_Shape& shape);
 

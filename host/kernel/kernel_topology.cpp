@@ -17,6 +17,7 @@
 
 #include "kernel_history.h"
 #include "kernel_internal.h"
+#include "kernel_ops_internal.h"
 #include "vemo/kernel.h"
 
 using namespace Vemo::Kernel;
@@ -171,6 +172,12 @@ int QG_BODY_transform(tag_t body, tag_t transf, double tolerance) try {
     ExpectFinite(fn, tolerance, "the tolerance");
     if (tolerance < 0) QG_RAISE(QG_ERROR_bad_tolerance, "%s: the tolerance %g is negative.", fn, tolerance);
     QG_TRY
+    if (t.general) {
+        Handle(BRepTools_History) history;
+        TopoDS_Shape moved = AffineTransformed(b.shape, t.gtrsf, history);
+        ReplaceBodyShape(body, moved, history);
+        return 0;
+    }
     BRepBuilderAPI_Transform mover(b.shape, t.trsf, Standard_False);
     TopTools_ListOfShape args;
     args.Append(b.shape);

@@ -1,5 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_attrib.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_affine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_blend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_draft.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_boolean.cpp
