@@ -531,7 +531,8 @@ gp_XY AnchorImage(const std::vector<FlatFace>& images, const std::vector<Motion>
 }  // namespace Vemo
 
 tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& target,
-                        std::vector<FLAT_face_result_s>* results, const double* anchor) {
+                        std::vector<FLAT_face_result_s>* results, const double* anchor,
+                        FLAT_point_map_fn* point_map) {
     if (faces.empty()) ERROR_raisef(__FILE__, __LINE__, FLAT_ERR_NO_FACES, "FLAT_unroll_faces: no faces");
     std::vector<FlatFace> images;
     try {
@@ -557,6 +558,40 @@ tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& ta
             builder.Add(compound, flat.back());
         }
         tag_t body = Kernel::CreateBody(compound);
+        if (point_map) {
+            *point_map = [images, motions, frame](std::size_t i, const double at[3], double out[3]) {
+                if (i >= images.size()) return false;
+                try {
+                    GeomAPI_ProjectPointOnSurf project(gp_Pnt(at[0], at[1], at[2]),
+                                                       BRep_Tool::Surface(images[i].face));
+                    if (project.NbPoints() < 1) return false;
+                    double u, w;
+                    project.LowerDistanceParameters(u, w);
+                    // A periodic surface answers its first period; the face
+                    // may lie in another.
+                    Handle(Geom_Surface) surface = BRep_Tool::Surface(images[i].face);
+                    double u1, u2, w1, w2;
+                    BRepTools::UVBounds(images[i].face, u1, u2, w1, w2);
+                    if (surface->IsUPeriodic()) {
+                        const double period = surface->UPeriod(), mid = 0.5 * (u1 + u2);
+                        u += period * std::round((mid - u) / period);
+                    }
+                    if (surface->IsVPeriodic()) {
+                        const double period = surface->VPeriod(), mid = 0.5 * (w1 + w2);
+                        w += period * std::round((mid - w) / period);
+                    }
+                    const gp_XY r = motions[i].apply(images[i].image(u, w));
+                    const gp_XYZ p = frame.Location().XYZ() + frame.XDirection().XYZ() * r.X() +
+                                     frame.YDirection().XYZ() * r.Y();
+                    out[0] = p.X();
+                    out[1] = p.Y();
+                    out[2] = p.Z();
+                    return true;
+                } catch (const Standard_Failure&) {
+                    return false;
+                }
+            };
+        }
         if (results) {
             results->clear();
             for (std::size_t i = 0; i < images.size(); ++i) {
@@ -576,7 +611,8 @@ tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& ta
 }
 
 tag_t FLAT_create_flattening(const std::vector<tag_t>& faces, tag_t targetFace, const double startPoint[3],
-                             const double endPoint[3], const FLAT_parms_s& parms) {
+                             const double endPoint[3], const FLAT_parms_s& parms,
+                             std::vector<FLAT_face_result_s>* results) {
     double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
     // The target plane: through the end point, normal to the target face
     // there (turned as the face).
@@ -595,7 +631,7 @@ tag_t FLAT_create_flattening(const std::vector<tag_t>& faces, tag_t targetFace, 
         frame.axis[i] = sameSense ? normal[i] : -normal[i];
         frame.ref_direction[i] = p[3 + i];  // the surface's u direction
     }
-    tag_t body = FLAT_unroll_faces(faces, frame, nullptr, anchor);
+    tag_t body = FLAT_unroll_faces(faces, frame, results, anchor);
     OM::Object* o = OM_create_object(FLAT_flatteningClassId);
     FlatAccess::set(static_cast<FLAT_flattening*>(o), {body}, parms);
     return OM_ask_object_tag(o);

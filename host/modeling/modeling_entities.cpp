@@ -30,6 +30,7 @@
 #include "vemo/sweep_extruded.h"
 #include "vemo/error.h"
 #include "vemo/sheet_development_errors.h"
+#include "vemo/sheet_metal.h"
 #include "vemo/extrude.h"
 #include "vemo/extrude_sheet.h"
 #include "vemo/flatten.h"
@@ -263,6 +264,18 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_NO_GUIDE_CURVE, "No guide curve could be made for the profile."},
     {MODL_ERR_GUIDE_INPUT, "The profile body lacks the end cuts or edges its guide curve is made from."},
     {MODL_ERR_ZERO_LENGTH_LINE, "Trying to create zero length line."},
+    {SM_ERR_BAD_SCALE_FACTOR, "A scale factor of zero or less cannot be applied to the plate."},
+    {SM_ERR_CANNOT_MOVE, "The body could not be moved for scaling."},
+    {SM_ERR_CANNOT_SCALE, "The body could not be scaled by the given factors."},
+    {SM_ERR_NOT_BUILT, "This sheet-metal operation is not available."},
+    {SM_ERR_NOT_ONE_THICKNESS, "The body is not a plate of one thickness, or its bends turn both ways."},
+    {SM_ERR_BAD_BASE, "The base face or base edge does not lie on the body's skin."},
+    {SM_ERR_NOT_SHEET_METAL, "The body has not been converted to sheet metal."},
+    {SM_ERR_BAD_VALUE, "A sheet-metal value is outside the range the operation accepts."},
+    {SM_ERR_FLATTEN_FAILED, "The sheet metal could not be flattened."},
+    {SM_ERR_NO_UNFOLD_DATA, "No curves were added to the flattened body's unfold."},
+    {SM_ERR_NOT_REGION, "The object is not a forming-solver region."},
+    {SM_ERR_REGION_FAILED, "The forming-solver region could not develop its start faces."},
     {0, nullptr}};
 
 // One block for the codes of the flattening, sketches, extrusions, joining,

@@ -19,6 +19,8 @@
 // turned and moved so that its image of the shared edge lies on the image
 // already placed.
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "vemo/kernel_types.h"
@@ -55,8 +57,14 @@ struct FLAT_face_result_s {
 // sheet body; `results` (may be null) receives one record per face in the
 // given order. Raises FLAT_ERR_NO_FACES and FLAT_ERR_FAILED; nothing is made
 // then.
+// With `point_map` (may be null) the caller receives the map of the
+// unroll: given the index of a face in `faces` and a position on or near it
+// (kernel units), it answers the image on the flat face and true, or false
+// when the position cannot be put on the face's surface.
+using FLAT_point_map_fn = std::function<bool(std::size_t face, const double position[3], double image[3])>;
 tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& target,
-                        std::vector<FLAT_face_result_s>* results, const double* anchor = nullptr);
+                        std::vector<FLAT_face_result_s>* results, const double* anchor = nullptr,
+                        FLAT_point_map_fn* point_map = nullptr);
 
 // Values handed to the flattening. The solver here needs none of the
 // material values (the flattening is geometric); they are stored with the
@@ -107,8 +115,10 @@ extern int FLAT_flatteningClassId;
 // is a pair of points (part units): the point of the faces nearest the start
 // point stays where the end point meets the target face, and the flat faces
 // lie in the target's tangent plane there. Raises as FLAT_unroll_faces.
+// `results` (may be null) receives the face records of the unroll.
 tag_t FLAT_create_flattening(const std::vector<tag_t>& faces, tag_t targetFace, const double startPoint[3],
-                             const double endPoint[3], const FLAT_parms_s& parms);
+                             const double endPoint[3], const FLAT_parms_s& parms,
+                             std::vector<FLAT_face_result_s>* results = nullptr);
 // The flat kernel bodies of a record (FLAT_ERR_NOT_FLATTENING for other tags).
 std::vector<tag_t> FLAT_ask_bodies(tag_t flattening);
 FLAT_parms_s FLAT_ask_parms(tag_t flattening);

@@ -34,6 +34,12 @@ enum {
     SM_ERR_NO_UNFOLD_DATA = 671706,     // no curves were added to the body's unfold
     SM_ERR_NOT_REGION = 671707,         // a tag or record that is no forming-solver region
     SM_ERR_REGION_FAILED = 671708,      // the region could not develop its start faces
+    SM_ERR_BAD_SCALE_FACTOR = 670414,   // a shrink factor of zero (or less) for a plate's scale
+    SM_ERR_CANNOT_MOVE = 670278,        // a plate body that could not be moved for its scale
+    SM_ERR_CANNOT_SCALE = 670009,       // a plate body that could not be scaled
+    SM_ERR_CANNOT_ROTATE = 674860,      // a plate body that could not be turned for its scale
+    SM_ERR_NO_FLATTEN_BASE = 672165,    // no body, or no base face on it, to flatten
+    SMREGION_ERR_NO_RESULT = 3675182,   // the forming solver made no flat body
     SMREGION_ERR_NO_MATERIAL = 3105003, // the region's material cannot be made
     SMREGION_ERR_NO_PDATA = 3105005,    // the region's data cannot be made
     SMREGION_ERR_NO_OPTIONS = 3105007   // the region's options cannot be made
@@ -53,9 +59,9 @@ enum { SBSM_TREATMENT_none = 44 };
 // Makes a solid plate of one thickness sheet metal: its faces are sorted into
 // the skin (the base face's side and the opposite side), thickness faces
 // (faces that join the two sides across the thickness) and bends (pairs of
-// cylindrical skin faces on one axis). `skin_angle_tolerance` (degrees): two
-// skin faces are opposite when their normals at facing points are opposite
-// within it; `side_angle_tolerance` (degrees): a thickness face meets the skin
+// cylindrical skin faces on one axis). `skin_angle_tolerance` (degrees): the
+// faces of one side meet smoothly within it, and the two sides' normals at
+// facing points are opposite within it; `side_angle_tolerance` (degrees): a thickness face meets the skin
 // within it of a right angle; `thickness_tolerance` (relative): the distance
 // of the sides may differ from the thickness by this share of it anywhere;
 // `k_factor` (0 < k < 1): the neutral surface's place in the thickness,
@@ -114,10 +120,11 @@ struct SBSM_bend_line_s {
 
 // Flattens a converted body in place into its flat pattern, a solid of the
 // same thickness: the skin is offset to the neutral surface (k · thickness
-// inside the inner side of every bend), unrolled about the face of the base
-// edge (planes and cylinders exactly) and thickened back to the thickness
-// (the base side staying where the unrolled neutral surface puts it, less
-// k · thickness). `alg_ver`: the version SBSM_UTIL_get_feature_alg_ver_for_preview
+// inside the inner side of every bend; bends must all turn one way),
+// unrolled about the face of the base edge (planes and cylinders exactly;
+// that face stays where it lies) and thickened back to the thickness: the
+// flat neutral sheet is moved back to the base side and swept through the
+// thickness. `alg_ver`: the version SBSM_UTIL_get_feature_alg_ver_for_preview
 // gives for SBSM_FEATURE_flatten_as_solid. Corner treatment (outer, inner:
 // types, values, flags) and relief treatment (type, width, depth, flags):
 // SBSM_TREATMENT_none with values 0 and flags 0 only. `make_record` 1 marks
@@ -176,20 +183,22 @@ protected:
     SMREGION_pdata(int classId, void* context) : TaggedObject(classId, context) {}
     ~SMREGION_pdata() override;
 
-private:
+public:
+    // Read here; written only through the SMREGION_ calls, which log each
+    // change for undo.
     friend struct SmRegionAccess;
     tag_t m_startRegion = NULL_TAG;
     tag_t m_endRegion = NULL_TAG;
     OM::TagVla* m_inputFaces = nullptr;
     OM::TagVla* m_inputCurves = nullptr;
-    OM::TagVla* m_conditionPoints = nullptr;  // from, to of each condition
-    OM::TagVla* m_conditionNames = nullptr;   // a name string object each
+    OM::TagVla* m_conditionPoints = nullptr;    // from, to of each condition
+    OM::StringVla* m_conditionNames = nullptr;  // one name each
     int m_layers[SMREGION_LAYERS] = {0, 0, 0};
     bool m_hasMaterial = false;
     tag_t m_material[SMREGION_MATERIAL_count] = {};  // expressions
     double m_thickness = 0.0;                        // part units
     bool m_hasOptions = false;
-    bool m_switches[SMREGION_OPTION_switches] = {};
+    int m_switches[SMREGION_OPTION_switches] = {};  // 1 on, 0 off
     tag_t m_optionValues[SMREGION_OPTION_values] = {};  // expressions
     double m_widths[SMREGION_OPTION_widths] = {};       // part units
 };
@@ -204,7 +213,8 @@ protected:
     SMREGION_parms(int classId, void* context) : FEATURE_PARMS(classId, context) {}
     ~SMREGION_parms() override;
 
-private:
+public:
+    // Read here; written only by the region's build and SMREGION_create_pdata.
     friend struct SmRegionAccess;
     tag_t m_pdata = NULL_TAG;
     OM::TagVla* m_mapParents = nullptr;   // input host faces
@@ -265,9 +275,13 @@ void SMREGION_set_option_width(Vemo::SMREGION_pdata* data, int index, double wid
 double SMREGION_ask_option_width(const Vemo::SMREGION_pdata* data, int index);
 
 // What the region record's last build made: its body is the record's body
-// (FREC_ask_body); the parent-to-child map pairs each input face that was
-// developed with the kernel face of the body it became (on the side the end
-// region faces); the output curves are curve objects of the part.
+// (FREC_ask_body): the start faces developed onto the end region's plane and
+// thickened by the material's thickness away from the side the end region's
+// face looks to. The parent-to-child map pairs each start face (a host face)
+// with the kernel face of the record's body it became, on the end region's
+// side. Input curves are not carried by this solver: a region with input
+// curves fails its build (SM_ERR_REGION_FAILED), and it has no output curves.
+// The output layers are kept for the module that moves the results.
 bool SMREGION_is_region(const Vemo::FEATURE_RECORD* record);
 std::vector<std::pair<tag_t, tag_t>> SMREGION_ask_parent_child_map(const Vemo::FEATURE_RECORD* record);
 std::vector<tag_t> SMREGION_ask_output_curves(const Vemo::FEATURE_RECORD* record);

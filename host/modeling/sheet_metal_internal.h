@@ -1,0 +1,24 @@
+// What sheet metal and the forming solver's regions share: a flat sheet
+// swept through a thickness into one solid (sheet_metal.cpp).
+#pragma once
+#include <TopoDS_Shape.hxx>
+#include <gp_Vec.hxx>
+
+#include <functional>
+
+namespace Vemo {
+namespace Modeling {
+
+// The solid (null when the sweep or the sewing failed) and, for a face of
+// the sheet, its face on the solid where the sweep starts (`bottom`) and
+// where it ends (`top`).
+struct FlatSolid {
+    TopoDS_Shape solid;
+    std::function<TopoDS_Shape(const TopoDS_Shape&)> bottom, top;
+};
+// A flat sheet (faces sewn into one, or a compound of faces that meet) swept
+// along `through` into one solid; `tolerance` closes the gaps of the sewing.
+FlatSolid ThickenFlatSheet(const TopoDS_Shape& sheet, const gp_Vec& through, double tolerance);
+
+}  // namespace Modeling
+}  // namespace Vemo
