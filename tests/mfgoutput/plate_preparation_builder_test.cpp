@@ -170,14 +170,20 @@ TEST_F(PlatePreparationBuilderCommit, OfSeveralPreparationsTheLastIsEdited) {
 TEST_F(PlatePreparationBuilderCommit, APartItCannotPrepareIsReportedAndTheNextGoesOn) {
     PlatePrepBuilderFxPtr builder = Builder(m_assembly);
     const std::string missing = (m_dir / "NOT-LOADED.prt").string();
-    builder->SetAllPartNames({missing, FileOf(m_parts[1])});
+    // A part without a plate body: its update fails and is undone.
+    PART_part* bare = PlateFx::NewPart((m_dir / "BARE.prt").string());
+    builder->SetAllPartNames({missing, FileOf(bare), FileOf(m_parts[1])});
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(builder->commit_feature(&record), 0);
+    ASSERT_EQ(platePrepBuilderFx_records(m_parts[1]).size(), 1u);
     EXPECT_EQ(record, platePrepBuilderFx_records(m_parts[1]).front());
-    bool reported = false;
-    for (const std::string& line : ListWin::AskLines())
-        reported = reported || line == "Plate Preparation: did not process " + missing + " correctly.\n";
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(platePrepBuilderFx_records(bare).empty());
+    for (const std::string& name : {missing, FileOf(bare)}) {
+        bool reported = false;
+        for (const std::string& line : ListWin::AskLines())
+            reported = reported || line == "Plate Preparation: did not process " + name + " correctly.\n";
+        EXPECT_TRUE(reported) << name;
+    }
 
     // A list of nothing makes nothing: 690000 when the record is asked for.
     PlatePrepBuilderFxPtr empty = Builder(m_assembly);

@@ -216,6 +216,46 @@ TEST_F(PlatePreparationFeature, ShrinkGrowsTheLengthAndWidthAndKeepsPlanesAndLin
     }
 }
 
+TEST_F(PlatePreparationFeature, AFormedPartsFlatPlateNeedsItsBaseFaceAndKeepsItsSize) {
+    // The part is a formed component: its plate goes to the sheet-metal
+    // development even though it is flat, and keeps its size.
+    const tag_t plate = ManPrepFx::FlatPlate(2000, 1000, 12);
+    Ship::PlatePrep::PrepWriteString(OM_ask_object_tag(m_part), ManPrepFx::PartTitle("COMPONENT_FORM").c_str(),
+                                     ManPrepFx::kFormed);
+    ASSERT_TRUE(Ship::PlatePreparation::IsFormedPart(m_part));
+    // Without a cutting-side face there is no base face to flatten on: the
+    // update fails and leaves nothing.
+    int code = 0;
+    EXPECT_EQ(Prepare("1.00", "1.00", &code), nullptr);
+    EXPECT_EQ(code, 690000);
+    EXPECT_TRUE(platePrepFx_records(m_part).empty());
+    Ship::PlatePrep::PrepWriteString(PlateFx::FaceFacing(plate, 0, 0, -1), "MK_SIDE", "CUTTING_SIDE");
+    ASSERT_NE(Prepare(), nullptr);
+    FEATURE_RECORD* record = Reopen();
+    ASSERT_NE(record, nullptr);
+    EXPECT_NEAR(PlateFx::VolumeMm3(KernelBodyOf(record)), 2000.0 * 1000.0 * 12.0, 2000.0 * 1000.0 * 12.0 * 1e-6);
+    EXPECT_EQ(PlateFx::HostString(FREC_ask_body(record), "SA_PLATE_SIZE"), "1000.000X2000.000");
+    for (const Diagnostic::Entry& e : Diagnostic::AskDiagnostics(OM_ask_object_tag(record)))
+        EXPECT_NE(e.type, Diagnostic::TYPE_ERROR) << e.code;
+}
+
+TEST_F(PlatePreparationFeature, AFormedCylindricalPlateDevelopsToItsNeutralWidth) {
+    // Radii 1000 to 1010 over 60 degrees, 300 long: the flat plate is as
+    // wide as the neutral arc at k = 0.333 of the thickness.
+    const tag_t plate = ManPrepFx::CylindricalPlate();
+    Ship::PlatePrep::PrepWriteString(PlateFx::FaceFacing(plate, 0, 0, -1), "MK_SIDE", "CUTTING_SIDE");
+    Ship::PlatePrep::PrepWriteString(OM_ask_object_tag(m_part), ManPrepFx::PartTitle("COMPONENT_FORM").c_str(),
+                                     ManPrepFx::kFormed);
+    ASSERT_NE(Prepare(), nullptr);
+    FEATURE_RECORD* record = Reopen();
+    ASSERT_NE(record, nullptr);
+    const double width = M_PI / 3.0 * (1000.0 + 0.333 * 10.0);
+    Ship::PlatePreparation* prep = platePrepFx_parms(record);
+    const double sizes[3] = {std::max(width, 300.0), std::min(width, 300.0), 10.0};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(prep->GetPlateSize(i), sizes[i], 1e-6 * sizes[i]) << i;
+    EXPECT_NEAR(PlateFx::VolumeMm3(KernelBodyOf(record)), width * 300.0 * 10.0, width * 300.0 * 10.0 * 1e-6);
+}
+
 TEST_F(PlatePreparationFeature, RefusedFactorsUndoTheUpdateAndLeaveNothing) {
     const struct {
         const char* name;
