@@ -92,6 +92,8 @@
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBoundaryBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlatePreparation_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
@@ -445,6 +447,8 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlateChamferBuilder") o = ShipJA::PlateChamferBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.SteelInsulationBuilder")
         o = ShipJA::SteelInsulationBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.PlatePreparationBuilder")
+        o = ShipJA::PlatePreparationBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.MarkingLineDesignBuilder")
         o = ShipJA::MarkingLineDesignBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.SteelInsulationBoundaryBuilder")
@@ -495,6 +499,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.Plate") CM_create_frec(cm, Ship::PlateParmsClassId, &record);
     if (cls == "Features.ShipDesign.PlateChamfer") CM_create_frec(cm, Ship::PlateChamferClassId, &record);
     if (cls == "Features.ShipDesign.SteelInsulation") CM_create_frec(cm, Ship::SteelInsulationClassId, &record);
+    if (cls == "Features.ShipDesign.PlatePreparation") CM_create_frec(cm, Ship::PlatePreparationClassId, &record);
     if (cls == "Features.ShipDesign.Cutout2") CM_create_frec(cm, Ship::Cutout2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShellExpansion") CM_create_frec(cm, Ship::ShellExpansionClassId, &record);
