@@ -98,21 +98,21 @@ struct DrawingViewAccess {
         OM_set_text(o, id, &t);
     }
 
-    static tag_t createView(PART_part* part, const std::string& n) {
+    // A new view or layout of the part under a name no other of its class
+    // there has.
+    static tag_t createNamed(PART_part* part, int classId, const OM::AttributeId& id, const std::string& n) {
         const std::uint32_t p = partition(part);
-        checkName(p, DRAW_viewClassId, nameId, n, nullptr);
+        checkName(p, classId, id, n, nullptr);
         OM::PartitionScope scope(p);
-        auto* v = static_cast<DRAW_view*>(OM_create_object(DRAW_viewClassId));
-        setName(v, nameId, n);
-        return OM_ask_object_tag(v);
+        OM::Object* o = OM_create_object(classId);
+        setName(o, id, n);
+        return OM_ask_object_tag(o);
+    }
+    static tag_t createView(PART_part* part, const std::string& n) {
+        return createNamed(part, DRAW_viewClassId, nameId, n);
     }
     static tag_t createLayout(PART_part* part, const std::string& n) {
-        const std::uint32_t p = partition(part);
-        checkName(p, DRAW_layoutClassId, layoutNameId, n, nullptr);
-        OM::PartitionScope scope(p);
-        auto* l = static_cast<DRAW_layout*>(OM_create_object(DRAW_layoutClassId));
-        setName(l, layoutNameId, n);
-        return OM_ask_object_tag(l);
+        return createNamed(part, DRAW_layoutClassId, layoutNameId, n);
     }
     static tag_t find(const PART_part* part, const std::string& n) {
         const PART_part* p = partOr(part);
