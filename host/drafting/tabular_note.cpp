@@ -8,6 +8,7 @@
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/drawing_view.h"
 #include "vemo/pmi_label.h"
 
 namespace Vemo {
@@ -344,6 +345,11 @@ const ERROR_table_entry_s kDraftingErrors[] = {
     {TABNOT_ERR_NOT_LOGGABLE, "The object is not a part of a tabular note"},
     {PMI_ERR_NOT_LABEL, "The object is not a label"},
     {PMI_ERR_BAD_PREFS, "The label preferences are out of range"},
+    {DRAW_ERR_NOT_VIEW, "The object is not a drawing view"},
+    {DRAW_ERR_NOT_LAYOUT, "The object is not a layout"},
+    {DRAW_ERR_BAD_NAME, "A drawing view or layout needs a name"},
+    {DRAW_ERR_NAME_TAKEN, "Another drawing view or layout of the part has that name"},
+    {DRAW_ERR_BAD_SCALE, "A view scale must be a number above zero"},
     {0, nullptr},
 };
 

@@ -102,6 +102,8 @@
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBoundaryBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlatePreparation_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PillarBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PillarParms_SchemaRegistrant.h"
@@ -475,6 +477,8 @@ Made MakeObject(const std::string& cls) {
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
         o = ShipJA::PillarBuilderFactory::Create(cm, nullptr);
     }
+    if (cls == "Features.ShipDesign.PlatePreparationBuilder")
+        o = ShipJA::PlatePreparationBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.MarkingLineDesignBuilder")
         o = ShipJA::MarkingLineDesignBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.SteelInsulationBoundaryBuilder")
@@ -527,6 +531,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.PlateChamfer") CM_create_frec(cm, Ship::PlateChamferClassId, &record);
     if (cls == "Features.ShipDesign.SteelInsulation") CM_create_frec(cm, Ship::SteelInsulationClassId, &record);
     if (cls == "Features.ShipDesign.Pillar") CM_create_frec(cm, Ship::PillarParmsClassId, &record);
+    if (cls == "Features.ShipDesign.PlatePreparation") CM_create_frec(cm, Ship::PlatePreparationClassId, &record);
     if (cls == "Features.ShipDesign.Cutout2") CM_create_frec(cm, Ship::Cutout2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShellExpansion") CM_create_frec(cm, Ship::ShellExpansionClassId, &record);

@@ -27,6 +27,13 @@ std::size_t CountObjects(int classId) {
 
 void ExpectRegisteredOnce() {
     std::vector<std::string> tokens = Debug::AskRegistrations();
+    // The plate preparation's two flags, registered by its class when the
+    // class is initialised (which may come after the module's own start),
+    // never twice; the load entry's own tokens keep their order.
+    for (const char* flag : {"performance_Ship_FLAT_PATTERN", "performance_Ship_FLAT_PATTERN_ApplyFeature"}) {
+        EXPECT_LE(std::count(tokens.begin(), tokens.end(), flag), 1) << flag;
+        tokens.erase(std::remove(tokens.begin(), tokens.end(), flag), tokens.end());
+    }
     ASSERT_EQ(tokens.size(), 23u);
     EXPECT_EQ(tokens[2], "Ship_PlateChamfer");
     EXPECT_EQ(tokens[22], "Ship_PlateChamfer");

@@ -48,6 +48,7 @@
 #include "ship/no/ind/ShipJA_SetModeBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CuttingSideFacesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ManufacturingPreparationBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MarkingLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RebaseBuilder_SchemaRegistrant.h"
@@ -476,6 +477,17 @@ int JAX_FEATURE_create_ship_coordinates_builder(tag_t object, tag_t* builder) {
 int JAX_FEATURE_create_manufacturing_preparation_builder(tag_t object, tag_t* builder) {
     PART_part* part = CollectionPart(object);
     *builder = ShipJA::ManufacturingPreparationBuilderFactory::Create(part)->ask_tag();
+    return 0;
+}
+
+// Group B: a plate preparation builder for the collection's part (the work
+// part without one), editing the given feature or creating one.
+int JAX_FEATURE_create_plate_preparation_builder(tag_t object, tag_t platePreparation, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::PlatePreparationBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                              RecordToEdit(platePreparation))
+                   ->ask_tag();
     return 0;
 }
 
