@@ -12,6 +12,7 @@
 #include "../feature/block_feature.h"
 #include "plate_fixtures.h"
 #include "plate_sheets.h"
+#include "vemo/body_features.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
 #include "vemo/curve_eval.h"
@@ -148,18 +149,20 @@ TEST_F(CurveOnSurfaceFixture, APositionOnTheFaceRoundTripsThroughItsParameters) 
 // normalised points follows it, keeps its tag, and reads back the same from
 // the saved part.
 TEST_F(CurveOnSurfaceFixture, TheCurveFollowsItsFaceAndSurvivesTheFile) {
-    FEATURE_RECORD* block = Fx::MakeBlock(m_cm, "100");  // x, y -50..50, z 0..100
+    const double origin[3] = {-50, -50, 0}, corner[3] = {50, 50, 100};
+    FEATURE_RECORD* block = BLOCK_create(m_cm, BLOCK_KIND_TWO_POINTS, origin, corner);
     tag_t top = FaceAt(FREC_ask_body(block), 99.0, 101.0);
     ASSERT_NE(top, NULL_TAG);
     FEATURE_RECORD* record = Make(top, {{0.0, 0.5}, {1.0, 0.5}});
     tag_t curve = COS_ask_curve(record);
     EXPECT_NEAR(Length(curve), 100.0, 1e-6);
 
-    EXP_edit_exp(OM_ask_object_tag(m_part), Fx::BlockOf(block)->m_size, "60");
+    const double smaller[3] = {10, 10, 60};
+    BLOCK_edit(block, BLOCK_KIND_TWO_POINTS, origin, smaller);
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_EQ(COS_ask_curve(record), curve);
     EXPECT_NEAR(Length(curve), 60.0, 1e-6);
-    double end[3] = {30, 0, 60}, distance = -1.0;
+    double end[3] = {-20, -20, 60}, distance = -1.0;  // the top face's middle
     ASSERT_TRUE(MODL_ask_distance_to_point(curve, end, &distance));
     EXPECT_LT(distance, 1e-6);
 

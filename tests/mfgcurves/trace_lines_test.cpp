@@ -53,6 +53,7 @@ protected:
         m_part = PlateFx::NewPart(m_path);
         m_cm = PART_ask_cm_part_of_part_p(m_part);
         m_face = PlateFx::SheetFace(0, 0, 1000, 600);
+        m_datums.clear();
         for (double x : {200.0, 500.0, 800.0}) m_datums.push_back(DatumFeature(x));
     }
     void TearDown() override { PART_close_all(); }
@@ -295,7 +296,8 @@ TEST_F(TraceLinesFixture, BadInputFailsWithItsCodeAndLeavesNothing) {
     for (const Case& c : cases) {
         TraceLinesBuilder* b = NewBuilder(0, 3);
         c.spoil(b);
-        if (c.code != 3685082) EXPECT_EQ(b->validate_nothrow(), c.code) << c.what;
+        // Validation sees the faces and planes; the chains only the commit joins.
+        EXPECT_EQ(b->validate_nothrow(), c.code == 3685082 ? 0 : c.code) << c.what;
         try {
             JAX_commit_builder(b);
             ADD_FAILURE() << c.what;

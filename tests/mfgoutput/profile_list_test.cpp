@@ -87,9 +87,9 @@ protected:
         TABNOT_add_column(note, 30);
         TABNOT_add_column(note, 0);
         for (const auto& row : rows) {
-            tag_t section = TABNOT_add_section(note, 8);
-            for (const char* text : row) TABNOT_set_cell_text(TABNOT_add_cell(section), UString(text));
-            TABNOT_set_cell_text(TABNOT_add_cell(section), UString("hidden"));
+            const std::vector<tag_t> cells = TABNOT_ask_cells(TABNOT_add_section(note, 8));
+            for (std::size_t c = 0; c < row.size(); ++c) TABNOT_set_cell_text(cells[c], UString(row[c]));
+            TABNOT_set_cell_text(cells[2], UString("hidden"));
         }
         if (*mark)
             Attr::SetUserAttribute(onSection ? TABNOT_ask_section(note, 0) : note, "", "MK_TYPE",
