@@ -19,6 +19,8 @@
 #include "vemo/attr.h"
 #include "vemo/curve_on_surface.h"
 #include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
 #include "vemo/modeling_distance.h"
 #include "vemo/part.h"
 #include "vemo/spreadsheet.h"
@@ -37,9 +39,15 @@ TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
     // The fixture part: one stiffener with its length and extra material.
     KEELFORM_init_zanqkun();
     PART_close_all();
+    // The stiffener is a plain body of the host typed as a profile, so that
+    // the command-line host, which knows no test classes, opens the part.
     PART_part* fixture = PlateFx::NewPart(part);
     ManPrepFx::SetIdentifiers();
-    ManPrepFx::CutLProfile();
+    QG_AXIS2_sf_t frame = {{0, 0, 0.1}, {0, 0, 1}, {1, 0, 0}};
+    tag_t kernel = 0;
+    ASSERT_EQ(QG_BODY_create_solid_block(0.012, 1.2, 0.2, &frame, &kernel), 0);
+    Attr::SetUserAttribute(SOLID_create_free_body(fixture, kernel), "", "VUZ_TYPE",
+                           Attr::Value(UString(ManPrepFx::kProfileType)));
     for (const auto& a : {std::pair<const char*, const char*>{"PART_LENGTH", "1200"},
                           {"SA_ADDITIONAL_MATERIAL", "50"}, {"PART_MATERIAL", "S355"}})
         Attr::SetUserAttribute(OM_ask_object_tag(fixture), "", a.first, Attr::Value(UString(a.second)));
