@@ -15,6 +15,8 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp_Pln.hxx>
 #include <xlsxwriter.h>
 

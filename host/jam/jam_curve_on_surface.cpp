@@ -4,6 +4,7 @@
 #include "vemo/curve_on_surface.h"
 #include "vemo/curve_on_surface_builder.h"
 #include "vemo/error.h"
+#include "vemo/known_errors.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/om_host.h"
@@ -65,8 +66,9 @@ COS_inputs_s CurveOnSurfaceBuilder::Inputs() const {
 }
 
 int CurveOnSurfaceBuilder::validate_nothrow() {
-    if (m_points.size() < 2 || !(m_distanceTolerance > 0.0) || !(m_angleTolerance > 0.0) || m_fitDegree < 1 ||
-        m_fitDegree > 14 || m_fitContinuity < 0 || m_fitContinuity > 2)
+    if (!(m_distanceTolerance > 0.0)) return MODL_ERR_DISTANCE_TOLERANCE;
+    if (!(m_angleTolerance > 0.0)) return MODL_ERR_ANGLE_TOLERANCE;
+    if (m_points.size() < 2 || m_fitDegree < 1 || m_fitDegree > 14 || m_fitContinuity < 0 || m_fitContinuity > 2)
         return COS_ERR_BAD_INPUT;
     return 0;
 }

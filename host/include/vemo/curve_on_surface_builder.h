@@ -36,7 +36,9 @@ public:
     int GetFitDegree() const { return m_fitDegree; }
     int GetFitContinuity() const { return m_fitContinuity; }
 
-    // COS_ERR_BAD_INPUT for fewer than two points or values out of range.
+    // MODL_ERR_DISTANCE_TOLERANCE or MODL_ERR_ANGLE_TOLERANCE (vemo/known_errors.h)
+    // for a tolerance not above 0, COS_ERR_BAD_INPUT for fewer than two
+    // points or fit data out of range.
     int validate_nothrow() override;
     int commit_feature(FEATURE_RECORD** record) override;
 

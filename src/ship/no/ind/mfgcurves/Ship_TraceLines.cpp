@@ -35,7 +35,12 @@ namespace Ship {
 namespace {
 
 const char kTraceLinesSource[] = "src/ship/no/ind/Ship_TraceLines";
-enum { kTraceLinesCannotJoin = 3685082, kTraceLinesSkippedPlanes = 3685084, kTraceLinesConversion = 690027 };
+enum {
+    kTraceLinesCannotJoin = 3685082,
+    kTraceLinesSkippedPlanes = 3685084,
+    kTraceLinesConversion = 690027,  // a curve or distance the kernel cannot give
+    kTraceLinesNullEntity = 670079   // no entity to measure
+};
 // The host's diagnostic kind and level of a skipped datum plane.
 const int kTraceLinesDiagnosticKind = 40;
 const int kTraceLinesDiagnosticLevel = 2;
@@ -137,7 +142,8 @@ void TraceLinesDeleteCurves(const std::vector<tag_t>& curves) {
 
 double TraceLinesIntersectionParam(tag_t a, tag_t b) {
     double distance = 0.0, onA[3], onB[3];
-    if (!a || !b || MEASUREMENT_UTIL_get_minimum_distance(a, b, nullptr, &distance, onA, onB) != 0)
+    if (!a || !b) traceLinesRaise(__LINE__, kTraceLinesNullEntity);
+    if (MEASUREMENT_UTIL_get_minimum_distance(a, b, nullptr, &distance, onA, onB) != 0)
         traceLinesRaise(__LINE__, kTraceLinesConversion);
     return TraceLinesEvaluator(b).Closest(onB);
 }
