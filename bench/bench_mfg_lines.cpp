@@ -1,32 +1,48 @@
-// Trace lines and the profile list against the same work done directly.
+// Manufacturing lines and the profile list against the same work done
+// directly, one run per size; counters: direct_ms, ratio and both per line
+// or part (BenchRatio), so that a run shows whether each stays linear.
 //
+// BM_RollingLines: 1, 4 and 16 parallel-plane rolling lines of one feature
+// on a cylindrical plate of radius 2000, 60 degrees wide and 1200 long
+// (planes across the axis, 1200 / n apart), the feature's update set
+// against sectioning the plate by the same planes directly with Open
+// CASCADE (BRepAlgoAPI_Section).
 // BM_TraceLines: a commit of 4, 16 and 64 evenly spaced trace lines across
 // three datum planes of a flat plate 1000 x 600 (the intersection curve, the
 // points, one curve on the plate per line) against interpolating the same
 // points with GeomAPI_Interpolate and projecting each curve onto the plate
-// with BRepAlgo_NormalProjection. BM_ProfileList: the list of 10, 100 and
-// 1000 stiffener parts of an assembly (the part rows only) against writing
-// the same rows with libxlsxwriter directly. Counters: direct_ms, ratio and
-// both per line or part (BenchRatio), so that one run shows both linear.
+// with BRepAlgo_NormalProjection.
+// BM_ProfileList: the list of 10, 100 and 1000 stiffener parts of an
+// assembly (the part rows only) against writing the same rows with
+// libxlsxwriter directly.
 #include <benchmark/benchmark.h>
 
+#include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgo_NormalProjection.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <GeomAPI_Interpolate.hxx>
+#include <Geom_Circle.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 #include <xlsxwriter.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "bench_ratio.h"
 #include "ship/no/ind/ShipJA_ProfileListBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TraceLinesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_RollingLine_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
@@ -34,21 +50,119 @@
 #include "vemo/cformat.h"
 #include "vemo/datum.h"
 #include "vemo/env.h"
+#include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
+#include "vemo/property.h"
 #include "vemo/sc.h"
 #include "vemo/selection.h"
+#include "vemo/update.h"
 
 using namespace Vemo;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using MfgLinesClock = std::chrono::steady_clock;
+const double kMfgLinesPi = 3.14159265358979323846;
+
+// The plate: the arc from -30 to +30 degrees about the top (z 2), swept
+// along x from 0 to 1.2 (kernel metres).
+TopoDS_Shape mfgLinesPlateShape() {
+    const double a = kMfgLinesPi / 6;
+    gp_Ax2 axis(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0), gp_Dir(0, std::sin(a), std::cos(a)));
+    Handle(Geom_Circle) circle = new Geom_Circle(axis, 2.0);
+    return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeEdge(circle, 0, kMfgLinesPi / 3).Edge(), gp_Vec(1.2, 0, 0))
+        .Shape();
+}
+
+tag_t mfgLinesPlateFace(PART_part* part) {
+    const double a = kMfgLinesPi / 6;
+    QG_AXIS2_sf_t c = {{0, 0, 0}, {1, 0, 0}, {0, std::sin(a), std::cos(a)}};
+    tag_t arc = NULL_TAG, body = NULL_TAG;
+    QG_CIRCLE_create(&c, 2.0, &arc);
+    QG_INTERVAL_t interval = {{0, kMfgLinesPi / 3}};
+    const double path[3] = {1.2, 0, 0};
+    QG_BODY_create_prism(1, &arc, &interval, path, &body);
+    QG_ENTITY_delete(1, &arc);
+    return BODY_ask_faces(SOLID_create_free_body(part, body)).front();
+}
+
+void mfgLinesSet(ShipJA::RollingLineBuilder* b, PART_part* part, const char* property, double value) {
+    Property::Value* v =
+        Property::GetPropertyOf(static_cast<OM::Object*>(b), "Features.ShipDesign.RollingLineBuilder", property);
+    EXP_edit_exp(OM_ask_object_tag(part), static_cast<EXP_expression*>(v->GetSubobject()),
+                 FormatC("%.9f", value).c_str());
+    delete v;
+}
+
+// n parallel-plane rolling lines across the plate: planes x = (k + 1/2)
+// 1200 / n.
+void BM_RollingLines(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    KEELFORM_init_zanqkun();
+    PART_close_all();
+    PART_part* part = PART_create_part("/tmp/keelform_bench_mfg_lines.prt", PART_UNITS_METRIC);
+    const tag_t face = mfgLinesPlateFace(part);
+    const double spacing = 1200.0 / lines;
+    auto* b = ShipJA::RollingLineBuilderFactory::Create(PART_ask_cm_part_of_part_p(part), nullptr);
+    Property::Value* surface =
+        Property::GetPropertyOf(static_cast<OM::Object*>(b), "Features.ShipDesign.RollingLineBuilder", "Surface");
+    SC_add_faces_rule(OM_ask_object_tag(static_cast<OM::Object*>(surface->GetSubobject())), {face});
+    delete surface;
+    const double around[3] = {0, 1, 0};
+    b->SetSpecifyDirection(DIRR_create(around));
+    b->SetConstructionMethodOption(JA_ROLLING_LINE_BUILDER_ConstructionMethodTypes_ParallelPlane);
+    b->SetEvaluationPointOption(JA_ROLLING_LINE_BUILDER_StartEvaluationTypes_PointOnFace);
+    b->SetPointOnFace(Math::Point3{spacing / 2, 0, 2000});
+    mfgLinesSet(b, part, "Offset", spacing);
+    mfgLinesSet(b, part, "Angle", 15);
+    mfgLinesSet(b, part, "AngleDivisions", 3);
+    mfgLinesSet(b, part, "PlanarRadiusLimit", 1e6);
+    FEATURE_RECORD* record = nullptr;
+    const int code = b->commit_feature(&record);
+    JAX_destroy_builder(b);
+    if (code || !record) {
+        state.SkipWithError(FormatC("the rolling line failed with %d", code).c_str());
+        return;
+    }
+    const TopoDS_Shape plate = mfgLinesPlateShape();
+    std::vector<gp_Pln> planes;
+    for (int k = 0; k < lines; ++k) planes.emplace_back(gp_Pnt((k + 0.5) * spacing * 1e-3, 0, 0), gp_Dir(1, 0, 0));
+    double mine = 0, direct = 0;
+    int edges = 0;
+    for (auto _ : state) {
+        const auto t0 = MfgLinesClock::now();
+        FREC_mark_out_of_date(record);
+        if (int failed = UPDATE_do_update()) {
+            state.SkipWithError(FormatC("the update failed with %d", failed).c_str());
+            break;
+        }
+        const auto t1 = MfgLinesClock::now();
+        edges = 0;
+        for (const gp_Pln& plane : planes) {
+            BRepAlgoAPI_Section cut(plate, plane);
+            for (TopExp_Explorer e(cut.Shape(), TopAbs_EDGE); e.More(); e.Next()) ++edges;
+        }
+        const auto t2 = MfgLinesClock::now();
+        mine += std::chrono::duration<double>(t1 - t0).count();
+        direct += std::chrono::duration<double>(t2 - t1).count();
+    }
+    std::vector<tag_t> curves;
+    static_cast<Ship::RollingLine*>(record->GetParms())->GetOutputCurves(curves);
+    state.counters["curves"] = static_cast<double>(curves.size());
+    state.counters["direct_edges"] = edges;
+    BenchRatio::Report(state, mine, direct, lines, "line");
+    PART_close_all();
+}
+BENCHMARK(BM_RollingLines)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double traceListSeconds(MfgLinesClock::time_point a, MfgLinesClock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 tag_t benchLine(double x0, double y0, double x1, double y1) {
     const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
@@ -78,14 +192,14 @@ void BM_TraceLines(benchmark::State& state) {
         SC_section_add_element(OM_ask_object_tag(b->GetEndCurve()), {benchLine(0, 500, 1000, 500)});
         b->SetCurveCount(lines);
         b->SetAssociative(true);
-        auto t0 = Clock::now();
+        auto t0 = MfgLinesClock::now();
         JAX_commit_builder(b);
-        mine += seconds(t0, Clock::now());
+        mine += traceListSeconds(t0, MfgLinesClock::now());
         JAX_destroy_builder(b);
 
         // The same points interpolated and projected directly.
         TopoDS_Face plate = BRepBuilderAPI_MakeFace(gp_Pln(), 0, 1.0, 0, 0.6).Face();
-        auto t1 = Clock::now();
+        auto t1 = MfgLinesClock::now();
         int made = 0;
         for (int i = 0; i < lines; ++i) {
             const double y = (100.0 + 400.0 * (i + 1) / (lines + 1)) * 0.001;
@@ -99,7 +213,7 @@ void BM_TraceLines(benchmark::State& state) {
             projection.Build();
             made += projection.IsDone() ? 1 : 0;
         }
-        direct += seconds(t1, Clock::now());
+        direct += traceListSeconds(t1, MfgLinesClock::now());
         benchmark::DoNotOptimize(made);
         PART_close_all();
     }
@@ -133,12 +247,12 @@ void BM_ProfileList(benchmark::State& state) {
         TEXT_s* file = UString("/tmp/keelform_bench_profile_list.xlsx").copy();
         b->SetListFileName(file);
         TEXT_free(file);
-        auto t0 = Clock::now();
+        auto t0 = MfgLinesClock::now();
         JAX_commit_builder(b);
-        mine += seconds(t0, Clock::now());
+        mine += traceListSeconds(t0, MfgLinesClock::now());
         JAX_destroy_builder(b);
 
-        auto t1 = Clock::now();
+        auto t1 = MfgLinesClock::now();
         lxw_workbook* book = workbook_new("/tmp/keelform_bench_profile_direct.xlsx");
         lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
         worksheet_write_string(sheet, 0, 0, "Part", nullptr);
@@ -148,7 +262,7 @@ void BM_ProfileList(benchmark::State& state) {
             worksheet_write_string(sheet, static_cast<lxw_row_t>(i + 1), 1, "1200", nullptr);
         }
         workbook_close(book);
-        direct += seconds(t1, Clock::now());
+        direct += traceListSeconds(t1, MfgLinesClock::now());
         PART_close_all();
     }
     BenchRatio::Report(state, mine, direct, parts, "part");

@@ -23,6 +23,16 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         // Shell expansion: the reference set its curves go to ("" for
         // "SHELL_EXPANSION") and the colour, font, width and layer of each
         // kind of its curves.
+        // Rolling lines: the layer, colour, font and width of new curves, the
+        // manufacturing type they are marked with and the sub-type names of
+        // pressure and manual lines.
+        {"PMAN_Ship_Rolling_Line_Layer", "60"},
+        {"PMAN_Ship_Rolling_Line_Color", "36"},
+        {"PMAN_Ship_Rolling_Line_Font", "2"},
+        {"PMAN_Ship_Rolling_Line_Width", "1"},
+        {"PMAN_Ship_Manufacturing_Rolling_Line_Name", "ROLLING_LINE"},
+        {"PMAN_Ship_Rolling_Line_Pressure_SubType_Name", "PRESSURE"},
+        {"PMAN_Ship_Rolling_Line_Manual_SubType_Name", "MANUAL"},
         {"PMAN_ShipPlanning_ShellExpansion_RefSet", ""},
         {"PMAN_ShipPlanning_ShellExpansion_TransverseFramesColor", "108"},
         {"PMAN_ShipPlanning_ShellExpansion_TransverseFramesFont", "1"},

@@ -104,6 +104,8 @@ const HostClass kHostClasses[] = {
     {"Expression", "TaggedObject", "Vemo::EXP_expression"},
     {"ExpressionCollectorSet", "TaggedObject", "Vemo::UICOMPJA_expression_collector_set"},
     {"GeometricUtilities.ProjectionOptions", "TaggedObject", "Vemo::PROJDIR_DATA"},
+    // The Dupin analysis a surface-line builder shows with its dialog.
+    {"GeometricAnalysis.DupinBuilder", "TaggedObject", "Vemo::ModlAO::DupinBuilder"},
     {"Point", "OrvoObject", ""},
     {"Plane", "OrvoObject", ""},
     {"Assemblies.Component", "OrvoObject", ""},

@@ -60,6 +60,7 @@
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
+#include "vemo/surface_line.h"
 
 
 namespace Vemo {
@@ -252,6 +253,8 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_GUIDE_OFFSET_CHAIN, "The guide offset in the faces is not one chain."},
     {MODL_ERR_GUIDE_NOT_STRAIGHT, "The guide must be one straight line on planar faces."},
     {MODL_ERR_BAD_INPUT, "The input is missing or not of the kind the operation needs."},
+    {SURFLINE_ERR_BAD_OFFSET, "The distance between surface lines must exceed the distance tolerance."},
+    {SURFLINE_ERR_BAD_RADIUS, "The planar radius limit must exceed the distance tolerance."},
     {MODL_ERR_FEATURE_GONE, "The object is no longer a valid feature."},
     {MODL_ERR_FEATURE_FAILED, "The feature failed to update."},
     {MODL_ERR_NO_FEATURE_RECORD, "The feature has no record."},

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <new>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "modeling_internal.h"
@@ -22,6 +23,7 @@
 #include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
+#include "vemo/sc_notify.h"
 #include "vemo/sketch.h"
 #include "vemo/sm.h"
 
@@ -76,6 +78,17 @@ struct ScAccess {
         c->m_ruleAngles->SetValue(n, angle);
         appendInt(c, countsAttId, c->m_ruleCounts, static_cast<int>(tags.size()));
         for (tag_t t : tags) appendTag(c, tagsAttId, c->m_ruleTags, t);
+        notifyChange(tag);
+    }
+    // Observers of collectors whose selection changes (a builder that moves
+    // its start point onto the first face selected). Kept for the session.
+    static std::map<tag_t, std::pair<SC_change_fn, void*>>& observers() {
+        static std::map<tag_t, std::pair<SC_change_fn, void*>> o;
+        return o;
+    }
+    static void notifyChange(tag_t tag) {
+        auto it = observers().find(tag);
+        if (it != observers().end() && it->second.first) it->second.first(it->second.second, tag);
     }
 
     static std::vector<tag_t> faces(tag_t tag) {
@@ -206,6 +219,7 @@ struct ScAccess {
         OM_set_array_length(c, anglesAttId, 0);
         OM_set_array_length(c, countsAttId, 0);
         OM_set_array_length(c, tagsAttId, 0);
+        notifyChange(tag);
     }
     // Rebuilds the rules without the members `pick` chooses (as the session
     // sees them); a tangent rule goes with its seed, any rule left empty
@@ -538,6 +552,13 @@ std::vector<tag_t> SC_ask_datum_planes(tag_t collector) {
 }
 std::vector<tag_t> SC_ask_rule_bodies(tag_t collector) { return ScAccess::ruleTags(collector, SC_RULE_BODY_FACES); }
 void SC_collector_reset(tag_t collector) { ScAccess::resetRules(collector); }
+void SC_set_change_notify(tag_t collector, SC_change_fn fn, void* context) {
+    ScAccess::collector(collector);
+    if (fn)
+        ScAccess::observers()[collector] = {fn, context};
+    else
+        ScAccess::observers().erase(collector);
+}
 tag_t SC_collector_copy(tag_t collector) { return ScAccess::copy(collector); }
 void SC_collector_assign(tag_t target, tag_t source) { ScAccess::assign(target, source); }
 

@@ -36,6 +36,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/face_labels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extrude.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flatten.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/surface_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/four_point_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/body_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/point_feature.cpp

@@ -69,6 +69,8 @@
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_RollingLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShellExpansion_SchemaRegistrant.h"
@@ -481,6 +483,7 @@ Made MakeObject(const std::string& cls) {
         REFSET_add_members(set, 1, &body);
         o = ShipJA::ShipIntersectionsBuilderFactory::Create(cm, nullptr);
     }
+    if (cls == "Features.ShipDesign.RollingLineBuilder") o = ShipJA::RollingLineBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShellExpansionBuilder") {
         // The builder sorts the grid's reference set; an empty one will do.
         const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -506,6 +509,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.TraceLines") CM_create_frec(cm, Ship::TraceLinesClassId, &record);
     // The profile list makes no feature of its own: any record stands for one.
     if (cls == "Features.ShipDesign.ProfileList") record = ShipTest::MakeTestFeature(cm, "100");
+    if (cls == "Features.ShipDesign.RollingLine") CM_create_frec(cm, Ship::RollingLineClassId, &record);
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);

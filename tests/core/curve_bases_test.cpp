@@ -2,15 +2,19 @@
 // recomputations, label tables, and the error helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 
 #include "ship/no/ind/Ship_BaseCurveParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BaseSolidParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/attr.h"
+#include "vemo/datum.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/feature_curves.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -101,6 +105,59 @@ TEST_F(CurveBases, RecomputedCurvesKeepTheIdentitiesOfOldOnes) {
     parms->ReplaceOutputCurves({e, f});
     EXPECT_EQ(stored(), (std::vector<tag_t>{a, f}));
     EXPECT_EQ(es_dcurve_ask_feature(f), OM_ask_object_tag(record));
+}
+
+// A feature made again keeps its old curves, which take the new ones' data;
+// the new ones must go, or each update leaves copies in the part.
+TEST_F(CurveBases, CurvesMadeAgainLeaveNoCopiesInTheSavedPart) {
+    auto line = [](double y, double z) {
+        const double s[3] = {0, y, z}, e[3] = {1000, y, z};
+        return CURVE_create_line(s, e);
+    };
+    auto sortedLines = [](const PART_part* p) {
+        std::vector<tag_t> v = OBJ_ask_objects_of_type(p, OBJ_TYPE_LINE);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const tag_t a = line(0, 0), b = line(100, 0);
+    parms->SetOutputCurves({a, b});
+    // Two updates: the same two lines higher up, then a third line as well.
+    parms->ReplaceOutputCurves({line(0, 10), line(100, 10)});
+    EXPECT_EQ(stored(), (std::vector<tag_t>{a, b}));
+    EXPECT_EQ(sortedLines(part), (std::vector<tag_t>{a, b}));
+    const tag_t third = line(200, 20);
+    parms->ReplaceOutputCurves({line(0, 20), line(100, 20), third});
+    EXPECT_EQ(stored(), (std::vector<tag_t>{a, b, third}));
+    std::vector<tag_t> kept{a, b, third};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(sortedLines(part), kept);
+
+    const std::string path = ::testing::TempDir() + "curves.prt";
+    PART_save(part);
+    PART_close_all();
+    part = PART_open(path);
+    ASSERT_NE(part, nullptr);
+    CurveFeature* reopened = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (r->GetParms() && r->GetParms()->GetClassId() == CurveFeatureClassId)
+            reopened = static_cast<CurveFeature*>(r->GetParms());
+    ASSERT_NE(reopened, nullptr);
+    std::vector<tag_t> out;
+    reopened->GetOutputCurves(out);
+    ASSERT_EQ(out.size(), 3u);
+    std::vector<tag_t> sortedOut = out;
+    std::sort(sortedOut.begin(), sortedOut.end());
+    EXPECT_EQ(sortedLines(part), sortedOut);
+    // Each kept curve holds the last update's geometry.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double s[3], e[3];
+        ASSERT_TRUE(CURVE_ask_line_ends(out[i], s, e)) << i;
+        const double want[2][3] = {{0, 100.0 * i, 20}, {1000, 100.0 * i, 20}};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(s[k], want[0][k], 1e-6 * 1000) << i << " " << k;
+            EXPECT_NEAR(e[k], want[1][k], 1e-6 * 1000) << i << " " << k;
+        }
+    }
 }
 
 TEST_F(CurveBases, ListsChangeOnlyWhereTheyShould) {

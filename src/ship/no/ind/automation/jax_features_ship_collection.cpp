@@ -56,6 +56,7 @@
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TraceLinesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileListBuilder_SchemaRegistrant.h"
@@ -464,6 +465,17 @@ int JAX_FEATURE_create_profile_list_builder(tag_t object, tag_t profileList, tag
     if (!part) part = CONTEXT_ask_work_part();
     *builder = ShipJA::ProfileListBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
                                                          RecordToEdit(profileList))
+                   ->ask_tag();
+    return 0;
+}
+
+// Group B: a rolling-line builder for the collection's part (the work part
+// without one), editing the given feature or creating one.
+int JAX_FEATURE_create_rolling_line_builder(tag_t object, tag_t rollingLine, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::RollingLineBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                         RecordToEdit(rollingLine))
                    ->ask_tag();
     return 0;
 }

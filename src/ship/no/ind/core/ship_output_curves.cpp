@@ -79,6 +79,10 @@ void ReplaceOutputCurves(const OutputCurveList& l, const std::vector<tag_t>& cur
             Attr_RemoveUserAttributeSourceReference(c);
         }
         replaceData(b, c);
+        // The old curve now stands for the new one, which nothing else holds:
+        // kept, it would stay in the part as a copy after every update.
+        if (b != c)
+            if (OM::Object* o = OM::TAG_ask_pointer_of_tag(c)) OM::OM_delete_object(o);
     }
     update(ReadOutputCurves(l), merged);
     SetOutputCurves(l, merged);

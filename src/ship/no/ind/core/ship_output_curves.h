@@ -22,8 +22,9 @@ struct OutputCurveList {
 std::vector<tag_t> ReadOutputCurves(const OutputCurveList& l);
 void SetOutputCurves(const OutputCurveList& l, const std::vector<tag_t>& curves);
 bool AddOutputCurve(const OutputCurveList& l, tag_t curve);
-// `replaceData(old, new)` gives an old curve the new one's data; `update`
-// sees the stored and the merged list before they are stored.
+// `replaceData(old, new)` gives an old curve the new one's data, after which
+// the new curve is deleted; `update` sees the stored and the merged list
+// before they are stored.
 void ReplaceOutputCurves(const OutputCurveList& l, const std::vector<tag_t>& curves,
                          const std::function<void(tag_t, tag_t)>& replaceData,
                          const std::function<void(const std::vector<tag_t>&, const std::vector<tag_t>&)>& update);
