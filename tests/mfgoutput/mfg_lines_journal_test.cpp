@@ -1,7 +1,8 @@
-// The example journal of trace lines and the profile list, run through
-// `keelform run` on a fixture part holding a stiffener: the saved part,
-// reopened, holds the trace-lines feature with its three lines on the
-// plate, and the list written beside it has the stiffener part's row.
+// The example journal of trace lines, a rolling line and the profile list,
+// run through `keelform run` on a fixture part holding a stiffener: the
+// saved part, reopened, holds the trace-lines feature with its three lines
+// on the plate and the rolling-line feature, and the list written beside it
+// has the stiffener part's row.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "../app/app_support.h"
 #include "manprep_fixtures.h"
 #include "plate_fixtures.h"
+#include "ship/no/ind/Ship_RollingLine_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TraceLines_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/attr.h"
@@ -68,9 +70,13 @@ TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
     PART_part* opened = PART_open(part.c_str());
     ASSERT_NE(opened, nullptr);
     Ship::TraceLines* lines = nullptr;
-    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(opened)))
+    int rolling = 0;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(opened))) {
         if (r->GetParms() && OM::IsSubClass(r->GetParms()->GetClassId(), Ship::TraceLinesClassId))
             lines = static_cast<Ship::TraceLines*>(r->GetParms());
+        rolling += r->GetParms() && OM::IsSubClass(r->GetParms()->GetClassId(), Ship::RollingLineClassId);
+    }
+    EXPECT_EQ(rolling, 1);
     ASSERT_NE(lines, nullptr);
     ASSERT_EQ(lines->GetCurveOnSurfaceSlavesCount(), 3);
     for (int i = 0; i < 3; ++i) {
