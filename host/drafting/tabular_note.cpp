@@ -1,11 +1,15 @@
 // Tabular notes, their columns, sections and cells.
 #include "vemo/tabular_note.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
 
+#include "vemo/attr.h"
+#include "vemo/cformat.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/drawing_view.h"
@@ -413,3 +417,60 @@ Vemo::UString TABNOT_ask_cell_display_text(tag_t cell) { return TabnotAccess::te
 int TABNOT_ask_cell_regenerations(tag_t cell) { return TabnotAccess::regenerations(cell); }
 void TABNOT_regenerate_note(tag_t note) { TabnotAccess::regenerateNote(note); }
 int TABNOT_ask_note_regenerations(tag_t note) { return TabnotAccess::noteRegenerations(note); }
+
+namespace {
+
+// The text a reference stands for: "<W@name>" the value of the part's
+// expression, "<A@title>" the part's string attribute. False for anything
+// else, and for a name the part does not know.
+bool tabnotResolveReference(Vemo::PART_part* part, const std::string& reference, std::string* out) {
+    if (!part || reference.size() < 4 || reference[2] != '@') return false;
+    const std::string name = reference.substr(3, reference.size() - 4);
+    if (reference[1] == 'W') {
+        Vemo::EXP_expression* exp = EXP_ask_local_exp_of_var(OM_ask_object_tag(part), name.c_str());
+        if (!exp) return false;
+        *out = Vemo::FormatC("%.12g", EXP_ask_value_of_exp(exp));
+        return true;
+    }
+    if (reference[1] == 'A') {
+        Vemo::Attr::UserAttribute attribute;
+        if (!Vemo::Attr::GetUserAttribute(OM_ask_object_tag(part), name.c_str(), Vemo::Attr::TYPE_STRING, &attribute))
+            return false;
+        *out = attribute.value.GetString().str();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Vemo::UString TABNOT_ask_cell_evaluated_text(tag_t cell) {
+    const std::string text = TabnotAccess::text(cell, TabnotAccess::textId).str();
+    Vemo::PART_part* part = PART_ask_part_of_object(cell);
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('<', at);
+        const std::size_t close = open == std::string::npos ? std::string::npos : text.find('>', open);
+        if (close == std::string::npos) {
+            out += text.substr(at);
+            break;
+        }
+        out += text.substr(at, open - at);
+        const std::string reference = text.substr(open, close - open + 1);
+        std::string value;
+        out += tabnotResolveReference(part, reference, &value) ? value : reference;
+        at = close + 1;
+    }
+    return Vemo::UString(out);
+}
+
+void TABNOT_ask_cell_extent(tag_t cell, double* width, double* height) {
+    tag_t section = TabnotAccess::sectionOf(cell);
+    tag_t note = TabnotAccess::noteOf(section);
+    const std::vector<tag_t> cells = TabnotAccess::cells(section);
+    const auto index = std::find(cells.begin(), cells.end(), OM_ask_object_tag(TabnotAccess::cell(cell))) - cells.begin();
+    *height = TabnotAccess::height(section);
+    *width = index < TabnotAccess::numColumns(note) ? TabnotAccess::width(TabnotAccess::columnAt(note, static_cast<int>(index)))
+                                                     : 0.0;
+}

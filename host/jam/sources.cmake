@@ -34,6 +34,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/commit_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_intersection_curve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jam_curve_on_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_composite_curve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_extrude_sheet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_swept_builder.cpp

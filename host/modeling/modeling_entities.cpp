@@ -16,6 +16,7 @@
 #include "vemo/csys.h"
 #include "vemo/datum.h"
 #include "vemo/datum_csys.h"
+#include "vemo/curve_on_surface.h"
 #include "vemo/known_errors.h"
 #include "vemo/measure.h"
 #include "vemo/bcurve_def.h"
@@ -260,6 +261,8 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_FEATURE_FAILED, "The feature failed to update."},
     {MODL_ERR_NO_FEATURE_RECORD, "The feature has no record."},
     {MODL_ERR_NO_EXTREME, "No extreme point was found."},
+    {MODL_ERR_FACES_NOT_TANGENT, "The selected faces are not connected by smooth edges."},
+    {MODL_ERR_NOT_DATUM_PLANE, "The selected feature is not a datum plane."},
     {MODL_ERR_NO_PROFILE_SECTION, "The curves of the profile give no section."},
     {MODL_ERR_NO_BOUNDARY_CURVES, "No boundary curves were found."},
     {MODL_ERR_NOT_IMPLEMENTED, "The operation is not available for this feature."},
@@ -285,6 +288,9 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
 // One block for the codes of the flattening, sketches, extrusions, joining,
 // coordinate systems and four-point surfaces.
 const ERROR_table_entry_s kServicesTable[] = {
+    {COS_ERR_NOT_FEATURE, "The feature is not a curve on surface."},
+    {COS_ERR_BAD_INPUT, "The faces, points, tolerances or fit data of the curve on surface cannot be used."},
+    {COS_ERR_FAILED, "No smooth curve on the faces could be made through the points."},
     {SWEEP_ERR_NOT_EXTRUDED, "The feature is not an extruded feature."},
     {CMP_ERR_NO_CURVES, "The profile holds no curve."},
     {PNTF_ERR_NOT_POINT_FEATURE, "The feature is not a point feature."},

@@ -64,6 +64,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/feature_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/profile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/intersection_curve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/curve_on_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/composite_curve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/extrude_sheet.cpp

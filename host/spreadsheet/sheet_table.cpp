@@ -301,7 +301,14 @@ const ERROR_table_entry_s kSheetErrors[] = {
     {SHEET_ERR_DATA_LAYOUT, "The sheet is no spreadsheet-data file"},
     {0, nullptr},
 };
+const ERROR_table_entry_s kListFileErrors[] = {
+    {SHEET_ERR_LIST_FILE, "The spreadsheet file cannot be written."},
+    {0, nullptr},
+};
 struct SheetTableRegistrar {
-    SheetTableRegistrar() { ERROR_register_decoder_fn(SHEET_ERR_BASE, 1000, ERROR_decode_in_table, kSheetErrors); }
+    SheetTableRegistrar() {
+        ERROR_register_decoder_fn(SHEET_ERR_BASE, 1000, ERROR_decode_in_table, kSheetErrors);
+        ERROR_register_decoder_fn(SHEET_ERR_LIST_FILE, 1, ERROR_decode_in_table, kListFileErrors);
+    }
 } g_sheetTableRegistrar;
 }  // namespace

@@ -59,6 +59,10 @@ int WriteWorkbook(const std::string& path, const std::vector<Sheet>& sheets) {
             error = LXW_ERROR_SHEETNAME_ALREADY_USED;
             break;
         }
+        for (std::size_t c = 0; c < sheet.columnWidths.size() && error == LXW_NO_ERROR; ++c)
+            if (sheet.columnWidths[c] > 0.0)
+                error = worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                             sheet.columnWidths[c], nullptr);
         for (std::size_t r = 0; r < sheet.rows.size() && error == LXW_NO_ERROR; ++r) {
             for (std::size_t c = 0; c < sheet.rows[r].size() && error == LXW_NO_ERROR; ++c) {
                 const Cell& cell = sheet.rows[r][c];

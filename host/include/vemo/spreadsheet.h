@@ -26,6 +26,9 @@ enum {
     SHEET_ERR_TOO_LARGE = 790007,     // more rows or columns than a workbook may hold
     SHEET_ERR_DATA_LAYOUT = 790008    // a data file without its parameter block, or a status no number
 };
+// The host's code of a spreadsheet file that a list cannot be written to
+// (block 3715000..3715999 of the host's office services).
+enum { SHEET_ERR_LIST_FILE = 3715003 };
 
 // Keyword codes of first cells (TOOLING_SHEET_str_is_keyword). The data files
 // of the spreadsheet-data service use the first three; registration sheets
@@ -106,6 +109,9 @@ struct Cell {
 struct Sheet {
     std::string name;
     std::vector<std::vector<Cell>> rows;  // an empty row writes no cell
+    // Widths of the columns from the first (in characters of the default
+    // font); a width not above 0 leaves the column's default.
+    std::vector<double> columnWidths{};
 };
 
 // A data file of the spreadsheet-data service: a sheet holding, below any

@@ -190,3 +190,12 @@ int TABNOT_ask_cell_regenerations(tag_t cell);
 // counts the note's regenerations.
 void TABNOT_regenerate_note(tag_t note);
 int TABNOT_ask_note_regenerations(tag_t note);
+
+// The cell's text as it shows: references resolved against the cell's part
+// ("<W@name>" the value of the part's expression, "<A@title>" its string
+// attribute); other codes in angle brackets (symbols such as "<$s>") and
+// references the part does not know stay as written.
+Vemo::UString TABNOT_ask_cell_evaluated_text(tag_t cell);
+// The cell's extent in the note: the width of its column (0 for a cell
+// beyond the note's columns) and the height of its section (part units).
+void TABNOT_ask_cell_extent(tag_t cell, double* width, double* height);

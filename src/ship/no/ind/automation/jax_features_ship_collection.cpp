@@ -65,6 +65,8 @@
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_TraceLinesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ProfileListBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TransFrameBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_UpdateLibraryBuilder_SchemaRegistrant.h"
@@ -498,6 +500,24 @@ int JAX_FEATURE_create_shell_expansion_builder(tag_t object, tag_t shellExpansio
     if (!part) part = CONTEXT_ask_work_part();
     *builder = ShipJA::ShellExpansionBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
                                                             RecordToEdit(shellExpansion))
+                   ->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_trace_lines_builder(tag_t object, tag_t traceLines, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::TraceLinesBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                        RecordToEdit(traceLines))
+                   ->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_profile_list_builder(tag_t object, tag_t profileList, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::ProfileListBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                         RecordToEdit(profileList))
                    ->ask_tag();
     return 0;
 }

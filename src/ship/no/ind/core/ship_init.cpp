@@ -19,6 +19,7 @@
 #include "ship/no/ind/definition/Ship_LastSectionSlave_method.h"
 #include "ship/no/ind/definition/Ship_ShipSection_method.h"
 #include "ship/no/ind/mfgcurves/Ship_ShellExpansion_method.h"
+#include "ship/no/ind/mfgcurves/Ship_TraceLines_method.h"
 #include "ship/no/ind/profiles/Ship_LastSlave_method.h"
 #include "ship/no/ind/profiles/Ship_Profile_method.h"
 #include "ship/no/ind/steel/Ship_SteelSupport_method.h"
@@ -147,6 +148,7 @@ extern "C" void SHIP_init_module() {
     ExcessMaterial_init_method();
     Cutout_init_method();
     Bracket_init_method();
+    TraceLines_init_method();
     ProfileCutout_init_method();
     Profile_init_method();
     SteelSupport_init_method();

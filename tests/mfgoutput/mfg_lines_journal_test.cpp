@@ -1,0 +1,110 @@
+// The example journal of trace lines, a rolling line and the profile list,
+// run through `keelform run` on a fixture part holding a stiffener: the
+// saved part, reopened, holds the trace-lines feature with its three lines
+// on the plate and the rolling-line feature, and the list written beside it
+// has the stiffener part's row.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../app/app_support.h"
+#include "manprep_fixtures.h"
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_RollingLine_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_TraceLines_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
+#include "vemo/curve_on_surface.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling_distance.h"
+#include "vemo/part.h"
+#include "vemo/spreadsheet.h"
+
+namespace fs = std::filesystem;
+using namespace Vemo;
+
+namespace {
+
+TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("mfg_lines_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string part = (dir / "stiffened_plate.prt").string();
+
+    // The fixture part: one stiffener with its length and extra material.
+    KEELFORM_init_zanqkun();
+    PART_close_all();
+    // The stiffener is a plain body of the host typed as a profile, so that
+    // the command-line host, which knows no test classes, opens the part.
+    PART_part* fixture = PlateFx::NewPart(part);
+    ManPrepFx::SetIdentifiers();
+    QG_AXIS2_sf_t frame = {{0, 0, 0.1}, {0, 0, 1}, {1, 0, 0}};
+    tag_t kernel = 0;
+    ASSERT_EQ(QG_BODY_create_solid_block(0.012, 1.2, 0.2, &frame, &kernel), 0);
+    Attr::SetUserAttribute(SOLID_create_free_body(fixture, kernel), "", "VUZ_TYPE",
+                           Attr::Value(UString(ManPrepFx::kProfileType)));
+    for (const auto& a : {std::pair<const char*, const char*>{"PART_LENGTH", "1200"},
+                          {"SA_ADDITIONAL_MATERIAL", "50"}, {"PART_MATERIAL", "S355"}})
+        Attr::SetUserAttribute(OM_ask_object_tag(fixture), "", a.first, Attr::Value(UString(a.second)));
+    PART_save(fixture);
+    PART_close_all();
+
+    const std::string defaults = (dir / "mfg_lines.defaults").string();
+    std::ofstream(defaults) << "PMAN_Ship_Feature_Identifier_Profile = " << ManPrepFx::kProfileType << "\n"
+                            << "PMAN_Ship_Feature_Identifier_Sheet = " << ManPrepFx::kSheetType << "\n";
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    AppTest::Outcome run = AppTest::keelform(
+        {"run", std::string(KEELFORM_EXAMPLES) + "/mfg_lines.jou", "--part", part},
+        {{"KEELFORM_DEFAULTS", defaults}, {"RAREVIRE_CONFIG_DIR", std::string(KEELFORM_EXAMPLES) + "/mfg_config"}});
+    fs::current_path(before);
+    ASSERT_EQ(run.rc, 0) << run.out << run.err;
+
+    PART_part* opened = PART_open(part.c_str());
+    ASSERT_NE(opened, nullptr);
+    Ship::TraceLines* lines = nullptr;
+    int rolling = 0;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(opened))) {
+        if (r->GetParms() && OM::IsSubClass(r->GetParms()->GetClassId(), Ship::TraceLinesClassId))
+            lines = static_cast<Ship::TraceLines*>(r->GetParms());
+        rolling += r->GetParms() && OM::IsSubClass(r->GetParms()->GetClassId(), Ship::RollingLineClassId);
+    }
+    EXPECT_EQ(rolling, 1);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->GetCurveOnSurfaceSlavesCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        FEATURE_RECORD* line = FREC_ask_frec_of_object(lines->GetCurveOnSurfaceSlaves(i));
+        ASSERT_TRUE(COS_is_feature(line)) << i;
+        for (double x : {200.0, 500.0, 800.0}) {
+            const double at[3] = {x, 200.0 + 100.0 * i, 0};
+            double distance = -1;
+            ASSERT_TRUE(MODL_ask_distance_to_point(COS_ask_curve(line), at, &distance));
+            EXPECT_LT(distance, 0.01) << i << " at " << x;
+        }
+    }
+    PART_close_all();
+
+    KRU_sheet_table_t* table = nullptr;
+    ASSERT_EQ(KRU_read_spreadsheet(((dir / "mfg_lines_profiles.xlsx").string() + "::Sheet1").c_str(), &table), 0);
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < table->n_rows; ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; table->rows[r] && c < table->rows[r]->n_cells; ++c)
+            row.push_back(table->rows[r]->cells[c] ? table->rows[r]->cells[c] : "");
+        rows.push_back(row);
+    }
+    TOOLING_SHEET_release_memo(table);
+    const std::vector<std::vector<std::string>> expected = {{"Part", "Length", "Material"},
+                                                            {"stiffened_plate", "1250", "S355"}};
+    EXPECT_EQ(rows, expected);
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The profile list of an assembly of two stiffener parts (one holding two
+// profile bodies), written by the builder and read back with the workbook
+// reader: the column file's headers, a row per part, the length with its
+// additional material, the tables of the marked tabular notes under their
+// part; a list that cannot be written fails with its code and leaves no
+// file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "manprep_fixtures.h"
+#include "plate_fixtures.h"
+#include "ship/no/ind/ShipJA_ProfileListBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
+#include "vemo/builder.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/occurrence.h"
+#include "vemo/part.h"
+#include "vemo/spreadsheet.h"
+#include "vemo/tabular_note.h"
+
+using namespace Vemo;
+using ShipJA::ProfileListBuilder;
+namespace fs = std::filesystem;
+
+namespace {
+
+using ProfileListFxRows = std::vector<std::vector<std::string>>;
+
+class ProfileListFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        m_dir = fs::path(::testing::TempDir()) /
+                ("profile_list_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        const fs::path config = fs::path(::testing::TempDir()) / "profile_list_config";
+        ManPrepFx::WriteConfig(config.string());
+        std::ofstream columns(config / "rarevire_profilelist_config.dat");
+        columns << "# the profile list's columns\n\nCOLUMN $PART_NAME Part\nCOLUMN " << ManPrepFx::PartTitle("COMPONENT_LENGTH")
+                << " Length\nCOLUMN SA_NOWHERE Absent\nCOLUMN $ASSEMBLY_NAME Assembly\n";
+        columns.close();
+        ManPrepFx::SetIdentifiers();
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Inverse_Bending_Line_Reference_Set_Name", "IBL");
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Knuckled_Profiles_Reference_Set_Name", "KNUCKLED");
+
+        m_first = PlateFx::NewPart((m_dir / "stiffener_a.prt").string());
+        ManPrepFx::CutLProfile();
+        ManPrepFx::CutLProfile();
+        SetPartText(m_first, ManPrepFx::PartTitle("COMPONENT_LENGTH").c_str(), "1200");
+        SetPartText(m_first, "SA_ADDITIONAL_MATERIAL", "50");
+        EXP_create_exp(OM_ask_object_tag(m_first), "bend", "7.5", nullptr);
+        // An inverse-bending table marked on the note, a knuckle table
+        // marked on a section, and an unmarked note.
+        Table("InverseBendingTabularNote", false, {{"12.50<$s>AS", "<W@bend>"}, {"R<$s>1<$s>2", "plain"}});
+        Table("knuckledProfileTabularNote", true, {{"K1", "30"}});
+        Table("", false, {{"not", "listed"}});
+
+        m_second = PlateFx::NewPart((m_dir / "stiffener_b.prt").string());
+        ManPrepFx::CutLProfile();
+        SetPartText(m_second, ManPrepFx::PartTitle("COMPONENT_LENGTH").c_str(), "800");
+
+        m_assembly = PlateFx::NewPart((m_dir / "assembly.prt").string());
+        for (PART_part* child : {m_first, m_second})
+            ASSY_create_component(m_assembly, PART_ask_name(child).str().c_str(), nullptr);
+        CONTEXT_set_user_root_part(m_assembly);
+        CONTEXT_set_work_part(m_assembly);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    static void SetPartText(PART_part* part, const char* title, const char* value) {
+        Attr::SetUserAttribute(OM_ask_object_tag(part), "", title, Attr::Value(UString(value)));
+    }
+    // A note of the work part, its mark on the note or its first section,
+    // with a column of no width after the cells given.
+    static void Table(const char* mark, bool onSection, const std::vector<std::vector<const char*>>& rows) {
+        tag_t note = TABNOT_create_note();
+        TABNOT_add_column(note, 40);
+        TABNOT_add_column(note, 30);
+        TABNOT_add_column(note, 0);
+        for (const auto& row : rows) {
+            const std::vector<tag_t> cells = TABNOT_ask_cells(TABNOT_add_section(note, 8));
+            for (std::size_t c = 0; c < row.size(); ++c) TABNOT_set_cell_text(cells[c], UString(row[c]));
+            TABNOT_set_cell_text(cells[2], UString("hidden"));
+        }
+        if (*mark)
+            Attr::SetUserAttribute(onSection ? TABNOT_ask_section(note, 0) : note, "", "MK_TYPE",
+                                   Attr::Value(UString(mark)));
+    }
+
+    ProfileListBuilder* Builder(bool tables) {
+        ProfileListBuilder* b =
+            ShipJA::ProfileListBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_assembly), nullptr);
+        const std::string file = (m_dir / "profiles.xlsx").string();
+        TEXT_s* name = UString(file).copy();
+        b->SetListFileName(name);
+        TEXT_free(name);
+        b->SetInverseBending(tables);
+        b->SetKnuckledProfile(tables);
+        b->SetVentilationHoles(tables);
+        return b;
+    }
+
+    static ProfileListFxRows Read(const fs::path& file) {
+        KRU_sheet_table_t* table = nullptr;
+        EXPECT_EQ(KRU_read_spreadsheet((file.string() + "::Sheet1").c_str(), &table), 0);
+        ProfileListFxRows rows;
+        for (int r = 0; table && r < table->n_rows; ++r) {
+            std::vector<std::string> row;
+            const KRU_sheet_row_s* in = table->rows[r];
+            for (int c = 0; in && c < in->n_cells; ++c) row.push_back(in->cells[c] ? in->cells[c] : "");
+            while (!row.empty() && row.back().empty()) row.pop_back();
+            rows.push_back(row);
+        }
+        TOOLING_SHEET_release_memo(table);
+        return rows;
+    }
+
+    fs::path m_dir;
+    PART_part* m_first = nullptr;
+    PART_part* m_second = nullptr;
+    PART_part* m_assembly = nullptr;
+};
+
+TEST_F(ProfileListFixture, ARowPerPartWithItsTablesBelowIt) {
+    ProfileListBuilder* b = Builder(true);
+    EXPECT_EQ(b->validate_nothrow(), 0);
+    JAX_commit_builder(b);
+    JAX_destroy_builder(b);
+    const ProfileListFxRows expected = {
+        {"Part", "Length", "Absent", "Assembly"},
+        {"stiffener_a", "1250", "", "assembly"},
+        {"IBL", "12.50 AS", "7.5"},
+        {"", "R 1<$s>2", "plain"},
+        {"KNUCKLED", "K1", "30"},
+        {"stiffener_b", "800", "", "assembly"},
+    };
+    EXPECT_EQ(Read(m_dir / "profiles.xlsx"), expected);
+}
+
+TEST_F(ProfileListFixture, WithTheFlagsOffOnlyThePartsAreListed) {
+    ProfileListBuilder* b = Builder(false);
+    JAX_commit_builder(b);
+    JAX_destroy_builder(b);
+    const ProfileListFxRows expected = {
+        {"Part", "Length", "Absent", "Assembly"},
+        {"stiffener_a", "1250", "", "assembly"},
+        {"stiffener_b", "800", "", "assembly"},
+    };
+    EXPECT_EQ(Read(m_dir / "profiles.xlsx"), expected);
+}
+
+TEST_F(ProfileListFixture, NoProfileAndAnUnwritableFileFailWithTheirCodes) {
+    PART_part* empty = PlateFx::NewPart((m_dir / "empty.prt").string());
+    CONTEXT_set_work_part(empty);
+    ProfileListBuilder* none = ShipJA::ProfileListBuilderFactory::Create(PART_ask_cm_part_of_part_p(empty), nullptr);
+    EXPECT_EQ(none->validate_nothrow(), 3685079);
+    EXPECT_STREQ(ERROR_decode(3685079), "No Profile List generated. \nThere is no Profile in the part.");
+    JAX_destroy_builder(none);
+
+    CONTEXT_set_work_part(m_assembly);
+    ProfileListBuilder* b = Builder(true);
+    const std::string missing = (m_dir / "no_such_folder" / "profiles.xlsx").string();
+    TEXT_s* name = UString(missing).copy();
+    b->SetListFileName(name);
+    TEXT_free(name);
+    try {
+        JAX_commit_builder(b);
+        ADD_FAILURE() << "an unwritable list was reported written";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), 3715003);
+    }
+    JAX_destroy_builder(b);
+    EXPECT_FALSE(fs::exists(missing));
+    std::size_t left = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir)) left += entry.path().extension() == ".tmp";
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(CONTEXT_ask_work_part(), m_assembly);
+}
+
+}  // namespace
