@@ -274,7 +274,6 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {SM_ERR_BAD_SCALE_FACTOR, "A scale factor of zero or less cannot be applied to the plate."},
     {SM_ERR_CANNOT_MOVE, "The body could not be moved for scaling."},
     {SM_ERR_CANNOT_SCALE, "The body could not be scaled by the given factors."},
-    {SM_ERR_NOT_BUILT, "This sheet-metal operation is not available."},
     {SM_ERR_NOT_ONE_THICKNESS, "The body is not a plate of one thickness, or its bends turn both ways."},
     {SM_ERR_BAD_BASE, "The base face or base edge does not lie on the body's skin."},
     {SM_ERR_NOT_SHEET_METAL, "The body has not been converted to sheet metal."},

@@ -446,7 +446,7 @@ namespace {
 
 TEST(SheetMetalCodes, EveryCodeOfPlatePreparationHasItsText) {
     const int codes[] = {670414, 670278, 674860, 670009, 670156, 690025, 672165, 3105003, 3105005, 3105007, 3675182,
-                         SM_ERR_NOT_BUILT, SM_ERR_NOT_ONE_THICKNESS, SM_ERR_BAD_BASE, SM_ERR_NOT_SHEET_METAL,
+                         SM_ERR_NOT_ONE_THICKNESS, SM_ERR_BAD_BASE, SM_ERR_NOT_SHEET_METAL,
                          SM_ERR_BAD_VALUE, SM_ERR_FLATTEN_FAILED, SM_ERR_NO_UNFOLD_DATA, SM_ERR_NOT_REGION,
                          SM_ERR_REGION_FAILED};
     for (int code : codes) {

@@ -25,7 +25,6 @@
 // Host codes of sheet metal and the forming solver (block 671700..671799 of
 // the plate geometry, and the forming solver's own codes).
 enum {
-    SM_ERR_NOT_BUILT = 671700,          // a call this host does not provide
     SM_ERR_NOT_ONE_THICKNESS = 671701,  // a body that is no plate of one thickness
     SM_ERR_BAD_BASE = 671702,           // a base face or edge that does not belong to the body's skin
     SM_ERR_NOT_SHEET_METAL = 671703,    // a body that was not converted to sheet metal

@@ -59,8 +59,9 @@ EXP_expression* flatPatternExpression(const std::string& chain, const char* name
     return o && OM::IsSubClass(o->GetClassId(), EXP_expressionClassId) ? static_cast<EXP_expression*>(o) : nullptr;
 }
 
-// The part of an entry (a command-line specification with product-data
-// management), loaded or opened, made the work part.
+// The part an entry names (a file, or under product-data management the
+// encoded item and revision a command line takes), loaded or opened, made
+// the work part.
 PART_part* flatPatternDisplay(const char* entry) {
     std::string file = entry ? entry : "";
     if (ZANMGR_is_active()) {
