@@ -181,21 +181,32 @@ void PlatePreparation::FlattenPlateUsingSheetMetal(FEATURE_RECORD* record, std::
     // Marking curves carried onto the flat pattern.
     const std::vector<tag_t> marking = MarkingCurves(record);
     std::vector<tag_t> kernelCurves;
+    bool added = false;
     if (!marking.empty()) {
         if (!(flags & 4))
             ERROR_raise(kPrepSource, __LINE__, kPrepInvalidParms,
                         "Plate Preparation does not allow additional curves during sheet metal calls.");
+        // Each as a kernel curve of its own extent (the curve object's kernel
+        // curve may run past it, a line to infinity).
         for (tag_t curve : marking) {
             const tag_t k = CURVE_ask_kernel_curve(curve);
-            if (!k) {
+            QG_INTERVAL_t range{};
+            CURVE_ask_interval(curve, range.value);
+            tag_t bounded = NULL_TAG;
+            double achieved = 0.0;
+            if (!k || QG_CURVE_make_bcurve(k, range, nullptr, &bounded, &achieved) != 0 || !bounded) {
+                if (!kernelCurves.empty()) QG_ENTITY_delete(static_cast<int>(kernelCurves.size()), kernelCurves.data());
                 kernelCurves.clear();
                 break;
             }
-            kernelCurves.push_back(k);
+            kernelCurves.push_back(bounded);
         }
-        if (!kernelCurves.empty())
-            SBSM_UTIL_AddGeometryToUnfold(copy, static_cast<int>(kernelCurves.size()), kernelCurves.data(),
-                                          m_distanceTolerance * s);
+        // The unfold keeps copies; curves off the plate's skin are not carried.
+        if (!kernelCurves.empty()) {
+            added = SBSM_UTIL_AddGeometryToUnfold(copy, static_cast<int>(kernelCurves.size()), kernelCurves.data(),
+                                                  m_distanceTolerance * s) == 0;
+            QG_ENTITY_delete(static_cast<int>(kernelCurves.size()), kernelCurves.data());
+        }
     }
     int version = 0;
     SBSM_UTIL_get_feature_alg_ver_for_preview(SBSM_FEATURE_flatten_as_solid, &version);
@@ -203,7 +214,7 @@ void PlatePreparation::FlattenPlateUsingSheetMetal(FEATURE_RECORD* record, std::
     if (flattened != 0) return;
     std::vector<std::array<std::array<double, 4>, 4>> placement;
     if (flags & 2) PlaceFlatBody(copy, again, normal, placement);
-    if (kernelCurves.empty()) return;
+    if (!added) return;
     int n = 0;
     tag_t* unfolded = nullptr;
     if (SBSM_UTIL_GetAddedUnfoldedGeometry(copy, &n, &unfolded) == 0) {
