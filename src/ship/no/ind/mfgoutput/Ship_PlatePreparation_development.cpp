@@ -20,6 +20,7 @@
 #include "vemo/cformat.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
+#include "vemo/feature_curves.h"
 #include "vemo/sc.h"
 #include "vemo/update.h"
 #include "vemo/error.h"
@@ -66,8 +67,14 @@ std::vector<tag_t> MarkingCurves(const FEATURE_RECORD* record) {
     for (int type : {OBJ_TYPE_LINE, OBJ_TYPE_CIRCLE, OBJ_TYPE_CONIC, OBJ_TYPE_SPLINE})
         for (tag_t curve : OBJ_ask_objects_of_type(part, type)) {
             if (!OBJ_is_alive(curve) || PrepString(curve, "MK_TYPE").empty()) continue;
-            FEATURE_RECORD* owner = FREC_ask_frec_of_object(curve);
-            if (owner && std::find(earlier.begin(), earlier.end(), owner) == earlier.end()) continue;
+            // A curve a feature keeps as its output (this one's from its last
+            // update included) is made by that feature.
+            tag_t owner = NULL_TAG;
+            if (FEATURE_RECORD* made = FREC_ask_frec_of_object(curve)) owner = OM_ask_object_tag(made);
+            else if (es_dcurve_ask_num_links(curve) > 0) owner = es_dcurve_ask_feature(curve);
+            if (owner && std::none_of(earlier.begin(), earlier.end(),
+                                      [&](FEATURE_RECORD* r) { return OM_ask_object_tag(r) == owner; }))
+                continue;
             out.push_back(curve);
         }
     return out;
