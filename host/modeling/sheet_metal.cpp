@@ -188,6 +188,28 @@ std::vector<int> smSmoothRegion(int seed, const TopTools_IndexedMapOfShape& face
 
 }  // namespace
 
+Handle(Geom_Curve) Vemo::Modeling::CurveThroughPoints(const std::vector<gp_Pnt>& points) {
+    if (points.size() < 2) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "a curve needs two points.");
+    const gp_Pnt a = points.front(), z = points.back();
+    bool straight = a.Distance(z) > Vemo::Kernel::LinearPrecision();
+    if (straight) {
+        const gp_Lin line(a, gp_Dir(gp_Vec(a, z)));
+        for (const gp_Pnt& p : points)
+            if (line.Distance(p) > 10 * Vemo::Kernel::LinearPrecision()) straight = false;
+    }
+    if (straight) {
+        Handle(Geom_TrimmedCurve) segment = GC_MakeSegment(a, z).Value();
+        return Handle(Geom_Curve)(segment.get());
+    }
+    Handle(TColgp_HArray1OfPnt) h = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) h->SetValue(static_cast<int>(i) + 1, points[i]);
+    GeomAPI_Interpolate interpolate(h, Standard_False, Vemo::Kernel::LinearPrecision());
+    interpolate.Perform();
+    if (!interpolate.IsDone()) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "no curve runs through the points.");
+    Handle(Geom_BSplineCurve) through = interpolate.Curve();
+    return Handle(Geom_Curve)(through.get());
+}
+
 int ZAN_WRAP_convert_to_SM(tag_t body, tag_t base_face, double skin_angle_tolerance, double side_angle_tolerance,
                            double thickness_tolerance, double k_factor, int algorithm, double* thickness) {
     if (!thickness) ERROR_raise(__FILE__, __LINE__, SM_ERR_BAD_VALUE, "ZAN_WRAP_convert_to_SM: no thickness output.");
@@ -555,24 +577,7 @@ Handle(Geom_Curve) smUnfoldCurve(const Handle(Geom_Curve)& c, double f, double l
         if (!map(best, in, out)) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "a curve point could not be unrolled.");
         pts.push_back(gp_Pnt(out[0], out[1], out[2]).Translated(lift));
     }
-    const gp_Pnt a = pts.front(), z = pts.back();
-    bool straight = a.Distance(z) > Vemo::Kernel::LinearPrecision();
-    if (straight) {
-        const gp_Lin line(a, gp_Dir(gp_Vec(a, z)));
-        for (const gp_Pnt& p : pts)
-            if (line.Distance(p) > 10 * Vemo::Kernel::LinearPrecision()) straight = false;
-    }
-    if (straight) {
-        Handle(Geom_TrimmedCurve) segment = GC_MakeSegment(a, z).Value();
-        return Handle(Geom_Curve)(segment.get());
-    }
-    Handle(TColgp_HArray1OfPnt) h = new TColgp_HArray1OfPnt(1, static_cast<int>(pts.size()));
-    for (std::size_t i = 0; i < pts.size(); ++i) h->SetValue(static_cast<int>(i) + 1, pts[i]);
-    GeomAPI_Interpolate interpolate(h, Standard_False, Vemo::Kernel::LinearPrecision());
-    interpolate.Perform();
-    if (!interpolate.IsDone()) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "an unfolded curve could not be made.");
-    Handle(Geom_BSplineCurve) through = interpolate.Curve();
-    return Handle(Geom_Curve)(through.get());
+    return Vemo::Modeling::CurveThroughPoints(pts);
 }
 
 // For each skin face, the map that puts its unrolled flat face where the
