@@ -612,7 +612,7 @@ tag_t FLAT_unroll_faces(const std::vector<tag_t>& faces, const QG_AXIS2_sf_t& ta
 
 tag_t FLAT_create_flattening(const std::vector<tag_t>& faces, tag_t targetFace, const double startPoint[3],
                              const double endPoint[3], const FLAT_parms_s& parms,
-                             std::vector<FLAT_face_result_s>* results) {
+                             std::vector<FLAT_face_result_s>* results, FLAT_point_map_fn* point_map) {
     double scale = PART_ask_kernel_scale(CONTEXT_ask_work_part());
     // The target plane: through the end point, normal to the target face
     // there (turned as the face).
@@ -631,7 +631,7 @@ tag_t FLAT_create_flattening(const std::vector<tag_t>& faces, tag_t targetFace, 
         frame.axis[i] = sameSense ? normal[i] : -normal[i];
         frame.ref_direction[i] = p[3 + i];  // the surface's u direction
     }
-    tag_t body = FLAT_unroll_faces(faces, frame, results, anchor);
+    tag_t body = FLAT_unroll_faces(faces, frame, results, anchor, point_map);
     OM::Object* o = OM_create_object(FLAT_flatteningClassId);
     FlatAccess::set(static_cast<FLAT_flattening*>(o), {body}, parms);
     return OM_ask_object_tag(o);

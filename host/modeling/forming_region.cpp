@@ -2,7 +2,12 @@
 // plane of its end region under its boundary condition and thickens them by
 // the material's thickness. Its data and what its build made are stored and
 // undone with the part.
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <Geom_Curve.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Pnt.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Plane.hxx>
@@ -182,7 +187,6 @@ int createRegionBody(FEATURE_RECORD* record, int, int* body) {
     if (!d) ERROR_raise(__FILE__, __LINE__, SMREGION_ERR_NO_PDATA, "The region has no data.");
     auto fail = [](const char* why) { ERROR_raisef(__FILE__, __LINE__, SM_ERR_REGION_FAILED, "The region %s.", why); };
     if (!d->m_startRegion || !d->m_endRegion) fail("has no start or no end region");
-    if (A::count(d->m_inputCurves) > 0) fail("cannot carry input curves onto its result");
     if (!d->m_hasMaterial || !(d->m_thickness > 0)) fail("has no material thickness");
     tag_t from = NULL_TAG, to = NULL_TAG;
     if (!SMREGION_ask_boundary_condition(d, "bc1", &from, &to)) fail("has no boundary condition \"bc1\"");
@@ -204,13 +208,49 @@ int createRegionBody(FEATURE_RECORD* record, int, int* body) {
     fp.thickness = d->m_thickness;
     fp.angular_tolerance = 0.0;
     std::vector<FLAT_face_result_s> results;
-    const tag_t flattening = FLAT_create_flattening(kernelFaces, target, start, end, fp, &results);
+    FLAT_point_map_fn pointMap;
+    const tag_t flattening = FLAT_create_flattening(kernelFaces, target, start, end, fp, &results, &pointMap);
     const std::vector<tag_t> sheets = FLAT_ask_bodies(flattening);
     // The unrolled faces sewn and swept through the thickness, against the
     // normal they were given (the end region's side).
     const double scale = PART_ask_kernel_scale(CM_ask_part(record->GetPart()));
     const double t = d->m_thickness * scale;
     const double tol = std::max(Kernel::LinearPrecision() * 10, 1e-6 * t);
+    // The input curves carried onto the developed faces, where the end
+    // region's side of the result lies: each must lie on the start faces.
+    std::vector<Handle(Geom_Curve)> carried;
+    for (tag_t input : A::tags(d->m_inputCurves)) {
+        const tag_t k = CURVE_is_curve(input) ? CURVE_ask_kernel_curve(input) : NULL_TAG;
+        if (!k) {
+            OM_delete_object(Modeling::ObjectOfClass(flattening, FLAT_flatteningClassId));
+            fail("has an input curve that is no curve");
+        }
+        double range[2];
+        CURVE_ask_interval(input, range);
+        const int n = 96;
+        std::vector<gp_Pnt> images;
+        for (int i = 0; i <= n && images.size() == static_cast<std::size_t>(i); ++i) {
+            double at[3], image[3];
+            QG_CURVE_eval(k, range[0] + (range[1] - range[0]) * i / n, 0, at);
+            const TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(gp_Pnt(at[0], at[1], at[2]));
+            std::size_t nearest = kernelFaces.size();
+            double distance = tol;
+            for (std::size_t f = 0; f < kernelFaces.size(); ++f) {
+                BRepExtrema_DistShapeShape dist(v, Kernel::Find(kernelFaces[f])->shape);
+                if (dist.IsDone() && dist.NbSolution() > 0 && dist.Value() <= distance) {
+                    distance = dist.Value();
+                    nearest = f;
+                }
+            }
+            if (nearest < kernelFaces.size() && pointMap(nearest, at, image))
+                images.push_back(gp_Pnt(image[0], image[1], image[2]));
+        }
+        if (images.size() != static_cast<std::size_t>(n) + 1) {
+            OM_delete_object(Modeling::ObjectOfClass(flattening, FLAT_flatteningClassId));
+            fail("has an input curve off its start faces");
+        }
+        carried.push_back(Modeling::CurveThroughPoints(images));
+    }
     BRepBuilderAPI_Sewing join(tol);
     for (const FLAT_face_result_s& r : results) join.Add(Kernel::Find(r.flat)->shape);
     join.Perform();
@@ -235,6 +275,17 @@ int createRegionBody(FEATURE_RECORD* record, int, int* body) {
     TopExp::MapShapes(thick.solid, TopAbs_FACE, solidFaces);
     std::vector<int> index;
     for (const TopoDS_Shape& c : children) index.push_back(solidFaces.FindIndex(c) - 1);
+    // The carried curves replace those of the last build.
+    for (tag_t old : A::tags(p->m_outputCurves))
+        if (OM::Object* o = TAG_ask_pointer_of_tag(old)) OM_delete_object(o);
+    std::vector<tag_t> made;
+    for (const Handle(Geom_Curve)& c : carried) {
+        const double range[2] = {c->FirstParameter(), c->LastParameter()};
+        const tag_t curve = CURVE_create_from_kernel(Kernel::CreateCurve(c), range);
+        if (d->m_layers[0] > 0) PART_set_layer(curve, d->m_layers[0]);
+        made.push_back(curve);
+    }
+    A::setTags(p, A::outputCurvesId, p->m_outputCurves, made);
     A::setTags(p, A::parentsId, p->m_mapParents, startFaces);
     A::setInts(p, A::childrenId, p->m_mapChildren, index);
     *body = static_cast<int>(solid);

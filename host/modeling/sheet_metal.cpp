@@ -6,6 +6,8 @@
 // bend data onto the flat faces as kernel attributes, which follow the body
 // through transforms, copies and storage.
 #include <BRepAdaptor_Curve.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Lin.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
@@ -52,6 +54,7 @@
 
 #include "../kernel/kernel_history.h"
 #include "../kernel/kernel_internal.h"
+#include "../kernel/kernel_ops_internal.h"
 #include "sheet_metal_internal.h"
 #include "vemo/error.h"
 #include "vemo/flatten.h"
@@ -184,6 +187,28 @@ std::vector<int> smSmoothRegion(int seed, const TopTools_IndexedMapOfShape& face
 }
 
 }  // namespace
+
+Handle(Geom_Curve) Vemo::Modeling::CurveThroughPoints(const std::vector<gp_Pnt>& points) {
+    if (points.size() < 2) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "a curve needs two points.");
+    const gp_Pnt a = points.front(), z = points.back();
+    bool straight = a.Distance(z) > Vemo::Kernel::LinearPrecision();
+    if (straight) {
+        const gp_Lin line(a, gp_Dir(gp_Vec(a, z)));
+        for (const gp_Pnt& p : points)
+            if (line.Distance(p) > 10 * Vemo::Kernel::LinearPrecision()) straight = false;
+    }
+    if (straight) {
+        Handle(Geom_TrimmedCurve) segment = GC_MakeSegment(a, z).Value();
+        return Handle(Geom_Curve)(segment.get());
+    }
+    Handle(TColgp_HArray1OfPnt) h = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) h->SetValue(static_cast<int>(i) + 1, points[i]);
+    GeomAPI_Interpolate interpolate(h, Standard_False, Vemo::Kernel::LinearPrecision());
+    interpolate.Perform();
+    if (!interpolate.IsDone()) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "no curve runs through the points.");
+    Handle(Geom_BSplineCurve) through = interpolate.Curve();
+    return Handle(Geom_Curve)(through.get());
+}
 
 int ZAN_WRAP_convert_to_SM(tag_t body, tag_t base_face, double skin_angle_tolerance, double side_angle_tolerance,
                            double thickness_tolerance, double k_factor, int algorithm, double* thickness) {
@@ -552,24 +577,129 @@ Handle(Geom_Curve) smUnfoldCurve(const Handle(Geom_Curve)& c, double f, double l
         if (!map(best, in, out)) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "a curve point could not be unrolled.");
         pts.push_back(gp_Pnt(out[0], out[1], out[2]).Translated(lift));
     }
-    const gp_Pnt a = pts.front(), z = pts.back();
-    bool straight = a.Distance(z) > Vemo::Kernel::LinearPrecision();
-    if (straight) {
-        const gp_Lin line(a, gp_Dir(gp_Vec(a, z)));
-        for (const gp_Pnt& p : pts)
-            if (line.Distance(p) > 10 * Vemo::Kernel::LinearPrecision()) straight = false;
+    return Vemo::Modeling::CurveThroughPoints(pts);
+}
+
+// For each skin face, the map that puts its unrolled flat face where the
+// neutral widths put it. A bend that turns the other way than the offset's
+// bends was unrolled at the offset's depth, not at its own neutral radius:
+// its strip is scaled across to its neutral width about its side nearer the
+// base edge's face, and every face beyond it moves with its far side.
+std::vector<gp_GTrsf> smNeutralWidthFixes(const SBSM_sheet_metal_s& sm, const std::vector<TopoDS_Face>& skin,
+                                          const std::vector<TopoDS_Face>& neutral,
+                                          const std::vector<TopoDS_Shape>& flat, int start, bool offsetInsideBase) {
+    const std::size_t n = skin.size();
+    std::vector<gp_GTrsf> fix(n);
+    std::vector<gp_XYZ> shift(n, gp_XYZ(0, 0, 0));
+    const std::set<tag_t> baseSet(sm.base_side.begin(), sm.base_side.end());
+    // Skin faces next to each other across an edge.
+    TopTools_IndexedMapOfShape faceIndex;
+    TopoDS_Compound all;
+    BRep_Builder bb;
+    bb.MakeCompound(all);
+    for (const TopoDS_Face& f : skin) {
+        faceIndex.Add(f);
+        bb.Add(all, f);
     }
-    if (straight) {
-        Handle(Geom_TrimmedCurve) segment = GC_MakeSegment(a, z).Value();
-        return Handle(Geom_Curve)(segment.get());
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(all, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    std::vector<std::vector<std::size_t>> next(n);
+    for (int e = 1; e <= edgeFaces.Extent(); ++e) {
+        std::vector<std::size_t> on;
+        for (TopTools_ListIteratorOfListOfShape it(edgeFaces(e)); it.More(); it.Next())
+            if (const int i = faceIndex.FindIndex(it.Value())) on.push_back(static_cast<std::size_t>(i - 1));
+        for (std::size_t a : on)
+            for (std::size_t b : on)
+                if (a != b) next[a].push_back(b);
     }
-    Handle(TColgp_HArray1OfPnt) h = new TColgp_HArray1OfPnt(1, static_cast<int>(pts.size()));
-    for (std::size_t i = 0; i < pts.size(); ++i) h->SetValue(static_cast<int>(i) + 1, pts[i]);
-    GeomAPI_Interpolate interpolate(h, Standard_False, Vemo::Kernel::LinearPrecision());
-    interpolate.Perform();
-    if (!interpolate.IsDone()) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "an unfolded curve could not be made.");
-    Handle(Geom_BSplineCurve) through = interpolate.Curve();
-    return Handle(Geom_Curve)(through.get());
+    for (const auto& bend : sm.bends) {
+        const bool insideBase = baseSet.count(bend.first) != 0;
+        if (insideBase == offsetInsideBase) continue;
+        const tag_t onBase = insideBase ? bend.first : bend.second;
+        const std::size_t j = std::find(sm.base_side.begin(), sm.base_side.end(), onBase) - sm.base_side.begin();
+        if (j >= n || static_cast<int>(j) == start) continue;  // the base edge's face sets the offset's sense
+        Handle(Geom_CylindricalSurface) inner = smCylinder(TopoDS::Face(Find(bend.first)->shape));
+        Handle(Geom_CylindricalSurface) unrolledAt = smCylinder(neutral[j]);
+        if (inner.IsNull() || unrolledAt.IsNull())
+            ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "a bend's neutral face is no cylinder.");
+        double a1, a2, b1, b2;
+        BRepTools::UVBounds(skin[j], a1, a2, b1, b2);
+        const double angle = a2 - a1;
+        const double wrong = angle * unrolledAt->Radius();
+        const double right = angle * (inner->Radius() + sm.k_factor * sm.thickness);
+        // The faces on the base edge's side of the strip.
+        std::vector<bool> near(n, false);
+        std::vector<std::size_t> queue{static_cast<std::size_t>(start)};
+        near[start] = true;
+        for (std::size_t q = 0; q < queue.size(); ++q)
+            for (std::size_t m : next[queue[q]])
+                if (m != j && !near[m]) {
+                    near[m] = true;
+                    queue.push_back(m);
+                }
+        TopoDS_Compound nearFlat;
+        bb.MakeCompound(nearFlat);
+        for (std::size_t i = 0; i < n; ++i)
+            if (near[i]) bb.Add(nearFlat, flat[i]);
+        // The strip's two long sides: its straight edges the unrolled width apart.
+        std::vector<TopoDS_Edge> lines;
+        for (TopExp_Explorer x(flat[j], TopAbs_EDGE); x.More(); x.Next())
+            if (BRepAdaptor_Curve(TopoDS::Edge(x.Current())).GetType() == GeomAbs_Line)
+                lines.push_back(TopoDS::Edge(x.Current()));
+        auto ends = [](const TopoDS_Edge& edge) {
+            BRepAdaptor_Curve c(edge);
+            return std::make_pair(c.Value(c.FirstParameter()), c.Value(c.LastParameter()));
+        };
+        int sideA = -1, sideB = -1;
+        for (std::size_t p = 0; p < lines.size() && sideA < 0; ++p)
+            for (std::size_t q = p + 1; q < lines.size(); ++q) {
+                const auto ep = ends(lines[p]), eq = ends(lines[q]);
+                if (ep.first.Distance(ep.second) <= Vemo::Kernel::LinearPrecision()) continue;
+                const gp_Lin lp(ep.first, gp_Dir(gp_Vec(ep.first, ep.second)));
+                if (std::fabs(lp.Distance(eq.first) - wrong) <= 1e-6 * wrong &&
+                    std::fabs(lp.Distance(eq.second) - wrong) <= 1e-6 * wrong) {
+                    sideA = static_cast<int>(p);
+                    sideB = static_cast<int>(q);
+                    break;
+                }
+            }
+        if (sideA < 0) ERROR_raise(__FILE__, __LINE__, SM_ERR_FLATTEN_FAILED, "a bend strip has no straight sides.");
+        if (smDistance(lines[sideB], nearFlat) < smDistance(lines[sideA], nearFlat)) std::swap(sideA, sideB);
+        const auto nearEnds = ends(lines[sideA]);
+        const gp_Dir along(gp_Vec(nearEnds.first, nearEnds.second));
+        const gp_Vec toFar(nearEnds.first, ends(lines[sideB]).first);
+        const gp_Dir u(toFar - gp_Vec(along) * toFar.Dot(gp_Vec(along)));
+        // Scaled across about the near side: x + (s - 1) u (u . (x - q)).
+        const double s = right / wrong;
+        gp_Mat m(1, 0, 0, 0, 1, 0, 0, 0, 1);
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 3; ++c) m.SetValue(r, c, m.Value(r, c) + (s - 1) * u.Coord(r) * u.Coord(c));
+        const gp_XYZ q0 = nearEnds.first.XYZ();
+        fix[j].SetVectorialPart(m);
+        fix[j].SetTranslationPart(q0 - m * q0);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!near[i] && i != j) shift[i] += u.XYZ() * (right - wrong);
+    }
+    for (std::size_t i = 0; i < n; ++i) fix[i].SetTranslationPart(fix[i].TranslationPart() + shift[i]);
+    return fix;
+}
+
+// A flat face under its map: moved when the map keeps lengths, else made
+// anew with its plane and straight edges kept.
+TopoDS_Shape smMoveFlatFace(const TopoDS_Shape& face, const gp_GTrsf& map) {
+    const gp_Mat& m = map.VectorialPart();
+    bool rigid = true;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            if (std::fabs(m.Value(r, c) - (r == c ? 1.0 : 0.0)) > 1e-15) rigid = false;
+    if (rigid) {
+        if (map.TranslationPart().Modulus() == 0.0) return face;
+        gp_Trsf move;
+        move.SetTranslation(gp_Vec(map.TranslationPart()));
+        return BRepBuilderAPI_Transform(face, move, Standard_True).Shape();
+    }
+    Handle(BRepTools_History) history;
+    return Vemo::Kernel::AffineTransformed(face, map, history);
 }
 
 }  // namespace
@@ -592,13 +722,6 @@ int SBSM_UTIL_FlattenAsSolid(tag_t body, tag_t base_edge, int alg_ver, int outer
     if (!e || e->cls != QG_CLASS_edge || e->body != body) return SM_ERR_BAD_BASE;
     try {
         const double t = sm.thickness, k = sm.k_factor;
-        // Which side is inside the bends: the neutral surface lies k · t from
-        // it. Bends that turn both ways have no one offset of the skin.
-        int insideBase = 0, insideOther = 0;
-        std::set<tag_t> baseSet(sm.base_side.begin(), sm.base_side.end());
-        for (const auto& bend : sm.bends) (baseSet.count(bend.first) ? insideBase : insideOther)++;
-        if (insideBase && insideOther) return SM_ERR_NOT_ONE_THICKNESS;
-        const double depth = insideOther ? (1.0 - k) * t : k * t;  // from the base side into the plate
         // The face of the base edge on the base side.
         std::vector<TopoDS_Face> skin;
         int start = -1;
@@ -608,6 +731,22 @@ int SBSM_UTIL_FlattenAsSolid(tag_t body, tag_t base_edge, int alg_ver, int outer
                 if (x.Current().IsSame(e->shape)) start = static_cast<int>(i);
         }
         if (start < 0) return SM_ERR_BAD_BASE;
+        // Which side is inside the bends: the neutral surface lies k · t from
+        // it. The skin is offset for the bends of one sense (those of the
+        // base edge's face when it is a bend, else those inside on the base
+        // side); bends that turn the other way are unrolled at the same depth
+        // and their strips narrowed or widened to their neutral width after.
+        std::set<tag_t> baseSet(sm.base_side.begin(), sm.base_side.end());
+        bool offsetInsideBase = true;
+        {
+            int insideBase = 0, insideOther = 0;
+            for (const auto& bend : sm.bends) (baseSet.count(bend.first) ? insideBase : insideOther)++;
+            offsetInsideBase = insideBase || !insideOther;
+            for (const auto& bend : sm.bends)
+                if (bend.first == sm.base_side[start] || bend.second == sm.base_side[start])
+                    offsetInsideBase = baseSet.count(bend.first) != 0;
+        }
+        const double depth = offsetInsideBase ? k * t : (1.0 - k) * t;  // from the base side into the plate
         // The neutral surface: the base side offset into the plate.
         BRepBuilderAPI_Sewing sew(Vemo::Kernel::LinearPrecision() * 10);
         for (const TopoDS_Face& f : skin) sew.Add(f);
@@ -663,9 +802,11 @@ int SBSM_UTIL_FlattenAsSolid(tag_t body, tag_t base_edge, int alg_ver, int outer
         // The laid-out faces meet within the accuracy of their boundaries.
         BRepBuilderAPI_Sewing join(std::max(Vemo::Kernel::LinearPrecision() * 10, 1e-6 * t));
         std::vector<TopoDS_Shape> flatFaces(neutral.size());
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            flatFaces[index[i]] = Find(results[i].flat)->shape;
-            join.Add(flatFaces[index[i]]);
+        for (std::size_t i = 0; i < results.size(); ++i) flatFaces[index[i]] = Find(results[i].flat)->shape;
+        const std::vector<gp_GTrsf> fix = smNeutralWidthFixes(sm, skin, neutral, flatFaces, start, offsetInsideBase);
+        for (std::size_t i = 0; i < flatFaces.size(); ++i) {
+            flatFaces[i] = smMoveFlatFace(flatFaces[i], fix[i]);
+            join.Add(flatFaces[i]);
         }
         join.Perform();
         const gp_Vec lift = gp_Vec(axis) * depth;
@@ -690,7 +831,13 @@ int SBSM_UTIL_FlattenAsSolid(tag_t body, tag_t base_edge, int alg_ver, int outer
             std::vector<TopoDS_Face> below = neutral;
             FLAT_point_map_fn byOrder = [&](std::size_t i, const double* in, double* out) {
                 for (std::size_t j = 0; j < index.size(); ++j)
-                    if (index[j] == i) return pointMap(j, in, out);
+                    if (index[j] == i) {
+                        if (!pointMap(j, in, out)) return false;
+                        gp_XYZ at(out[0], out[1], out[2]);
+                        fix[i].Transforms(at);
+                        for (int c = 0; c < 3; ++c) out[c] = at.Coord(c + 1);
+                        return true;
+                    }
                 return false;
             };
             for (std::size_t i = 0; i < unfold->second.curves.size(); ++i)

@@ -1,10 +1,13 @@
 // What sheet metal and the forming solver's regions share: a flat sheet
 // swept through a thickness into one solid (sheet_metal.cpp).
 #pragma once
+#include <Geom_Curve.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
 #include <functional>
+#include <vector>
 
 namespace Vemo {
 namespace Modeling {
@@ -19,6 +22,11 @@ struct FlatSolid {
 // A flat sheet (faces sewn into one, or a compound of faces that meet) swept
 // along `through` into one solid; `tolerance` closes the gaps of the sewing.
 FlatSolid ThickenFlatSheet(const TopoDS_Shape& sheet, const gp_Vec& through, double tolerance);
+
+// The curve through the images of a curve's points (in order): a line when
+// they run straight, else a B-curve through them. Raises
+// SM_ERR_FLATTEN_FAILED when no curve can be made.
+Handle(Geom_Curve) CurveThroughPoints(const std::vector<gp_Pnt>& points);
 
 }  // namespace Modeling
 }  // namespace Vemo

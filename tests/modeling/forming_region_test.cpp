@@ -165,6 +165,41 @@ TEST_F(FormingRegionFixture, DoublyCurvedBSurfaceDevelopsOntoTheEndPlaneAndKeeps
     EXPECT_TRUE(SMREGION_ask_output_curves(record).empty());
 }
 
+TEST_F(FormingRegionFixture, AnInputCurveOnTheStartFacesIsCarriedOntoTheEndPlane) {
+    // The saddle's middle line y = 200 is straight (z = 30 along it) and is
+    // the line the development keeps the arc lengths of: 1000 long on the
+    // end plane, over the same middle.
+    Vemo::SMREGION_parms* parms = MakeRegion();
+    const double a[3] = {0, 200, 30}, b[3] = {1000, 200, 30};
+    const tag_t line = CURVE_create_line(a, b);
+    SMREGION_set_inputs(SMREGION_ask_pdata(parms), {m_start}, {line});
+    int code = 0;
+    Commit(parms, &code);
+    ASSERT_EQ(code, 0);
+    PART_save(m_part);
+    PART_close_all();
+    PART_part* reopened = PART_open(m_path);
+    FEATURE_RECORD* record = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(reopened)))
+        if (SMREGION_is_region(r)) record = r;
+    ASSERT_TRUE(record);
+    const double k = PART_ask_kernel_scale(reopened);
+    const std::vector<tag_t> curves = SMREGION_ask_output_curves(record);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(PART_ask_layer(curves[0]), 61);
+    const tag_t kc = CURVE_ask_kernel_curve(curves[0]);
+    QG_INTERVAL_t range{};
+    CURVE_ask_interval(curves[0], range.value);
+    double length = 0;
+    QG_CURVE_find_length(kc, range, &length);
+    EXPECT_NEAR(length / k, 1000, 1e-6 * 1000);
+    for (int i = 0; i <= 4; ++i) {
+        double p[3];
+        QG_CURVE_eval(kc, range.value[0] + (range.value[1] - range.value[0]) * i / 4, 0, p);
+        EXPECT_NEAR(p[2] / k, 500, 1e-6) << i;
+    }
+}
+
 TEST_F(FormingRegionFixture, BuildsThatCannotDevelopFailAndLeaveNoBody) {
     struct Case {
         const char* name;
@@ -173,7 +208,7 @@ TEST_F(FormingRegionFixture, BuildsThatCannotDevelopFailAndLeaveNoBody) {
     };
     const Case cases[] = {
         {"no boundary condition", [&] { return MakeRegion(false); }, SM_ERR_REGION_FAILED},
-        {"input curves it cannot carry",
+        {"an input curve off the start faces",
          [&] {
              Vemo::SMREGION_parms* p = MakeRegion();
              const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};

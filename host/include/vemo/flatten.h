@@ -115,10 +115,12 @@ extern int FLAT_flatteningClassId;
 // is a pair of points (part units): the point of the faces nearest the start
 // point stays where the end point meets the target face, and the flat faces
 // lie in the target's tangent plane there. Raises as FLAT_unroll_faces.
-// `results` (may be null) receives the face records of the unroll.
+// `results` (may be null) receives the face records of the unroll,
+// `point_map` (may be null) its map as FLAT_unroll_faces gives it.
 tag_t FLAT_create_flattening(const std::vector<tag_t>& faces, tag_t targetFace, const double startPoint[3],
                              const double endPoint[3], const FLAT_parms_s& parms,
-                             std::vector<FLAT_face_result_s>* results = nullptr);
+                             std::vector<FLAT_face_result_s>* results = nullptr,
+                             FLAT_point_map_fn* point_map = nullptr);
 // The flat kernel bodies of a record (FLAT_ERR_NOT_FLATTENING for other tags).
 std::vector<tag_t> FLAT_ask_bodies(tag_t flattening);
 FLAT_parms_s FLAT_ask_parms(tag_t flattening);

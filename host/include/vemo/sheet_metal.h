@@ -32,7 +32,7 @@ enum {
     SM_ERR_FLATTEN_FAILED = 671705,     // the skin could not be offset, unrolled or thickened
     SM_ERR_NO_UNFOLD_DATA = 671706,     // no curves were added to the body's unfold
     SM_ERR_NOT_REGION = 671707,         // a tag or record that is no forming-solver region
-    SM_ERR_REGION_FAILED = 671708,      // the region could not develop its start faces
+    SM_ERR_REGION_FAILED = 671708,      // the region could not develop its start faces or carry its curves
     SM_ERR_BAD_SCALE_FACTOR = 670414,   // a shrink factor of zero (or less) for a plate's scale
     SM_ERR_CANNOT_MOVE = 670278,        // a plate body that could not be moved for its scale
     SM_ERR_CANNOT_SCALE = 670009,       // a plate body that could not be scaled
@@ -278,8 +278,11 @@ double SMREGION_ask_option_width(const Vemo::SMREGION_pdata* data, int index);
 // thickened by the material's thickness away from the side the end region's
 // face looks to. The parent-to-child map pairs each start face (a host face)
 // with the kernel face of the record's body it became, on the end region's
-// side. Input curves are not carried by this solver: a region with input
-// curves fails its build (SM_ERR_REGION_FAILED), and it has no output curves.
+// side. Each input curve must lie on the start faces (else the build fails
+// with SM_ERR_REGION_FAILED): it is carried through the same development
+// onto the result's end-region side as a new curve of the work part, on
+// output layer 0; these are the output curves, in the order of the inputs,
+// made anew by each build.
 // The output layers are kept for the module that moves the results.
 bool SMREGION_is_region(const Vemo::FEATURE_RECORD* record);
 std::vector<std::pair<tag_t, tag_t>> SMREGION_ask_parent_child_map(const Vemo::FEATURE_RECORD* record);

@@ -20,6 +20,7 @@
 #include "vemo/cformat.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
+#include "vemo/feature_curves.h"
 #include "vemo/sc.h"
 #include "vemo/update.h"
 #include "vemo/error.h"
@@ -66,8 +67,14 @@ std::vector<tag_t> MarkingCurves(const FEATURE_RECORD* record) {
     for (int type : {OBJ_TYPE_LINE, OBJ_TYPE_CIRCLE, OBJ_TYPE_CONIC, OBJ_TYPE_SPLINE})
         for (tag_t curve : OBJ_ask_objects_of_type(part, type)) {
             if (!OBJ_is_alive(curve) || PrepString(curve, "MK_TYPE").empty()) continue;
-            FEATURE_RECORD* owner = FREC_ask_frec_of_object(curve);
-            if (owner && std::find(earlier.begin(), earlier.end(), owner) == earlier.end()) continue;
+            // A curve a feature keeps as its output (this one's from its last
+            // update included) is made by that feature.
+            tag_t owner = NULL_TAG;
+            if (FEATURE_RECORD* made = FREC_ask_frec_of_object(curve)) owner = OM_ask_object_tag(made);
+            else if (es_dcurve_ask_num_links(curve) > 0) owner = es_dcurve_ask_feature(curve);
+            if (owner && std::none_of(earlier.begin(), earlier.end(),
+                                      [&](FEATURE_RECORD* r) { return OM_ask_object_tag(r) == owner; }))
+                continue;
             out.push_back(curve);
         }
     return out;
@@ -181,21 +188,32 @@ void PlatePreparation::FlattenPlateUsingSheetMetal(FEATURE_RECORD* record, std::
     // Marking curves carried onto the flat pattern.
     const std::vector<tag_t> marking = MarkingCurves(record);
     std::vector<tag_t> kernelCurves;
+    bool added = false;
     if (!marking.empty()) {
         if (!(flags & 4))
             ERROR_raise(kPrepSource, __LINE__, kPrepInvalidParms,
                         "Plate Preparation does not allow additional curves during sheet metal calls.");
+        // Each as a kernel curve of its own extent (the curve object's kernel
+        // curve may run past it, a line to infinity).
         for (tag_t curve : marking) {
             const tag_t k = CURVE_ask_kernel_curve(curve);
-            if (!k) {
+            QG_INTERVAL_t range{};
+            CURVE_ask_interval(curve, range.value);
+            tag_t bounded = NULL_TAG;
+            double achieved = 0.0;
+            if (!k || QG_CURVE_make_bcurve(k, range, nullptr, &bounded, &achieved) != 0 || !bounded) {
+                if (!kernelCurves.empty()) QG_ENTITY_delete(static_cast<int>(kernelCurves.size()), kernelCurves.data());
                 kernelCurves.clear();
                 break;
             }
-            kernelCurves.push_back(k);
+            kernelCurves.push_back(bounded);
         }
-        if (!kernelCurves.empty())
-            SBSM_UTIL_AddGeometryToUnfold(copy, static_cast<int>(kernelCurves.size()), kernelCurves.data(),
-                                          m_distanceTolerance * s);
+        // The unfold keeps copies; curves off the plate's skin are not carried.
+        if (!kernelCurves.empty()) {
+            added = SBSM_UTIL_AddGeometryToUnfold(copy, static_cast<int>(kernelCurves.size()), kernelCurves.data(),
+                                                  m_distanceTolerance * s) == 0;
+            QG_ENTITY_delete(static_cast<int>(kernelCurves.size()), kernelCurves.data());
+        }
     }
     int version = 0;
     SBSM_UTIL_get_feature_alg_ver_for_preview(SBSM_FEATURE_flatten_as_solid, &version);
@@ -203,7 +221,7 @@ void PlatePreparation::FlattenPlateUsingSheetMetal(FEATURE_RECORD* record, std::
     if (flattened != 0) return;
     std::vector<std::array<std::array<double, 4>, 4>> placement;
     if (flags & 2) PlaceFlatBody(copy, again, normal, placement);
-    if (kernelCurves.empty()) return;
+    if (!added) return;
     int n = 0;
     tag_t* unfolded = nullptr;
     if (SBSM_UTIL_GetAddedUnfoldedGeometry(copy, &n, &unfolded) == 0) {
