@@ -21,6 +21,7 @@
 #include "ship/no/ind/rules/shipzr_library_lists.h"
 #include "ship/no/ind/rules/shipzr_string_attributes.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
+#include "ship/no/ind/steel/ship_collar_plate_profile.h"
 #include "vemo/cformat.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
@@ -90,7 +91,7 @@ bool SteelCollarPlateBuilder::ProfileNameOf(tag_t body, std::string* name) const
     const bool hasParameter = body && SHIPZR_get_string_attribute(body, "VUZ_PARAMETER", &parameter);
     const bool hasSize = body && SHIPZR_get_string_attribute(body, "VUZ_SIZE", &size);
     const std::string p = collarBuilderTake(parameter), s = collarBuilderTake(size);
-    *name = hasParameter || hasSize ? p + "_" + s : std::string();
+    *name = SteelCollarPlateProfileName(hasParameter, p, hasSize, s);
     return hasParameter || hasSize;
 }
 

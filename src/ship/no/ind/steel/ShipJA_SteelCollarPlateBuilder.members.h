@@ -49,7 +49,7 @@ private:
     const char* GetAvailablePlateSizeNoUpdate(int index) const;
     int GetAvailablePlateSizesCountNoUpdate() const { return GetAvailablePlateSizesCount(); }
     Vemo::Ship::SteelCollarPlate* CollarPlateOf() const;
-    // "<VUZ_PARAMETER>_<VUZ_SIZE>" of the body when it has either; whether it has.
+    // The body's profile name (ship_collar_plate_profile.h); whether it has one.
     bool ProfileNameOf(tag_t body, std::string* name) const;
     std::vector<tag_t> MakePreview();
 

@@ -7,6 +7,8 @@
 // the plate face's feature goes.
 #include "ship/no/ind/steel/Ship_SteelCollarPlate_method.h"
 
+#include "ship/no/ind/steel/ship_collar_plate_profile.h"
+
 #include <string>
 #include <vector>
 
@@ -56,7 +58,7 @@ std::string collarTakeString(char* value) {
 }
 
 // The profile type of a profile body: its kernel attribute's two values,
-// else its parameter and size texts, else "".
+// else its parameter and size texts.
 std::string SteelCollarPlateProfileType(tag_t body) {
     const tag_t kernel = body ? TOPOL_ask_kernel_entity(body) : NULL_TAG;
     const std::string first = collarTakeString(SHIP_UTILS_get_qg_attr_value(kernel, "RAREVIRE/VUZ_SIZE", 0));
@@ -67,8 +69,7 @@ std::string SteelCollarPlateProfileType(tag_t body) {
     const bool hasParameter = SHIPZR_get_string_attribute(body, "VUZ_PARAMETER", &parameter);
     const bool hasSize = SHIPZR_get_string_attribute(body, "VUZ_SIZE", &size);
     const std::string p = collarTakeString(parameter), s = collarTakeString(size);
-    if (!hasParameter && !hasSize) return "";
-    return p + "_" + s;
+    return SteelCollarPlateProfileName(hasParameter, p, hasSize, s);
 }
 
 int SteelCollarPlate_create_body(FEATURE_RECORD* record, int, int* body) {
