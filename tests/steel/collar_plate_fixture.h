@@ -59,9 +59,9 @@ constexpr double kCollar10Volume = 40.0 * 30.0 * 10.0;
 constexpr double kCollar12Volume = 40.0 * 20.0 * 12.0;
 
 // A plate 10 thick square to y between y0 and y0 + 10, x -200..200, z
-// 0..400: the bar (x 0..12, z 0..200, y 0..1000) passes through it.
+// -100..300: the bar (x 0..12, z 0..200, y 0..1000) passes through it.
 inline tag_t CollarCrossPlate(double y0) {
-    QG_AXIS2_sf_t frame = {{-0.2, y0 / 1000, 0.4}, {0, 1, 0}, {1, 0, 0}};
+    QG_AXIS2_sf_t frame = {{0, y0 / 1000, 0.1}, {0, 1, 0}, {1, 0, 0}};
     tag_t body = 0;
     QG_BODY_create_solid_block(0.4, 0.4, 0.01, &frame, &body);
     return body;

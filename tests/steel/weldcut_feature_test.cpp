@@ -1,0 +1,220 @@
+// The older weld cut at a corner of a plate: its slave extrusion's limits
+// around the plate thickness, the faces of the cut stamped with the sketch's
+// dimensions, the stored placement a lost corner keeps, the first pass that
+// does nothing, edits that keep or replace the slaves, a commit that fails
+// leaving nothing, and the newer weld cut's placement with other than one
+// slave.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/ShipJA_WeldCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_WeldCut2Parms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_WeldCut_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/endcuts/ship_cutout_placement.h"
+#include "ship/no/ind/rules/ship_library_sketch.h"
+#include "steel_fixtures.h"
+#include "vemo/body_topology.h"
+#include "vemo/cformat.h"
+#include "vemo/csys.h"
+#include "vemo/error.h"
+#include "vemo/extrude.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/update.h"
+
+namespace {
+
+using Vemo::FEATURE_RECORD;
+using Vemo::Ship::WeldCut;
+using Vemo::ShipJA::WeldCutBuilder;
+
+// The sketch records of the work part, slaves included.
+std::size_t WeldCutSketchCount() {
+    std::size_t n = 0;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))) {
+        if (SKET_is_a_sketch_frec(r)) ++n;
+        for (FEATURE_RECORD* s : FREC_ask_slave_features(r))
+            if (SKET_is_a_sketch_frec(s)) ++n;
+    }
+    return n;
+}
+
+class WeldCutFeatureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        PlateFx::NewPart("weld_cut_feature");
+        m_cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+        // A plate x 0..200, y 0..100, z 0..10; the corner point on its top
+        // edge along x near the corner (200, 0, 10).
+        m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(200, 100, 10); }, true);
+        const tag_t edge = PlateFx::EdgeBetween(m_plate, {0, 0, 1}, {0, -1, 0});
+        const double near[3] = {195, 0, 10};
+        m_corner = POINT_ON_CURVE_create(edge, near);
+        m_sketch = SteelFx::RectangleSketch(m_cm, 6, 6);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    SteelFx::BuilderPtr<WeldCutBuilder> AtCorner(FEATURE_RECORD* record = nullptr) {
+        SteelFx::BuilderPtr<WeldCutBuilder> b(Vemo::ShipJA::WeldCutBuilderFactory::Create(m_cm, record));
+        if (!record) {
+            b->SetPlacementType(JA_WELD_CUT_BUILDER_CreationMethod_Corner);
+            b->SetWeldLocation(m_corner);
+            b->GetSketchBlock()->SetSketchTag(m_sketch);
+        }
+        return b;
+    }
+    FEATURE_RECORD* Commit(WeldCutBuilder& b) {
+        FEATURE_RECORD* record = nullptr;
+        const int code = b.commit_feature(&record);
+        EXPECT_EQ(code, 0) << ERROR_decode(code);
+        return record ? record : b.get_frec();
+    }
+    static WeldCut* Parms(FEATURE_RECORD* r) { return static_cast<WeldCut*>(r->GetParms()); }
+
+    Vemo::CM_part* m_cm = nullptr;
+    tag_t m_plate = NULL_TAG, m_corner = NULL_TAG, m_sketch = NULL_TAG;
+};
+
+TEST_F(WeldCutFeatureTest, CornerCutRunsAroundThePlateThicknessAndStampsTheSketchText) {
+    auto b = AtCorner();
+    FEATURE_RECORD* made = Commit(*b);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    WeldCut* p = Parms(made);
+    FEATURE_RECORD* extrude = FREC_ask_frec_of_object(p->GetSlaveExtrude());
+    FEATURE_RECORD* sketch = FREC_ask_frec_of_object(p->GetSlaveSketch());
+    ASSERT_NE(extrude, nullptr);
+    ASSERT_NE(sketch, nullptr);
+    // The thickness of the corner is the plate's 10: offset - t to offset + 2t.
+    EXPECT_DOUBLE_EQ(p->GetPlacementThickness(), 10.0);
+    EXTRUDE_limit_s limits[2];
+    bool symmetric = true;
+    EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), limits, &symmetric);
+    EXPECT_EQ(limits[0].distance_text, Vemo::FormatC("%f", -10.0));
+    EXPECT_EQ(limits[1].distance_text, Vemo::FormatC("%f", 20.0));
+    const std::vector<tag_t> faces = FREC_ask_top_faces(extrude);
+    ASSERT_FALSE(faces.empty());
+    const std::string text = SHIP_LIBRARY_get_sketch_attrib_string(sketch).str();
+    EXPECT_FALSE(text.empty());
+    for (tag_t face : faces) EXPECT_EQ(PlateFx::HostString(face, "MK_TYPE"), text);
+}
+
+TEST_F(WeldCutFeatureTest, LostCornerKeepsTheStoredPlacement) {
+    auto b = AtCorner();
+    FEATURE_RECORD* made = Commit(*b);
+    ASSERT_NE(made, nullptr);
+    WeldCut* p = Parms(made);
+    Vemo::Math::Point3 origin;
+    Vemo::Math::Vector3 z;
+    p->GetPlacementOrigin(origin);
+    p->GetPlacementZVector(z);
+    // A point on a curve that is no edge of any body gives no corner.
+    const double a[3] = {0, 0, 50}, e[3] = {10, 0, 50};
+    p->SetWeldLocation(POINT_ON_CURVE_create(CURVE_create_line(a, e), a));
+    double thickness = 0, offset = 1;
+    tag_t body = 7;
+    const Vemo::Math::Vector3 got = p->TranslateSketch(&thickness, &offset, &body, Vemo::Ship::CutoutNewSection());
+    EXPECT_DOUBLE_EQ(thickness, 10.0);
+    EXPECT_DOUBLE_EQ(offset, 0.0);
+    EXPECT_EQ(body, NULL_TAG);
+    EXPECT_NEAR(got.x, z.x, 1e-12);
+    EXPECT_NEAR(got.y, z.y, 1e-12);
+    EXPECT_NEAR(got.z, z.z, 1e-12);
+    Vemo::Math::Point3 kept;
+    p->GetPlacementOrigin(kept);
+    EXPECT_EQ(std::vector<double>({kept.x, kept.y, kept.z}), std::vector<double>({origin.x, origin.y, origin.z}));
+}
+
+TEST_F(WeldCutFeatureTest, FirstPassLeavesTheExtrusionAlone) {
+    auto b = AtCorner();
+    FEATURE_RECORD* made = Commit(*b);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    FEATURE_RECORD* extrude = FREC_ask_frec_of_object(Parms(made)->GetSlaveExtrude());
+    ASSERT_NE(extrude, nullptr);
+    // Limits written by hand are put back only by a later pass.
+    EXTRUDE_limit_s limits[2];
+    limits[0].distance_text = "1";
+    limits[1].distance_text = "2";
+    EXTRUDE_update_limits(EXTRUDE_ask_parms(extrude), 2, limits, false);
+    int body = 0;
+    EXPECT_EQ(FMI_invoke_create_body(made, 1, &body), 0);
+    EXTRUDE_limit_s now[2];
+    bool symmetric = false;
+    EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), now, &symmetric);
+    EXPECT_EQ(now[1].distance_text, "2");
+    EXPECT_EQ(FMI_invoke_create_body(made, 2, &body), 0);
+    EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), now, &symmetric);
+    EXPECT_EQ(now[1].distance_text, Vemo::FormatC("%f", 20.0));
+}
+
+TEST_F(WeldCutFeatureTest, EditKeepsTheSlavesOfTheSameSketchAndReplacesThemForAnother) {
+    auto b = AtCorner();
+    FEATURE_RECORD* made = Commit(*b);
+    ASSERT_NE(made, nullptr);
+    b.reset();
+    WeldCut* p = Parms(made);
+    const tag_t sketch = p->GetSlaveSketch(), extrude = p->GetSlaveExtrude(), measure = p->GetSlaveMeasure();
+    {
+        auto same = AtCorner(made);
+        Commit(*same);
+    }
+    EXPECT_EQ(p->GetSlaveSketch(), sketch);
+    EXPECT_EQ(p->GetSlaveExtrude(), extrude);
+    EXPECT_EQ(p->GetSlaveMeasure(), measure);
+    {
+        auto other = AtCorner(made);
+        other->GetSketchBlock()->SetSketchTag(SteelFx::RectangleSketch(m_cm, 8, 8));
+        Commit(*other);
+    }
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NE(p->GetSlaveSketch(), sketch);
+    EXPECT_NE(p->GetSlaveExtrude(), extrude);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(sketch), nullptr) << "the old sketch is gone";
+    EXPECT_EQ(TAG_ask_pointer_of_tag(extrude), nullptr) << "the old extrusion is gone";
+}
+
+TEST_F(WeldCutFeatureTest, CommitThatFailsLeavesNoRecordSketchOrMeasure) {
+    const std::size_t sketches = WeldCutSketchCount();
+    SteelFx::BuilderPtr<WeldCutBuilder> b(Vemo::ShipJA::WeldCutBuilderFactory::Create(m_cm, nullptr));
+    b->SetPlacementType(JA_WELD_CUT_BUILDER_CreationMethod_AlongGuide);
+    b->GetSketchBlock()->SetSketchTag(m_sketch);
+    // A point is no guide: placing the sketch raises after the copy is made.
+    const double at[3] = {0, 0, 10};
+    b->GetSelectGuideCurve()->SetValue(POINT_create(at));
+    b->GetSelectTargetFace()->SetValue(PlateFx::FaceFacing(m_plate, 0, 0, 1));
+    FEATURE_RECORD* record = nullptr;
+    EXPECT_NE(PlateFx::CodeOf([&] { b->commit_feature(&record); }), 0);
+    EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::WeldCutClassId).empty());
+    EXPECT_EQ(WeldCutSketchCount(), sketches);
+}
+
+TEST_F(WeldCutFeatureTest, NewerWeldCutWithTwoSlavesPlacesNothing) {
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(CM_create_frec(m_cm, Vemo::Ship::WeldCut2ParmsClassId, &record), 0);
+    auto* p = static_cast<Vemo::Ship::WeldCut2Parms*>(record->GetParms());
+    p->SetCornerPoint(m_corner);
+    for (tag_t s : {m_sketch, SteelFx::RectangleSketch(m_cm, 8, 8)})
+        FREC_add_slave_feature(record, SKETCH_ask_feature(s), false);
+    double thickness = 1, offset = 1;
+    tag_t body = 7;
+    const Vemo::Math::Vector3 z = p->TranslateSketch(record, &thickness, &offset, &body, NULL_TAG);
+    EXPECT_EQ(std::vector<double>({z.x, z.y, z.z}), std::vector<double>({0, 0, 1}));
+    EXPECT_EQ(thickness, 0.0);
+    EXPECT_EQ(offset, 0.0);
+    EXPECT_EQ(body, NULL_TAG);
+    EXPECT_EQ(p->GetName().str(), "Weld Cut2");
+}
+
+}  // namespace
