@@ -95,6 +95,7 @@ TEST_F(CollarPlateTest, InternalPlateRunsIntoThePlate) {
         const std::array<double, 6> box = PlateFx::BoxMm(SOLID_ask_kernel_body(CollarBodyOf(made)));
         EXPECT_NEAR(box[1], c.second[0], 1e-6);
         EXPECT_NEAR(box[4], c.second[1], 1e-6);
+        b.reset();
         TearDown();
     }
 }
@@ -152,7 +153,7 @@ TEST_F(CollarPlateTest, GoesWithTheProfilesOlderFeatureOrThePlateFaceNotWithANew
         const tag_t plateTag = OM_ask_object_tag(made);
         FEATURE_RECORD* victim = c.which == 0   ? PlateFx::RecordOfBody(m_bar)
                                  : c.which == 1 ? PlateFx::RecordOfBody(m_plate)
-                                                : PlateFx::ExtrudedCut(m_bar, {{{0, 900}}, {{12, 900}}, {{12, 950}}, {{0, 950}}}, "-1", "300");
+                                                : PlateFx::ExtrudedCut(m_bar, {{{2, 900}}, {{10, 900}}, {{10, 950}}, {{2, 950}}}, "-1", "50");
         ASSERT_NE(victim, nullptr);
         FREC_delete_features({victim});
         const bool alive = TAG_ask_pointer_of_tag(plateTag) != nullptr;
