@@ -232,11 +232,12 @@ void WeldCutBuilder::TransferBuilderDataToFrec() {
         FREC_add_slave_feature(record, Ship::OlderFeatureRecordOf(p->GetSlaveSketch()), true);
     }
     if (!extrude) {
-        // A new weld cut's extrusion is cut by the commit's update, after the
-        // weld cut's own build has placed it (see the cutout's builder).
-        const bool creating = get_frec() == nullptr && !UPDATE_lock();
+        // A new extrusion is cut by the next update, after the weld cut's own
+        // build has placed it on the plate as the records before it leave it
+        // (cut now, it would be placed at a corner an old cut has changed).
+        // Updates locked leave it built now.
         extrude = Ship::CutoutCreateSlaveExtrude(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), section, z,
-                                                 thickness, offset, target, kWeldCutBuilderSource, !creating);
+                                                 thickness, offset, target, kWeldCutBuilderSource, UPDATE_lock());
         p->SetSlaveExtrude(OM_ask_object_tag(extrude));
     }
     if (newSketch || replaced) FREC_add_slave_feature(record, extrude, true);
