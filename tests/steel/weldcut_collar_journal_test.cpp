@@ -60,17 +60,19 @@ TEST_F(WeldCollarJournal, CornerWeldCutAndCollarPlateOnTheReopenedPart) {
     EXPECT_NEAR(box[4], 520, 1e-6);
     EXPECT_EQ(PlateFx::HostString(collar, "VUZ_TYPE_PART_ID"), "CP-01");
 
-    // The weld cut: the quarter of the 6 x 6 square centred on the corner
-    // (200, 500, 300) that lies in the plate, through its 10 of thickness.
+    // The weld cut: the 6 x 6 square is centred on the picked point (195,
+    // 500, 300) of the top edge, 5 from the corner; whatever its turn, the
+    // edge halves it: half of it lies in the plate, cut through the plate's
+    // 10 of thickness.
     const std::vector<Ship::WeldCut*> cuts = WeldCollarJouOfClass<Ship::WeldCut>(saved);
     ASSERT_EQ(cuts.size(), 1u);
-    EXPECT_DOUBLE_EQ(cuts[0]->GetPlacementThickness(), 10.0);
+    EXPECT_NEAR(cuts[0]->GetPlacementThickness(), 10.0, 1e-9);
     FEATURE_RECORD* extrude = FREC_ask_frec_of_object(cuts[0]->GetSlaveExtrude());
     ASSERT_NE(extrude, nullptr);
     tag_t plate = NULL_TAG;
     EXTRUDE_SHEET_ask_boolean(extrude, nullptr, nullptr, &plate);
     ASSERT_NE(plate, NULL_TAG);
-    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 400.0 * 10.0 * 400.0 - 36.0 / 4 * 10.0, 1e-6);
+    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), 400.0 * 10.0 * 400.0 - 36.0 / 2 * 10.0, 1e-6);
     for (tag_t face : FREC_ask_top_faces(extrude)) EXPECT_NE(PlateFx::HostString(face, "MK_TYPE"), "<none>");
 }
 
