@@ -8,12 +8,15 @@
 
 #include <cmath>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "plate_fixtures.h"
+#include "rule_fixtures.h"
 #include "ship/no/ind/ShipJA_WeldCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_WeldCut2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_WeldCut_SchemaRegistrant.h"
+#include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "steel_fixtures.h"
@@ -26,6 +29,8 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/klink.h"
+#include "vemo/rule.h"
 #include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
@@ -233,6 +238,78 @@ TEST_F(WeldCutFeatureTest, NewerWeldCutWithTwoSlavesPlacesNothing) {
     EXPECT_EQ(offset, 0.0);
     EXPECT_EQ(body, NULL_TAG);
     EXPECT_EQ(p->GetName().str(), "Weld Cut2");
+}
+
+// The older generation's corner weld cut and the instance holding its cut.
+const char* const kWeldCutRules = R"(class orvo_ship_weld_on_edge_01
+parameter WeldType = 1
+parameter insertPoint = point(0.0, 0.0, 0.0)
+parameter edgeFromUI = {}
+parameter edgeFromUicomp = {}
+parameter xVec = vector(1.0, 0.0, 0.0)
+parameter yVec = vector(0.0, 1.0, 0.0)
+parameter zVec = vector(0.0, 0.0, 1.0)
+end
+)";
+
+class WeldCutConversionTest : public WeldCutFeatureTest {
+protected:
+    void SetUp() override {
+        m_rules = std::make_unique<RuleFx::RuleFolder>(
+            std::string("weld_cut_rules_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            kWeldCutRules);
+        WeldCutFeatureTest::SetUp();
+    }
+    void TearDown() override {
+        WeldCutFeatureTest::TearDown();
+        m_rules.reset();
+    }
+    std::unique_ptr<RuleFx::RuleFolder> m_rules;
+};
+
+// An old weld cut whose weld type is neither of the two, or whose library
+// sketch the part has no library for, stops the conversion with the check
+// that failed; the conversion run undoes it: the record keeps its rule
+// parameters and no sketch is copied.
+TEST_F(WeldCutConversionTest, MissingWeldTypeOrLibrarySketchStopsWithNothingChanged) {
+    const struct {
+        const char* name;
+        const char* weldType;
+        const char* check;
+    } cases[] = {{"weld type 3", "3", "zrType == 0 || zrType == 1"}, {"no library sketch", "2", "sketchTag != NULL_TAG"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each old weld cut on a part of its own.
+        WeldCutFeatureTest::TearDown();
+        WeldCutFeatureTest::SetUp();
+        const tag_t part = OM_ask_object_tag(CONTEXT_ask_work_part());
+        const std::string instance = std::string("wc") + c.weldType;
+        ASSERT_EQ(RuleFx::CreateChildRule(part, "root:", instance, "orvo_ship_weld_on_edge_01",
+                                          {{"WeldType", c.weldType},
+                                           {"insertPoint", "point(200.0, 0.0, 10.0)"}}),
+                  0);
+        const std::string chain = "root:" + instance + ":";
+        FEATURE_RECORD* record = ZR_create_feature(m_cm, KBL_ask_part_from_name_chain(IM_ask_instance_manager(part),
+                                                                                      chain.c_str()));
+        ASSERT_NE(record, nullptr);
+        Vemo::FEATURE_PARMS* before = record->GetParms();
+        const std::size_t sketches = WeldCutSketchCount();
+        int found = 0, converted = 0;
+        Vemo::Ship::ConvertFeatures(part, &found, &converted);
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(converted, 0);
+        EXPECT_EQ(record->GetParms(), before);
+        EXPECT_EQ(WeldCutSketchCount(), sketches);
+        // Converted on its own, the failure names the check.
+        try {
+            Vemo::Ship::ConvertRuleFeature(chain.c_str(), part, Vemo::Ship::WeldCutClassId);
+            ADD_FAILURE() << "converted";
+        } catch (Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 3685083);
+            EXPECT_NE(std::string(e.what()).find(c.check), std::string::npos) << e.what();
+            e.Acknowledge();
+        }
+    }
 }
 
 }  // namespace
