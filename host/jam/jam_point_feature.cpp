@@ -5,6 +5,7 @@
 #include <new>
 
 #include "jam_internal.h"
+#include "vemo/csys.h"
 #include "vemo/builder.h"
 #include "vemo/feature.h"
 #include "vemo/modeling.h"
@@ -53,6 +54,7 @@ JAM_type_class_s* g_points = nullptr;
 JAM_type_class_s* g_pointFeatureFeatures = nullptr;
 JAM_type_class_s* g_pointFeatureBuilder = nullptr;
 JAM_type_class_s* g_pointFeaturePoint = nullptr;
+JAM_type_class_s* g_pointFeatureCurve = nullptr;
 JAM_type_class_s* g_pointFeatureFeature = nullptr;
 JAM_type_struct_s* g_pointFeaturePoint3d = nullptr;
 
@@ -63,6 +65,7 @@ PointFeatureBuilder* pointFeatureBuilderOf(void* object) {
 }
 
 void createCollectionPointAdapter(JAM::Call& call);
+void createCollectionPointOnCurveAdapter(JAM::Call& call);
 void createBuilderAdapter(JAM::Call& call);
 void getFeaturePointAdapter(JAM::Call& call);
 void setFeaturePointAdapter(JAM::Call& call);
@@ -86,6 +89,24 @@ int XJA_POINT_COLLECTION_create_point(void* part, const double coordinates[3], t
             // A point is made in the work part: the collection's part is it
             // for the time of the call.
             JAM::Internal::InWorkPart(p, [&] { *point = POINT_create(coordinates); });
+        });
+}
+
+int XJA_POINT_COLLECTION_create_point_on_curve(void* part, tag_t curve, const double coordinates[3], tag_t* point) {
+    return JAM::Internal::RunHostBody(
+        g_points, 0, "CreatePointOnCurve", createCollectionPointOnCurveAdapter,
+        [&] {
+            JAM_this_ptr(part);
+            JAM_in_tag(g_pointFeatureCurve, &curve, "curve");
+            JAM_in_struct(g_pointFeaturePoint3d, coordinates, "coordinates");
+            JAM_result_tag(g_pointFeaturePoint, point, "point");
+        },
+        [&] {
+            if (!coordinates || !point) ERROR_raise("host/jam", __LINE__, ERROR_NULL_PTR, "null ptr");
+            PART_part* p = JAM::Internal::PartOfObject(part, "collection");
+            // The point stays on the curve (an edge or a curve object) at the
+            // position given.
+            JAM::Internal::InWorkPart(p, [&] { *point = POINT_ON_CURVE_create(curve, coordinates); });
         });
 }
 
@@ -147,6 +168,10 @@ namespace {
 void createCollectionPointAdapter(JAM::Call& call) {
     call.SetResult(XJA_POINT_COLLECTION_create_point(call.Object(), call.InStruct(0), call.Out<tag_t>(1)));
 }
+void createCollectionPointOnCurveAdapter(JAM::Call& call) {
+    call.SetResult(
+        XJA_POINT_COLLECTION_create_point_on_curve(call.Object(), call.InTag(0), call.InStruct(1), call.Out<tag_t>(2)));
+}
 void createBuilderAdapter(JAM::Call& call) {
     call.SetResult(XJA_FEATURE_COLLECTION_create_point_feature_builder(call.Object(), call.InTag(0),
                                                                        call.Out<tag_t>(1)));
@@ -167,6 +192,8 @@ struct PointFeatureAutomation {
         g_pointFeatureFeature = JAM_lookup_or_create_class("Features.Feature");
         g_pointFeaturePoint3d = JAM_lookup_struct("Point3d");
         JAM_declare_call_adapter(g_points, 0, "CreatePoint", createCollectionPointAdapter);
+        JAM_declare_call_adapter(g_points, 0, "CreatePointOnCurve", createCollectionPointOnCurveAdapter);
+        g_pointFeatureCurve = JAM_lookup_or_create_class("TaggedObject");
         JAM_declare_call_adapter(g_pointFeatureFeatures, 0, "CreatePointFeatureBuilder", createBuilderAdapter);
         JAM_declare_call_adapter(g_pointFeatureBuilder, 1, "Point", getFeaturePointAdapter);
         JAM_declare_call_adapter(g_pointFeatureBuilder, 2, "Point", setFeaturePointAdapter);

@@ -5,7 +5,9 @@
 #include <new>
 
 #include "modeling_internal.h"
+#include "vemo/curve_eval.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/om_host.h"
 
 namespace Vemo {
@@ -121,6 +123,17 @@ bool CSYS_ask(tag_t csys, double origin[3], double matrix[9]) { return Vemo::Csy
 void CSYS_set(tag_t csys, const double origin[3], const double matrix[9]) { Vemo::CsysAccess::set(csys, origin, matrix); }
 tag_t POINT_ON_CURVE_create(tag_t curve, const double position[3]) {
     return Vemo::CsysAccess::createPoint(curve, position);
+}
+tag_t POINT_create_on_curve(tag_t curve, const Vemo::EXP_expression* scalar) {
+    EVC_p_t evaluator = nullptr;
+    if (int code = EVC_initialize(curve, &evaluator)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    double limits[2] = {0, 0}, position[3] = {0, 0, 0};
+    const double s = scalar ? EXP_ask_value_of_exp(scalar) : 0.0;
+    int code = EVC_ask_curve_limits(evaluator, limits);
+    if (!code) code = EVC_evaluate(evaluator, 0, limits[0] + s * (limits[1] - limits[0]), position, nullptr);
+    EVC_free(evaluator);
+    if (code) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return POINT_ON_CURVE_create(curve, position);
 }
 bool POINT_ON_CURVE_ask(tag_t point, tag_t* curve, double position[3]) {
     return Vemo::CsysAccess::askPoint(point, curve, position);

@@ -67,8 +67,12 @@
 #include "ship/no/ind/ShipJA_ShipEndCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CustomBracketBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelCollarPlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelSupportBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_WeldCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelCollarPlate_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelSupport_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_WeldCut_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Bracket_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
@@ -399,6 +403,9 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipCutoutBuilder") o = ShipJA::CutoutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.CustomBracketBuilder") o = ShipJA::CustomBracketBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.SteelSupportBuilder") o = ShipJA::SteelSupportBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.SteelCollarPlateBuilder")
+        o = ShipJA::SteelCollarPlateBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.WeldCutBuilder") o = ShipJA::WeldCutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ProfileBuilder") o = ShipJA::ProfileBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShipCoordinatesBuilder") {
         // The builder needs a named grid plane on each axis of the root part.
@@ -548,6 +555,8 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);
     if (cls == "Features.ShipDesign.SteelSupport") CM_create_frec(cm, Ship::SteelSupportClassId, &record);
+    if (cls == "Features.ShipDesign.SteelCollarPlate") CM_create_frec(cm, Ship::SteelCollarPlateClassId, &record);
+    if (cls == "Features.ShipDesign.WeldCut") CM_create_frec(cm, Ship::WeldCutClassId, &record);
     if (cls == "Features.ShipDesign.Profile") CM_create_frec(cm, Ship::ProfileClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (cls == "Features.ShipDesign.ExcessMaterial") CM_create_frec(cm, Ship::ExcessMaterialClassId, &record);

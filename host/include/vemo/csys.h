@@ -8,6 +8,7 @@
 
 namespace Vemo {
 struct CsysAccess;
+class EXP_expression;
 
 class CSYS_object : public OM::TaggedObject {
 public:
@@ -66,3 +67,8 @@ void CSYS_set(tag_t csys, const double origin[3], const double matrix[9]);
 tag_t POINT_ON_CURVE_create(tag_t curve, const double position[3]);
 // False for a tag that is no point on a curve (the outputs stay untouched).
 bool POINT_ON_CURVE_ask(tag_t point, tag_t* curve, double position[3]);
+// A point of the work part on a curve (a host edge or curve object) at the
+// scalar's value along the curve's own interval: 0 its start, 1 its end
+// (a null scalar counts as 0). Raises MODL_ERR_NO_EVALUATOR for an object
+// without a curve, nothing made.
+tag_t POINT_create_on_curve(tag_t curve, const Vemo::EXP_expression* scalar);

@@ -52,6 +52,9 @@ FEATURE_RECORD* PNTF_ask_feature_of_point(tag_t point);
 // "PointCollection(part).CreatePoint(coordinates)": a point of the part (a
 // PART_part) at the position, in the part's coordinates.
 int XJA_POINT_COLLECTION_create_point(void* part, const double coordinates[3], tag_t* point);
+// A point that stays on the curve (an edge or a curve object) at the position
+// ("PointCollection.CreatePointOnCurve").
+int XJA_POINT_COLLECTION_create_point_on_curve(void* part, tag_t curve, const double coordinates[3], tag_t* point);
 // "Features.FeatureCollection(part).CreatePointFeatureBuilder(feature)": a
 // builder of a new point feature (feature NULL_TAG) or of the feature given.
 int XJA_FEATURE_COLLECTION_create_point_feature_builder(void* part, tag_t feature, tag_t* builder);

@@ -37,7 +37,9 @@
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelCollarPlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelSupportBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_WeldCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PillarBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PillarParms_SchemaRegistrant.h"
@@ -275,6 +277,14 @@ int JAX_FEATURE_create_ship_end_cut_builder(tag_t object, tag_t shipEndCut, tag_
 
 int JAX_FEATURE_create_custom_bracket_builder(tag_t object, tag_t customBracket, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::CustomBracketBuilderFactory>(object, customBracket, builder);
+}
+
+int JAX_FEATURE_create_steel_collar_plate_builder(tag_t object, tag_t steelCollarPlate, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::SteelCollarPlateBuilderFactory>(object, steelCollarPlate, builder);
+}
+
+int JAX_FEATURE_create_weld_cut_builder(tag_t object, tag_t weldCut, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::WeldCutBuilderFactory>(object, weldCut, builder);
 }
 
 int JAX_FEATURE_create_steel_support_builder(tag_t object, tag_t steelSupport, tag_t* builder) {

@@ -22,7 +22,9 @@
 #include "ship/no/ind/mfgcurves/Ship_TraceLines_method.h"
 #include "ship/no/ind/profiles/Ship_LastSlave_method.h"
 #include "ship/no/ind/profiles/Ship_Profile_method.h"
+#include "ship/no/ind/steel/Ship_SteelCollarPlate_method.h"
 #include "ship/no/ind/steel/Ship_SteelSupport_method.h"
+#include "ship/no/ind/steel/Ship_WeldCut_method.h"
 #include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/om_host.h"
@@ -144,6 +146,7 @@ extern "C" void SHIP_init_module() {
     // last section slave. Each subsystem adds its <Feature>_init_method call
     // here when it builds the feature.
     MarkingLine_init_method();
+    WeldCut_init_method();
     EndCut_init_method();
     ExcessMaterial_init_method();
     Cutout_init_method();
@@ -151,6 +154,7 @@ extern "C" void SHIP_init_module() {
     TraceLines_init_method();
     ProfileCutout_init_method();
     Profile_init_method();
+    SteelCollarPlate_init_method();
     SteelSupport_init_method();
     ShellExpansion_init_method();
     LastSlave_init_method();

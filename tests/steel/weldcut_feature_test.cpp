@@ -1,0 +1,315 @@
+// The older weld cut at a corner of a plate: its slave extrusion's limits
+// around the plate thickness, the faces of the cut stamped with the sketch's
+// dimensions, the stored placement a lost corner keeps, the first pass that
+// does nothing, edits that keep or replace the slaves, a commit that fails
+// leaving nothing, and the newer weld cut's placement with other than one
+// slave.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "rule_fixtures.h"
+#include "ship/no/ind/ShipJA_WeldCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_WeldCut2Parms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_WeldCut_SchemaRegistrant.h"
+#include "ship/no/ind/core/Ship_ConvertFeatures.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/rules/ship_library_sketch.h"
+#include "steel_fixtures.h"
+#include "vemo/body_topology.h"
+#include "vemo/cformat.h"
+#include "vemo/csys.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/extrude.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/klink.h"
+#include "vemo/rule.h"
+#include "vemo/modeling.h"
+#include "vemo/part.h"
+#include "vemo/sketch.h"
+#include "vemo/sketch_dimensions.h"
+#include "vemo/sketch_feature.h"
+#include "vemo/update.h"
+
+namespace {
+
+using Vemo::FEATURE_RECORD;
+using Vemo::Ship::WeldCut;
+using Vemo::ShipJA::WeldCutBuilder;
+
+// The sketch records of the work part, slaves included.
+std::size_t WeldCutSketchCount() {
+    std::size_t n = 0;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))) {
+        if (SKET_is_a_sketch_frec(r)) ++n;
+        for (FEATURE_RECORD* s : FREC_ask_slave_features(r))
+            if (SKET_is_a_sketch_frec(s)) ++n;
+    }
+    return n;
+}
+
+// A second library sketch of the part: a square of the side with its own
+// expression "S" (comment "WIDTH (B)").
+tag_t WeldCutSquareSketch(Vemo::CM_part* part, double side) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, h = side / 2;
+    const tag_t sketch = SKETCH_create(o, x, y);
+    const double p[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    tag_t sides[4];
+    for (int i = 0; i < 4; ++i) sides[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    const std::string s = std::to_string(side) + " // WIDTH (B)";
+    SKETCH_add_dimension(sketch, EXP_create_exp(OM_ask_object_tag(CM_ask_part(part)), "S", s.c_str(), "mm"),
+                         {{sides[1], 0.5, 0, 0}, {sides[3], -0.5, 0, 0}});
+    SKETCH_create_feature(part, sketch);
+    return sketch;
+}
+
+class WeldCutFeatureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        PlateFx::NewPart("weld_cut_feature");
+        m_cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+        // A plate x 0..200, y 0..100, z 0..10; the corner point on its top
+        // edge along x near the corner (200, 0, 10).
+        m_plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(200, 100, 10); }, true);
+        const tag_t edge = PlateFx::EdgeBetween(m_plate, {0, 0, 1}, {0, -1, 0});
+        const double near[3] = {195, 0, 10};
+        m_corner = POINT_ON_CURVE_create(edge, near);
+        m_sketch = SteelFx::RectangleSketch(m_cm, 6, 6);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    SteelFx::BuilderPtr<WeldCutBuilder> AtCorner(FEATURE_RECORD* record = nullptr) {
+        SteelFx::BuilderPtr<WeldCutBuilder> b(Vemo::ShipJA::WeldCutBuilderFactory::Create(m_cm, record));
+        if (!record) {
+            b->SetPlacementType(JA_WELD_CUT_BUILDER_CreationMethod_Corner);
+            b->SetWeldLocation(m_corner);
+            b->GetSketchBlock()->SetSketchTag(m_sketch);
+        }
+        return b;
+    }
+    FEATURE_RECORD* Commit(WeldCutBuilder& b) {
+        FEATURE_RECORD* record = nullptr;
+        const int code = b.commit_feature(&record);
+        EXPECT_EQ(code, 0) << ERROR_decode(code);
+        return record ? record : b.get_frec();
+    }
+    static WeldCut* Parms(FEATURE_RECORD* r) { return static_cast<WeldCut*>(r->GetParms()); }
+
+    Vemo::CM_part* m_cm = nullptr;
+    tag_t m_plate = NULL_TAG, m_corner = NULL_TAG, m_sketch = NULL_TAG;
+};
+
+TEST_F(WeldCutFeatureTest, CornerCutRunsAroundThePlateThicknessAndStampsTheSketchText) {
+    auto b = AtCorner();
+    FEATURE_RECORD* made = Commit(*b);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    WeldCut* p = Parms(made);
+    FEATURE_RECORD* extrude = FREC_ask_frec_of_object(p->GetSlaveExtrude());
+    FEATURE_RECORD* sketch = FREC_ask_frec_of_object(p->GetSlaveSketch());
+    ASSERT_NE(extrude, nullptr);
+    ASSERT_NE(sketch, nullptr);
+    // The thickness of the corner is the plate's 10: offset - t to offset + 2t.
+    EXPECT_DOUBLE_EQ(p->GetPlacementThickness(), 10.0);
+    EXTRUDE_limit_s limits[2];
+    bool symmetric = true;
+    EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), limits, &symmetric);
+    EXPECT_EQ(limits[0].distance_text, Vemo::FormatC("%f", -10.0));
+    EXPECT_EQ(limits[1].distance_text, Vemo::FormatC("%f", 20.0));
+    const std::vector<tag_t> faces = FREC_ask_top_faces(extrude);
+    ASSERT_FALSE(faces.empty());
+    const std::string text = SHIP_LIBRARY_get_sketch_attrib_string(sketch).str();
+    EXPECT_FALSE(text.empty());
+    for (tag_t face : faces) EXPECT_EQ(PlateFx::HostString(face, "MK_TYPE"), text);
+}
+
+TEST_F(WeldCutFeatureTest, LostCornerKeepsTheStoredPlacement) {
+    auto b = AtCorner();
+    FEATURE_RECORD* made = Commit(*b);
+    ASSERT_NE(made, nullptr);
+    WeldCut* p = Parms(made);
+    Vemo::Math::Point3 origin;
+    Vemo::Math::Vector3 z;
+    p->GetPlacementOrigin(origin);
+    p->GetPlacementZVector(z);
+    // A point on a curve that is no edge of any body gives no corner.
+    const double a[3] = {0, 0, 50}, e[3] = {10, 0, 50};
+    p->SetWeldLocation(POINT_ON_CURVE_create(CURVE_create_line(a, e), a));
+    double thickness = 0, offset = 1;
+    tag_t body = 7;
+    const Vemo::Math::Vector3 got = p->TranslateSketch(&thickness, &offset, &body, NULL_TAG);
+    EXPECT_DOUBLE_EQ(thickness, 10.0);
+    EXPECT_DOUBLE_EQ(offset, 0.0);
+    EXPECT_EQ(body, NULL_TAG);
+    EXPECT_NEAR(got.x, z.x, 1e-12);
+    EXPECT_NEAR(got.y, z.y, 1e-12);
+    EXPECT_NEAR(got.z, z.z, 1e-12);
+    Vemo::Math::Point3 kept;
+    p->GetPlacementOrigin(kept);
+    EXPECT_EQ(std::vector<double>({kept.x, kept.y, kept.z}), std::vector<double>({origin.x, origin.y, origin.z}));
+}
+
+TEST_F(WeldCutFeatureTest, FirstPassLeavesTheExtrusionAlone) {
+    auto b = AtCorner();
+    FEATURE_RECORD* made = Commit(*b);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    FEATURE_RECORD* extrude = FREC_ask_frec_of_object(Parms(made)->GetSlaveExtrude());
+    ASSERT_NE(extrude, nullptr);
+    // Limits written by hand are put back only by a later pass.
+    EXTRUDE_limit_s limits[2];
+    limits[0].distance_text = "1";
+    limits[1].distance_text = "2";
+    EXTRUDE_update_limits(EXTRUDE_ask_parms(extrude), 2, limits, false);
+    int body = 0;
+    EXPECT_EQ(FMI_invoke_create_body(made, 1, &body), 0);
+    EXTRUDE_limit_s now[2];
+    bool symmetric = false;
+    EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), now, &symmetric);
+    EXPECT_EQ(now[1].distance_text, "2");
+    // A later pass re-limits it (to the corner of the plate as cut now).
+    EXPECT_EQ(FMI_invoke_create_body(made, 2, &body), 0);
+    EXTRUDE_ask_limits(EXTRUDE_ask_parms(extrude), now, &symmetric);
+    EXPECT_NE(now[1].distance_text, "2");
+}
+
+TEST_F(WeldCutFeatureTest, EditKeepsTheSlavesOfTheSameSketchAndReplacesThemForAnother) {
+    auto b = AtCorner();
+    FEATURE_RECORD* made = Commit(*b);
+    ASSERT_NE(made, nullptr);
+    b.reset();
+    WeldCut* p = Parms(made);
+    const tag_t sketch = p->GetSlaveSketch(), extrude = p->GetSlaveExtrude(), measure = p->GetSlaveMeasure();
+    {
+        auto same = AtCorner(made);
+        Commit(*same);
+    }
+    EXPECT_EQ(p->GetSlaveSketch(), sketch);
+    EXPECT_EQ(p->GetSlaveExtrude(), extrude);
+    EXPECT_EQ(p->GetSlaveMeasure(), measure);
+    {
+        auto other = AtCorner(made);
+        other->GetSketchBlock()->SetSketchTag(WeldCutSquareSketch(m_cm, 8));
+        Commit(*other);
+    }
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NE(p->GetSlaveSketch(), sketch);
+    EXPECT_NE(p->GetSlaveExtrude(), extrude);
+    EXPECT_EQ(TAG_ask_pointer_of_tag(sketch), nullptr) << "the old sketch is gone";
+    EXPECT_EQ(TAG_ask_pointer_of_tag(extrude), nullptr) << "the old extrusion is gone";
+}
+
+TEST_F(WeldCutFeatureTest, CommitThatFailsLeavesNoRecordSketchOrMeasure) {
+    const std::size_t sketches = WeldCutSketchCount();
+    SteelFx::BuilderPtr<WeldCutBuilder> b(Vemo::ShipJA::WeldCutBuilderFactory::Create(m_cm, nullptr));
+    b->SetPlacementType(JA_WELD_CUT_BUILDER_CreationMethod_AlongGuide);
+    b->GetSketchBlock()->SetSketchTag(m_sketch);
+    // A point is no guide: placing the sketch raises after the copy is made.
+    const double at[3] = {0, 0, 10};
+    b->GetSelectGuideCurve()->SetValue(POINT_create(at));
+    b->GetSelectTargetFace()->SetValue(PlateFx::FaceFacing(m_plate, 0, 0, 1));
+    FEATURE_RECORD* record = nullptr;
+    EXPECT_NE(PlateFx::CodeOf([&] { b->commit_feature(&record); }), 0);
+    EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::WeldCutClassId).empty());
+    EXPECT_EQ(WeldCutSketchCount(), sketches);
+}
+
+TEST_F(WeldCutFeatureTest, NewerWeldCutWithTwoSlavesPlacesNothing) {
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(CM_create_frec(m_cm, Vemo::Ship::WeldCut2ParmsClassId, &record), 0);
+    auto* p = static_cast<Vemo::Ship::WeldCut2Parms*>(record->GetParms());
+    p->SetCornerPoint(m_corner);
+    for (tag_t s : {m_sketch, WeldCutSquareSketch(m_cm, 8)})
+        FREC_add_slave_feature(record, SKETCH_ask_feature(s), false);
+    double thickness = 1, offset = 1;
+    tag_t body = 7;
+    const Vemo::Math::Vector3 z = p->TranslateSketch(record, &thickness, &offset, &body, NULL_TAG);
+    EXPECT_EQ(std::vector<double>({z.x, z.y, z.z}), std::vector<double>({0, 0, 1}));
+    EXPECT_EQ(thickness, 0.0);
+    EXPECT_EQ(offset, 0.0);
+    EXPECT_EQ(body, NULL_TAG);
+    EXPECT_EQ(p->GetName().str(), "Weld Cut2");
+}
+
+// The older generation's corner weld cut and the instance holding its cut.
+const char* const kWeldCutRules = R"(class orvo_ship_weld_on_edge_01
+parameter WeldType = 1
+parameter insertPoint = point(0.0, 0.0, 0.0)
+parameter edgeFromUI = {}
+parameter edgeFromUicomp = {}
+parameter xVec = vector(1.0, 0.0, 0.0)
+parameter yVec = vector(0.0, 1.0, 0.0)
+parameter zVec = vector(0.0, 0.0, 1.0)
+end
+)";
+
+class WeldCutConversionTest : public WeldCutFeatureTest {
+protected:
+    void SetUp() override {
+        m_rules = std::make_unique<RuleFx::RuleFolder>(
+            std::string("weld_cut_rules_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            kWeldCutRules);
+        WeldCutFeatureTest::SetUp();
+    }
+    void TearDown() override {
+        WeldCutFeatureTest::TearDown();
+        m_rules.reset();
+    }
+    std::unique_ptr<RuleFx::RuleFolder> m_rules;
+};
+
+// An old weld cut whose weld type is neither of the two, or whose library
+// sketch the part has no library for, stops the conversion with the check
+// that failed; the conversion run undoes it: the record keeps its rule
+// parameters and no sketch is copied.
+TEST_F(WeldCutConversionTest, MissingWeldTypeOrLibrarySketchStopsWithNothingChanged) {
+    const struct {
+        const char* name;
+        const char* weldType;
+        const char* check;
+    } cases[] = {{"weld type 3", "3", "zrType == 0 || zrType == 1"}, {"no library sketch", "2", "sketchTag != NULL_TAG"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each old weld cut on a part of its own.
+        WeldCutFeatureTest::TearDown();
+        WeldCutFeatureTest::SetUp();
+        const tag_t part = OM_ask_object_tag(CONTEXT_ask_work_part());
+        const std::string instance = std::string("wc") + c.weldType;
+        ASSERT_EQ(RuleFx::CreateChildRule(part, "root:", instance, "orvo_ship_weld_on_edge_01",
+                                          {{"WeldType", c.weldType},
+                                           {"insertPoint", "point(200.0, 0.0, 10.0)"}}),
+                  0);
+        const std::string chain = "root:" + instance + ":";
+        FEATURE_RECORD* record = ZR_create_feature(m_cm, KBL_ask_part_from_name_chain(IM_ask_instance_manager(part),
+                                                                                      chain.c_str()));
+        ASSERT_NE(record, nullptr);
+        Vemo::FEATURE_PARMS* before = record->GetParms();
+        const std::size_t sketches = WeldCutSketchCount();
+        int found = 0, converted = 0;
+        Vemo::Ship::ConvertFeatures(part, &found, &converted);
+        EXPECT_EQ(found, 1);
+        EXPECT_EQ(converted, 0);
+        EXPECT_EQ(record->GetParms(), before);
+        EXPECT_EQ(WeldCutSketchCount(), sketches);
+        // Converted on its own, the failure names the check.
+        try {
+            Vemo::Ship::ConvertRuleFeature(chain.c_str(), part, Vemo::Ship::WeldCutClassId);
+            ADD_FAILURE() << "converted";
+        } catch (Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 3685083);
+            EXPECT_NE(std::string(e.what()).find(c.check), std::string::npos) << e.what();
+            e.Acknowledge();
+        }
+    }
+}
+
+}  // namespace
