@@ -31,6 +31,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
 #include "vemo/csys.h"
+#include "vemo/datum.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
@@ -218,9 +219,10 @@ TEST_F(CuttingOutput, OnePlateIsOneValidFileInPlateCoordinates) {
     EXPECT_NE(cuttingFxFile(XmlPath()).find("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""),
               std::string::npos);
     EXPECT_NE(XML_ask_attribute(root, "xsi:schemaLocation").find(" rarevire_xml_out.xsd"), std::string::npos);
-    EXPECT_EQ(cuttingFxText(root, "Units").empty() ? cuttingFxText(cuttingFxChildren(root, "Property").front(), "Value")
-                                                   : "",
-              "millimeters");
+    // The root part's Property copy follows its Part.
+    const std::vector<XML_node_t> rootProperties = cuttingFxChildren(root, "Property");
+    ASSERT_EQ(rootProperties.size(), 1u);
+    EXPECT_EQ(cuttingFxText(rootProperties.front(), "Value"), "millimeters");
 
     XML_node_t part = cuttingFxChildren(root, "Part").front();
     const std::vector<XML_node_t> loops = cuttingFxChildren(part, "Loop");
@@ -479,7 +481,8 @@ TEST_F(CuttingCurves, ApproximationRecords) {
         CURVE_ask_interval(curve, r.interval.value);
         return r;
     };
-    const tag_t matrix = CSYS_create((const double[3]){0, 0, 0}, (const double[3]){1, 0, 0}, (const double[3]){0, 1, 0});
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const tag_t matrix = ES_create_matrix_in_part(m_part, rows);
     const double origin[3] = {0, 0, 0};
     // A full circle of radius 50: two half circles.
     const std::vector<MO::Segment> circle = MO::Approximate(ref(CURVE_create_arc(matrix, origin, 50, 0, 2 * M_PI)));

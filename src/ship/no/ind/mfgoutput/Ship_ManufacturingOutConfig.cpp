@@ -262,7 +262,7 @@ void FillLevel(const char* level, bool firstIsPart, const std::vector<tag_t>& ob
                     std::string text;
                     const bool isPart = i == 0 && firstIsPart;
                     if (isPart) {
-                        PART_part* part = PART_ask_part_of_object(objects[0]);
+                        auto* part = static_cast<PART_part*>(TAG_ask_pointer_of_tag(objects[0]));
                         if (!part || !PART_is_fully_loaded(part)) continue;
                     }
                     if (!objects[i] || !configAttributeText(objects[i], isPart, title, &text)) continue;
