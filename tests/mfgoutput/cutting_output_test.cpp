@@ -468,6 +468,59 @@ TEST(CuttingTables, ClockwiseFlagAndCollinearPoints) {
 
 class CuttingCurves : public CuttingOutput {};
 
+// Filling and resetting Values level by level, on two curves of the work
+// part and the run's dynamic values.
+TEST_F(CuttingCurves, FillLevelThenDynamicValueAndResetOfItsLevelOnly) {
+    MO::ResetState();
+    const fs::path config = m_dir / "levels.xml";
+    std::ofstream(config) << "<C><Property destination=\"Part\">"
+                             "<Value name=\"a\" orvoattribute=\"GRADE\"/>"
+                             "<Value name=\"both\" orvoattribute=\"GRADE\" orvodynamic=\"PlateSide\"/>"
+                             "<Value name=\"n\" orvoattribute=\"COUNT\"/>"
+                             "<Value name=\"fixed\">kept</Value></Property>"
+                             "<Directive name=\"XMLFileName\"><Value orvoattribute=\"GRADE\"/><Value>.xml</Value></Directive>"
+                             "<Directive name=\"RealFormat\"><Value orvoattribute=\"GRADE\"/></Directive></C>";
+    MO::ParseConfiguration(config.string());
+    MO::LoadDirectives(true);
+    const tag_t first = cuttingFxLine(0, 0, 10, 0, nullptr), second = cuttingFxLine(0, 0, 0, 10, nullptr);
+    cuttingFxString(first, "GRADE", "A");
+    cuttingFxString(second, "GRADE", "AH36");
+    Attr::SetUserAttribute(second, "", "COUNT", Attr::Value(7));
+    MO::State().dynamic[MO::DynPlateSide] = "Cutting";
+    MO::FillLevel("marking_level", false, {first, second});
+    auto values = [] {
+        std::vector<std::string> out;
+        XML_node_t p = XML_find_elements_by_tag_name(XML_ask_document_node(MO::State().config), "Property").front();
+        for (XML_node_t v : XML_find_elements_by_tag_name(p, "Value")) out.push_back(XML_ask_text(v));
+        return out;
+    };
+    // The last object that has the attribute wins; the dynamic value comes
+    // after the attribute; integers through IntegerFormat.
+    EXPECT_EQ(values(), (std::vector<std::string>{"AH36", "Cutting", " 7", "kept"}));
+    // First-group directives are reloaded after the fill; the second group
+    // is never filled.
+    EXPECT_EQ(MO::State().xmlFileName, "AH36.xml");
+    EXPECT_EQ(MO::State().realFormat, " %.5f");
+    // A reset of another level leaves them; of their level clears them.
+    MO::ResetLevel("part_level");
+    EXPECT_EQ(values()[0], "AH36");
+    MO::ResetLevel("marking_level");
+    EXPECT_EQ(values(), (std::vector<std::string>{"", "", "", "kept"}));
+    EXPECT_EQ(MO::State().xmlFileName, "AH36.xml") << "until the next fill reloads it";
+    MO::FillLevel("part_level", false, {first});
+    EXPECT_EQ(MO::State().xmlFileName, "A.xml");
+    // A logical attribute cannot be written as a value.
+    Attr::SetUserAttribute(first, "", "COUNT", Attr::Value::Boolean(true));
+    try {
+        MO::FillLevel("curve_level", false, {first});
+        ADD_FAILURE() << "a logical attribute was filled";
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        EXPECT_EQ(e.askCode(), ATTR_ERR_UNEXPECTED_TYPE);
+    }
+    MO::ResetState();
+}
+
 // Records of the approximation with an algorithm other than the host's
 // simplification, on curves of the work part.
 TEST_F(CuttingCurves, ApproximationRecords) {
