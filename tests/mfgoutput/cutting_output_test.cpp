@@ -53,7 +53,13 @@ namespace {
 
 const char kCuttingFxXsd[] = KEELFORM_FIXTURES "/cutting/cutting_output.xsd";
 const char kCuttingFxConfig[] = KEELFORM_FIXTURES "/cutting/cutting_config.xml";
-const double kCuttingFxMm = 0.001;
+// The marking-line names the fixture's curves carry; the classification
+// reads them once per process, so they are set before any test runs.
+const bool kCuttingFxNames = [] {
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Name", "markingLine");
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Name", "markingLineSymbol");
+    return true;
+}();
 
 void cuttingFxString(tag_t object, const char* title, const char* value) {
     Attr::SetUserAttribute(object, "", title, Attr::Value(UString(value)));
@@ -118,12 +124,8 @@ std::string cuttingFxFile(const fs::path& path) {
 
 class CuttingOutput : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // Curves are typed by their marking-line names directly.
-        PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Name", "markingLine");
-        PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Name", "markingLineSymbol");
-    }
     void SetUp() override {
+        ASSERT_TRUE(kCuttingFxNames);
         KEELFORM_init_zanqkun();
         PART_close_all();
         m_dir = fs::path(::testing::TempDir()) /

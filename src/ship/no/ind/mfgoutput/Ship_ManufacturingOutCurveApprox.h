@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vemo/kernel_types.h"
+#include "ship/no/ind/core/ship_export.h"
 #include "vemo/types.h"
 #include "vemo/xml_edit.h"
 
@@ -35,27 +36,27 @@ struct CurveRef {
 enum { kCollinear = -666 };
 
 // The records of the curve with the run's settings; empty on failure.
-std::vector<Segment> Approximate(const CurveRef& curve);
+KEELFORM_EXPORT std::vector<Segment> Approximate(const CurveRef& curve);
 // The circle through three points: 0 with its centre and unit normal, or
 // kCollinear when the points are collinear within the length tolerance.
-int CircleThrough(const double start[3], const double mid[3], const double end[3], double centre[3],
+KEELFORM_EXPORT int CircleThrough(const double start[3], const double mid[3], const double end[3], double centre[3],
                   double normal[3]);
 // "1" when the arc from start (through mid) to end runs clockwise in the
 // plate's X-Y coordinates, else "0"; inputs in plate coordinates.
-const char* ClockwiseFlag(const double start[2], const double mid[2], const double end[2], const double centre[2]);
+KEELFORM_EXPORT const char* ClockwiseFlag(const double start[2], const double mid[2], const double end[2], const double centre[2]);
 // How many pieces an arc of the sweep is written in (maxarcangle rounding).
-int ArcPieces(double sweep, double maxArcAngle);
+KEELFORM_EXPORT int ArcPieces(double sweep, double maxArcAngle);
 // Writes the curve under the element by the run's algorithm: lines and arcs
 // as they are and other curves through the host's simplification, or the
 // records of Approximate. False when nothing was written.
-bool WriteCurve(XML_node_t element, const CurveRef& curve, bool isMarking);
+KEELFORM_EXPORT bool WriteCurve(XML_node_t element, const CurveRef& curve, bool isMarking);
 // Writes records forward (first to last) or backwards (last to first, each
 // from its end to its start).
-void WriteSegments(XML_node_t element, const CurveRef& curve, bool isMarking, bool forward,
+KEELFORM_EXPORT void WriteSegments(XML_node_t element, const CurveRef& curve, bool isMarking, bool forward,
                    const std::vector<Segment>& segments);
 // The host edge of the run's solid body nearest to the position (part
 // units) within the distance tolerance; 0 when none.
-tag_t SolidEdgeNear(const double position[3]);
+KEELFORM_EXPORT tag_t SolidEdgeNear(const double position[3]);
 
 }  // namespace MfgOut
 }  // namespace Ship

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vemo/spreadsheet_append.h"
+#include "ship/no/ind/core/ship_export.h"
 #include "vemo/types.h"
 #include "vemo/xml_edit.h"
 
@@ -110,10 +111,10 @@ struct RunState {
     double lengthTolerance = 1e-6;
 };
 
-RunState& State();
+KEELFORM_EXPORT RunState& State();
 // Releases what the record holds (documents, spreadsheet unsaved, kernel
 // sheets) and puts every setting back to its value at the start of a run.
-void ResetState();
+KEELFORM_EXPORT void ResetState();
 
 // The run's log: the system log line "SHIP MANUFACTURING XML OUTPUT: ..." and
 // the listing window, formatted by the message's code ("  %s: %d." or
