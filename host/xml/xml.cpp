@@ -173,6 +173,17 @@ std::string XML_ask_attribute(XML_node_t element, const char* name) {
     xmlChar* value = xmlGetProp(e, xc(name));
     std::string out = value ? reinterpret_cast<const char*>(value) : "";
     xmlFree(value);
+    if (value) return out;
+    // An attribute in a namespace, asked for by its written name
+    // ("xsi:schemaLocation"), as the DOM's getAttribute finds it.
+    for (xmlAttrPtr a = e->properties; a; a = a->next) {
+        if (!a->ns || !a->ns->prefix) continue;
+        if (std::string(cc(a->ns->prefix)) + ":" + cc(a->name) != name) continue;
+        xmlChar* v = xmlNodeListGetString(e->doc, a->children, 1);
+        out = v ? cc(v) : "";
+        xmlFree(v);
+        return out;
+    }
     return out;
 }
 
@@ -341,6 +352,10 @@ std::string XML_ask_node_name(XML_node_t node) {
         case XML_CDATA_SECTION_NODE: return "#cdata-section";
         case XML_COMMENT_NODE: return "#comment";
         case XML_DOCUMENT_NODE: return "#document";
+        case XML_ELEMENT_NODE:
+            // The tag name as written: with its namespace prefix.
+            if (n->ns && n->ns->prefix && n->name) return std::string(cc(n->ns->prefix)) + ":" + cc(n->name);
+            return n->name ? cc(n->name) : "";
         default: return n->name ? cc(n->name) : "";
     }
 }
