@@ -405,6 +405,44 @@ TEST_F(CuttingOutput, BadInputEndsTheRunAfterTheCleanUp) {
     EXPECT_FALSE(BASE_LISTWIN_is_open());
 }
 
+// The plate system decides the coordinates: a cutting face marked on the
+// side the plate's Z points away from mirrors the system (Y keeps its
+// sign on the plate); unmarked, the face the Z points out of is cut.
+TEST_F(CuttingOutput, CuttingSideAndMirroredSystems) {
+    struct Case {
+        double yAxis;
+        bool markTop;
+        const char* side;
+        double ySign;
+    };
+    for (const Case& c : {Case{1, false, "Default", 1}, Case{-1, true, "True", 1}, Case{-1, false, "Default", -1}}) {
+        PART_close_all();
+        m_part = PlateFx::NewPart((m_dir / "P-1.prt").string());
+        CONTEXT_set_user_root_part(m_part);
+        const tag_t plate = cuttingFxPlate();
+        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, c.yAxis, 0};
+        cuttingFxString(CSYS_create(o, x, y), "MK_TYPE", "plate coordinate system");
+        cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+        if (c.markTop) cuttingFxString(PlateFx::FaceFacing(plate, 0, 0, 1), "MK_SIDE", "cuttingSide");
+        PART_save(m_part);
+        fs::remove(XmlPath());
+        ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+        XML_document_t doc = nullptr;
+        ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+        XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
+        const std::vector<XML_node_t> values = cuttingFxChildren(cuttingFxChildren(part, "Property").front(), "Value");
+        EXPECT_EQ(XML_ask_text(values[1]), c.side) << c.yAxis << c.markTop;
+        double ymin = 1e9, ymax = -1e9;
+        for (XML_node_t line : cuttingFxChildren(cuttingFxChildren(part, "Loop").front(), "Line")) {
+            ymin = std::min(ymin, cuttingFxCoord(line, "StartPoint", "Y"));
+            ymax = std::max(ymax, cuttingFxCoord(line, "StartPoint", "Y"));
+        }
+        EXPECT_DOUBLE_EQ(c.ySign > 0 ? ymax : -ymin, 500.0) << c.yAxis << c.markTop;
+        EXPECT_DOUBLE_EQ(c.ySign > 0 ? ymin : -ymax, 0.0) << c.yAxis << c.markTop;
+        XML_free_document(doc);
+    }
+}
+
 // --- tables ------------------------------------------------------------------------
 
 TEST(CuttingTables, FormatsTranslationsAndArcPieces) {
