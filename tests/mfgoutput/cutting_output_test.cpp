@@ -39,6 +39,7 @@
 #include "vemo/listwin.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
+#include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/spreadsheet_append.h"
@@ -441,6 +442,43 @@ TEST_F(CuttingOutput, CuttingSideAndMirroredSystems) {
         EXPECT_DOUBLE_EQ(c.ySign > 0 ? ymin : -ymax, 0.0) << c.yAxis << c.markTop;
         XML_free_document(doc);
     }
+}
+
+// The flat-solid layer filters the root part's bodies only: a component's
+// plate is written wherever it lies; two bodies of one part make one file.
+TEST_F(CuttingOutput, TheFlatSolidLayerFiltersTheRootPartOnly) {
+    const char* folder = std::getenv("RAREVIRE_CONFIG_DIR");
+    ASSERT_TRUE(folder && *folder);
+    std::ofstream(fs::path(folder) / "rarevire_manufacturing_config.dat", std::ios::app) << "FLAT_SOLID_LAYER 61\n";
+    PART_close_all();
+    m_part = PlateFx::NewPart((m_dir / "ASSY.prt").string());
+    cuttingFxPlate();
+    cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+    PART_part* component = PlateFx::NewPart((m_dir / "P-2.prt").string());
+    const tag_t first = cuttingFxPlate(), second = cuttingFxPlate();
+    cuttingFxString(OM_ask_object_tag(component), "PART_SECTIONNO", "sec12");
+    const double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const tag_t both[2] = {first, second};
+    REFSET_add_members(PART_create_ref_set(component, "BODY", origin, axes), 2, both);
+    PART_save(component);
+    CONTEXT_set_work_part(m_part);
+    const double placement[16] = {1, 0, 0, 0, 0, 1, 0, 2000, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t occurrence = 0;
+    ASSERT_EQ(ASSY_add_part_to_assembly(m_part, component, "P2", "BODY", -1, placement, &occurrence), 0);
+    CONTEXT_set_user_root_part(m_part);
+    PART_save(m_part);
+    ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+    std::string listing;
+    for (const std::string& line : ListWin::AskLines()) listing += line + "\n";
+    ASSERT_TRUE(fs::exists(m_dir / "out" / "sec12")) << listing;
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(m_dir / "out" / "sec12")) written.push_back(entry.path().filename());
+    EXPECT_EQ(written, std::vector<std::string>{"P-2.prt.xml"});
+    KRU_sheet_table_t* table = nullptr;
+    ASSERT_EQ(KRU_read_spreadsheet((Summary() + "::Sheet1").c_str(), &table), 0);
+    EXPECT_EQ(table->n_rows, 2);
+    TOOLING_SHEET_release_memo(table);
+    ManPrepFx::WriteConfig(folder);
 }
 
 // --- tables ------------------------------------------------------------------------
