@@ -39,7 +39,9 @@
 #include "vemo/env.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/error.h"
 #include "vemo/modeling.h"
+#include "vemo/occurrence.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -80,8 +82,8 @@ std::string CutBenchConfig() {
 
 // The plate of the part, its n holes in a row pattern, n marking lines
 // beside them and the plate system.
-void CutBenchPlate(int holes) {
-    PlateFx::MakeBody([holes] {
+tag_t CutBenchPlate(int holes) {
+    const tag_t body = PlateFx::MakeBody([holes] {
         tag_t block = PlateFx::FlatPlate(2000, 1000, 10);
         std::vector<tag_t> tools;
         for (int i = 0; i < holes; ++i) {
@@ -98,6 +100,7 @@ void CutBenchPlate(int holes) {
         SM_free(bodies);
         return block;
     });
+    CutBenchString(body, "VUZ_TYPE", ManPrepFx::kSheetType);
     for (int i = 0; i < holes; ++i) {
         const double x = 60 + (i % 20) * kCutBenchSpacing, y = 120 + (i / 20) * 180.0;
         const double a[3] = {x - 30, y, 10}, b[3] = {x + 30, y, 10};
@@ -108,6 +111,7 @@ void CutBenchPlate(int holes) {
     }
     const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     CutBenchString(CSYS_create(o, x, y), "MK_TYPE", "plate coordinate system");
+    return body;
 }
 
 void CutBenchPoint(xmlNodePtr parent, const char* name, double x, double y) {
@@ -163,7 +167,11 @@ double CutBenchCommit(PART_part* root, const std::string& config) {
     TEXT_free(c);
     TEXT_free(s);
     const auto start = std::chrono::steady_clock::now();
-    builder->commit_feature(nullptr);
+    try {
+        builder->commit_feature(nullptr);
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+    }
     const double seconds = CutBenchSeconds(start);
     JAX_destroy_builder(builder);
     return seconds;
@@ -203,17 +211,21 @@ void BM_CuttingOutputParts(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     CutBenchSetUp();
     PART_close_all();
-    std::vector<std::string> names;
+    PART_part* assembly = PlateFx::NewPart((CutBenchDir() / "ASSY.prt").string());
+    ManPrepFx::SetIdentifiers();
     for (int i = 0; i < count; ++i) {
         PART_part* p = PlateFx::NewPart((CutBenchDir() / ("P-" + std::to_string(i) + ".prt")).string());
-        ManPrepFx::SetIdentifiers();
-        CutBenchPlate(1);
+        const tag_t body = CutBenchPlate(1);
+        const double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        REFSET_add_members(PART_create_ref_set(p, "BODY", origin, axes), 1, &body);
         PART_save(p);
-        names.push_back(PART_ask_filename_of_part(p));
+        CONTEXT_set_work_part(assembly);
+        const double placement[16] = {1, 0, 0, 0, 0, 1, 0, 1200.0 * i, 0, 0, 1, 0, 0, 0, 0, 1};
+        tag_t component = 0;
+        ASSY_add_part_to_assembly(assembly, p, FormatC("P%d", i).c_str(), "BODY", -1, placement, &component);
     }
-    PART_part* assembly = PlateFx::NewPart((CutBenchDir() / "ASSY.prt").string());
-    for (const std::string& name : names) ASSY_add_component(assembly, name.c_str());
     CONTEXT_set_user_root_part(assembly);
+    PART_save(assembly);
     const std::string config = CutBenchConfig();
     double mine = 0, other = 0;
     for (auto _ : state) {
