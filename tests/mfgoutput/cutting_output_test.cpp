@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "manprep_fixtures.h"
 #include "plate_fixtures.h"
 #include "ship/no/ind/ShipJA_ManufacturingOutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutConfig.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCurveApprox.h"
@@ -34,6 +36,7 @@
 #include "vemo/datum.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/listwin.h"
@@ -85,12 +88,18 @@ tag_t cuttingFxPlate() {
     return body;
 }
 
-tag_t cuttingFxLine(double x0, double y0, double x1, double y1, const char* type) {
-    const double a[3] = {x0, y0, 10}, b[3] = {x1, y1, 10};
+tag_t cuttingFxLine(double x0, double y0, double x1, double y1, const char* type, double z = 10) {
+    const double a[3] = {x0, y0, z}, b[3] = {x1, y1, z};
     const tag_t line = CURVE_create_line(a, b);
     if (type) cuttingFxString(line, "MK_TYPE", type);
     return line;
 }
+
+struct CuttingFxBuilderDeleter2 {
+    void operator()(ShipJA::PlatePreparationBuilder* b) const {
+        if (b) JAX_destroy_builder(b);
+    }
+};
 
 struct CuttingFxBuilderDeleter {
     void operator()(ShipJA::ManufacturingOutBuilder* b) const {
@@ -478,6 +487,51 @@ TEST_F(CuttingOutput, TheFlatSolidLayerFiltersTheRootPartOnly) {
     ASSERT_EQ(KRU_read_spreadsheet((Summary() + "::Sheet1").c_str(), &table), 0);
     EXPECT_EQ(table->n_rows, 2);
     TOOLING_SHEET_release_memo(table);
+    ManPrepFx::WriteConfig(folder);
+}
+
+// A plate prepared with shrink factors: its flat body is grown, and the
+// markings drawn on the design plate are grown with it.
+TEST_F(CuttingOutput, ShrinkFactorsScaleTheMarkingsLikeTheContour) {
+    const char* folder = std::getenv("RAREVIRE_CONFIG_DIR");
+    ASSERT_TRUE(folder && *folder);
+    std::ofstream(fs::path(folder) / "rarevire_manufacturing_config.dat", std::ios::app) << "FLAT_SOLID_LAYER 61\n";
+    ManPrepFx::FlatPlate(1000, 500, 10);
+    cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+    // One line on each face: only the one on the cut face is a marking.
+    for (double z : {0.0, 10.0}) cuttingFxString(cuttingFxLine(100, 100, 900, 100, "ReferenceLine", z), "MK_SOURCE", "FR5");
+    {
+        std::unique_ptr<ShipJA::PlatePreparationBuilder, CuttingFxBuilderDeleter2> builder(
+            ShipJA::PlatePreparationBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr));
+        EXP_edit_exp(OM_ask_object_tag(m_part), builder->LengthFactor(), "1.001");
+        EXP_edit_exp(OM_ask_object_tag(m_part), builder->WidthFactor(), "1.002");
+        builder->SetAllPartNames({PART_ask_filename_of_part(m_part)});
+        FEATURE_RECORD* record = nullptr;
+        ASSERT_EQ(builder->commit_feature(&record), 0);
+    }
+    PART_save(m_part);
+    ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+    XML_document_t doc = nullptr;
+    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+    XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
+    std::vector<double> xs, ys;
+    for (XML_node_t line : cuttingFxChildren(cuttingFxChildren(part, "Loop").front(), "Line")) {
+        xs.push_back(cuttingFxCoord(line, "StartPoint", "X"));
+        ys.push_back(cuttingFxCoord(line, "StartPoint", "Y"));
+    }
+    ASSERT_EQ(xs.size(), 4u);
+    EXPECT_NEAR(*std::max_element(xs.begin(), xs.end()) - *std::min_element(xs.begin(), xs.end()), 1001.0, 1e-4);
+    EXPECT_NEAR(*std::max_element(ys.begin(), ys.end()) - *std::min_element(ys.begin(), ys.end()), 501.0, 1e-4);
+    const std::vector<XML_node_t> markings = cuttingFxChildren(part, "Marking");
+    ASSERT_EQ(markings.size(), 1u);
+    XML_node_t line = cuttingFxChildren(markings[0], "Line").front();
+    const double dx = cuttingFxCoord(line, "EndPoint", "X") - cuttingFxCoord(line, "StartPoint", "X");
+    EXPECT_NEAR(std::fabs(dx), 800.8, 1e-4);
+    // Its place grows with the plate too: 100 from the edge becomes 100.1.
+    const double xmin = *std::min_element(xs.begin(), xs.end());
+    EXPECT_NEAR(std::min(cuttingFxCoord(line, "StartPoint", "X"), cuttingFxCoord(line, "EndPoint", "X")) - xmin, 100.1,
+                1e-4);
+    XML_free_document(doc);
     ManPrepFx::WriteConfig(folder);
 }
 
