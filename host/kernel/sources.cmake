@@ -27,6 +27,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_section.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_sheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_simplify.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_laminar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_sweep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_topology.cpp

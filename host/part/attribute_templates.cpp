@@ -1,6 +1,7 @@
 // Attribute templates of ship objects read from their template file, and
 // the units a part knows.
 #include "vemo/attr_templates.h"
+#include "vemo/attr_value_errors.h"
 
 #include <sys/stat.h>
 
@@ -71,6 +72,7 @@ std::string templatePath() {
 }
 
 const ERROR_table_entry_s kTemplateErrors[] = {
+    {ATTR_ERR_UNEXPECTED_TYPE, "unexpected attribute value type %d"},
     {ATTR_ERR_UNKNOWN_UNIT, "The unit of the attribute is not known in the part."},
     {ATTR_ERR_BAD_TEMPLATE, "A line of the attribute template file describes no attribute."},
     {0, nullptr}};

@@ -3,7 +3,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/data_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xlsx_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xls_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/xlsx_writer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/xlsx_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_append.cpp)
 
 # xlsx is read through liborcus's import interface only: our own factory
 # receives the cells. Its document model would need Boost and ixion headers

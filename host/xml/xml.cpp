@@ -1,11 +1,13 @@
 // The XML service on libxml2. Documents and nodes handed out are libxml2's
 // own objects behind opaque handles, so a walk costs no copies.
 #include "vemo/xml.h"
+#include "vemo/xml_edit.h"
 
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +102,8 @@ const ERROR_table_entry_s kXmlErrors[] = {
     {XML_ERR_WRITE, "The XML document cannot be written"},
     {XML_ERR_BAD_NAME, "Not a valid XML element name"},
     {XML_ERR_NULL, "No XML document or node"},
+    {XML_ERR_INVALID, "The XML document does not follow its schema"},
+    {XML_ERR_SCHEMA, "The XML schema cannot be read"},
     {0, nullptr},
 };
 struct XmlRegistrar {
@@ -169,6 +173,17 @@ std::string XML_ask_attribute(XML_node_t element, const char* name) {
     xmlChar* value = xmlGetProp(e, xc(name));
     std::string out = value ? reinterpret_cast<const char*>(value) : "";
     xmlFree(value);
+    if (value) return out;
+    // An attribute in a namespace, asked for by its written name
+    // ("xsi:schemaLocation"), as the DOM's getAttribute finds it.
+    for (xmlAttrPtr a = e->properties; a; a = a->next) {
+        if (!a->ns || !a->ns->prefix) continue;
+        if (std::string(cc(a->ns->prefix)) + ":" + cc(a->name) != name) continue;
+        xmlChar* v = xmlNodeListGetString(e->doc, a->children, 1);
+        out = v ? cc(v) : "";
+        xmlFree(v);
+        return out;
+    }
     return out;
 }
 
@@ -337,6 +352,10 @@ std::string XML_ask_node_name(XML_node_t node) {
         case XML_CDATA_SECTION_NODE: return "#cdata-section";
         case XML_COMMENT_NODE: return "#comment";
         case XML_DOCUMENT_NODE: return "#document";
+        case XML_ELEMENT_NODE:
+            // The tag name as written: with its namespace prefix.
+            if (n->ns && n->ns->prefix && n->name) return std::string(cc(n->ns->prefix)) + ":" + cc(n->name);
+            return n->name ? cc(n->name) : "";
         default: return n->name ? cc(n->name) : "";
     }
 }
@@ -351,4 +370,112 @@ std::string XML_ask_node_value(XML_node_t node) {
         case XML_PI_NODE: return n->content ? cc(n->content) : "";
         default: return "";
     }
+}
+
+// --- Namespaces, copies, edits, validation --------------------------------------------
+
+XML_document_t XML_create_document_ns(const char* prefix, const char* localName, const char* uri,
+                                      const char* encoding) {
+    XML_initialize();
+    requireName(localName);
+    if (!prefix || !*prefix || !uri) ERROR_raise(kXmlSource, __LINE__, XML_ERR_NULL, "No namespace prefix or name");
+    requireName(prefix);
+    xmlDocPtr doc = xmlNewDoc(xc("1.0"));
+    doc->encoding = xmlStrdup(xc(encoding ? encoding : "UTF-8"));
+    xmlNodePtr root = xmlNewDocNode(doc, nullptr, xc(localName), nullptr);
+    xmlDocSetRootElement(doc, root);
+    xmlSetNs(root, xmlNewNs(root, xc(uri), xc(prefix)));
+    return reinterpret_cast<XML_document_t>(doc);
+}
+
+void XML_declare_namespace(XML_node_t element, const char* prefix, const char* uri) {
+    if (!element || !prefix || !uri) ERROR_raise(kXmlSource, __LINE__, XML_ERR_NULL, "No element or namespace");
+    requireName(prefix);
+    // xmlNewNs refuses (null) a prefix the element declares already.
+    xmlNewNs(nodeOf(element), xc(uri), xc(prefix));
+}
+
+void XML_set_attribute_ns(XML_node_t element, const char* prefix, const char* name, const char* value) {
+    if (!element || !prefix || !name) ERROR_raise(kXmlSource, __LINE__, XML_ERR_NULL, "No element or attribute");
+    requireName(name);
+    xmlNodePtr e = nodeOf(element);
+    xmlNsPtr ns = xmlSearchNs(e->doc, e, xc(prefix));
+    if (!ns) ERROR_raisef(kXmlSource, __LINE__, XML_ERR_BAD_NAME, "The prefix \"%s\" is not declared", prefix);
+    xmlSetNsProp(e, ns, xc(name), xc(value ? value : ""));
+}
+
+XML_node_t XML_import_node(XML_document_t doc, XML_node_t node) {
+    requireDoc(doc, __LINE__);
+    if (!node) ERROR_raise(kXmlSource, __LINE__, XML_ERR_NULL, "No node to copy");
+    // 1: recursive, with attributes and namespaces.
+    return handleOf(xmlDocCopyNode(nodeOf(node), docOf(doc), 1));
+}
+
+bool XML_remove_attribute(XML_node_t element, const char* name) {
+    if (!element || !name) return false;
+    xmlNodePtr e = nodeOf(element);
+    if (e->type != XML_ELEMENT_NODE) return false;
+    // An attribute written with a prefix is kept under its local name.
+    if (xmlHasProp(e, xc(name))) return xmlUnsetProp(e, xc(name)) == 0;
+    for (xmlAttrPtr a = e->properties; a; a = a->next) {
+        std::string qualified = a->ns && a->ns->prefix ? std::string(cc(a->ns->prefix)) + ":" + cc(a->name) : cc(a->name);
+        if (qualified == name) {
+            xmlRemoveProp(a);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string XML_ask_text(XML_node_t element) {
+    std::string text;
+    if (!element) return text;
+    for (xmlNodePtr c = nodeOf(element)->children; c; c = c->next)
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) text += cc(c->content);
+    return text;
+}
+
+void XML_set_text(XML_node_t element, const char* text) {
+    if (!element) ERROR_raise(kXmlSource, __LINE__, XML_ERR_NULL, "No element");
+    xmlNodePtr e = nodeOf(element);
+    for (xmlNodePtr c = e->children; c;) {
+        xmlNodePtr next = c->next;
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+        }
+        c = next;
+    }
+    if (text && *text) xmlAddChild(e, xmlNewDocText(e->doc, xc(text)));
+}
+
+namespace {
+// The first message of a schema run, kept with its line.
+void keepSchemaError(void* context, xmlErrorPtr error) {
+    auto* first = static_cast<std::string*>(context);
+    if (!first->empty() || !error || !error->message) return;
+    *first = std::string("line ") + std::to_string(error->line) + ": " + error->message;
+    while (!first->empty() && (first->back() == '\n' || first->back() == ' ')) first->pop_back();
+}
+}  // namespace
+
+int XML_validate_document(XML_document_t doc, const char* schemaPath) {
+    XML_initialize();
+    if (!doc || !schemaPath) return fail(XML_ERR_NULL, "No document or no schema");
+    std::string first;
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath);
+    if (!parser) return fail(XML_ERR_SCHEMA, std::string("Cannot read the schema ") + schemaPath);
+    xmlSchemaSetParserStructuredErrors(parser, keepSchemaError, &first);
+    xmlSchemaPtr schema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (!schema) return fail(XML_ERR_SCHEMA, std::string("Cannot read the schema ") + schemaPath + ": " + first);
+    int rc = -1;
+    if (xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema)) {
+        xmlSchemaSetValidStructuredErrors(valid, keepSchemaError, &first);
+        rc = xmlSchemaValidateDoc(valid, docOf(doc));
+        xmlSchemaFreeValidCtxt(valid);
+    }
+    xmlSchemaFree(schema);
+    if (rc != 0) return fail(XML_ERR_INVALID, first.empty() ? "The document is not valid" : first);
+    return 0;
 }

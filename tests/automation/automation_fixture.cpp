@@ -87,6 +87,7 @@
 #include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShellExpansion_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileListBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ManufacturingOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TraceLinesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TraceLines_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipSectionBuilder_SchemaRegistrant.h"
@@ -531,6 +532,8 @@ Made MakeObject(const std::string& cls) {
     }
     if (cls == "Features.ShipDesign.TraceLinesBuilder") o = ShipJA::TraceLinesBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ProfileListBuilder") o = ShipJA::ProfileListBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ManufacturingOutBuilder")
+        o = ShipJA::ManufacturingOutBuilderFactory::Create(cm, nullptr);
     // Feature classes stand for records of their parameters.
     FEATURE_RECORD* record = nullptr;
     if (cls == "Features.ShipDesign.MainDimensions") CM_create_frec(cm, Ship::MainDimensionsClassId, &record);
@@ -548,8 +551,10 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShellExpansion") CM_create_frec(cm, Ship::ShellExpansionClassId, &record);
     if (cls == "Features.ShipDesign.TraceLines") CM_create_frec(cm, Ship::TraceLinesClassId, &record);
-    // The profile list makes no feature of its own: any record stands for one.
+    // The profile list and the cutting output make no feature of their own:
+    // any record stands for one.
     if (cls == "Features.ShipDesign.ProfileList") record = ShipTest::MakeTestFeature(cm, "100");
+    if (cls == "Features.ShipDesign.ManufacturingOut") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.RollingLine") CM_create_frec(cm, Ship::RollingLineClassId, &record);
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);

@@ -31,6 +31,7 @@
 #include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ManufacturingOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
@@ -423,6 +424,10 @@ int JAX_FEATURE_create_ship_attribute_holder(tag_t object, tag_t* builder) {
 
 int JAX_FEATURE_create_frame_bar_out_builder(tag_t object, tag_t frameBarOut, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::FrameBarOutBuilderFactory>(object, frameBarOut, builder);
+}
+
+int JAX_FEATURE_create_manufacturing_out_builder(tag_t object, tag_t manufacturingOut, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::ManufacturingOutBuilderFactory>(object, manufacturingOut, builder);
 }
 
 int JAX_FEATURE_create_ship_container_builder(tag_t object, tag_t* builder) {

@@ -1,0 +1,62 @@
+// The cutting output's configuration: an XML file of `Directive` elements
+// (file names, texts, formats, tolerances, fonts, update policy) and
+// `Property` templates copied into the output, whose `Value`s are filled
+// from attributes and run-time values level by level.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/core/ship_export.h"
+#include "vemo/types.h"
+#include "vemo/xml_edit.h"
+
+namespace Vemo {
+namespace Ship {
+namespace MfgOut {
+
+// Module codes of the configuration.
+enum { kMfgOutConfigNotParsed = 3685077, kMfgOutConfigMissing = 3685078 };
+
+enum Destination { DestRoot, DestPart, DestLoop, DestMarking, DestLabel, DestCurve, DestLine, DestArc, DestTextBlock };
+enum Subtype {
+    SubNone,
+    SubInnerLoop,
+    SubOuterLoop,
+    SubMarkingLine,
+    SubReferenceLine,
+    SubUser,
+    SubNotUser,
+    SubLoopsOnly,
+    SubMarkingOnly
+};
+
+// Parses the file into the run's configuration document; an unparsable
+// file is logged and raises 3685077 with the reader's message.
+KEELFORM_EXPORT void ParseConfiguration(const std::string& path);
+// Reloads the first group of directives; with `all` also the second group
+// (formats, tolerances, fonts, update policy, translations, debug).
+KEELFORM_EXPORT void LoadDirectives(bool all);
+// The concatenated Value texts of the first directive of the name.
+KEELFORM_EXPORT std::string DirectiveValue(const char* name);
+// Fills the Values of the root's Property and first-group Directive
+// children from the objects' attributes (the first object the part when
+// firstIsPart) and the dynamic values; then reloads the first group.
+KEELFORM_EXPORT void FillLevel(const char* level, bool firstIsPart, const std::vector<tag_t>& objects);
+// Clears what FillLevel(level) filled.
+KEELFORM_EXPORT void ResetLevel(const char* level);
+// Appends to the element copies of the Property templates of the
+// destination whose subtype is empty or the given one.
+KEELFORM_EXPORT void CopyProperties(XML_node_t element, Destination destination, Subtype subtype);
+// The word, or its CustomText replacement "(word,replacement)".
+KEELFORM_EXPORT std::string Translate(const std::string& word);
+// Appends the summary sheet's header row (with its column widths) or the
+// current part's row.
+KEELFORM_EXPORT void SpreadsheetLine(bool header);
+// Whether a configured print format holds exactly one conversion of the
+// kind ('f' reals: f, e, g, E, G; 'd' integers: d, i) with only flags,
+// width and precision, and no other conversion ("%%" is a percent sign).
+KEELFORM_EXPORT bool FormatIsSafe(const std::string& format, char kind);
+
+}  // namespace MfgOut
+}  // namespace Ship
+}  // namespace Vemo

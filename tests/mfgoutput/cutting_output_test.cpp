@@ -1,0 +1,701 @@
+// The plate-cutting output on a prepared plate part made in code: a
+// 1000 x 500 x 10 plate with a hole of diameter 100, a marking-line symbol
+// of four curves, a reference line and a user curve. The written file is
+// read back and checked against the schema of the document written for the
+// tests; the summary sheet is read back from its workbook. Also the tables
+// of the configuration and of the curve approximation, and the bad input
+// that ends a run.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "manprep_fixtures.h"
+#include "plate_fixtures.h"
+#include "ship/no/ind/ShipJA_ManufacturingOutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/mfgoutput/Ship_ManufacturingOutConfig.h"
+#include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCurveApprox.h"
+#include "ship/no/ind/mfgoutput/Ship_ManufacturingOutState.h"
+#include "vemo/attr.h"
+#include "vemo/attr_value_errors.h"
+#include "vemo/body_topology.h"
+#include "vemo/builder.h"
+#include "vemo/csys.h"
+#include "vemo/datum.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/listwin.h"
+#include "vemo/modeling.h"
+#include "vemo/om_host.h"
+#include "vemo/occurrence.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/spreadsheet_append.h"
+#include "vemo/text.h"
+#include "vemo/xml_edit.h"
+
+using namespace Vemo;
+namespace fs = std::filesystem;
+namespace MO = Vemo::Ship::MfgOut;
+
+namespace {
+
+const char kCuttingFxXsd[] = KEELFORM_FIXTURES "/cutting/cutting_output.xsd";
+const char kCuttingFxConfig[] = KEELFORM_FIXTURES "/cutting/cutting_config.xml";
+// The marking-line names the fixture's curves carry; the classification
+// reads them once per process, so they are set before any test runs.
+const bool kCuttingFxNames = [] {
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Name", "markingLine");
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Name", "markingLineSymbol");
+    return true;
+}();
+
+void cuttingFxString(tag_t object, const char* title, const char* value) {
+    Attr::SetUserAttribute(object, "", title, Attr::Value(UString(value)));
+}
+
+// The plate 1000 x 500 x 10 with its hole of diameter 100 centred at
+// (250, 250), as a body object of the work part typed as a plate.
+tag_t cuttingFxPlate() {
+    const tag_t body = PlateFx::MakeBody([] {
+        tag_t block = PlateFx::FlatPlate(1000, 500, 10);
+        QG_AXIS2_sf_t frame = {{0.25, 0.25, -0.005}, {0, 0, 1}, {1, 0, 0}};
+        tag_t cylinder = 0;
+        QG_BODY_create_solid_cyl(0.05, 0.02, &frame, &cylinder);
+        QG_BODY_boolean_o_t options{1, QG_boolean_subtract, 0};
+        int n = 0;
+        tag_t* bodies = nullptr;
+        QG_BODY_boolean(block, 1, &cylinder, &options, &n, &bodies, nullptr, nullptr);
+        SM_free(bodies);
+        return block;
+    });
+    cuttingFxString(body, "VUZ_TYPE", ManPrepFx::kSheetType);
+    return body;
+}
+
+tag_t cuttingFxLine(double x0, double y0, double x1, double y1, const char* type, double z = 10) {
+    const double a[3] = {x0, y0, z}, b[3] = {x1, y1, z};
+    const tag_t line = CURVE_create_line(a, b);
+    if (type) cuttingFxString(line, "MK_TYPE", type);
+    return line;
+}
+
+struct CuttingFxBuilderDeleter2 {
+    void operator()(ShipJA::PlatePreparationBuilder* b) const {
+        if (b) JAX_destroy_builder(b);
+    }
+};
+
+struct CuttingFxBuilderDeleter {
+    void operator()(ShipJA::ManufacturingOutBuilder* b) const {
+        if (b) JAX_destroy_builder(b);
+    }
+};
+
+// The text of the first element of the name below the node, "" when none.
+std::string cuttingFxText(XML_node_t node, const char* name) {
+    const std::vector<XML_node_t> found = XML_find_elements_by_tag_name(node, name);
+    return found.empty() ? std::string() : XML_ask_text(found.front());
+}
+
+std::vector<XML_node_t> cuttingFxChildren(XML_node_t node, const char* name) {
+    std::vector<XML_node_t> out;
+    for (XML_node_t c = XML_ask_first_child(node); c; c = XML_ask_next_sibling(c))
+        if (XML_ask_node_type(c) == XML_NODE_ELEMENT && XML_ask_node_name(c) == name) out.push_back(c);
+    return out;
+}
+
+double cuttingFxCoord(XML_node_t element, const char* point, const char* axis) {
+    const std::vector<XML_node_t> p = cuttingFxChildren(element, point);
+    return p.empty() ? NAN : std::atof(cuttingFxText(p.front(), axis).c_str());
+}
+
+std::string cuttingFxFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class CuttingOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kCuttingFxNames);
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        m_dir = fs::path(::testing::TempDir()) /
+                ("cutting_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "out");
+        const char* config = std::getenv("RAREVIRE_CONFIG_DIR");
+        ManPrepFx::WriteConfig(config && *config ? config : (m_dir / "config").string());
+        ManPrepFx::SetIdentifiers();
+        m_path = (m_dir / "P-1.prt").string();
+        m_part = PlateFx::NewPart(m_path);
+        CONTEXT_set_user_root_part(m_part);
+        BASE_LISTWIN_close_device();
+        ListWin::Clear();
+    }
+    void TearDown() override { PART_close_all(); }
+
+    // The prepared plate part of the fixture; the plate system at the
+    // origin, its axes those of the model.
+    void MakeFixture() {
+        m_plate = cuttingFxPlate();
+        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+        cuttingFxString(CSYS_create(o, x, y), "MK_TYPE", "plate coordinate system");
+        const tag_t part = OM_ask_object_tag(m_part);
+        cuttingFxString(part, "PART_SECTIONNO", "sec12");
+        cuttingFxString(part, "PART_MATERIAL", "S235");
+        // The marking-line symbol: a line with three symbol strokes.
+        m_symbol = {cuttingFxLine(580, 100, 600, 100, "markingLineSymbol"),
+                    cuttingFxLine(600, 100, 600, 400, "markingLine"),
+                    cuttingFxLine(600, 400, 620, 400, "markingLineSymbol"),
+                    cuttingFxLine(620, 400, 620, 420, "markingLineSymbol")};
+        for (tag_t c : m_symbol) cuttingFxString(c, "MK_SOURCE", "L100x10");
+        m_reference = cuttingFxLine(800, 50, 800, 450, "ReferenceLine");
+        cuttingFxString(m_reference, "MK_SOURCE", "250 FR12");
+        m_user = cuttingFxLine(100, 400, 200, 400, nullptr);
+        cuttingFxString(m_user, "USER_CURVE", "yes");
+        PART_save(m_part);
+    }
+
+    std::string WriteConfig(const std::string& from, const std::string& to) {
+        std::string text = cuttingFxFile(kCuttingFxConfig);
+        if (!from.empty()) text.replace(text.find(from), from.size(), to);
+        const fs::path path = m_dir / "config.xml";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    // Commits a builder with the two files; 0 or the code raised.
+    int Run(const std::string& config, const std::string& summary) {
+        std::unique_ptr<ShipJA::ManufacturingOutBuilder, CuttingFxBuilderDeleter> builder(
+            ShipJA::ManufacturingOutBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr));
+        TEXT_s* c = TEXT_create(config.c_str());
+        TEXT_s* s = TEXT_create(summary.c_str());
+        builder->SetConfigFile(c);
+        builder->SetOutputFile(s);
+        TEXT_free(c);
+        TEXT_free(s);
+        try {
+            builder->commit_feature(nullptr);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            return e.askCode();
+        }
+        return 0;
+    }
+
+    fs::path XmlPath() const { return m_dir / "out" / "sec12" / "P-1.prt.xml"; }
+    std::string Summary() const { return (m_dir / "out" / "summary.xlsx").string(); }
+
+    fs::path m_dir;
+    std::string m_path;
+    PART_part* m_part = nullptr;
+    tag_t m_plate = 0, m_reference = 0, m_user = 0;
+    std::vector<tag_t> m_symbol;
+};
+
+bool cuttingFxListed(const std::string& text) {
+    for (const std::string& line : ListWin::AskLines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(CuttingOutput, OnePlateIsOneValidFileInPlateCoordinates) {
+    MakeFixture();
+    ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+    ASSERT_TRUE(fs::exists(XmlPath())) << XmlPath();
+    XML_document_t doc = nullptr;
+    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
+    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    XML_node_t root = XML_ask_root(doc);
+    EXPECT_EQ(XML_ask_node_name(root), "orvosdci:RareVireDesignCuttingInterface");
+    EXPECT_NE(cuttingFxFile(XmlPath()).find("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""),
+              std::string::npos);
+    EXPECT_NE(XML_ask_attribute(root, "xsi:schemaLocation").find(" rarevire_xml_out.xsd"), std::string::npos);
+    // The root part's Property copy follows its Part.
+    const std::vector<XML_node_t> rootProperties = cuttingFxChildren(root, "Property");
+    ASSERT_EQ(rootProperties.size(), 1u);
+    EXPECT_EQ(cuttingFxText(rootProperties.front(), "Value"), "millimeters");
+
+    XML_node_t part = cuttingFxChildren(root, "Part").front();
+    const std::vector<XML_node_t> loops = cuttingFxChildren(part, "Loop");
+    ASSERT_EQ(loops.size(), 2u);
+    // The outer loop first: four lines round the plate, in plate
+    // coordinates on the top face (the face the plate's Z points out of).
+    const std::vector<XML_node_t> outer = cuttingFxChildren(loops[0], "Line");
+    ASSERT_EQ(outer.size(), 4u);
+    EXPECT_TRUE(cuttingFxChildren(loops[0], "Arc").empty());
+    double xmax = 0, ymax = 0;
+    for (XML_node_t line : outer) {
+        xmax = std::max(xmax, cuttingFxCoord(line, "StartPoint", "X"));
+        ymax = std::max(ymax, cuttingFxCoord(line, "StartPoint", "Y"));
+    }
+    EXPECT_DOUBLE_EQ(xmax, 1000.0);
+    EXPECT_DOUBLE_EQ(ymax, 500.0);
+    EXPECT_EQ(cuttingFxText(outer.front(), "X").front(), ' ') << "RealFormat \" %.5f\"";
+    EXPECT_NE(cuttingFxText(outer.front(), "X").find('.'), std::string::npos);
+    // The two Property templates of a loop: the outer one only on the first.
+    EXPECT_EQ(cuttingFxChildren(loops[0], "Property").size(), 2u);
+    EXPECT_EQ(cuttingFxChildren(loops[1], "Property").size(), 1u);
+    // The hole: two arcs of 180 degrees round (250, 250), radius 50.
+    const std::vector<XML_node_t> hole = cuttingFxChildren(loops[1], "Arc");
+    ASSERT_EQ(hole.size(), 2u);
+    for (XML_node_t arc : hole) {
+        EXPECT_NEAR(cuttingFxCoord(arc, "CenterPoint", "X"), 250.0, 1e-5);
+        EXPECT_NEAR(cuttingFxCoord(arc, "CenterPoint", "Y"), 250.0, 1e-5);
+        const double dx = cuttingFxCoord(arc, "StartPoint", "X") - 250, dy = cuttingFxCoord(arc, "StartPoint", "Y") - 250;
+        EXPECT_NEAR(std::hypot(dx, dy), 50.0, 1e-4);
+    }
+    // Part data through the Property copies, the control attributes gone.
+    XML_node_t data = cuttingFxChildren(part, "Property").front();
+    EXPECT_EQ(XML_ask_attribute(data, "name"), "PartData");
+    EXPECT_FALSE(XML_has_attribute(data, "destination"));
+    std::vector<std::string> values;
+    for (XML_node_t v : cuttingFxChildren(data, "Value")) {
+        values.push_back(XML_ask_text(v));
+        EXPECT_FALSE(XML_has_attribute(v, "orvodynamic"));
+        EXPECT_FALSE(XML_has_attribute(v, "found_level"));
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"P-1.prt", "Default", "S235"}));
+
+    // Markings: the symbol as an L (its line and the stroke after it), the
+    // reference line and the user curve.
+    const std::vector<XML_node_t> markings = cuttingFxChildren(part, "Marking");
+    ASSERT_EQ(markings.size(), 3u);
+    EXPECT_EQ(cuttingFxChildren(markings[0], "Line").size(), 2u);
+    EXPECT_EQ(XML_ask_attribute(cuttingFxChildren(markings[0], "Property").front(), "name"), "Scribe");
+    EXPECT_EQ(cuttingFxText(cuttingFxChildren(markings[1], "Property").front(), "Value"), "250 FR12");
+    EXPECT_EQ(XML_ask_attribute(cuttingFxChildren(markings[2], "Property").front(), "name"), "UserScribe");
+
+    // Labels: each one unit long; the text block A above BB.
+    std::vector<XML_node_t> labels = cuttingFxChildren(part, "Label");
+    ASSERT_GE(labels.size(), 2u);
+    for (XML_node_t label : labels) {
+        const double dx = cuttingFxCoord(label, "EndPoint", "X") - cuttingFxCoord(label, "StartPoint", "X");
+        const double dy = cuttingFxCoord(label, "EndPoint", "Y") - cuttingFxCoord(label, "StartPoint", "Y");
+        EXPECT_NEAR(std::hypot(dx, dy), 1.0, 1e-5);
+        const double x = cuttingFxCoord(label, "StartPoint", "X"), y = cuttingFxCoord(label, "StartPoint", "Y");
+        EXPECT_TRUE(x > 0 && x < 1000 && y > 0 && y < 500) << x << " " << y;
+        EXPECT_GT(std::hypot(x - 250, y - 250), 50.0);
+    }
+    XML_node_t a = labels[labels.size() - 2], bb = labels.back();
+    EXPECT_EQ(cuttingFxText(a, "Text"), "A");
+    EXPECT_EQ(cuttingFxText(bb, "Text"), "BB");
+    EXPECT_GT(cuttingFxCoord(a, "StartPoint", "Y"), cuttingFxCoord(bb, "StartPoint", "Y"));
+    EXPECT_EQ(cuttingFxChildren(a, "Property").size(), 2u) << "the label's and the text block's";
+
+    // The summary: the header and the part's row.
+    KRU_sheet_table_t* table = nullptr;
+    ASSERT_EQ(KRU_read_spreadsheet((Summary() + "::Sheet1").c_str(), &table), 0) << TOOLING_SHEET_ask_last_error_text();
+    ASSERT_EQ(table->n_rows, 2);
+    EXPECT_STREQ(table->rows[0]->cells[0], "Part");
+    EXPECT_STREQ(table->rows[1]->cells[0], "P-1.prt");
+    EXPECT_STREQ(table->rows[1]->cells[1], "New");
+    EXPECT_STREQ(table->rows[1]->cells[2], "S235");
+    TOOLING_SHEET_release_memo(table);
+    EXPECT_FALSE(BASE_LISTWIN_is_open()) << "the run closes the window it opened";
+}
+
+TEST_F(CuttingOutput, MaxArcAngleSplitsTheHoleAndTheModelIsLeftAsItWas) {
+    MakeFixture();
+    auto bodies = [] {
+        int n = 0;
+        tag_t* all = nullptr;
+        QG_SESSION_ask_bodies(&n, &all);
+        SM_free(all);
+        return n;
+    };
+    const int before = bodies();
+    ASSERT_EQ(Run(WriteConfig("maxarcangle\">180", "maxarcangle\">90"), Summary()), 0);
+    EXPECT_EQ(bodies(), before) << "every temporary sheet is gone";
+    XML_document_t doc = nullptr;
+    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+    XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
+    const std::vector<XML_node_t> loops = cuttingFxChildren(part, "Loop");
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_EQ(cuttingFxChildren(loops[1], "Arc").size(), 4u);
+    XML_free_document(doc);
+}
+
+TEST_F(CuttingOutput, AnUnchangedRerunLeavesTheFileAndSaysUpToDate) {
+    MakeFixture();
+    const std::string config = WriteConfig("", "");
+    ASSERT_EQ(Run(config, Summary()), 0);
+    // Files older than what they were made from, then newer.
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    const struct timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
+    utimensat(AT_FDCWD, config.c_str(), old, 0);
+    utimensat(AT_FDCWD, PART_ask_stored_file(m_path.c_str()).c_str(), old, 0);
+    utimensat(AT_FDCWD, XmlPath().c_str(), later, 0);
+    const std::string bytes = cuttingFxFile(XmlPath());
+    ASSERT_EQ(Run(config, Summary()), 0);
+    EXPECT_EQ(cuttingFxFile(XmlPath()), bytes);
+    struct stat info;
+    ASSERT_EQ(stat(XmlPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, 2000000000);
+    // Both runs' rows: the earlier survives the opening; CustomText turns
+    // "Up to Date" into the yard's word.
+    KRU_sheet_table_t* table = nullptr;
+    ASSERT_EQ(KRU_read_spreadsheet((Summary() + "::Sheet1").c_str(), &table), 0);
+    ASSERT_EQ(table->n_rows, 4);
+    EXPECT_STREQ(table->rows[3]->cells[1], "unchanged");
+    TOOLING_SHEET_release_memo(table);
+
+    // A newer configuration: "OnPartOnly" keeps the file, "Always" writes it.
+    struct Case {
+        const char* policy;
+        bool rewritten;
+    };
+    for (const Case& c : {Case{"OnPartOnly", false}, Case{"Always", true}}) {
+        const std::string policed =
+            WriteConfig("<Directive name=\"XMLFileName\">",
+                        std::string("<Directive name=\"XMLUpdate\"><Value>") + c.policy +
+                            "</Value></Directive><Directive name=\"XMLFileName\">");
+        utimensat(AT_FDCWD, XmlPath().c_str(), old, 0);
+        utimensat(AT_FDCWD, PART_ask_stored_file(m_path.c_str()).c_str(), old, 0);
+        ASSERT_EQ(Run(policed, Summary()), 0);
+        ASSERT_EQ(stat(XmlPath().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtime != 1000000000, c.rewritten) << c.policy;
+    }
+}
+
+TEST_F(CuttingOutput, NamesFromAttributesStayBelowTheSummaryFolder) {
+    MakeFixture();
+    fs::create_directories(m_dir / "elsewhere");
+    fs::create_symlink(m_dir / "elsewhere", m_dir / "out" / "link");
+    for (const char* section : {"../escape", "/tmp/abs", "link"}) {
+        cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", section);
+        ListWin::Clear();
+        ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0) << section;
+        EXPECT_TRUE(cuttingFxListed("Cannot create directory for XML output file")) << section;
+    }
+    EXPECT_TRUE(fs::is_empty(m_dir / "elsewhere"));
+    EXPECT_FALSE(fs::exists(m_dir / "escape"));
+}
+
+TEST_F(CuttingOutput, BadInputEndsTheRunAfterTheCleanUp) {
+    MakeFixture();
+    // No configuration: nothing written, the window closed again.
+    EXPECT_EQ(Run((m_dir / "none.xml").string(), Summary()), MO::kMfgOutConfigMissing);
+    EXPECT_FALSE(fs::exists(Summary()));
+    EXPECT_FALSE(BASE_LISTWIN_is_open());
+    EXPECT_TRUE(cuttingFxListed("Configuration File not found"));
+    // Not XML.
+    std::ofstream(m_dir / "broken.xml") << "<Directive name=";
+    EXPECT_EQ(Run((m_dir / "broken.xml").string(), Summary()), MO::kMfgOutConfigNotParsed);
+    EXPECT_FALSE(fs::exists(XmlPath()));
+    // A logical attribute where a value is filled: the run ends, the
+    // summary is saved with what it had, the model is as before.
+    Attr::SetUserAttribute(m_plate, "", "PART_MATERIAL", Attr::Value::Boolean(true));
+    const std::string config = WriteConfig("<Property destination=\"Part\" name=\"PartData\">",
+                                           "<Property destination=\"Part\" name=\"PartData\"><Value "
+                                           "orvoattribute=\"PART_MATERIAL\"/>");
+    EXPECT_EQ(Run(config, Summary()), ATTR_ERR_UNEXPECTED_TYPE);
+    EXPECT_TRUE(fs::exists(Summary()));
+    EXPECT_EQ(CONTEXT_ask_work_part(), m_part);
+    EXPECT_FALSE(BASE_LISTWIN_is_open());
+}
+
+// The plate system decides the coordinates: a cutting face marked on the
+// side the plate's Z points away from mirrors the system (Y keeps its
+// sign on the plate); unmarked, the face the Z points out of is cut.
+TEST_F(CuttingOutput, CuttingSideAndMirroredSystems) {
+    struct Case {
+        double yAxis;
+        bool markTop;
+        const char* side;
+        double ySign;
+    };
+    for (const Case& c : {Case{1, false, "Default", 1}, Case{-1, true, "True", 1}, Case{-1, false, "Default", -1}}) {
+        PART_close_all();
+        m_part = PlateFx::NewPart((m_dir / "P-1.prt").string());
+        CONTEXT_set_user_root_part(m_part);
+        const tag_t plate = cuttingFxPlate();
+        const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, c.yAxis, 0};
+        cuttingFxString(CSYS_create(o, x, y), "MK_TYPE", "plate coordinate system");
+        cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+        if (c.markTop) cuttingFxString(PlateFx::FaceFacing(plate, 0, 0, 1), "MK_SIDE", "cuttingSide");
+        PART_save(m_part);
+        fs::remove(XmlPath());
+        ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+        XML_document_t doc = nullptr;
+        ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+        XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
+        const std::vector<XML_node_t> values = cuttingFxChildren(cuttingFxChildren(part, "Property").front(), "Value");
+        EXPECT_EQ(XML_ask_text(values[1]), c.side) << c.yAxis << c.markTop;
+        double ymin = 1e9, ymax = -1e9;
+        for (XML_node_t line : cuttingFxChildren(cuttingFxChildren(part, "Loop").front(), "Line")) {
+            ymin = std::min(ymin, cuttingFxCoord(line, "StartPoint", "Y"));
+            ymax = std::max(ymax, cuttingFxCoord(line, "StartPoint", "Y"));
+        }
+        EXPECT_DOUBLE_EQ(c.ySign > 0 ? ymax : -ymin, 500.0) << c.yAxis << c.markTop;
+        EXPECT_DOUBLE_EQ(c.ySign > 0 ? ymin : -ymax, 0.0) << c.yAxis << c.markTop;
+        XML_free_document(doc);
+    }
+}
+
+// The flat-solid layer filters the root part's bodies only: a component's
+// plate is written wherever it lies; two bodies of one part make one file.
+TEST_F(CuttingOutput, TheFlatSolidLayerFiltersTheRootPartOnly) {
+    const char* folder = std::getenv("RAREVIRE_CONFIG_DIR");
+    ASSERT_TRUE(folder && *folder);
+    std::ofstream(fs::path(folder) / "rarevire_manufacturing_config.dat", std::ios::app) << "FLAT_SOLID_LAYER 61\n";
+    PART_close_all();
+    m_part = PlateFx::NewPart((m_dir / "ASSY.prt").string());
+    cuttingFxPlate();
+    cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+    PART_part* component = PlateFx::NewPart((m_dir / "P-2.prt").string());
+    const tag_t first = cuttingFxPlate(), second = cuttingFxPlate();
+    cuttingFxString(OM_ask_object_tag(component), "PART_SECTIONNO", "sec12");
+    const double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const tag_t both[2] = {first, second};
+    REFSET_add_members(PART_create_ref_set(component, "BODY", origin, axes), 2, both);
+    PART_save(component);
+    CONTEXT_set_work_part(m_part);
+    const double placement[16] = {1, 0, 0, 0, 0, 1, 0, 2000, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t occurrence = 0;
+    ASSERT_EQ(ASSY_add_part_to_assembly(m_part, component, "P2", "BODY", -1, placement, &occurrence), 0);
+    CONTEXT_set_user_root_part(m_part);
+    PART_save(m_part);
+    ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+    std::string listing;
+    for (const std::string& line : ListWin::AskLines()) listing += line + "\n";
+    ASSERT_TRUE(fs::exists(m_dir / "out" / "sec12")) << listing;
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(m_dir / "out" / "sec12")) written.push_back(entry.path().filename());
+    EXPECT_EQ(written, std::vector<std::string>{"P-2.prt.xml"});
+    KRU_sheet_table_t* table = nullptr;
+    ASSERT_EQ(KRU_read_spreadsheet((Summary() + "::Sheet1").c_str(), &table), 0);
+    EXPECT_EQ(table->n_rows, 2);
+    TOOLING_SHEET_release_memo(table);
+    ManPrepFx::WriteConfig(folder);
+}
+
+// A plate prepared with shrink factors: its flat body is grown, and the
+// markings drawn on the design plate are grown with it.
+TEST_F(CuttingOutput, ShrinkFactorsScaleTheMarkingsLikeTheContour) {
+    const char* folder = std::getenv("RAREVIRE_CONFIG_DIR");
+    ASSERT_TRUE(folder && *folder);
+    std::ofstream(fs::path(folder) / "rarevire_manufacturing_config.dat", std::ios::app) << "FLAT_SOLID_LAYER 61\n";
+    ManPrepFx::FlatPlate(1000, 500, 10);
+    cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+    // One line on each face: only the one on the cut face is a marking.
+    for (double z : {0.0, 10.0}) cuttingFxString(cuttingFxLine(100, 100, 900, 100, "ReferenceLine", z), "MK_SOURCE", "FR5");
+    {
+        std::unique_ptr<ShipJA::PlatePreparationBuilder, CuttingFxBuilderDeleter2> builder(
+            ShipJA::PlatePreparationBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr));
+        EXP_edit_exp(OM_ask_object_tag(m_part), builder->LengthFactor(), "1.001");
+        EXP_edit_exp(OM_ask_object_tag(m_part), builder->WidthFactor(), "1.002");
+        builder->SetAllPartNames({PART_ask_filename_of_part(m_part)});
+        FEATURE_RECORD* record = nullptr;
+        ASSERT_EQ(builder->commit_feature(&record), 0);
+    }
+    PART_save(m_part);
+    ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+    XML_document_t doc = nullptr;
+    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+    XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
+    std::vector<double> xs, ys;
+    for (XML_node_t line : cuttingFxChildren(cuttingFxChildren(part, "Loop").front(), "Line")) {
+        xs.push_back(cuttingFxCoord(line, "StartPoint", "X"));
+        ys.push_back(cuttingFxCoord(line, "StartPoint", "Y"));
+    }
+    ASSERT_EQ(xs.size(), 4u);
+    EXPECT_NEAR(*std::max_element(xs.begin(), xs.end()) - *std::min_element(xs.begin(), xs.end()), 1001.0, 1e-4);
+    EXPECT_NEAR(*std::max_element(ys.begin(), ys.end()) - *std::min_element(ys.begin(), ys.end()), 501.0, 1e-4);
+    const std::vector<XML_node_t> markings = cuttingFxChildren(part, "Marking");
+    ASSERT_EQ(markings.size(), 1u);
+    XML_node_t line = cuttingFxChildren(markings[0], "Line").front();
+    const double dx = cuttingFxCoord(line, "EndPoint", "X") - cuttingFxCoord(line, "StartPoint", "X");
+    EXPECT_NEAR(std::fabs(dx), 800.8, 1e-4);
+    // Its place grows with the plate too: 100 from the edge becomes 100.1.
+    const double xmin = *std::min_element(xs.begin(), xs.end());
+    EXPECT_NEAR(std::min(cuttingFxCoord(line, "StartPoint", "X"), cuttingFxCoord(line, "EndPoint", "X")) - xmin, 100.1,
+                1e-4);
+    XML_free_document(doc);
+    ManPrepFx::WriteConfig(folder);
+}
+
+// --- tables ------------------------------------------------------------------------
+
+TEST(CuttingTables, FormatsTranslationsAndArcPieces) {
+    struct FormatCase {
+        const char* format;
+        char kind;
+        bool safe;
+    };
+    for (const FormatCase& c : {FormatCase{" %.5f", 'f', true}, {"%-10.3e", 'f', true}, {"x=%g%%", 'f', true},
+                                {" %d", 'd', true}, {"%5i", 'd', true}, {"%s", 'f', false}, {"%n%f", 'f', false},
+                                {"%*d", 'd', false}, {"%f %f", 'f', false}, {"no conversion", 'f', false},
+                                {"%d", 'f', false}, {"%.2f", 'd', false}, {"%ld", 'd', false}})
+        EXPECT_EQ(MO::FormatIsSafe(c.format, c.kind), c.safe) << c.format;
+
+    MO::ResetState();
+    MO::State().customText = "(inches,in)(New,created)(Up to Date,same)";
+    EXPECT_EQ(MO::Translate("New"), "created");
+    EXPECT_EQ(MO::Translate("inches"), "in");
+    EXPECT_EQ(MO::Translate("Up to Date"), "same");
+    EXPECT_EQ(MO::Translate("Updated"), "Updated");
+    MO::State().customText = "(Up,)";
+    EXPECT_EQ(MO::Translate("Up"), "");
+
+    const double quarter = 3.141592653589793 / 2;
+    struct PieceCase {
+        double q;
+        int pieces;
+    };
+    for (const PieceCase& c : {PieceCase{0.6, 2}, {1.4, 1}, {1.0, 1}, {2.0, 2}, {2.6, 3}, {0.3, 1}})
+        EXPECT_EQ(MO::ArcPieces(c.q * quarter, quarter), c.pieces) << c.q;
+    EXPECT_EQ(MO::ArcPieces(10.0, 0.0), 1);
+    MO::ResetState();
+}
+
+TEST(CuttingTables, ClockwiseFlagAndCollinearPoints) {
+    MO::ResetState();
+    MO::State().distanceTolerance = 0.01;
+    MO::State().lengthTolerance = 1e-6;
+    const double c[2] = {0, 0};
+    struct ArcCase {
+        double s[2], m[2], e[2];
+        const char* flag;
+    };
+    const double r = std::sqrt(0.5);
+    for (const ArcCase& a : {ArcCase{{1, 0}, {r, r}, {0, 1}, "0"},      // a quarter counter-clockwise
+                             ArcCase{{0, 1}, {r, r}, {1, 0}, "1"},      // the same backwards
+                             ArcCase{{1, 0}, {0, 1}, {-1, 0}, "0"},     // a half: the middle tells
+                             ArcCase{{1, 0}, {0, -1}, {-1, 0}, "1"},
+                             ArcCase{{0, 1}, {-1, 0}, {1, 0}, "0"},     // three quarters counter-clockwise
+                             ArcCase{{1, 0}, {-1, 0}, {1, 0}, "0"}})    // closed
+        EXPECT_STREQ(MO::ClockwiseFlag(a.s, a.m, a.e, c), a.flag) << a.s[0] << "," << a.s[1] << " " << a.e[0] << ","
+                                                                   << a.e[1];
+
+    double centre[3], normal[3];
+    const double p0[3] = {0, 0, 0}, p1[3] = {5, 0, 0}, p2[3] = {10, 0, 0}, q1[3] = {5, 5, 0}, q2[3] = {10, 0, 0};
+    EXPECT_EQ(MO::CircleThrough(p0, p1, p2, centre, normal), MO::kCollinear);
+    ASSERT_EQ(MO::CircleThrough(p0, q1, q2, centre, normal), 0);
+    EXPECT_NEAR(centre[0], 5, 1e-12);
+    EXPECT_NEAR(centre[1], 0, 1e-12);
+    EXPECT_NEAR(normal[2], -1, 1e-12);
+    MO::ResetState();
+}
+
+class CuttingCurves : public CuttingOutput {};
+
+// Filling and resetting Values level by level, on two curves of the work
+// part and the run's dynamic values.
+TEST_F(CuttingCurves, FillLevelThenDynamicValueAndResetOfItsLevelOnly) {
+    MO::ResetState();
+    const fs::path config = m_dir / "levels.xml";
+    std::ofstream(config) << "<C><Property destination=\"Part\">"
+                             "<Value name=\"a\" orvoattribute=\"GRADE\"/>"
+                             "<Value name=\"both\" orvoattribute=\"GRADE\" orvodynamic=\"PlateSide\"/>"
+                             "<Value name=\"n\" orvoattribute=\"COUNT\"/>"
+                             "<Value name=\"fixed\">kept</Value></Property>"
+                             "<Directive name=\"XMLFileName\"><Value orvoattribute=\"GRADE\"/><Value>.xml</Value></Directive>"
+                             "<Directive name=\"RealFormat\"><Value orvoattribute=\"GRADE\"/></Directive></C>";
+    MO::ParseConfiguration(config.string());
+    MO::LoadDirectives(true);
+    const tag_t first = cuttingFxLine(0, 0, 10, 0, nullptr), second = cuttingFxLine(0, 0, 0, 10, nullptr);
+    cuttingFxString(first, "GRADE", "A");
+    cuttingFxString(second, "GRADE", "AH36");
+    Attr::SetUserAttribute(second, "", "COUNT", Attr::Value(7));
+    MO::State().dynamic[MO::DynPlateSide] = "Cutting";
+    MO::FillLevel("marking_level", false, {first, second});
+    auto values = [] {
+        std::vector<std::string> out;
+        XML_node_t p = XML_find_elements_by_tag_name(XML_ask_document_node(MO::State().config), "Property").front();
+        for (XML_node_t v : XML_find_elements_by_tag_name(p, "Value")) out.push_back(XML_ask_text(v));
+        return out;
+    };
+    // The last object that has the attribute wins; the dynamic value comes
+    // after the attribute; integers through IntegerFormat.
+    EXPECT_EQ(values(), (std::vector<std::string>{"AH36", "Cutting", " 7", "kept"}));
+    // First-group directives are reloaded after the fill; the second group
+    // is never filled.
+    EXPECT_EQ(MO::State().xmlFileName, "AH36.xml");
+    EXPECT_EQ(MO::State().realFormat, " %.5f");
+    // A reset of another level leaves them; of their level clears them.
+    MO::ResetLevel("part_level");
+    EXPECT_EQ(values()[0], "AH36");
+    MO::ResetLevel("marking_level");
+    EXPECT_EQ(values(), (std::vector<std::string>{"", "", "", "kept"}));
+    EXPECT_EQ(MO::State().xmlFileName, "AH36.xml") << "until the next fill reloads it";
+    MO::FillLevel("part_level", false, {first});
+    EXPECT_EQ(MO::State().xmlFileName, "A.xml");
+    // A logical attribute cannot be written as a value.
+    Attr::SetUserAttribute(first, "", "COUNT", Attr::Value::Boolean(true));
+    try {
+        MO::FillLevel("curve_level", false, {first});
+        ADD_FAILURE() << "a logical attribute was filled";
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        EXPECT_EQ(e.askCode(), ATTR_ERR_UNEXPECTED_TYPE);
+    }
+    MO::ResetState();
+}
+
+// Records of the approximation with an algorithm other than the host's
+// simplification, on curves of the work part.
+TEST_F(CuttingCurves, ApproximationRecords) {
+    MO::ResetState();
+    MO::RunState& s = MO::State();
+    s.algorithm = "Polyline";
+    s.tolerance = s.distanceTolerance = 0.01;
+    auto ref = [](tag_t curve) {
+        MO::CurveRef r;
+        r.curve = CURVE_ask_kernel_curve(curve);
+        CURVE_ask_interval(curve, r.interval.value);
+        return r;
+    };
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const tag_t matrix = ES_create_matrix_in_part(m_part, rows);
+    const double origin[3] = {0, 0, 0};
+    // A full circle of radius 50: two half circles.
+    const std::vector<MO::Segment> circle = MO::Approximate(ref(CURVE_create_arc(matrix, origin, 50, 0, 2 * M_PI)));
+    ASSERT_EQ(circle.size(), 2u);
+    for (const MO::Segment& seg : circle) EXPECT_EQ(seg.isArc, 1);
+    EXPECT_NEAR(circle[0].end[0], -50, 1e-9);
+    EXPECT_NEAR(circle[0].mid[1], 50, 1e-9);
+    // A quarter of radius 150 (above largeradius 99): approximated by
+    // records of the polyline, each at least minstep long, as arcs.
+    const std::vector<MO::Segment> large = MO::Approximate(ref(CURVE_create_arc(matrix, origin, 150, 0, M_PI / 2)));
+    ASSERT_GT(large.size(), 1u);
+    for (const MO::Segment& seg : large) {
+        EXPECT_EQ(seg.isArc, 1);
+        EXPECT_NEAR(std::hypot(seg.mid[0], seg.mid[1]), 150, 1e-6);
+    }
+    EXPECT_NEAR(large.front().start[0], 150, 1e-9);
+    EXPECT_NEAR(large.back().end[1], 150, 1e-9);
+    // A spline shorter than minstep: one record.
+    double poles[12] = {0, 0, 0, 0.001, 0.001, 0, 0.002, -0.001, 0, 0.003, 0, 0};
+    int mult[2] = {4, 4};
+    double knots[2] = {0, 1};
+    QG_BCURVE_sf_t sf{3, 4, 3, 0, poles, 0, 2, mult, knots, 0, 0, 0, 0};
+    tag_t kernel = 0;
+    ASSERT_EQ(QG_BCURVE_create(&sf, &kernel), 0);
+    const double interval[2] = {0, 1};
+    const std::vector<MO::Segment> shortSpline = MO::Approximate(ref(CURVE_create_from_kernel(kernel, interval)));
+    EXPECT_EQ(shortSpline.size(), 1u);
+    MO::ResetState();
+}
+
+}  // namespace
