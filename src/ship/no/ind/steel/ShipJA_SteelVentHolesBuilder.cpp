@@ -119,6 +119,10 @@ void SteelVentHolesBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
 void SteelVentHolesBuilder::implement_destroy() {
     Ship::DestroyCutPreview(this);
     Ship::DestroySubBuilder(this, m_sketchBlockAttId, m_sketchBlock);
+    // The on-path dimensions are the builder's own; their expressions are
+    // the feature's once it is made.
+    for (OnPathDimBuilder* dim : {m_onPathStartOffset, m_onPathEndOffset})
+        if (dim) UPDATE_log_object_to_delete(OM_ask_object_tag(dim));
 }
 
 // --- preview ------------------------------------------------------------------------------
