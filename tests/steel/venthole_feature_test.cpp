@@ -377,9 +377,8 @@ TEST_F(VentHoles, BadSpacingRaisesAndThePreviewIsErasedAtCommit) {
     bad->SetToggleEqualSpacing(false);
     bad->SetNumVents(3);
     FEATURE_RECORD* none = nullptr;
-    EXPECT_EQ(PlateFx::CodeOf([&] { none = nullptr; bad->commit_feature(&none); }) != 0 ||
-                  SteelFx::RecordsOfClass(Vemo::Ship::SteelVentHolesClassId).empty(),
-              true);
+    EXPECT_EQ(bad->commit_feature(&none), 3685403);
+    EXPECT_EQ(none, nullptr);
     EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::SteelVentHolesClassId).empty());
     EXPECT_NEAR(Volume(), volume0, 1e-9 * volume0);
     EXPECT_EQ(PlateFx::CodeOf([&] {
