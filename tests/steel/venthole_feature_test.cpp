@@ -1,6 +1,6 @@
 // Steel vent holes on a 1000 x 200 x 10 plate of a millimetre part (x
 // 0..1000, y 0..200, z 0..10) along a guide line on its top at y = 100 from
-// x = 0, with a 40 x 20 library rectangle as hole: the layout of the holes
+// x = 0, holes 20 beside it, with a 40 x 20 library rectangle as hole: the layout of the holes
 // and what each cuts from the reopened part, the limits of the cuts, the
 // pass they are placed on, edits of the number of holes and of the sketch,
 // the attributes of the holes' faces, the expressions reported, bad input;
@@ -23,7 +23,6 @@
 #include "ship/no/ind/Ship_VentilationHoles2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
-#include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "ship/no/ind/steel/Ship_SteelVentHoles_method.h"
 #include "steel_fixtures.h"
 #include "vemo/env.h"
@@ -32,6 +31,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/exp.h"
 #include "vemo/extrude.h"
+#include "vemo/kernel.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
@@ -104,6 +104,8 @@ protected:
         SC_section_add_element(OM_ask_object_tag(b->GetSectionGuide()), {CURVE_create_line(a, e)});
         b->GetSketchBlock()->SetSketchTag(hole);
         b->GetSketchBlock()->SetExpressions();
+        // The holes run 20 beside the guide.
+        Edit(b->GetGuideOffset(), "20");
         return b;
     }
     FEATURE_RECORD* Commit(SteelVentHolesBuilder& b) {
@@ -403,7 +405,11 @@ TEST_F(VentHoles, BadSpacingRaisesAndThePreviewIsErasedAtCommit) {
     EXPECT_EQ(DSS_TEMP_ask_triads()[0].labels[2], "Z");
     EXPECT_EQ(DSS_TEMP_ask_triads()[0].scale, 0.5);
     EXPECT_GT(count, 0);
-    Vemo::Ship::DiscardPreviewBodies(std::vector<tag_t>(bodies, bodies + count));
+    for (int i = 0; i < count; ++i) {
+        tag_t body = static_cast<tag_t>(bodies[i]);
+        if (tag_t object = TOPOL_ask_object_of_kernel(body)) UPDATE_log_object_to_delete(object);
+        QG_ENTITY_delete(1, &body);
+    }
     SM_free(bodies);
     ASSERT_NE(Commit(*b), nullptr);
     EXPECT_TRUE(DSS_TEMP_ask_markers().empty());
