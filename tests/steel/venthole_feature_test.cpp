@@ -243,6 +243,7 @@ TEST_F(VentHoles, FewerHolesKeepTheLastExtrusionsMoreAddNewOnes) {
     auto down = NewBuilder(record);
     down->SetNumVents(3);
     ASSERT_EQ(Commit(*down), record);
+    ASSERT_EQ(UPDATE_do_update(), 0);
     const std::vector<tag_t> three = Extrudes(Parms(record));
     EXPECT_EQ(three, (std::vector<tag_t>{five[2], five[3], five[4]}));
     for (int i = 0; i < 2; ++i) EXPECT_EQ(FREC_ask_frec_of_object(five[i]), nullptr) << i;
@@ -251,6 +252,7 @@ TEST_F(VentHoles, FewerHolesKeepTheLastExtrusionsMoreAddNewOnes) {
     auto up = NewBuilder(record);
     up->SetNumVents(5);
     ASSERT_EQ(Commit(*up), record);
+    ASSERT_EQ(UPDATE_do_update(), 0);
     const std::vector<tag_t> again = Extrudes(Parms(record));
     ASSERT_EQ(again.size(), 5u);
     EXPECT_EQ(std::vector<tag_t>(again.begin(), again.begin() + 3), three);

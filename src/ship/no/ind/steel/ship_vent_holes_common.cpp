@@ -91,8 +91,11 @@ void VentHoleStampFaces(tag_t extrude, FEATURE_RECORD* sketchFeature, const doub
     if (!record || !sketchFeature) return;
     const std::vector<tag_t> faces = FREC_ask_top_faces(record);
     if (faces.empty()) return;
+    // The name is kept on the sketch feature or on its sketch.
     UString size;
-    SHIP_UTILS_GetAttributeValue(SHIP_UTILS_get_sketch_rm_tag(OM_ask_object_tag(sketchFeature)), "SKETCH_NAME", &size);
+    const tag_t feature = OM_ask_object_tag(sketchFeature);
+    if (!SHIP_UTILS_GetAttributeValue(feature, "SKETCH_NAME", &size))
+        SHIP_UTILS_GetAttributeValue(SHIP_UTILS_get_sketch_rm_tag(feature), "SKETCH_NAME", &size);
     const std::string parameters = SHIP_LIBRARY_get_sketch_attrib_string(sketchFeature).str();
     const std::string type = CustomerDefault("PMAN_Ship_Feature_Identifier_Ventilation_Hole");
     auto triple = [](const double v[3]) { return FormatC("%f,%f,%f", v[0], v[1], v[2]); };
