@@ -446,9 +446,7 @@ TEST_F(VentHoles, NewerParametersListsTrimsSlavesAndDeadFaces) {
     EXPECT_NE(PlateFx::CodeOf([&] { p->GetTargetFace(1); }), 0);
     EXPECT_EQ(p->GetTargetFaceCount(), 1);
 
-    const tag_t edge = PlateFx::KernelEdges(SOLID_ask_kernel_body(plate)).empty()
-                           ? NULL_TAG
-                           : PlateFx::CommonEdge(top, PlateFx::FaceFacing(plate, 1, 0, 0));
+    const tag_t edge = PlateFx::EdgeBetween(plate, {1000, 0, 10}, {1000, 200, 10});
     ASSERT_NE(edge, NULL_TAG);
     p->SetStartTrim(edge);
     EXPECT_NE(p->GetStartTrimRef(), edge);

@@ -224,7 +224,7 @@ int SteelVentHolesBuilder::commit_feature(FEATURE_RECORD** record) {
 void SteelVentHolesBuilder::TransferBuilderDataToFrec() {
     SteelVentHoles* p = VentHolesOf();
     FEATURE_RECORD* record = p->AskOwningRecord();
-    std::vector<tag_t> setAside;
+    std::vector<tag_t> setAside, goneSections;
 
     // 1. The slave sketch against the sketch block's sketch.
     FEATURE_RECORD* chosen = SKETCH_ask_feature(m_sketchBlock->GetSketchTag());
@@ -273,8 +273,13 @@ void SteelVentHolesBuilder::TransferBuilderDataToFrec() {
             FEATURE_RECORD* gone = Ship::OlderFeatureRecordOf(extrudes[i]);
             if (!gone) continue;
             FREC_release_slave_feature(record, gone);
-            SHIP_STEEL_delete_parent_curves_of_extrude(gone);
+            // The extrusion goes before its section and the section's
+            // curves: its parents are asked while it is deleted.
             setAside.push_back(extrudes[i]);
+            if (const tag_t section = Ship::OlderFeatureExtrudeSection(gone)) {
+                goneSections.push_back(section);
+                for (tag_t curve : SC_section_ask_all_members(section)) goneSections.push_back(curve);
+            }
         }
         extrudes.erase(extrudes.begin(), extrudes.begin() + (k - m));
         k = m;
@@ -322,6 +327,7 @@ void SteelVentHolesBuilder::TransferBuilderDataToFrec() {
         if (FEATURE_RECORD* e = Ship::OlderFeatureRecordOf(extrude)) FREC_add_slave_feature(record, e, true);
     // 9. What was set aside goes.
     for (tag_t gone : setAside) UPDATE_log_object_to_delete(gone);
+    for (tag_t gone : goneSections) UPDATE_log_object_to_delete(gone);
     // 10. The holes' faces.
     SteelVentHoles_post_update(record);
 }
