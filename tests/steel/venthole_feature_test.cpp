@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -435,6 +436,12 @@ TEST_F(VentHoles, InitMethodRegistersOnce) {
 // the edges; two slaves answer no sketch and no attributes are written; a
 // builder whose face is no live face raises 3685060 and makes nothing.
 TEST_F(VentHoles, NewerParametersListsTrimsSlavesAndDeadFaces) {
+    // The builder's section sub-builder reads the ship's registration workbook.
+    Vemo::PART_part* work = CONTEXT_ask_work_part();
+    const std::string library = ::testing::TempDir() + "venthole_library";
+    std::filesystem::create_directories(library);
+    SteelFx::WritePillarLibrary(library);
+    CONTEXT_set_work_part(work);
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(CM_create_frec(cm, Vemo::Ship::VentilationHoles2ParmsClassId, &record), 0);
     auto* p = static_cast<Vemo::Ship::VentilationHoles2Parms*>(record->GetParms());
@@ -446,7 +453,7 @@ TEST_F(VentHoles, NewerParametersListsTrimsSlavesAndDeadFaces) {
     EXPECT_NE(PlateFx::CodeOf([&] { p->GetTargetFace(1); }), 0);
     EXPECT_EQ(p->GetTargetFaceCount(), 1);
 
-    const tag_t edge = PlateFx::EdgeBetween(plate, {1000, 0, 10}, {1000, 200, 10});
+    const tag_t edge = PlateFx::EdgeBetween(plate, {1, 0, 0}, {0, 0, 1});
     ASSERT_NE(edge, NULL_TAG);
     p->SetStartTrim(edge);
     EXPECT_NE(p->GetStartTrimRef(), edge);
@@ -461,12 +468,12 @@ TEST_F(VentHoles, NewerParametersListsTrimsSlavesAndDeadFaces) {
 
     // Two slaves: no slave sketch, nothing written on the extrusion's faces.
     FEATURE_RECORD* cut = SteelFx::SquareCut(plate, 500, 100);
-    FREC_add_slave_feature(record, FREC_ask_frec_of_object(hole), false);
+    FREC_add_slave_feature(record, SKETCH_ask_feature(hole), false);
     FREC_add_slave_feature(record, cut, false);
     p->SetSlaveExtrude(0, OM_ask_object_tag(cut));
     EXPECT_EQ(p->GetSlaveSketch(), NULL_TAG);
     p->AssignAttributes(record);
-    for (tag_t f : FREC_ask_top_faces(cut)) EXPECT_EQ(PlateFx::HostString(f, "VUZ_INSERTPOINT"), "");
+    for (tag_t f : FREC_ask_top_faces(cut)) EXPECT_EQ(PlateFx::HostString(f, "VUZ_INSERTPOINT"), "<none>");
 
     auto* b = Vemo::ShipJA::VentilationHoles2BuilderFactory::Create(cm, nullptr);
     SteelFx::BuilderPtr<Vemo::ShipJA::VentilationHoles2Builder> owned(b);
@@ -479,6 +486,8 @@ TEST_F(VentHoles, NewerParametersListsTrimsSlavesAndDeadFaces) {
     b->PreviewBody(&count, &bodies);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(bodies, nullptr);
+    owned.reset();
+    SteelFx::ForgetEndCutLibrary();
 }
 
 }  // namespace

@@ -126,7 +126,9 @@ int SteelVentHoles_process_delete_links(FEATURE_RECORD* record, bool deleting, O
     SteelVentHoles* p = steelVentHolesOf(record);
     const int code = Ship::OlderFeatureProcessDeleteLinks(record, deleting, toDelete, steelVentHolesExtrudes(p),
                                                           kSteelVentHolesMethodSource);
-    if (code == 0 && deleting && p->GetSectionGuide()) UPDATE_log_object_to_delete(OM_ask_object_tag(p->GetSectionGuide()));
+    // The guide goes only with the vent holes themselves.
+    if (code == 0 && deleting && toDelete && toDelete->Contains(OM_ask_object_tag(record)) && p->GetSectionGuide())
+        UPDATE_log_object_to_delete(OM_ask_object_tag(p->GetSectionGuide()));
     return code;
 }
 
