@@ -185,6 +185,7 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         // their bodies are moved to (0: they stay where they are made) and
         // their colour.
         {"PMAN_Ship_Feature_Identifier_Support", "SUPPORT"},
+        {"PMAN_Ship_Feature_Identifier_Ventilation_Hole", "VENTHOLE"},
         {"PMAN_Ship_Support_Layer", "0"},
         {"PMAN_Ship_Support_Color", "42"},
         // Manufacturing mode: the layer the manufacturing body of a design

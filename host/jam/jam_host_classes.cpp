@@ -104,6 +104,7 @@ const HostClass kHostClasses[] = {
     {"Expression", "TaggedObject", "Vemo::EXP_expression"},
     {"ExpressionCollectorSet", "TaggedObject", "Vemo::UICOMPJA_expression_collector_set"},
     {"GeometricUtilities.ProjectionOptions", "TaggedObject", "Vemo::PROJDIR_DATA"},
+    {"GeometricUtilities.OnPathDimensionBuilder", "TaggedObject", "Vemo::OnPathDimBuilder"},
     // The Dupin analysis a surface-line builder shows with its dialog.
     {"GeometricAnalysis.DupinBuilder", "TaggedObject", "Vemo::ModlAO::DupinBuilder"},
     {"Point", "OrvoObject", ""},

@@ -9,6 +9,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jam_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_weld.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_lists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jam_on_path_dim.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_part_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_journal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_face_names.cpp

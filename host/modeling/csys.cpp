@@ -1,6 +1,7 @@
 // Coordinate systems and points on curves.
 #include "vemo/csys.h"
 
+#include <cmath>
 #include <cstddef>
 #include <new>
 
@@ -137,4 +138,17 @@ tag_t POINT_create_on_curve(tag_t curve, const Vemo::EXP_expression* scalar) {
 }
 bool POINT_ON_CURVE_ask(tag_t point, tag_t* curve, double position[3]) {
     return Vemo::CsysAccess::askPoint(point, curve, position);
+}
+
+tag_t POINT_create_on_curve(tag_t curve, double parameter) {
+    if (!std::isfinite(parameter) || parameter < 0.0 || parameter > 1.0)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Curve parameter %g is outside 0..1", parameter);
+    EVC_p_t evaluator = nullptr;
+    if (int code = EVC_initialize(curve, &evaluator)) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    double limits[2] = {0, 0}, position[3] = {0, 0, 0};
+    int code = EVC_ask_curve_limits(evaluator, limits);
+    if (!code) code = EVC_evaluate(evaluator, 0, limits[0] + parameter * (limits[1] - limits[0]), position, nullptr);
+    EVC_free(evaluator);
+    if (code) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    return POINT_ON_CURVE_create(curve, position);
 }

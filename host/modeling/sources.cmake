@@ -6,6 +6,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/smdf_boolean.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sweep_extruded.cpp
   ${CMAKE_CURRENT_LIST_DIR}/projection_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/on_path_dim_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ship_plate_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_conic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/csys.cpp

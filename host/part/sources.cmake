@@ -1,5 +1,6 @@
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/temp_markers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_hold.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cross_part_reference.cpp

@@ -71,6 +71,10 @@
 #include "ship/no/ind/ShipJA_SteelSupportBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_WeldCutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelCollarPlate_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelVentHolesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelVentHoles_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_VentilationHoles2Parms_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_VentilationHoles2Builder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelSupport_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_WeldCut_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Bracket_SchemaRegistrant.h"
@@ -438,6 +442,13 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.SteelFeatureSpreadsheetBuilder")
         o = ShipJA::SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100",
                                                                   registrationWorkbook().c_str());
+    if (cls == "Features.ShipDesign.SteelVentHolesBuilder")
+        o = ShipJA::SteelVentHolesBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.VentilationHoles2Builder") {
+        // Its section sub-builder opens the steel-feature registration.
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
+        o = ShipJA::VentilationHoles2BuilderFactory::Create(cm, nullptr);
+    }
     if (cls == "Features.ShipDesign.Cutout2Builder") {
         // Its sketch sub-builder opens the steel-feature registration.
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
@@ -562,6 +573,9 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.SteelSupport") CM_create_frec(cm, Ship::SteelSupportClassId, &record);
     if (cls == "Features.ShipDesign.SteelCollarPlate") CM_create_frec(cm, Ship::SteelCollarPlateClassId, &record);
     if (cls == "Features.ShipDesign.WeldCut") CM_create_frec(cm, Ship::WeldCutClassId, &record);
+    if (cls == "Features.ShipDesign.SteelVentHoles") CM_create_frec(cm, Ship::SteelVentHolesClassId, &record);
+    if (cls == "Features.ShipDesign.VentilationHoles2")
+        CM_create_frec(cm, Ship::VentilationHoles2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.Profile") CM_create_frec(cm, Ship::ProfileClassId, &record);
     if (cls == "Features.ShipDesign.ShipIntersections") CM_create_frec(cm, Ship::IntersectionsClassId, &record);
     if (cls == "Features.ShipDesign.ExcessMaterial") CM_create_frec(cm, Ship::ExcessMaterialClassId, &record);

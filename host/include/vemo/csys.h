@@ -65,6 +65,12 @@ void CSYS_set(tag_t csys, const double origin[3], const double matrix[9]);
 // A point of the work part on a curve (a host edge or curve object) at the
 // position.
 tag_t POINT_ON_CURVE_create(tag_t curve, const double position[3]);
+// A point of the work part on a curve (a host edge or curve object) at a
+// parameter from 0 (the curve's start) to 1 (its end), spread evenly over
+// the curve's parameter range. Raises ERROR_INVALID_ARGUMENT for a parameter
+// outside 0..1 or not finite, and the evaluator's code for an object that
+// is no curve.
+tag_t POINT_create_on_curve(tag_t curve, double parameter);
 // False for a tag that is no point on a curve (the outputs stay untouched).
 bool POINT_ON_CURVE_ask(tag_t point, tag_t* curve, double position[3]);
 // A point of the work part on a curve (a host edge or curve object) at the

@@ -41,6 +41,8 @@
 #include "ship/no/ind/ShipJA_SteelCollarPlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelSupportBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_WeldCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelVentHolesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_VentilationHoles2Builder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelInsulation_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PillarBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PillarParms_SchemaRegistrant.h"
@@ -290,6 +292,14 @@ int JAX_FEATURE_create_weld_cut_builder(tag_t object, tag_t weldCut, tag_t* buil
 
 int JAX_FEATURE_create_steel_support_builder(tag_t object, tag_t steelSupport, tag_t* builder) {
     return CreateFeatureBuilder<ShipJA::SteelSupportBuilderFactory>(object, steelSupport, builder);
+}
+
+int JAX_FEATURE_create_steel_vent_holes_builder(tag_t object, tag_t steelVentHoles, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::SteelVentHolesBuilderFactory>(object, steelVentHoles, builder);
+}
+
+int JAX_FEATURE_create_ventilation_holes2_builder(tag_t object, tag_t ventilationHoles2, tag_t* builder) {
+    return CreateFeatureBuilder<ShipJA::VentilationHoles2BuilderFactory>(object, ventilationHoles2, builder);
 }
 
 int JAX_FEATURE_create_ship_profile_cutout_builder(tag_t object, tag_t profileCutout, tag_t* builder) {

@@ -25,6 +25,7 @@
 #include "ship/no/ind/steel/Ship_SteelCollarPlate_method.h"
 #include "ship/no/ind/steel/Ship_SteelSupport_method.h"
 #include "ship/no/ind/steel/Ship_WeldCut_method.h"
+#include "ship/no/ind/steel/Ship_SteelVentHoles_method.h"
 #include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/om_host.h"
@@ -151,6 +152,7 @@ extern "C" void SHIP_init_module() {
     ExcessMaterial_init_method();
     Cutout_init_method();
     Bracket_init_method();
+    SteelVentHoles_init_method();
     TraceLines_init_method();
     ProfileCutout_init_method();
     Profile_init_method();

@@ -1,0 +1,72 @@
+// What the vent holes of both generations and their builders share: the
+// check of the placement inputs, the hole frames along the guide, the cut
+// depth at a hole, and the attributes each hole's faces carry for the
+// manufacturing output.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "vemo/types.h"
+
+namespace Vemo {
+class EXP_expression;
+class FEATURE_RECORD;
+namespace Ship {
+
+// An expression's value, 0 without one.
+double VentHoleValueOf(const EXP_expression* e);
+
+// The inputs of a row of holes (values in part units and degrees).
+struct VentHoleInputs {
+    std::vector<tag_t> faces;
+    tag_t guide = NULL_TAG;
+    double guideOffset = 0.0;
+    bool reverseGuideOffset = false;
+    int numVents = 0;
+    double startOffset = 0.0;
+    double endOffset = 0.0;
+    bool equalSpacing = false;
+    bool symmetric = false;
+    double spacing = 0.0;
+    tag_t startTrim = NULL_TAG;
+    tag_t endTrim = NULL_TAG;
+    double angle = 0.0;
+};
+
+// Whether a row can be placed: every face has a live kernel face, the guide
+// section is there and each of its members has a live kernel edge or curve,
+// and each trim that is set (`startSet`, `endSet`) is there now and is a
+// datum, a live face or edge of a solid or a live curve.
+bool VentHoleInputsValid(const std::vector<tag_t>& faces, tag_t guide, tag_t startTrim, bool startSet, tag_t endTrim,
+                         bool endSet);
+
+// The frames of the holes (origins, X and Y axes: three values a hole) and
+// their number, from the ship utilities' layout. Raises what the layout
+// raises (a spacing that is not positive where one is used, say).
+int VentHoleFrames(const VentHoleInputs& in, std::vector<double>* origins, std::vector<double>* xAxes,
+                   std::vector<double>* yAxes);
+
+// The cut at a hole: the plate thickness met along Z from the target face
+// nearest the origin (10 when none), widened to the sketch's extent, the
+// offset from the origin to the plate and the body to cut.
+struct VentHoleCut {
+    double thickness = 10.0;
+    double offset = 0.0;
+    tag_t body = NULL_TAG;
+};
+VentHoleCut VentHoleCutAt(const std::vector<tag_t>& faces, tag_t sketch, const double origin[3], const double x[3],
+                          const double y[3], bool quiet);
+
+// Z = X x Y of a frame.
+void VentHoleZ(const double x[3], const double y[3], double z[3]);
+
+// The six attributes of a hole on each top face of its extrusion: insert
+// point and axes ("%f,%f,%f"), type (customer default
+// PMAN_Ship_Feature_Identifier_Ventilation_Hole), size (the sketch's
+// "SKETCH_NAME", empty without one) and parameters (the sketch's commented
+// expressions). Nothing for an extrusion that is gone or has no top faces.
+void VentHoleStampFaces(tag_t extrude, FEATURE_RECORD* sketchFeature, const double origin[3], const double x[3],
+                        const double y[3]);
+
+}  // namespace Ship
+}  // namespace Vemo
