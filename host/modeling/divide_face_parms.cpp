@@ -158,27 +158,32 @@ void DIVIDEFACE_PARMS::Apply(FEATURE_RECORD* owner) {
     const double tolerance = std::max(m_tolerance, MODL_ask_distance_tolerance());
     const int elements = SC_section_ask_element_count(m_section);
 
-    // Every member divides the faces of every body, one curve at a time.
-    for (int e = 0; e < elements; ++e) {
+    // Every member of every element divides the faces of every body, all
+    // in one imprint per body.
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> intervals;
+    for (int e = 0; e < elements; ++e)
         for (tag_t member : SC_section_ask_members(m_section, e)) {
             tag_t curve = NULL_TAG;
             if (INT__get_wq_curve_from_curve(member, 1e-8, &curve) != 0 || !curve) continue;
             QG_INTERVAL_t interval{};
             QG_CURVE_ask_interval(curve, &interval);
-            for (tag_t body : bodies) {
-                const tag_t kernel = SOLID_ask_kernel_body(body);
-                if (!kernel) continue;
-                QG_imprint_o_t options = {1, tolerance * scale};
-                int made = 0;
-                tag_t* edges = nullptr;
-                QG_TRACK_r_t tracking{};
-                const int code = QG_BODY_imprint_cus_normal(kernel, 1, &curve, &interval, &options, &made, &edges,
-                                                            &tracking, nullptr);
-                SM_free(edges);
-                QG_TRACK_r_f(&tracking);
-                if (code != 0) ERROR_raise(__FILE__, __LINE__, code, nullptr);
-            }
+            curves.push_back(curve);
+            intervals.push_back(interval);
         }
+    if (curves.empty()) return;
+    for (tag_t body : bodies) {
+        const tag_t kernel = SOLID_ask_kernel_body(body);
+        if (!kernel) continue;
+        QG_imprint_o_t options = {1, tolerance * scale};
+        int made = 0;
+        tag_t* edges = nullptr;
+        QG_TRACK_r_t tracking{};
+        const int code = QG_BODY_imprint_cus_normal(kernel, static_cast<int>(curves.size()), curves.data(),
+                                                    intervals.data(), &options, &made, &edges, &tracking, nullptr);
+        SM_free(edges);
+        QG_TRACK_r_f(&tracking);
+        if (code != 0) ERROR_raise(__FILE__, __LINE__, code, nullptr);
     }
 
     // Labels: each face beside an edge lying on a member, with the member's
