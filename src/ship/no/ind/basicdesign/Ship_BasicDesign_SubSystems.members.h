@@ -63,6 +63,11 @@ public:
     bool ReorderIfNecessary(Vemo::FEATURE_RECORD* record, bool update);
     // The edges the division along the seam curve produced, as host edges.
     std::vector<tag_t> FindMappedEdgesProducedBySeamCurve(tag_t curve) const;
+    // The division of a plate parent along the seams: creating makes the
+    // divide-face data (with a section of the seams when there are any),
+    // editing puts the seams into the existing one.
+    void SetDivisionSeams(const std::vector<tag_t>& seams, double distanceTolerance, double angleTolerance,
+                          bool creating);
     // The pieces, in order.
     std::vector<SubSystem*> GetSubSystems() const;
     // The warning the last update left (a failed division or piece solid),

@@ -26,6 +26,9 @@ bool SubSystems::DivideAndFindFaceSets(const FEATURE_RECORD*, std::vector<std::v
     SubSystemsDivisionMissing(__LINE__);
 }
 void SubSystems::PassUndividedBodies(const FEATURE_RECORD*) { SubSystemsDivisionMissing(__LINE__); }
+void SubSystems::SetDivisionSeams(const std::vector<tag_t>&, double, double, bool) {
+    SubSystemsDivisionMissing(__LINE__);
+}
 void SubSystems::CopyWeldAttributesOfSeams(FEATURE_RECORD*) {}
 void SubSystems::AddSeamsToDivision(const std::vector<tag_t>&) { SubSystemsDivisionMissing(__LINE__); }
 void SubSystems::AddDivisionParents(const FEATURE_RECORD*, int, OM::Set*) const {}
