@@ -286,7 +286,9 @@ TEST_F(SubSystemsProfiles, PiecesMatchIntervalsByParametersThenByNearestEnds) {
         for (size_t k = 0; k < pieces.size(); ++k) {
             SCOPED_TRACE(k);
             EXPECT_EQ(pieces[k]->GetReused(), row.exactTaken[k] >= 0);
-            if (row.exactTaken[k] >= 0) EXPECT_DOUBLE_EQ(pieces[k]->GetStartParm(), starts[row.exactTaken[k]]);
+            if (row.exactTaken[k] >= 0) {
+                EXPECT_DOUBLE_EQ(pieces[k]->GetStartParm(), starts[row.exactTaken[k]]);
+            }
         }
         pieces[0]->SearchForPartialMatch(owner, starts, startPoints, ends, endPoints, noSets, used.get());
         for (size_t k = 0; k < pieces.size(); ++k) {
