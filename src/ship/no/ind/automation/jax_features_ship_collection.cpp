@@ -19,6 +19,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_PlateSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_EdgeReinforcementBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PillarSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SeamBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
@@ -548,6 +549,10 @@ int JAX_FEATURE_create_stiffener_system_builder(tag_t object, tag_t stiffenerSys
 
 int JAX_FEATURE_create_edge_reinforcement_builder(tag_t object, tag_t edgeReinforcement, tag_t* builder) {
     return CreateObjectBuilder<ShipJA::BasicDesign::EdgeReinforcementBuilderFactory>(object, edgeReinforcement, builder);
+}
+
+int JAX_FEATURE_create_seam_builder(tag_t object, tag_t seam, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::SeamBuilderFactory>(object, seam, builder);
 }
 
 int JAX_FEATURE_create_pillar_system_builder(tag_t object, tag_t pillarSystem, tag_t* builder) {
