@@ -22,6 +22,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_SeamBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
@@ -556,6 +557,10 @@ int JAX_FEATURE_create_seam_builder(tag_t object, tag_t seam, tag_t* builder) {
 
 int JAX_FEATURE_create_pillar_system_builder(tag_t object, tag_t pillarSystem, tag_t* builder) {
     return CreateObjectBuilder<ShipJA::BasicDesign::PillarSystemBuilderFactory>(object, pillarSystem, builder);
+}
+
+int JAX_FEATURE_create_sub_systems_builder(tag_t object, tag_t subSystems, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::SubSystemsBuilderFactory>(object, subSystems, builder);
 }
 
 int JAX_FEATURE_create_hull_builder(tag_t object, tag_t hull, tag_t* builder) {
