@@ -418,4 +418,55 @@ TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
     EXPECT_TRUE(has(16000, -5000, 16000, 5000));
 }
 
+// --- equally spaced seams -----------------------------------------------------------------------
+
+// Between boundary lines at y -4000 and 4000, limited by planes at x 2000
+// and 18000: n seams split the band into n + 1 equal widths; the number is
+// truncated. Beside them come the two end seams and the two boundaries.
+TEST_F(SeamFeatures, EquallySpacedSeamsSplitTheBandIntoEqualWidths) {
+    const tag_t deck = SeamMainDeck();
+    struct Case {
+        const char* name;
+        const char* number;
+        std::vector<double> ys;
+    } cases[] = {
+        {"one seam at the middle", "1", {0}},
+        {"2.9 gives two seams", "2.9", {-4000.0 / 3, 4000.0 / 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeamBuilder* b = NewSeamBuilder({deck});
+        b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_EquallySpaced);
+        for (auto [section, y] : {std::pair<SC_section*, double>{b->AskDefinitionEquallySpacedCurve1(), -4000.0},
+                                  std::pair<SC_section*, double>{b->AskDefinitionEquallySpacedCurve2(), 4000.0}}) {
+            const double from[3] = {0, y, 6000}, to[3] = {20000, y, 6000};
+            SC_section_add_curves_rule(OM_ask_object_tag(section), {CURVE_create_line(from, to)}, 0.01, 0.01, 0.5,
+                                       nullptr);
+        }
+        b->AddPlaneToList(b->GetDefinitionEquallySpacedPlaneList(), PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+        b->AddPlaneToList(b->GetDefinitionEquallySpacedPlaneList(), PlateFx::DatumPlane(18000, 0, 6000, 1, 0, 0));
+        EXP_edit_exp_no_update(PartTag(), b->AskDefinitionEquallySpacedNumber(), c.number);
+        FEATURE_RECORD* record = nullptr;
+        ASSERT_EQ(b->commit_feature(&record), 0);
+        JAX_destroy_builder(b);
+        auto* seam = dynamic_cast<Seam*>(record->GetParms());
+        ASSERT_NE(seam, nullptr);
+        std::vector<tag_t> curves;
+        seam->GetAllCurves(curves);
+        ASSERT_EQ(curves.size(), c.ys.size() + 4);
+        auto along = [&](double y) {
+            for (tag_t curve : curves) {
+                const auto e = PlateFx::CurveEnds(curve);
+                if (std::fabs(e[1] - y) < 0.1 && std::fabs(e[4] - y) < 0.1 &&
+                    std::fabs(std::min(e[0], e[3]) - 2000) < 0.1 && std::fabs(std::max(e[0], e[3]) - 18000) < 0.1)
+                    return true;
+            }
+            return false;
+        };
+        for (double y : c.ys) EXPECT_TRUE(along(y)) << y;
+        EXPECT_TRUE(along(-4000));
+        EXPECT_TRUE(along(4000));
+    }
+}
+
 }  // namespace
