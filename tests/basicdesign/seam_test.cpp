@@ -16,6 +16,7 @@
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
+#include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
 #include "vemo/error.h"
@@ -93,6 +94,22 @@ public:
         SeamBuilder* b = ShipJA::BasicDesign::SeamBuilderFactory::object(Cm(), nullptr);
         for (tag_t s : structures) b->GetShipStructure()->Add(s);
         return b;
+    }
+    // A seam record on the deck, filled by `fill` and built by an update.
+    // Made directly, without the builder's commit, so that no sub-systems
+    // feature takes part: the seam's own curves are what is measured.
+    Seam* SeamOnDeck(tag_t deck, int type, const std::function<void(Seam*)>& fill) {
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(CM_create_frec(Cm(), Ship::BasicDesign::SeamClassId, &record), 0);
+        auto* seam = static_cast<Seam*>(record->GetParms());
+        seam->SetDistanceTolerance(0.01);
+        seam->SetAngleTolerance(0.5);
+        seam->SetType(static_cast<Seam::Types>(type));
+        seam->SetShipStructureElement(0, Ship::BasicDesign::Utils::AskStoringTaggedObjectOfSolid(record, false, deck));
+        fill(seam);
+        CM_include_frec(record, false);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        return seam;
     }
     std::vector<FEATURE_RECORD*> Seams() const {
         std::vector<FEATURE_RECORD*> out;
@@ -343,19 +360,13 @@ TEST_F(SeamFeatures, DesignElementsAreBodiesEachAndOtherObjectsOncePerPart) {
 
 TEST_F(SeamFeatures, TwoPlanesCrossingTheDeckGiveOneSeamCurveEachAcrossIt) {
     const tag_t deck = SeamMainDeck();
-    for (int type : {JA_SEAM_BUILDER_Types_Scantling, JA_SEAM_BUILDER_Types_Erection}) {
+    for (int type : {Seam::Scantling, Seam::Erection}) {
         SCOPED_TRACE(type);
-        SeamBuilder* b = NewSeamBuilder({deck});
-        b->SetType(static_cast<JA_SEAM_BUILDER_Types>(type));
-        b->AddPlaneToList(b->GetDefinitionPlaneList(), PlateFx::DatumPlane(5000, 0, 6000, 1, 0, 0));
-        b->AddPlaneToList(b->GetDefinitionPlaneList(), PlateFx::DatumPlane(12000, 0, 6000, 1, 0, 0));
-        FEATURE_RECORD* record = nullptr;
-        ASSERT_EQ(b->commit_feature(&record), 0);
-        JAX_destroy_builder(b);
-        ASSERT_NE(record, nullptr);
-        auto* seam = dynamic_cast<Seam*>(record->GetParms());
-        ASSERT_NE(seam, nullptr);
-        EXPECT_EQ(seam->GetType(), type);
+        Seam* seam = SeamOnDeck(deck, type, [](Seam* s) {
+            s->SetDefinitionMethod(Seam::CurvesPlanesShip);
+            s->SetDefinitionPlanesElement(0, PlateFx::DatumPlane(5000, 0, 6000, 1, 0, 0));
+            s->SetDefinitionPlanesElement(1, PlateFx::DatumPlane(12000, 0, 6000, 1, 0, 0));
+        });
         std::vector<tag_t> curves;
         seam->GetAllCurves(curves);
         ASSERT_EQ(curves.size(), 2u);
@@ -379,18 +390,14 @@ TEST_F(SeamFeatures, TwoPlanesCrossingTheDeckGiveOneSeamCurveEachAcrossIt) {
 
 TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
     const tag_t deck = SeamMainDeck();
-    SeamBuilder* b = NewSeamBuilder({deck});
-    b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
-    b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
-    b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
-    b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
-    EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularLength(), "8000");
-    EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularWidth(), "5000");
-    FEATURE_RECORD* record = nullptr;
-    ASSERT_EQ(b->commit_feature(&record), 0);
-    JAX_destroy_builder(b);
-    auto* seam = dynamic_cast<Seam*>(record->GetParms());
-    ASSERT_NE(seam, nullptr);
+    Seam* seam = SeamOnDeck(deck, Seam::Scantling, [&](Seam* s) {
+        s->SetDefinitionMethod(Seam::Rectangular);
+        s->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
+        s->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+        s->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
+        s->SetDefinitionRectangularLength(SeamLength("8000"));
+        s->SetDefinitionRectangularWidth(SeamLength("5000"));
+    });
     int fL = 0, bL = 0, fW = 0, bW = 0;
     double h = 0;
     ASSERT_EQ(seam->CalculateRectangularCellNumber(&fL, &bL, &fW, &bW, &h), 0);
@@ -435,22 +442,22 @@ TEST_F(SeamFeatures, EquallySpacedSeamsSplitTheBandIntoEqualWidths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SeamBuilder* b = NewSeamBuilder({deck});
-        b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_EquallySpaced);
-        for (auto [section, y] : {std::pair<SC_section*, double>{b->AskDefinitionEquallySpacedCurve1(), -4000.0},
-                                  std::pair<SC_section*, double>{b->AskDefinitionEquallySpacedCurve2(), 4000.0}}) {
-            const double from[3] = {0, y, 6000}, to[3] = {20000, y, 6000};
-            SC_section_add_curves_rule(OM_ask_object_tag(section), {CURVE_create_line(from, to)}, 0.01, 0.01, 0.5,
-                                       nullptr);
-        }
-        b->AddPlaneToList(b->GetDefinitionEquallySpacedPlaneList(), PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
-        b->AddPlaneToList(b->GetDefinitionEquallySpacedPlaneList(), PlateFx::DatumPlane(18000, 0, 6000, 1, 0, 0));
-        EXP_edit_exp_no_update(PartTag(), b->AskDefinitionEquallySpacedNumber(), c.number);
-        FEATURE_RECORD* record = nullptr;
-        ASSERT_EQ(b->commit_feature(&record), 0);
-        JAX_destroy_builder(b);
-        auto* seam = dynamic_cast<Seam*>(record->GetParms());
-        ASSERT_NE(seam, nullptr);
+        Seam* seam = SeamOnDeck(deck, Seam::Scantling, [&](Seam* s) {
+            s->SetDefinitionMethod(Seam::EquallySpaced);
+            for (double y : {-4000.0, 4000.0}) {
+                const double from[3] = {0, y, 6000}, to[3] = {20000, y, 6000};
+                const tag_t section = SC_create_section();
+                SC_section_add_curves_rule(section, {CURVE_create_line(from, to)}, 0.01, 0.01, 0.5, nullptr);
+                auto* object = static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(section));
+                if (y < 0)
+                    s->SetDefinitionEquallySpacedCurve1(object);
+                else
+                    s->SetDefinitionEquallySpacedCurve2(object);
+            }
+            s->SetDefinitionPlanesElement(0, PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+            s->SetDefinitionPlanesElement(1, PlateFx::DatumPlane(18000, 0, 6000, 1, 0, 0));
+            s->SetDefinitionEquallySpacedNumber(EXP_create_sys_exp_with_units_all_errors(PartTag(), c.number, nullptr));
+        });
         std::vector<tag_t> curves;
         seam->GetAllCurves(curves);
         ASSERT_EQ(curves.size(), c.ys.size() + 4);
