@@ -38,6 +38,18 @@ using ShipJA::BasicDesign::SeamBuilder;
 
 namespace {
 
+// The summed length of the straight seam pieces lying on the line where
+// coordinate `axis` (0 x, 1 y) has the value.
+double SeamLengthOnLine(const std::vector<tag_t>& curves, int axis, double value) {
+    double length = 0;
+    for (tag_t c : curves) {
+        const auto e = PlateFx::CurveEnds(c);
+        if (std::fabs(e[axis] - value) < 0.1 && std::fabs(e[3 + axis] - value) < 0.1)
+            length += std::hypot(e[3] - e[0], e[4] - e[1]);
+    }
+    return length;
+}
+
 class SeamFeatures : public ::testing::Test {
 public:
     void SetUp() override {
@@ -408,21 +420,16 @@ TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
     // The seams along the length run through (shift along the length);
     // the butts across are the staggered lines of the one group of cells.
     // Inside the deck: the seam at y 0 over its whole length and the butts
-    // at x 8000 and 16000 over its whole width.
-    auto has = [&](double x0, double y0, double x1, double y1) {
-        for (tag_t c : curves) {
-            const auto e = PlateFx::CurveEnds(c);
-            const bool forward = std::fabs(e[0] - x0) < 1e-6 && std::fabs(e[1] - y0) < 1e-6 &&
-                                 std::fabs(e[3] - x1) < 1e-6 && std::fabs(e[4] - y1) < 1e-6;
-            const bool backward = std::fabs(e[3] - x0) < 1e-6 && std::fabs(e[4] - y0) < 1e-6 &&
-                                  std::fabs(e[0] - x1) < 1e-6 && std::fabs(e[1] - y1) < 1e-6;
-            if ((forward || backward) && std::fabs(e[2] - 6000) < 1e-6) return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(has(0, 0, 20000, 0));
-    EXPECT_TRUE(has(8000, -5000, 8000, 5000));
-    EXPECT_TRUE(has(16000, -5000, 16000, 5000));
+    // at x 8000 and 16000 over its whole width, each in pieces where the
+    // lines cross.
+    EXPECT_NEAR(SeamLengthOnLine(curves, 1, 0), 20000, 1e-6);
+    EXPECT_NEAR(SeamLengthOnLine(curves, 0, 8000), 10000, 1e-6);
+    EXPECT_NEAR(SeamLengthOnLine(curves, 0, 16000), 10000, 1e-6);
+    for (tag_t c : curves) {
+        const auto e = PlateFx::CurveEnds(c);
+        EXPECT_NEAR(e[2], 6000, 1e-6);
+        EXPECT_NEAR(e[5], 6000, 1e-6);
+    }
 }
 
 // --- equally spaced seams -----------------------------------------------------------------------
@@ -460,19 +467,19 @@ TEST_F(SeamFeatures, EquallySpacedSeamsSplitTheBandIntoEqualWidths) {
         });
         std::vector<tag_t> curves;
         seam->GetAllCurves(curves);
-        ASSERT_EQ(curves.size(), c.ys.size() + 4);
-        auto along = [&](double y) {
-            for (tag_t curve : curves) {
-                const auto e = PlateFx::CurveEnds(curve);
-                if (std::fabs(e[1] - y) < 0.1 && std::fabs(e[4] - y) < 0.1 &&
-                    std::fabs(std::min(e[0], e[3]) - 2000) < 0.1 && std::fabs(std::max(e[0], e[3]) - 18000) < 0.1)
-                    return true;
-            }
-            return false;
-        };
-        for (double y : c.ys) EXPECT_TRUE(along(y)) << y;
-        EXPECT_TRUE(along(-4000));
-        EXPECT_TRUE(along(4000));
+        // Each seam runs between the planes; the end seams close the band
+        // from boundary to boundary (in pieces where the seams meet them).
+        for (double y : c.ys) EXPECT_NEAR(SeamLengthOnLine(curves, 1, y), 16000, 0.1) << y;
+        EXPECT_NEAR(SeamLengthOnLine(curves, 1, -4000), 16000, 0.1);
+        EXPECT_NEAR(SeamLengthOnLine(curves, 1, 4000), 16000, 0.1);
+        EXPECT_NEAR(SeamLengthOnLine(curves, 0, 2000), 8000, 0.1);
+        EXPECT_NEAR(SeamLengthOnLine(curves, 0, 18000), 8000, 0.1);
+        double total = 0;
+        for (tag_t curve : curves) {
+            const auto e = PlateFx::CurveEnds(curve);
+            total += std::hypot(e[3] - e[0], e[4] - e[1]);
+        }
+        EXPECT_NEAR(total, 16000.0 * (c.ys.size() + 2) + 2 * 8000, 0.5);
     }
 }
 
