@@ -8,9 +8,12 @@
 #include <cmath>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "vemo/builder.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
@@ -516,12 +519,36 @@ void SeamBuilder::PostCreate(FEATURE_RECORD* record) {
     std::vector<tag_t> all;
     seam->GetAllCurves(all);
     const tag_t weld = SeamBuilderTagOf(reinterpret_cast<OM::Object*>(m_weldingCharacteristics));
+    const bool splits = seam->GetType() == Seam::Scantling || seam->GetType() == Seam::Intersection;
     for (int i = 0; i < seam->GetShipStructureLength(); ++i) {
         const tag_t tag = seam->GetShipStructureElement(i);
         if (!tag) continue;
         const tag_t entity = BDU::AskZanEidOfTaggedObject(tag);
-        if (entity != tag && SeamBuilderIsSolidBody(entity) && !all.empty() && weld)
-            BDU::ApplyWeldCharacteristics(weld, all);
+        const bool wasBody = entity != tag && SeamBuilderIsSolidBody(entity);
+        if (wasBody && !all.empty() && weld) BDU::ApplyWeldCharacteristics(weld, all);
+
+        // The parent system gets its sub-systems feature, behind the seam,
+        // holding this structure's seam curves.
+        FEATURE_RECORD* parent = entity ? FREC_ask_frec_of_object(entity) : nullptr;
+        if (!parent || !dynamic_cast<Ship::BasicDesign::FeatureParms*>(FREC_ask_parms_of_frec(parent))) continue;
+        FEATURE_RECORD* existing = Ship::BasicDesign::SubSystems::GetSubSystemsOfParent(parent);
+        if (existing)
+            if (auto* subSystems = dynamic_cast<Ship::BasicDesign::SubSystems*>(FREC_ask_parms_of_frec(existing)))
+                subSystems->ReorderIfNecessary(record, true);
+        SubSystemsBuilder* builder = SubSystemsBuilderFactory::object(ask_cm_part(), existing);
+        builder->SetParentSystem(parent);
+        auto* parentParms = static_cast<Ship::BasicDesign::FeatureParms*>(FREC_ask_parms_of_frec(parent));
+        builder->SetDistanceTolerance(parentParms->GetDistanceTolerance());
+        builder->SetAngleTolerance(parentParms->GetAngleTolerance());
+        if (splits) {
+            std::vector<tag_t> curves;
+            seam->GetAllCurves(wasBody ? NULL_TAG : entity, curves);
+            for (tag_t c : curves) builder->GetSeams()->Add(c);
+        }
+        FEATURE_RECORD* made = nullptr;
+        const int code = builder->commit_feature(&made);
+        JAX_destroy_builder(builder);
+        if (code) ERROR_raise(kSeamBuilderSource, __LINE__, code, nullptr);
     }
 }
 
