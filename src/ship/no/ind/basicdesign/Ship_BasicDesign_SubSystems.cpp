@@ -83,9 +83,11 @@ std::string SubSystemsKindPrefix(const FeatureParms* parms) {
     return out;
 }
 
+// A seam curve that no longer divides: gone, asleep, or on its way out
+// with its record.
 bool SubSystemsCurveGone(tag_t curve) {
     return !curve || !OM::TAG_ask_pointer_of_tag(curve) || OBJ_is_asleep(curve) || RM_ask_sleep_state(curve) == 1 ||
-           RM_ask_condemned_state(curve) == 1;
+           RM_ask_condemned_state(curve) == 1 || UPDATE_is_entity_to_be_deleted(curve);
 }
 
 }  // namespace
