@@ -401,6 +401,7 @@ void SubSystems::ImplementPostUpdate(FEATURE_RECORD* record) {
             if (Utils::TempDisplayUpdateBody(parent, static_cast<int>(copy)) && copy) QG_ENTITY_delete(1, &copy);
         }
     }
+    if (parent->DoesCreateABody() && !FREC_is_suppressed(record)) CopySeamWeldAttributes();
     if (auto* profile = dynamic_cast<ProfileSystem*>(parent);
         profile && !parent->DoesCreateABody() && !FREC_is_suppressed(m_parentSystem)) {
         // The pieces' curves stand for the parent's while there are pieces.

@@ -93,6 +93,8 @@ private:
     void AddDivisionParents(const Vemo::FEATURE_RECORD* record, int mode, OM::Set* parents) const;
     void AddDivisionBodyParents(const Vemo::FEATURE_RECORD* record, OM::Set* parents) const;
     void DeleteDivisionData();
+    // The weld choices a seam curve carries go onto the edges it divided.
+    void CopySeamWeldAttributes() const;
     void NoteUpdateWarning(const Vemo::FEATURE_RECORD* record, const std::string& text);
 
     // Transient: the warnings of the update running now.

@@ -11,6 +11,7 @@
 #include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/diagnostic.h"
 #include "vemo/divide_face_parms.h"
@@ -277,6 +278,30 @@ void SubSystems::FlagFacesBetweenEdges(const std::vector<int>& edges1, const std
         break;
     }
     QG_FACE_SET_array_f(n, sets);
+}
+
+// --- welds ------------------------------------------------------------------------------------
+
+void SubSystems::CopySeamWeldAttributes() const {
+    if (!m_divideFace) return;
+    // The weld characteristics of a plate joint (weld kind 64) that offer a
+    // choice: a seam's own choice follows it onto the edges it divided.
+    const std::vector<UString> titles = Utils::AskWeldCharacteristicTitles(64);
+    if (titles.empty()) return;
+    for (int i = 0; i < GetSeamsLength(); ++i) {
+        const tag_t seam = GetSeamsElement(i);
+        if (!seam || !OM::TAG_ask_pointer_of_tag(seam)) continue;
+        std::vector<Attr::UserAttribute> own;
+        for (const Attr::UserAttribute& a : Attr::GetUserAttributes(seam))
+            if (std::find_if(titles.begin(), titles.end(), [&](const UString& t) { return t.str() == a.title.str(); }) !=
+                titles.end())
+                own.push_back(a);
+        if (own.empty()) continue;
+        for (tag_t edge : FindMappedEdgesProducedBySeamCurve(seam))
+            for (const Attr::UserAttribute& a : own)
+                if (!Attr::HasUserAttribute(edge, a.title.utf8_str(), a.value.GetType()))
+                    Attr::SetUserAttribute(edge, a.category.utf8_str(), a.title.utf8_str(), a.value);
+    }
 }
 
 }  // namespace BasicDesign
