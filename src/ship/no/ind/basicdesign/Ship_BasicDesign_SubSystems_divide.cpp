@@ -20,6 +20,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_face_sets.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -119,8 +120,18 @@ bool SubSystems::DivideAndFindFaceSets(const FEATURE_RECORD* record, std::vector
     const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, kSubSystemsDivideMark);
     if (mark <= 0) ERROR_raise(kSubSystemsDivideSource, __LINE__, kSubSystemsSevere, "Unable to set mark");
     bool divided = true;
+    // A plate turned over after it was made is divided as it was made, so
+    // that the sides of the labels stay where they were.
+    auto* plate = m_parentSystem ? dynamic_cast<PlateSystem*>(m_parentSystem->GetParms()) : nullptr;
+    const bool reversed = plate && plate->GetReversedFromCreatedOrientation();
+    auto turnOver = [&] {
+        for (int body : SubSystemsKernelBodies(m_divideFace->AskBodies()))
+            QG_BODY_reverse_orientation(static_cast<tag_t>(body));
+    };
     try {
+        if (reversed) turnOver();
         m_divideFace->Apply(const_cast<FEATURE_RECORD*>(record));
+        if (reversed) turnOver();
     } catch (Error::Exception& e) {
         // Without the division the bodies stay whole; the update goes on and
         // the record says why the pieces did not change.
