@@ -662,11 +662,27 @@ void UPDATE_log_entity_to_delete(tag_t object) {
 
 void UPDATE_log_object_to_delete(tag_t object) { UPDATE_log_entity_to_delete(object); }
 
-void UPDATE_log_entity_to_be_deleted(tag_t entity) { UPDATE_log_entity_to_delete(entity); }
+namespace {
+// Output entities of records being deleted, as marked for the features
+// that use them; emptied when the update deletes them.
+std::vector<tag_t>& EntitiesToBeDeleted() {
+    static std::vector<tag_t> entities;
+    return entities;
+}
+}  // namespace
+
+void UPDATE_log_entity_to_be_deleted(tag_t entity) {
+    if (!entity) return;
+    UPDATE_log_entity_to_delete(entity);
+    auto& v = EntitiesToBeDeleted();
+    if (std::find(v.begin(), v.end(), entity) == v.end()) v.push_back(entity);
+}
 
 bool UPDATE_is_entity_to_be_deleted(tag_t entity) {
     if (!entity || !TAG_ask_pointer_of_tag(entity)) return false;
-    const auto& v = updateState().toDelete;
+    const auto& pending = updateState().toDelete;
+    if (std::find(pending.begin(), pending.end(), entity) == pending.end()) return false;
+    const auto& v = EntitiesToBeDeleted();
     return std::find(v.begin(), v.end(), entity) != v.end();
 }
 

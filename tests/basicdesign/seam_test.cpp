@@ -23,9 +23,12 @@
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/feature_curves.h"
 #include "vemo/jam.h"
 #include "vemo/jam_list.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/object_asleep.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
@@ -391,6 +394,8 @@ TEST_F(SeamFeatures, TwoPlanesCrossingTheDeckGiveOneSeamCurveEachAcrossIt) {
             EXPECT_NEAR(e[2], 6000, 1e-6);
             EXPECT_EQ(Seam::GetParms(curves[i]), seam);
             EXPECT_FALSE(seam->IsOffsetSeam(curves[i]));
+            EXPECT_EQ(RM_ask_sleep_state(curves[i]), 0);
+            EXPECT_FALSE(OBJ_is_asleep(curves[i]));
         }
         // Removing the objects the curves came from leaves nothing of the
         // definition.

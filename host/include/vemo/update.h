@@ -75,8 +75,9 @@ void UPDATE_log_object_to_delete(tag_t object);
 // UPDATE_is_entity_to_be_deleted meanwhile, so that the features that use
 // it let it go while they process their delete links.
 void UPDATE_log_entity_to_be_deleted(tag_t entity);
-// Whether the entity is logged for deletion by the next update (by either
-// log) and not deleted yet.
+// Whether the entity was marked with UPDATE_log_entity_to_be_deleted and the
+// update has not deleted it yet (objects merely logged for deletion, such as
+// an operation's scratch curves, are not reported).
 bool UPDATE_is_entity_to_be_deleted(tag_t entity);
 // A record whose object changed in place (its body reference, for one):
 // rebuilt by the next update, as is what depends on it. Objects that are no
