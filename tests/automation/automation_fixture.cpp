@@ -37,6 +37,10 @@
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PillarSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_SeamBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SubPlateBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_PillarSystem_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_StiffenerSystem_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
@@ -481,6 +485,11 @@ Made MakeObject(const std::string& cls) {
         o = ShipJA::BasicDesign::PillarSystemBuilderFactory::object(cm, nullptr);
     }
     if (cls == "Features.ShipDesign.SeamBuilder") o = ShipJA::BasicDesign::SeamBuilderFactory::object(cm, nullptr);
+    if (cls == "Features.ShipDesign.SubSystemsBuilder")
+        o = ShipJA::BasicDesign::SubSystemsBuilderFactory::object(cm, nullptr);
+    // One automation class for both piece builders: a sub-plate's stands
+    // for it.
+    if (cls == "Features.ShipDesign.SubSystemBuilder") o = ShipJA::BasicDesign::SubPlateBuilderFactory::Create(cm);
     if (cls == "Features.ShipDesign.StiffenerBuilder") {
         // Its stock and end-cut sub-builders open the steel-feature registration.
         PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", registrationWorkbook().c_str());
@@ -603,6 +612,8 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.StiffenerSystem")
         CM_create_frec(cm, Ship::BasicDesign::StiffenerSystemClassId, &record);
     if (cls == "Features.ShipDesign.PillarSystem") CM_create_frec(cm, Ship::BasicDesign::PillarSystemClassId, &record);
+    if (cls == "Features.ShipDesign.SubSystems") CM_create_frec(cm, Ship::BasicDesign::SubSystemsClassId, &record);
+    if (cls == "Features.ShipDesign.Seam") CM_create_frec(cm, Ship::BasicDesign::SeamClassId, &record);
     if (cls == "Features.ShipDesign.Hull") CM_create_frec(cm, Ship::BasicDesign::HullClassId, &record);
     if (cls == "Features.ShipDesign.Deck") CM_create_frec(cm, Ship::BasicDesign::DeckClassId, &record);
     if (cls == "Features.ShipDesign.TransverseBulkhead")

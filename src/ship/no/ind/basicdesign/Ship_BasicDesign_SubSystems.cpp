@@ -343,7 +343,7 @@ void SubSystems::NoteUpdateWarning(const FEATURE_RECORD* record, const std::stri
 int SubSystems::ApplyFeature(const FEATURE_RECORD* record, int a, int b, int c, OM::Set* set) {
     m_updateWarning.clear();
     FeatureParms* parent = SubSystemsBasicParms(m_parentSystem);
-    if (!parent) return 0;
+    if (!parent || (record && FREC_is_suppressed(record))) return 0;
     CleanSeams();
     for (SubSystem* piece : GetSubSystems()) piece->SetReused(false);
 

@@ -39,6 +39,9 @@ public:
     bool DoesCreateABody() const override { return m_divideFace != nullptr; }
     bool DoesCreateMultipleBodies() const override { return DoesCreateABody(); }
     bool CanBeCopied() const override { return false; }
+    // Applied while suppressed too: the pieces then leave the parent whole
+    // and the parent's own curves come back.
+    bool InvokeApplyWhenSuppressed() const override { return true; }
 
     // The sub-systems feature that divides the parent record, null without.
     static Vemo::FEATURE_RECORD* GetSubSystemsOfParent(Vemo::FEATURE_RECORD* parent);
