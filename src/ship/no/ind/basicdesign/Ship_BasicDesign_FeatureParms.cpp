@@ -15,9 +15,11 @@
 #include "vemo/om_object.h"
 #include "vemo/sc.h"
 #include "vemo/smart_object.h"
+#include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
+#include "vemo/om.h"
 #include "vemo/om_class.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
@@ -29,6 +31,9 @@ namespace Ship {
 namespace BasicDesign {
 
 namespace {
+
+const char kFeatureParmsAbstractSource[] = "src/ship/no/ind/Ship_BasicDesign_FeatureParms";
+const int kFeatureParmsAbstractOperation = OM_ERR_ABSTRACT_METHOD;
 
 // The host's object type of a feature's output entity (a smart point or
 // curve a feature made), which stands for that feature as a parent.
@@ -110,6 +115,16 @@ void FeatureParms::GetSeamParameters(const std::vector<tag_t>&, std::vector<doub
 }
 
 bool FeatureParms::IsOffsetSeam(tag_t) const { return false; }
+
+void FeatureParms::UpdateSeams(const std::vector<tag_t>&) {
+    ERROR_raise(kFeatureParmsAbstractSource, __LINE__, kFeatureParmsAbstractOperation,
+                "UpdateSeams is answered only by a sub-systems feature.");
+}
+
+void FeatureParms::GetSubSystemsEntities(std::vector<tag_t>&) const {
+    ERROR_raise(kFeatureParmsAbstractSource, __LINE__, kFeatureParmsAbstractOperation,
+                "GetSubSystemsEntities is answered only by a sub-systems feature.");
+}
 
 void FeatureParms::CreateSolidBodies(std::vector<int>&, bool) {}
 

@@ -23,6 +23,12 @@ public:
                                    std::vector<Vemo::Math::Point3>& startPoints, std::vector<double>& endParameters,
                                    std::vector<Vemo::Math::Point3>& endPoints) const;
     virtual bool IsOffsetSeam(tag_t seam) const;
+    // A sub-systems feature takes the seam curves it does not have yet, and
+    // answers the model entities of all its pieces (faces of sub-plates,
+    // curves of sub-profiles). Only a sub-systems feature has them: at this
+    // level both raise the abstract-operation code.
+    virtual void UpdateSeams(const std::vector<tag_t>& curves);
+    virtual void GetSubSystemsEntities(std::vector<tag_t>& entities) const;
     // Appends new kernel solids of the system (from the input definition or
     // from the current output); nothing at this level.
     virtual void CreateSolidBodies(std::vector<int>& bodies, bool fromInput);
