@@ -26,6 +26,7 @@
 #include <numeric>
 
 #include "kernel_ops_internal.h"
+#include "vemo/kernel_combine.h"
 #include "kernel_wire.h"
 
 namespace Vemo {

@@ -123,10 +123,6 @@ int QG_EDGE_make_wire_body(int n_edges, const tag_t* edges, const QG_make_wire_b
 // the others are new bodies (copies of the attributes); all are handed out,
 // the body first.
 int QG_BODY_disjoin(tag_t body, int* n_bodies, tag_t** bodies);
-// One new body made of copies of the bodies (at least one), side by side:
-// the pieces of a compound body become pieces of the new body, nothing is
-// united. The bodies stay as they are; the new body has no attributes.
-int QG_BODY_combine_copies(int n_bodies, const tag_t* bodies, tag_t* combined);
 // Turns an edge of a wire body to run the other way.
 int QG_EDGE_reverse(tag_t edge);
 // Turns the edges of the edge's chain so that each runs on from the one

@@ -12,6 +12,7 @@
 #include "vemo/feature.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_attribute.h"
+#include "vemo/om_host.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"

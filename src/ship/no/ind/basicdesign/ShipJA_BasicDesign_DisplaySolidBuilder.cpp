@@ -12,7 +12,8 @@
 #include "vemo/display_state.h"
 #include "vemo/feature.h"
 #include "vemo/kernel.h"
-#include "vemo/kernel_ops.h"
+#include "vemo/kernel_combine.h"
+#include "vemo/om_host.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -67,7 +68,9 @@ tag_t DisplaySolidBuilder::commit() {
                 UPDATE_log_object_to_update(OM_ask_object_tag(record));
                 logged = true;
             }
-    if (logged) UPDATE_do_hidden_update();
+    // This host draws nothing, so the update behind the previews is the
+    // plain one.
+    if (logged) UPDATE_do_update();
 
     for (FeatureParms* parms : structures) {
         std::vector<int> bodies;
@@ -87,7 +90,7 @@ tag_t DisplaySolidBuilder::commit() {
         if (!BdUtils::TempDisplayAddBody(parms, DisplaySolidColourOf(parms), static_cast<int>(combined)))
             QG_ENTITY_delete(1, &combined);
     }
-    UPDATE_do_hidden_update();
+    UPDATE_do_update();
     return NULL_TAG;
 }
 
