@@ -662,6 +662,37 @@ void UPDATE_log_entity_to_delete(tag_t object) {
 
 void UPDATE_log_object_to_delete(tag_t object) { UPDATE_log_entity_to_delete(object); }
 
+void UPDATE_log_entity_to_be_deleted(tag_t entity) { UPDATE_log_entity_to_delete(entity); }
+
+bool UPDATE_is_entity_to_be_deleted(tag_t entity) {
+    if (!entity || !TAG_ask_pointer_of_tag(entity)) return false;
+    const auto& v = updateState().toDelete;
+    return std::find(v.begin(), v.end(), entity) != v.end();
+}
+
+void UPDATE_log_object_changed(tag_t object) {
+    if (FEATURE_RECORD* r = Feature::RecordOf(object)) FREC_mark_out_of_date(r);
+}
+
+namespace {
+bool g_hiddenUpdate = false;
+}  // namespace
+
+int UPDATE_do_hidden_update() {
+    const bool outer = g_hiddenUpdate;
+    g_hiddenUpdate = true;
+    try {
+        const int code = UPDATE_do_update();
+        g_hiddenUpdate = outer;
+        return code;
+    } catch (...) {
+        g_hiddenUpdate = outer;
+        throw;
+    }
+}
+
+bool UPDATE_is_hidden_update() { return g_hiddenUpdate; }
+
 int UPDATE_add_end_cb(UPDATE_end_cb_t callback, void* client) {
     UpdateState& st = updateState();
     st.endCallbacks.push_back({st.nextCallback, callback, client});

@@ -1,6 +1,8 @@
 // The weld services' unjournalled interfaces: characteristics builders that
 // copy one object's user attributes onto others.
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <utility>
@@ -241,4 +243,51 @@ void EnsureWeldInterfaces() {
 }
 }  // namespace Internal
 }  // namespace JAM
+}  // namespace Vemo
+
+namespace Vemo {
+namespace Weld {
+
+bool AskWeldAttribute(tag_t object, const char* title, UString* value) {
+    if (!object || !title || !OM::TAG_ask_pointer_of_tag(object)) return false;
+    const tag_t prototype = OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
+    Attr::UserAttribute found;
+    if (Attr::GetUserAttribute(prototype, title, Attr::TYPE_STRING, &found)) {
+        if (value) *value = found.value.GetString();
+        return true;
+    }
+    if (Attr::GetUserAttribute(prototype, title, Attr::TYPE_INTEGER, &found)) {
+        if (value) *value = UString(std::to_string(found.value.GetInteger()));
+        return true;
+    }
+    if (Attr::GetUserAttribute(prototype, title, Attr::TYPE_REAL, &found)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.15g", found.value.GetReal());
+        if (value) *value = UString(text);
+        return true;
+    }
+    return false;
+}
+
+bool Joint::IsJoint(tag_t object) {
+    UString type;
+    if (!AskWeldAttribute(object, "Weld_Type", &type)) return false;
+    std::string text = type.str();
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text == "joint";
+}
+
+bool Joint::EnsurePartFullyLoaded(tag_t joint) {
+    if (!joint || !OM::TAG_ask_pointer_of_tag(joint)) return false;
+    const tag_t prototype = OCC_is_occurrence(joint) ? OCC_ask_prototype(joint) : joint;
+    PART_part* part = PART_ask_part_of_object(prototype);
+    if (!part) return false;
+    if (PART_is_fully_loaded(part)) return true;
+    PART_load_status_s status{};
+    PART_ensure_parts_fully_loaded(1, &part, &status);
+    PART_free_load_status(&status);
+    return PART_is_fully_loaded(part);
+}
+
+}  // namespace Weld
 }  // namespace Vemo

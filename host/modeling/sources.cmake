@@ -16,6 +16,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/datum_csys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/known_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/face_features.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/divide_face_parms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/measure_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_of_frec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp

@@ -70,6 +70,23 @@ void UPDATE_log_entity_changed(tag_t entity);
 // Deleted at the end of the next update.
 void UPDATE_log_entity_to_delete(tag_t object);
 void UPDATE_log_object_to_delete(tag_t object);
+// An output entity of a record that is being deleted: deleted at the end of
+// the next update like the above, and reported as going by
+// UPDATE_is_entity_to_be_deleted meanwhile, so that the features that use
+// it let it go while they process their delete links.
+void UPDATE_log_entity_to_be_deleted(tag_t entity);
+// Whether the entity is logged for deletion by the next update (by either
+// log) and not deleted yet.
+bool UPDATE_is_entity_to_be_deleted(tag_t entity);
+// A record whose object changed in place (its body reference, for one):
+// rebuilt by the next update, as is what depends on it. Objects that are no
+// records and NULL_TAG are left.
+void UPDATE_log_object_changed(tag_t object);
+// The update without display: the same rebuilds and end-of-update work as
+// UPDATE_do_update, with UPDATE_is_hidden_update answering true meanwhile so
+// that the features' own display refreshes can leave the screen alone.
+int UPDATE_do_hidden_update();
+bool UPDATE_is_hidden_update();
 
 // What an update changed, told to one observer (the tooling layer, whose
 // parameter objects follow the objects they refer to) after the rebuilds and

@@ -89,4 +89,25 @@ protected:
 };
 
 }  // namespace JAM
+namespace Weld {
+
+// The weld attribute of that title on an object (an occurrence answers for
+// its prototype) as text: a string attribute's text, or an integer's or
+// real's value written out; false, `value` untouched, when the object has no
+// attribute of that title or is no object.
+bool AskWeldAttribute(tag_t object, const char* title, Vemo::UString* value);
+
+// A weld joint: a curve whose weld attribute "Weld_Type" is "Joint" (any
+// case), made by a feature of the joint's part.
+class Joint {
+public:
+    // Whether the object is a joint curve.
+    static bool IsJoint(tag_t object);
+    // Makes sure the part that owns the joint (its prototype) is fully
+    // loaded; true when it is. False for a null or dead tag, an object of no
+    // part, or a part whose file cannot be read (left partly loaded).
+    static bool EnsurePartFullyLoaded(tag_t joint);
+};
+
+}  // namespace Weld
 }  // namespace Vemo

@@ -19,8 +19,10 @@
 #include "ship/no/ind/ShipJA_BasicDesign_PlateSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_EdgeReinforcementBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PillarSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SeamBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CompareModeBuilder_SchemaRegistrant.h"
@@ -574,8 +576,16 @@ int JAX_FEATURE_create_edge_reinforcement_builder(tag_t object, tag_t edgeReinfo
     return CreateObjectBuilder<ShipJA::BasicDesign::EdgeReinforcementBuilderFactory>(object, edgeReinforcement, builder);
 }
 
+int JAX_FEATURE_create_seam_builder(tag_t object, tag_t seam, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::SeamBuilderFactory>(object, seam, builder);
+}
+
 int JAX_FEATURE_create_pillar_system_builder(tag_t object, tag_t pillarSystem, tag_t* builder) {
     return CreateObjectBuilder<ShipJA::BasicDesign::PillarSystemBuilderFactory>(object, pillarSystem, builder);
+}
+
+int JAX_FEATURE_create_sub_systems_builder(tag_t object, tag_t subSystems, tag_t* builder) {
+    return CreateObjectBuilder<ShipJA::BasicDesign::SubSystemsBuilderFactory>(object, subSystems, builder);
 }
 
 int JAX_FEATURE_create_hull_builder(tag_t object, tag_t hull, tag_t* builder) {

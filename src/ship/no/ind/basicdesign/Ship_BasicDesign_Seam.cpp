@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
-#include "ship/no/ind/basicdesign/Ship_BasicDesign_SeamLinks.h"
+#include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -118,13 +118,12 @@ void Seam::HandCurvesToSubSystems(const FEATURE_RECORD*) {
         bool wasBody = false;
         const tag_t entity = SeamStructureEntity(tag, &wasBody);
         FEATURE_RECORD* parentRecord = entity ? FREC_ask_frec_of_object(entity) : nullptr;
-        auto* parent = parentRecord ? dynamic_cast<FeatureParms*>(FREC_ask_parms_of_frec(parentRecord)) : nullptr;
-        if (!parent) continue;
-        const std::vector<FeatureParms*> subSystems = GetSubSystemsOfParent(parent);
-        if (subSystems.empty()) continue;
+        FEATURE_RECORD* subRecord = parentRecord ? SubSystems::GetSubSystemsOfParent(parentRecord) : nullptr;
+        auto* subSystems = subRecord ? dynamic_cast<SubSystems*>(FREC_ask_parms_of_frec(subRecord)) : nullptr;
+        if (!subSystems) continue;
         std::vector<tag_t> curves;
         GetAllCurves(wasBody ? NULL_TAG : entity, curves);
-        subSystems.front()->UpdateSeams(curves);
+        subSystems->UpdateSeams(curves);
     }
 }
 
@@ -303,14 +302,13 @@ void Seam::GetSplitStructure(const FEATURE_RECORD* record, tag_t object, OM_obje
         bool wasBody = false;
         const tag_t entity = SeamStructureEntity(tag, &wasBody);
         FEATURE_RECORD* structure = entity ? FREC_ask_frec_of_object(entity) : nullptr;
-        auto* parent = structure ? dynamic_cast<FeatureParms*>(FREC_ask_parms_of_frec(structure)) : nullptr;
-        if (!parent) continue;
-        const std::vector<FeatureParms*> subSystems = GetSubSystemsOfParent(parent);
-        if (subSystems.empty()) continue;
+        FEATURE_RECORD* subRecord = structure ? SubSystems::GetSubSystemsOfParent(structure) : nullptr;
+        auto* subSystems = subRecord ? dynamic_cast<SubSystems*>(FREC_ask_parms_of_frec(subRecord)) : nullptr;
+        if (!subSystems) continue;
         seams.insert(OM_ask_object_tag(record));
         const tag_t structureTag = OM_ask_object_tag(structure);
         std::vector<tag_t> pieces;
-        subSystems.front()->GetSubSystemsEntities(pieces);
+        subSystems->GetSubSystemsEntities(pieces);
         for (tag_t piece : pieces) {
             objectToStructure.Insert(piece, structureTag);
             structureToObjects.Insert(structureTag, piece);

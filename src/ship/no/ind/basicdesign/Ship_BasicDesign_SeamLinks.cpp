@@ -4,6 +4,7 @@
 #include "ship/no/ind/basicdesign/Ship_BasicDesign_SeamLinks.h"
 
 #include "ship/no/ind/Ship_BasicDesign_FeatureParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "vemo/feature.h"
 #include "vemo/feature_curves.h"
 #include "vemo/om.h"
@@ -36,8 +37,11 @@ std::vector<FeatureParms*> GetSubSystemsOfParent(const FeatureParms* parent) {
     std::vector<FeatureParms*> out;
     FEATURE_RECORD* record = parent ? parent->AskRecord() : nullptr;
     if (!record) return out;
+    // A child names the parent for many reasons (a seam lies on it, a tool
+    // reads it): only the sub-systems features that divide it count.
     for (FEATURE_RECORD* child : FREC_ask_children(record))
-        if (FeatureParms* p = SeamLinkParmsOfClass(child, "Vemo::Ship::BasicDesign::SubSystems")) out.push_back(p);
+        if (auto* p = dynamic_cast<SubSystems*>(SeamLinkParmsOfClass(child, "Vemo::Ship::BasicDesign::SubSystems")))
+            if (p->GetParentSystem() == record) out.push_back(p);
     return out;
 }
 

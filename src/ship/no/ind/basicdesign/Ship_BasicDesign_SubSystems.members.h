@@ -55,17 +55,27 @@ public:
     int GetType() const { return DoesCreateABody() ? Plate : Profile; }
     void GetSeams(std::vector<tag_t>& curves) const;
     // Adds the curves not yet among the seams (and to the division's section).
-    void UpdateSeams(const std::vector<tag_t>& curves);
+    void UpdateSeams(const std::vector<tag_t>& curves) override;
+    // The faces of the sub-plates or the curves of the sub-profiles.
+    void GetSubSystemsEntities(std::vector<tag_t>& entities) const override;
     // Moves this feature to just after the record when it lies before it;
     // whether it moved.
     bool ReorderIfNecessary(Vemo::FEATURE_RECORD* record, bool update);
     // The edges the division along the seam curve produced, as host edges.
     std::vector<tag_t> FindMappedEdgesProducedBySeamCurve(tag_t curve) const;
+    // The division of a plate parent along the seams: creating makes the
+    // divide-face data (with a section of the seams when there are any),
+    // editing puts the seams into the existing one.
+    void SetDivisionSeams(const std::vector<tag_t>& seams, double distanceTolerance, double angleTolerance,
+                          bool creating);
     // The pieces, in order.
     std::vector<SubSystem*> GetSubSystems() const;
     // The warning the last update left (a failed division or piece solid),
     // empty when it went through.
     const std::string& AskUpdateWarning() const { return m_updateWarning; }
+    // The name prefix of the feature for a parent of the given prefix:
+    // the text before "System", then " Sub Systems".
+    static std::string NamePrefixOf(const std::string& parentPrefix);
 
 private:
     using EdgeMap = std::map<tag_t, std::vector<int>>;
@@ -76,6 +86,17 @@ private:
     void CopyWeldAttributes(const std::vector<std::string>& titles, const std::vector<int>& edges) const;
     void CompressSubSystems(const Vemo::FEATURE_RECORD* record);
     void CleanSeams();
+    // The plate path, through the owned divide-face parameters: divides the
+    // parent bodies along the seams and finds the candidate face sets
+    // (false when the division failed and was undone).
+    bool DivideAndFindFaceSets(const Vemo::FEATURE_RECORD* record, std::vector<std::vector<int>>& faceSets);
+    // After a failed division the feature passes the undivided bodies on.
+    void PassUndividedBodies(const Vemo::FEATURE_RECORD* record);
+    void CopyWeldAttributesOfSeams(Vemo::FEATURE_RECORD* record);
+    void AddSeamsToDivision(const std::vector<tag_t>& curves);
+    void AddDivisionParents(const Vemo::FEATURE_RECORD* record, int mode, OM::Set* parents) const;
+    void AddDivisionBodyParents(const Vemo::FEATURE_RECORD* record, OM::Set* parents) const;
+    void DeleteDivisionData();
     void NoteUpdateWarning(const Vemo::FEATURE_RECORD* record, const std::string& text);
 
     // Transient: the warnings of the update running now.

@@ -152,6 +152,11 @@ FeatureParms* GetCreatedFacesOrCurvesFromInputEntity(tag_t entity, bool seamCurv
     }
     auto* parms = record ? dynamic_cast<FeatureParms*>(FREC_ask_parms_of_frec(record)) : nullptr;
     if (!parms) return nullptr;
+    if (ParmsOfClass(record, "Vemo::Ship::BasicDesign::SubSystems")) {
+        // A piece's face or curve: the entities of every piece of the split.
+        parms->GetSubSystemsEntities(entities);
+        return parms;
+    }
     if (ParmsOfClass(record, "Vemo::Ship::BasicDesign::Seam")) {
         if (!seamCurves) return nullptr;
         entities = CurvesOf(record);

@@ -1,0 +1,421 @@
+// Seams on deck plate systems: the rectangular grid's cell counts and
+// stagger groups, the builder's defaults, checks and design elements, and
+// seams by planes committed through the builder, their curves measured on
+// the deck and after the part is saved and reopened.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../platefx/plate_fixtures.h"
+#include "../platefx/plate_sheets.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SeamBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/builder.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/jam.h"
+#include "vemo/jam_list.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Ship::BasicDesign::Deck;
+using Ship::BasicDesign::Seam;
+using ShipJA::BasicDesign::SeamBuilder;
+
+namespace {
+
+class SeamFeatures : public ::testing::Test {
+public:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        m_part = PlateFx::NewPart("seams");
+        UPDATE_do_update();
+    }
+    void TearDown() override { PART_close_all(); }
+
+    tag_t PartTag() const { return OM_ask_object_tag(m_part); }
+    CM_part* Cm() const { return PART_ask_cm_part_of_part_p(m_part); }
+
+    // A deck of 10 mm on the plane z between four limit planes; its body.
+    tag_t SeamDeck(double x0, double x1, double y0, double y1, double z) {
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(CM_create_frec(Cm(), Ship::BasicDesign::DeckClassId, &record), 0);
+        auto* deck = static_cast<Deck*>(record->GetParms());
+        deck->SetDistanceTolerance(0.01);
+        deck->SetAngleTolerance(0.5);
+        deck->SetOffset(EXP_create_sys_exp_with_units_all_errors(
+            PartTag(), "0", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH)));
+        Ship::PlateStock* stock = Ship::PlateStockFactory::Create(PartTag());
+        EXP_edit_exp(PartTag(), stock->GetThickness(), "10");
+        stock->SetMaterialName("S235");
+        deck->SetStock(stock);
+        deck->SetThicknessDirection(Ship::ThicknessDirectionFactory::Create());
+        deck->SetType(JA_DECK_BUILDER_types_Planes);
+        deck->SetMoldFacePlane(PlateFx::DatumPlane(0, 0, z, 0, 0, 1));
+        const tag_t planes[4] = {PlateFx::DatumPlane(x0, 0, z, 1, 0, 0), PlateFx::DatumPlane(x1, 0, z, 1, 0, 0),
+                                 PlateFx::DatumPlane(0, y0, z, 0, 1, 0), PlateFx::DatumPlane(0, y1, z, 0, 1, 0)};
+        for (int i = 0; i < 4; ++i) deck->SetNthBoundaryPlane(i, planes[i]);
+        deck->SetNthRegionsPoint(0, {0.5 * (x0 + x1), 0.5 * (y0 + y1), z});
+        CM_include_frec(record, false);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        return FREC_ask_body(record);
+    }
+    // The 20000 x 10000 deck at z = 6000 (x 0 .. 20000, y -5000 .. 5000).
+    tag_t SeamMainDeck() { return SeamDeck(0, 20000, -5000, 5000, 6000); }
+
+    EXP_expression* SeamLength(const char* rhs) {
+        return EXP_create_sys_exp_with_units_all_errors(PartTag(), rhs,
+                                                        UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
+    }
+    static tag_t SeamPoint(double x, double y, double z) {
+        const double at[3] = {x, y, z};
+        return POINT_create(at);
+    }
+    static tag_t SeamDirection(double x, double y, double z) {
+        const double d[3] = {x, y, z};
+        return DIRR_create(d);
+    }
+    SeamBuilder* NewSeamBuilder(const std::vector<tag_t>& structures) {
+        SeamBuilder* b = ShipJA::BasicDesign::SeamBuilderFactory::object(Cm(), nullptr);
+        for (tag_t s : structures) b->GetShipStructure()->Add(s);
+        return b;
+    }
+    std::vector<FEATURE_RECORD*> Seams() const {
+        std::vector<FEATURE_RECORD*> out;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+            if (dynamic_cast<Seam*>(r->GetParms())) out.push_back(r);
+        return out;
+    }
+
+    PART_part* m_part = nullptr;
+};
+
+// --- rectangular grid ------------------------------------------------------------------------
+
+// Cells are counted from the corner over the structures' box in the frame
+// of the grid plane and the length direction.
+TEST_F(SeamFeatures, RectangularCellCountsFollowTheBoxTheCornerAndTheLimits) {
+    const tag_t deck = SeamMainDeck();
+    const tag_t plane = PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1);
+    const tag_t alongX = SeamDirection(1, 0, 0);
+    struct Case {
+        const char* name;
+        std::vector<tag_t> structures;
+        double corner[3];
+        tag_t direction;
+        const char* length;
+        const char* width;
+        int code;
+        int fL, bL, fW, bW;
+    } cases[] = {
+        {"40 x 25 cells are accepted", {deck}, {0, -5000, 6000}, alongX, "500", "400", 0, 40, 0, 25, 0},
+        {"50 x 30 cells are too many", {deck}, {0, -5000, 6000}, alongX, "400", "340", 3686331, 50, 0, 30, 0},
+        {"a corner inside counts both ways", {deck}, {5000, 0, 6000}, alongX, "1000", "1000", 0, 15, 5, 5, 5},
+        {"a corner below the box counts ahead only", {deck}, {-3000, -5000, 6000}, alongX, "1000", "1000", 0, 23, 0,
+         10, 0},
+        {"a corner beyond the box gives no cells", {deck}, {25000, -5000, 6000}, alongX, "1000", "1000", 3686332, 0,
+         5, 10, 0},
+        {"a length below 1e-10", {deck}, {0, -5000, 6000}, alongX, "1e-11", "400", 690000, 0, 0, 0, 0},
+        {"no solid structure", {}, {0, -5000, 6000}, alongX, "500", "400", 690000, 0, 0, 0, 0},
+        {"a length direction along the normal", {deck}, {0, -5000, 6000}, SeamDirection(0, 0, 1), "500", "400",
+         3686332, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fL = 0, bL = 0, fW = 0, bW = 0;
+        double h = -1;
+        const int code = Seam::CalculateRectangularCellNumber(c.structures, SeamPoint(c.corner[0], c.corner[1], c.corner[2]),
+                                                              plane, c.direction, SeamLength(c.length),
+                                                              SeamLength(c.width), &fL, &bL, &fW, &bW, &h);
+        EXPECT_EQ(code, c.code);
+        if (c.code == 690000) continue;
+        EXPECT_EQ(fL, c.fL);
+        EXPECT_EQ(bL, c.bL);
+        EXPECT_EQ(fW, c.fW);
+        EXPECT_EQ(bW, c.bW);
+    }
+}
+
+TEST_F(SeamFeatures, StaggerDistancesCycleOverTheCellsAndEqualNeighboursFormOneGroup) {
+    EXPECT_EQ(Seam::StaggerValues({100, 200, 300}, 8),
+              (std::vector<double>{100, 200, 300, 100, 200, 300, 100, 200}));
+    EXPECT_EQ(Seam::StaggerValues({}, 3), (std::vector<double>{0, 0, 0}));
+    // More distances than cells: every distance still gives a cell.
+    EXPECT_EQ(Seam::StaggerValues({5, 6, 7}, 2), (std::vector<double>{5, 6, 7}));
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        std::vector<int> starts;
+        std::vector<double> groups;
+    } cases[] = {
+        {"cycling values", {100, 200, 300, 100, 200, 300, 100, 200}, {0, 1, 2, 3, 4, 5, 6, 7},
+         {100, 200, 300, 100, 200, 300, 100, 200}},
+        {"equal neighbours", {50, 50, 70, 70, 70, 50}, {0, 2, 5}, {50, 70, 50}},
+        {"within 1e-10 is equal", {10, 10 + 1e-11, 10}, {0}, {10}},
+        {"no cells", {}, {0}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> starts;
+        std::vector<double> groups;
+        Seam::StaggerGroups(c.values, starts, groups);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(groups, c.groups);
+    }
+}
+
+// --- builder -----------------------------------------------------------------------------------
+
+TEST_F(SeamFeatures, TheAutomationDefaultsGiveTheRectangleInThePartsUnits) {
+    struct Case {
+        const char* name;
+        int units;
+        double length, width;
+    } cases[] = {{"millimetres", PART_UNITS_METRIC, 20000, 10000}, {"inches", PART_UNITS_ENGLISH, 800, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PART_part* part = PlateFx::NewPart(std::string("seam_defaults_") + c.name, c.units);
+        SeamBuilder* b = ShipJA::BasicDesign::SeamBuilderFactory::object(PART_ask_cm_part_of_part_p(part), nullptr);
+        JAM_initialise_object(OM_ask_object_tag(b), "Features.ShipDesign.SeamBuilder", true);
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->AskDefinitionRectangularLength()), c.length);
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->AskDefinitionRectangularWidth()), c.width);
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(b->AskDefinitionEquallySpacedNumber()), 1);
+        EXPECT_EQ(b->GetDefinitionMethod(), JA_SEAM_BUILDER_DefinitionMethods_CurvesPlanesShip);
+        EXPECT_EQ(b->GetStaggerShiftAlongMethod(), 0);
+        JAX_destroy_builder(b);
+    }
+}
+
+TEST_F(SeamFeatures, ValidationRefusesEachMethodsIncompleteInputWithItsCode) {
+    const tag_t deck = SeamMainDeck();
+    auto line = [](double x0, double x1) {
+        const double a[3] = {x0, -4000, 6000}, b[3] = {x1, -4000, 6000};
+        return CURVE_create_line(a, b);
+    };
+    auto addCurves = [](SC_section* section, const std::vector<tag_t>& curves) {
+        SC_section_add_curves_rule(OM_ask_object_tag(section), curves, 0.01, 0.01, 0.5, nullptr);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SeamBuilder*)> set;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"curves and planes with nothing given", [](SeamBuilder*) {}, 0, ""},
+        {"equally spaced without curve 1",
+         [&](SeamBuilder* b) { b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_EquallySpaced); }, 670156,
+         "No curves supplied for curve 1."},
+        {"equally spaced with two chains for curve 1",
+         [&](SeamBuilder* b) {
+             b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_EquallySpaced);
+             addCurves(b->AskDefinitionEquallySpacedCurve1(), {line(0, 1000), line(5000, 6000)});
+         },
+         670156, "More than one connected set of curves supplied for curve 1."},
+        {"equally spaced without curve 2",
+         [&](SeamBuilder* b) {
+             b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_EquallySpaced);
+             addCurves(b->AskDefinitionEquallySpacedCurve1(), {line(0, 1000)});
+         },
+         670156, "No curves supplied for curve 2."},
+        {"equally spaced with a null plane of two",
+         [&](SeamBuilder* b) {
+             b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_EquallySpaced);
+             addCurves(b->AskDefinitionEquallySpacedCurve1(), {line(0, 1000)});
+             addCurves(b->AskDefinitionEquallySpacedCurve2(), {line(0, 2000)});
+             b->AddPlaneToList(b->GetDefinitionEquallySpacedPlaneList(), PlateFx::DatumPlane(100, 0, 0, 1, 0, 0));
+             b->AddPlaneToList(b->GetDefinitionEquallySpacedPlaneList(), NULL_TAG);
+         },
+         670156, " Need to specify at least 2 planes."},
+        {"rectangular without a corner",
+         [&](SeamBuilder* b) { b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular); }, 690000,
+         nullptr},
+        {"rectangular of too many cells",
+         [&](SeamBuilder* b) {
+             b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
+             b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
+             b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+             b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
+             EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularLength(), "100");
+             EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularWidth(), "100");
+         },
+         3686331, "Too many seams generated for rectangular type seam. Increase length or width value."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeamBuilder* b = NewSeamBuilder({deck});
+        c.set(b);
+        EXPECT_EQ(b->validate_nothrow(), c.code);
+        if (c.code && c.text) {
+            try {
+                b->ValidateBuilderData();
+                ADD_FAILURE() << "nothing raised";
+            } catch (Error::Exception& e) {
+                EXPECT_EQ(e.askCode(), c.code);
+                EXPECT_EQ(e.askText(), c.text);
+                e.Acknowledge();
+            }
+        }
+        JAX_destroy_builder(b);
+    }
+}
+
+TEST_F(SeamFeatures, ConversionsRefuseMissingOrForeignParametersWithTheirTexts) {
+    SeamBuilder* b = NewSeamBuilder({});
+    auto* deckParms = static_cast<Ship::FeatureParms*>(OM_create_object(Ship::BasicDesign::DeckClassId));
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* text;
+    } cases[] = {
+        {"builder to no parameters", [&] { b->ConvertBuilderDataToParms(-1, nullptr); }, "Ship Feature Parms are NULL."},
+        {"builder to a deck", [&] { b->ConvertBuilderDataToParms(-1, deckParms); },
+         "Ship Basic Design Seam Parms are NULL."},
+        {"no parameters to the builder", [&] { b->ConvertParmsToBuilderData(nullptr); },
+         "Ship Basic Design Seam parms are NULL."},
+        {"a deck to the builder", [&] { b->ConvertParmsToBuilderData(deckParms); },
+         "Ship Basic Design Seam Parms are NULL."},
+        {"an unknown definition method",
+         [&] {
+             b->SetDefinitionMethod(static_cast<JA_SEAM_BUILDER_DefinitionMethods>(5));
+             b->ValidateBuilderData();
+         },
+         "Invalid definition method."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "nothing raised";
+        } catch (Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 670156);
+            EXPECT_EQ(e.askText(), c.text);
+            e.Acknowledge();
+        }
+    }
+    OM::OM_delete_object(deckParms);
+    JAX_destroy_builder(b);
+}
+
+// Every solid body is a design element of its own; other objects count
+// once per part. The count is negated for the generic commit.
+TEST_F(SeamFeatures, DesignElementsAreBodiesEachAndOtherObjectsOncePerPart) {
+    const tag_t deck1 = SeamDeck(0, 10000, -5000, 5000, 6000);
+    const tag_t deck2 = SeamDeck(0, 10000, -5000, 5000, 9000);
+    auto line = [](double y) {
+        const double a[3] = {0, y, 0}, b[3] = {1000, y, 0};
+        return CURVE_create_line(a, b);
+    };
+    struct Case {
+        const char* name;
+        std::vector<tag_t> objects;
+        int count;
+    } cases[] = {
+        {"two bodies of one part", {deck1, deck2}, -2},
+        {"three curves of one part", {line(0), line(100), line(200)}, -1},
+        {"a body and a curve", {deck1, line(300)}, -2},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeamBuilder* b = NewSeamBuilder(c.objects);
+        EXPECT_EQ(b->GetNumberOfDesignElements(), c.count);
+        for (int i = 0; i < -c.count; ++i) EXPECT_EQ(b->GetDesignElement(i), PartTag());
+        EXPECT_EQ(b->GetDesignElement(-c.count), NULL_TAG);
+        JAX_destroy_builder(b);
+    }
+}
+
+// --- seams by planes -----------------------------------------------------------------------------
+
+TEST_F(SeamFeatures, TwoPlanesCrossingTheDeckGiveOneSeamCurveEachAcrossIt) {
+    const tag_t deck = SeamMainDeck();
+    for (int type : {JA_SEAM_BUILDER_Types_Scantling, JA_SEAM_BUILDER_Types_Erection}) {
+        SCOPED_TRACE(type);
+        SeamBuilder* b = NewSeamBuilder({deck});
+        b->SetType(static_cast<JA_SEAM_BUILDER_Types>(type));
+        b->AddPlaneToList(b->GetDefinitionPlaneList(), PlateFx::DatumPlane(5000, 0, 6000, 1, 0, 0));
+        b->AddPlaneToList(b->GetDefinitionPlaneList(), PlateFx::DatumPlane(12000, 0, 6000, 1, 0, 0));
+        FEATURE_RECORD* record = nullptr;
+        ASSERT_EQ(b->commit_feature(&record), 0);
+        JAX_destroy_builder(b);
+        ASSERT_NE(record, nullptr);
+        auto* seam = dynamic_cast<Seam*>(record->GetParms());
+        ASSERT_NE(seam, nullptr);
+        EXPECT_EQ(seam->GetType(), type);
+        std::vector<tag_t> curves;
+        seam->GetAllCurves(curves);
+        ASSERT_EQ(curves.size(), 2u);
+        const double xs[2] = {5000, 12000};
+        for (int i = 0; i < 2; ++i) {
+            const auto e = PlateFx::CurveEnds(curves[i]);
+            EXPECT_NEAR(e[0], xs[i], 1e-6);
+            EXPECT_NEAR(e[3], xs[i], 1e-6);
+            EXPECT_NEAR(std::fabs(e[4] - e[1]), 10000, 1e-6);
+            EXPECT_NEAR(e[2], 6000, 1e-6);
+            EXPECT_EQ(Seam::GetParms(curves[i]), seam);
+            EXPECT_FALSE(seam->IsOffsetSeam(curves[i]));
+        }
+        // Removing the objects the curves came from leaves nothing of the
+        // definition.
+        EXPECT_TRUE(seam->RemoveSeamObjectDefinitions(curves));
+        EXPECT_EQ(seam->GetDefinitionPlanesLength(), 0);
+    }
+    EXPECT_EQ(Seams().size(), 2u);
+}
+
+TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
+    const tag_t deck = SeamMainDeck();
+    SeamBuilder* b = NewSeamBuilder({deck});
+    b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
+    b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
+    b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+    b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
+    EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularLength(), "8000");
+    EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularWidth(), "5000");
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(b->commit_feature(&record), 0);
+    JAX_destroy_builder(b);
+    auto* seam = dynamic_cast<Seam*>(record->GetParms());
+    ASSERT_NE(seam, nullptr);
+    int fL = 0, bL = 0, fW = 0, bW = 0;
+    double h = 0;
+    ASSERT_EQ(seam->CalculateRectangularCellNumber(&fL, &bL, &fW, &bW, &h), 0);
+    EXPECT_EQ(fL, 3);
+    EXPECT_EQ(fW, 2);
+    std::vector<tag_t> curves;
+    seam->GetAllCurves(curves);
+    // The seams along the length run through (shift along the length);
+    // the butts across are the staggered lines of the one group of cells.
+    // Inside the deck: the seam at y 0 over its whole length and the butts
+    // at x 8000 and 16000 over its whole width.
+    auto has = [&](double x0, double y0, double x1, double y1) {
+        for (tag_t c : curves) {
+            const auto e = PlateFx::CurveEnds(c);
+            const bool forward = std::fabs(e[0] - x0) < 1e-6 && std::fabs(e[1] - y0) < 1e-6 &&
+                                 std::fabs(e[3] - x1) < 1e-6 && std::fabs(e[4] - y1) < 1e-6;
+            const bool backward = std::fabs(e[3] - x0) < 1e-6 && std::fabs(e[4] - y0) < 1e-6 &&
+                                  std::fabs(e[0] - x1) < 1e-6 && std::fabs(e[1] - y1) < 1e-6;
+            if ((forward || backward) && std::fabs(e[2] - 6000) < 1e-6) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(0, 0, 20000, 0));
+    EXPECT_TRUE(has(8000, -5000, 8000, 5000));
+    EXPECT_TRUE(has(16000, -5000, 16000, 5000));
+}
+
+}  // namespace
