@@ -34,6 +34,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_DisplaySolidBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_EditStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_EditWeldingBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_ReverseSplitBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
@@ -232,6 +233,13 @@ int JAX_FEATURE_create_delete_seam_builder(tag_t object, tag_t* builder) {
 
 int JAX_FEATURE_create_display_solid_builder(tag_t object, tag_t* builder) {
     *builder = ShipJA::BasicDesign::DisplaySolidBuilderFactory::Create(PartOfCollection(object))->ask_tag();
+    return 0;
+}
+
+// The splitting structure goes to the builder as it came.
+int JAX_FEATURE_create_reverse_split_builder(tag_t object, tag_t splitting, tag_t* builder) {
+    *builder =
+        ShipJA::BasicDesign::ReverseSplitBuilderFactory::Create(PartOfCollection(object), splitting)->ask_tag();
     return 0;
 }
 
