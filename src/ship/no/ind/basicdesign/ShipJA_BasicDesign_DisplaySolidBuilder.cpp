@@ -68,9 +68,7 @@ tag_t DisplaySolidBuilder::commit() {
                 UPDATE_log_object_to_update(OM_ask_object_tag(record));
                 logged = true;
             }
-    // This host draws nothing, so the update behind the previews is the
-    // plain one.
-    if (logged) UPDATE_do_update();
+    if (logged) UPDATE_do_hidden_update();
 
     for (FeatureParms* parms : structures) {
         std::vector<int> bodies;
@@ -90,7 +88,7 @@ tag_t DisplaySolidBuilder::commit() {
         if (!BdUtils::TempDisplayAddBody(parms, DisplaySolidColourOf(parms), static_cast<int>(combined)))
             QG_ENTITY_delete(1, &combined);
     }
-    UPDATE_do_update();
+    UPDATE_do_hidden_update();
     return NULL_TAG;
 }
 

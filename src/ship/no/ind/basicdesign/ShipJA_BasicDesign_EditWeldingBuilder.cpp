@@ -9,8 +9,6 @@
 
 #include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
-#include "ship/no/ind/core/ship_utils_parts.h"
-#include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
@@ -49,10 +47,8 @@ bool EditWeldingIsCurve(tag_t entity) {
 // Whether the curve belongs to a weld joint: its weld type reads "Joint" in
 // any letter case.
 bool EditWeldingIsJointCurve(tag_t curve) {
-    for (const Attr::UserAttribute& attribute : Attr::GetUserAttributes(curve))
-        if (attribute.title.str() == "Weld_Type" && attribute.value.GetType() == Attr::TYPE_STRING)
-            return strcasecmp(attribute.value.GetString().utf8_str(), "Joint") == 0;
-    return false;
+    UString type;
+    return Weld::AskWeldAttribute(curve, "Weld_Type", &type) && strcasecmp(type.utf8_str(), "Joint") == 0;
 }
 
 // Tells the update that the entity changed: a body, face or edge through the
@@ -72,7 +68,7 @@ void EditWeldingMarkChanged(tag_t entity) {
         if (body) {
             if (const tag_t reference = BREF_ask_bref_of_eidbody(body))
                 for (FEATURE_RECORD* record : BREF_ask_all_frecs_of_bref(reference))
-                    UPDATE_log_entity_changed(OM_ask_object_tag(record));
+                    UPDATE_log_object_changed(OM_ask_object_tag(record));
             return;
         }
     }
@@ -116,7 +112,7 @@ tag_t EditWeldingBuilder::commit() {
             for (std::size_t i = 0; i < entities.size(); ++i) {
                 targets[i] = entities[i];
                 if (EditWeldingIsCurve(entities[i]) && EditWeldingIsJointCurve(entities[i])) {
-                    SHIP_UTILS_loadPartOfObject(entities[i]);
+                    Weld::Joint::EnsurePartFullyLoaded(entities[i]);
                     // A joint's characteristics live on its feature.
                     if (FEATURE_RECORD* joint = BdUtils::AskFeatureOfEntity(entities[i]))
                         targets[i] = OM_ask_object_tag(joint);

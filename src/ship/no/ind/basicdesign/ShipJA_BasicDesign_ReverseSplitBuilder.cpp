@@ -190,7 +190,7 @@ void ReverseSplitBuilder::ReverseOldSeams(tag_t splitting, const std::vector<tag
             if (auto* seam = dynamic_cast<FeatureParms*>(FREC_ask_parms_of_frec(record))) {
                 std::vector<tag_t> output;
                 seam->GetOutputEntities(output);
-                for (tag_t entity : output) UPDATE_log_entity_to_delete(entity);
+                for (tag_t entity : output) UPDATE_log_entity_to_be_deleted(entity);
             }
         }
         if (found && linkedCopy && (changed || deleteSeam)) UPDATE_log_entity_to_delete(found);
