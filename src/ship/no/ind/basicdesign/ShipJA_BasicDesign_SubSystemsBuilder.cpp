@@ -198,6 +198,10 @@ void SubSystemsBuilder::ImplementConvertBuilderDataToParms(int, Ship::FeaturePar
             builder->ConvertBuilderDataToParms(0, static_cast<Ship::FeatureParms*>(builder->GetDataBaseObject()));
         }
     if (parentStock) UPDATE_log_object_to_delete(OM_ask_object_tag(parentStock));
+    // A piece that joined no list (no stock of its own nor of the parent)
+    // was marked in edit by the loading too: it must be rebuilt again.
+    for (SubSystem* piece : s->GetSubSystems())
+        if (auto* profile = dynamic_cast<SubProfile*>(piece); profile && profile->IsInEdit()) profile->SetInEdit(false);
 }
 
 }  // namespace BasicDesign

@@ -83,9 +83,11 @@ std::string SubSystemsKindPrefix(const FeatureParms* parms) {
     return out;
 }
 
+// A seam curve that no longer divides: gone, asleep, or on its way out
+// with its record.
 bool SubSystemsCurveGone(tag_t curve) {
     return !curve || !OM::TAG_ask_pointer_of_tag(curve) || OBJ_is_asleep(curve) || RM_ask_sleep_state(curve) == 1 ||
-           RM_ask_condemned_state(curve) == 1;
+           RM_ask_condemned_state(curve) == 1 || UPDATE_is_entity_to_be_deleted(curve);
 }
 
 }  // namespace
@@ -348,9 +350,10 @@ int SubSystems::ApplyFeature(const FEATURE_RECORD* record, int a, int b, int c, 
     std::vector<double> startParms, endParms;
     std::vector<Math::Point3> startPoints, endPoints;
     std::vector<std::vector<int>> faceSets;
-    bool divisionFailed = false;
     if (parent->DoesCreateABody() && dynamic_cast<PlateSystem*>(parent) && m_divideFace) {
-        divisionFailed = !DivideAndFindFaceSets(record, faceSets);
+        // A failed division leaves the bodies whole and no face sets: the
+        // pieces of the last division are matched against nothing new.
+        DivideAndFindFaceSets(record, faceSets);
         std::unique_ptr<bool[]> used(new bool[faceSets.size() + 1]());
         const std::vector<SubSystem*> pieces = GetSubSystems();
         if (!pieces.empty()) {
@@ -383,7 +386,6 @@ int SubSystems::ApplyFeature(const FEATURE_RECORD* record, int a, int b, int c, 
                                                                endParms[k]));
     }
     for (SubSystem* piece : GetSubSystems()) piece->ApplyFeature(record, a, b, c, set);
-    if (divisionFailed) PassUndividedBodies(record);
     return 0;
 }
 
@@ -399,9 +401,8 @@ void SubSystems::ImplementPostUpdate(FEATURE_RECORD* record) {
             if (Utils::TempDisplayUpdateBody(parent, static_cast<int>(copy)) && copy) QG_ENTITY_delete(1, &copy);
         }
     }
-    if (parent->DoesCreateABody()) {
-        if (!FREC_is_suppressed(record)) CopyWeldAttributesOfSeams(record);
-    } else if (auto* profile = dynamic_cast<ProfileSystem*>(parent); profile && !FREC_is_suppressed(m_parentSystem)) {
+    if (auto* profile = dynamic_cast<ProfileSystem*>(parent);
+        profile && !parent->DoesCreateABody() && !FREC_is_suppressed(m_parentSystem)) {
         // The pieces' curves stand for the parent's while there are pieces.
         const bool show = FREC_is_suppressed(record) || GetSubSystemsLength() == 0;
         std::vector<tag_t> curves;

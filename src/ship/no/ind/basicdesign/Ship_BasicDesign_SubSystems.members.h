@@ -83,16 +83,12 @@ private:
                                       std::vector<int>& edges, EdgeMap* map) const;
     void FlagFacesBetweenIntersectionSeams(EdgeMap& map) const;
     void FlagFacesBetweenEdges(const std::vector<int>& edges1, const std::vector<int>& edges2) const;
-    void CopyWeldAttributes(const std::vector<std::string>& titles, const std::vector<int>& edges) const;
     void CompressSubSystems(const Vemo::FEATURE_RECORD* record);
     void CleanSeams();
     // The plate path, through the owned divide-face parameters: divides the
     // parent bodies along the seams and finds the candidate face sets
     // (false when the division failed and was undone).
     bool DivideAndFindFaceSets(const Vemo::FEATURE_RECORD* record, std::vector<std::vector<int>>& faceSets);
-    // After a failed division the feature passes the undivided bodies on.
-    void PassUndividedBodies(const Vemo::FEATURE_RECORD* record);
-    void CopyWeldAttributesOfSeams(Vemo::FEATURE_RECORD* record);
     void AddSeamsToDivision(const std::vector<tag_t>& curves);
     void AddDivisionParents(const Vemo::FEATURE_RECORD* record, int mode, OM::Set* parents) const;
     void AddDivisionBodyParents(const Vemo::FEATURE_RECORD* record, OM::Set* parents) const;

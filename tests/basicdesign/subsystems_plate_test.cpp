@@ -1,0 +1,236 @@
+// Sub-systems of plate systems: a deck divided by seams into sub-plates whose
+// areas add up to the deck's, a sub-plate given its own stock whose solid
+// follows it and keeps it when a seam moves, an erection seam that divides
+// nothing, and the same pieces after saving, reopening and updating.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../platefx/plate_fixtures.h"
+#include "../platefx/plate_sheets.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SeamBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_SubPlate_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "vemo/builder.h"
+#include "vemo/datum.h"
+#include "vemo/exp.h"
+#include "vemo/exp_formula.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/jam_list.h"
+#include "vemo/kernel.h"
+#include "vemo/om_object.h"
+#include "vemo/part.h"
+#include "vemo/update.h"
+
+using namespace Vemo;
+using Ship::BasicDesign::SubPlate;
+using Ship::BasicDesign::SubSystem;
+using Ship::BasicDesign::SubSystems;
+
+namespace {
+
+class SubSystemsPlates : public ::testing::Test {
+public:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        PART_close_all();
+        m_part = PlateFx::NewPart("subsystems_plates");
+        UPDATE_do_update();
+    }
+    void TearDown() override {
+        PART_close_all();
+        if (!m_saved.empty()) std::remove(m_saved.c_str());
+    }
+
+    tag_t PartTag() const { return OM_ask_object_tag(m_part); }
+    CM_part* Cm() const { return PART_ask_cm_part_of_part_p(m_part); }
+
+    // The 20000 x 10000 deck of 10 mm at z = 6000 (x 0 .. 20000, y -5000 .. 5000).
+    FEATURE_RECORD* Deck() {
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(CM_create_frec(Cm(), Ship::BasicDesign::DeckClassId, &record), 0);
+        auto* deck = static_cast<Ship::BasicDesign::Deck*>(record->GetParms());
+        deck->SetDistanceTolerance(0.01);
+        deck->SetAngleTolerance(0.5);
+        deck->SetOffset(EXP_create_sys_exp_with_units_all_errors(
+            PartTag(), "0", UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH)));
+        Ship::PlateStock* stock = Ship::PlateStockFactory::Create(PartTag());
+        EXP_edit_exp(PartTag(), stock->GetThickness(), "10");
+        stock->SetMaterialName("S235");
+        deck->SetStock(stock);
+        deck->SetThicknessDirection(Ship::ThicknessDirectionFactory::Create());
+        deck->SetType(JA_DECK_BUILDER_types_Planes);
+        deck->SetMoldFacePlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+        const tag_t planes[4] = {PlateFx::DatumPlane(0, 0, 6000, 1, 0, 0), PlateFx::DatumPlane(20000, 0, 6000, 1, 0, 0),
+                                 PlateFx::DatumPlane(0, -5000, 6000, 0, 1, 0),
+                                 PlateFx::DatumPlane(0, 5000, 6000, 0, 1, 0)};
+        for (int i = 0; i < 4; ++i) deck->SetNthBoundaryPlane(i, planes[i]);
+        deck->SetNthRegionsPoint(0, {10000, 0, 6000});
+        CM_include_frec(record, false);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        return record;
+    }
+
+    // A seam of the type by transverse planes at the x positions.
+    void SeamAt(FEATURE_RECORD* deck, JA_SEAM_BUILDER_Types type, const std::vector<tag_t>& planes) {
+        auto* b = ShipJA::BasicDesign::SeamBuilderFactory::object(Cm(), nullptr);
+        b->GetShipStructure()->Add(FREC_ask_body(deck));
+        b->SetType(type);
+        for (tag_t plane : planes) b->AddPlaneToList(b->GetDefinitionPlaneList(), plane);
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(b->commit_feature(&record), 0);
+        JAX_destroy_builder(b);
+    }
+    static tag_t Frame(double x) { return PlateFx::DatumPlane(x, 0, 6000, 1, 0, 0); }
+
+    static std::vector<SubPlate*> Pieces(FEATURE_RECORD* split) {
+        std::vector<SubPlate*> out;
+        if (!split) return out;
+        for (SubSystem* piece : static_cast<SubSystems*>(split->GetParms())->GetSubSystems())
+            out.push_back(dynamic_cast<SubPlate*>(piece));
+        return out;
+    }
+    // Area of a piece's faces (mm2) and the low x of their box.
+    static double AreaMm2(SubPlate* piece, FEATURE_RECORD* split) {
+        std::vector<int> faces;
+        piece->GetAllFaces(split, faces);
+        std::vector<tag_t> kernel(faces.begin(), faces.end());
+        double area = 0;
+        QG_TOPOL_eval_mass_props(static_cast<int>(kernel.size()), kernel.data(), 0.99, nullptr, &area, nullptr, nullptr,
+                                 nullptr, nullptr);
+        return area * 1e6;
+    }
+    static double SolidMm3(SubPlate* piece) {
+        std::vector<int> bodies;
+        piece->GetSolidBodies(bodies);
+        double volume = 0;
+        for (int b : bodies) volume += PlateFx::VolumeMm3(static_cast<tag_t>(b));
+        return volume;
+    }
+    // The piece whose area is nearest the given one.
+    static SubPlate* PieceOfArea(FEATURE_RECORD* split, double area) {
+        SubPlate* best = nullptr;
+        double gap = 1e300;
+        for (SubPlate* p : Pieces(split))
+            if (p && std::fabs(AreaMm2(p, split) - area) < gap) {
+                gap = std::fabs(AreaMm2(p, split) - area);
+                best = p;
+            }
+        return best;
+    }
+
+    PART_part* m_part = nullptr;
+    std::string m_saved;
+};
+
+TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStockShapesTheSolid) {
+    FEATURE_RECORD* deck = Deck();
+    const tag_t fr2 = Frame(12000);
+    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), fr2});
+    FEATURE_RECORD* split = SubSystems::GetSubSystemsOfParent(deck);
+    ASSERT_NE(split, nullptr);
+    std::vector<SubPlate*> pieces = Pieces(split);
+    ASSERT_EQ(pieces.size(), 3u);
+    std::vector<double> areas;
+    for (SubPlate* p : pieces) areas.push_back(AreaMm2(p, split));
+    std::sort(areas.begin(), areas.end());
+    EXPECT_NEAR(areas[0], 5000.0 * 10000, 1);
+    EXPECT_NEAR(areas[1], 7000.0 * 10000, 1);
+    EXPECT_NEAR(areas[2], 8000.0 * 10000, 1);
+
+    // The middle piece (x 5000 .. 12000) gets 12 mm of its own.
+    SubPlate* middle = PieceOfArea(split, 7000.0 * 10000);
+    ASSERT_NE(middle, nullptr);
+    const tag_t middleTag = OM_ask_object_tag(middle);
+    auto* b = ShipJA::BasicDesign::SubSystemsBuilderFactory::object(Cm(), split);
+    bool found = false;
+    for (tag_t item : b->GetSubPlateDefinitionList()->GetItems()) {
+        auto* piece = dynamic_cast<ShipJA::BasicDesign::SubPlateBuilder*>(OM::TAG_ask_pointer_of_tag(item));
+        if (!piece || piece->GetDataBaseObject() != static_cast<void*>(static_cast<Ship::FeatureParms*>(middle)))
+            continue;
+        ASSERT_NE(piece->GetPlateStockData(), nullptr);
+        EXP_edit_exp_no_update(PartTag(), piece->GetPlateStockData()->GetThickness(), "12");
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    FEATURE_RECORD* edited = split;
+    ASSERT_EQ(b->commit_feature(&edited), 0);
+    JAX_destroy_builder(b);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_NE(middle->GetPlateStock(), nullptr);
+    EXPECT_NEAR(SolidMm3(middle), 7000.0 * 10000 * 12, 7000.0 * 10000 * 12 * 1e-6);
+    // The others follow the deck again: what equalled it was dropped.
+    for (SubPlate* p : Pieces(split))
+        if (p != middle) {
+            EXPECT_EQ(p->GetPlateStock(), nullptr);
+            EXPECT_EQ(p->GetOffset(), nullptr);
+        }
+
+    // The second frame moves to x = 13000: the middle piece stays with its
+    // 12 mm over the wider strip.
+    const double origin[3] = {13000, 0, 6000};
+    const double axes[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+    DPLANE_edit(fr2, origin, axes);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    SubPlate* moved = PieceOfArea(split, 8000.0 * 10000);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(OM_ask_object_tag(moved), middleTag);
+    EXPECT_NEAR(SolidMm3(moved), 8000.0 * 10000 * 12, 8000.0 * 10000 * 12 * 1e-6);
+}
+
+TEST_F(SubSystemsPlates, AnErectionSeamDividesNothing) {
+    FEATURE_RECORD* deck = Deck();
+    SeamAt(deck, JA_SEAM_BUILDER_Types_Erection, {Frame(5000), Frame(12000)});
+    EXPECT_TRUE(Pieces(SubSystems::GetSubSystemsOfParent(deck)).empty());
+}
+
+TEST_F(SubSystemsPlates, TheSavedPartReopenedAndUpdatedHasTheSamePieces) {
+    FEATURE_RECORD* deck = Deck();
+    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), Frame(12000)});
+    FEATURE_RECORD* split = SubSystems::GetSubSystemsOfParent(deck);
+    ASSERT_NE(split, nullptr);
+    std::vector<double> before;
+    for (SubPlate* p : Pieces(split)) before.push_back(AreaMm2(p, split));
+    std::sort(before.begin(), before.end());
+    ASSERT_EQ(before.size(), 3u);
+
+    m_saved = ::testing::TempDir() + "subsystems_plates_" + std::to_string(::getpid()) + ".prt";
+    PART_save_as(m_part, m_saved);
+    PART_close_all();
+    m_part = PART_open(m_saved);
+    ASSERT_NE(m_part, nullptr);
+    FEATURE_RECORD* reopened = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+        if (dynamic_cast<SubSystems*>(r->GetParms())) reopened = r;
+    ASSERT_NE(reopened, nullptr);
+    // The pieces as loaded are the ones the update keeps.
+    std::vector<tag_t> loaded;
+    for (SubPlate* p : Pieces(reopened)) loaded.push_back(OM_ask_object_tag(p));
+    ASSERT_EQ(loaded.size(), 3u);
+    FREC_mark_out_of_date(reopened);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    std::vector<double> after;
+    std::vector<tag_t> kept;
+    for (SubPlate* p : Pieces(reopened)) {
+        after.push_back(AreaMm2(p, reopened));
+        kept.push_back(OM_ask_object_tag(p));
+    }
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(kept, loaded);
+    ASSERT_EQ(after.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], 1) << i;
+}
+
+}  // namespace
