@@ -4,18 +4,25 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
 #include "ship/no/ind/Ship_BasicDesign_Deck_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_SeamBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_SubPlate_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "vemo/builder.h"
 #include "vemo/exp.h"
+#include "vemo/jam_list.h"
+#include "vemo/kernel.h"
 #include "vemo/exp_units.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -99,6 +106,60 @@ public:
     }
     static bool Alive(Vemo::FEATURE_RECORD* record, tag_t tag) {
         return Vemo::OM::TAG_ask_pointer_of_tag(tag) == record;
+    }
+
+    // A seam of the kind made by its builder, by transverse planes at the x
+    // positions (z of the deck); the sub-systems feature of a scantling
+    // seam divides the deck.
+    void SeamAt(Vemo::FEATURE_RECORD* deck, JA_SEAM_BUILDER_Types type, const std::vector<double>& xs, double z) {
+        auto* b = Vemo::ShipJA::BasicDesign::SeamBuilderFactory::object(Cm(), nullptr);
+        b->GetShipStructure()->Add(FREC_ask_body(deck));
+        b->SetType(type);
+        for (double x : xs) b->AddPlaneToList(b->GetDefinitionPlaneList(), PlateFx::DatumPlane(x, 0, z, 1, 0, 0));
+        Vemo::FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(b->commit_feature(&record), 0);
+        JAX_destroy_builder(b);
+    }
+    static std::vector<Vemo::Ship::BasicDesign::SubPlate*> Pieces(Vemo::FEATURE_RECORD* split) {
+        std::vector<Vemo::Ship::BasicDesign::SubPlate*> out;
+        if (!split) return out;
+        for (Vemo::Ship::BasicDesign::SubSystem* piece :
+             static_cast<Vemo::Ship::BasicDesign::SubSystems*>(split->GetParms())->GetSubSystems())
+            out.push_back(dynamic_cast<Vemo::Ship::BasicDesign::SubPlate*>(piece));
+        return out;
+    }
+    // Area of a piece's faces in mm2.
+    static double AreaMm2(Vemo::Ship::BasicDesign::SubPlate* piece, Vemo::FEATURE_RECORD* split) {
+        std::vector<int> faces;
+        piece->GetAllFaces(split, faces);
+        std::vector<tag_t> kernel(faces.begin(), faces.end());
+        double area = 0;
+        QG_TOPOL_eval_mass_props(static_cast<int>(kernel.size()), kernel.data(), 0.99, nullptr, &area, nullptr,
+                                 nullptr, nullptr, nullptr);
+        return area * 1e6;
+    }
+    static Vemo::Ship::BasicDesign::SubPlate* PieceOfArea(Vemo::FEATURE_RECORD* split, double area) {
+        Vemo::Ship::BasicDesign::SubPlate* best = nullptr;
+        double gap = 1e300;
+        for (Vemo::Ship::BasicDesign::SubPlate* p : Pieces(split))
+            if (p && std::fabs(AreaMm2(p, split) - area) < gap) {
+                gap = std::fabs(AreaMm2(p, split) - area);
+                best = p;
+            }
+        return best;
+    }
+    // A host face of the piece, as a user picks it.
+    static tag_t FaceOfPiece(Vemo::Ship::BasicDesign::SubPlate* piece) {
+        for (tag_t reference : piece->GetFaceReferences())
+            if (const tag_t face = Vemo::Ship::BasicDesign::Utils::AskZanEidOfTaggedObject(reference)) return face;
+        return NULL_TAG;
+    }
+    static double SolidMm3(Vemo::Ship::BasicDesign::FeatureParms* parms) {
+        std::vector<int> bodies;
+        parms->GetSolidBodies(bodies);
+        double volume = 0;
+        for (int b : bodies) volume += PlateFx::VolumeMm3(static_cast<tag_t>(b));
+        return volume;
     }
 
     // A second part, made the work part: the user's, which the tools must

@@ -86,6 +86,15 @@ void EditStockCleanStock(Ship::PlateStock* stock) {
     if (stock) stock->CleanExpressions();
 }
 
+// The structure that made the object: the basic-design feature, or the
+// piece of a split structure that the object belongs to.
+FeatureParms* EditStockStructureOf(tag_t object) {
+    std::vector<tag_t> entities;
+    FeatureParms* parms = BdUtils::GetCreatedFacesOrCurvesFromInputEntity(object, false, entities);
+    if (dynamic_cast<SubSystems*>(parms)) parms = SubSystems::GetSubSystemFromZanObject(object);
+    return parms;
+}
+
 }  // namespace
 
 void EditStockBuilder::InitCreate(PART_part* part) {
@@ -126,8 +135,7 @@ BdUtils::Ship_Structure_types_t EditStockBuilder::AskParmsShipStructureType(Feat
 }
 
 BdUtils::Ship_Structure_types_t EditStockBuilder::AskObjectShipStructureType(tag_t object) {
-    std::vector<tag_t> entities;
-    return AskParmsShipStructureType(BdUtils::GetCreatedFacesOrCurvesFromInputEntity(object, false, entities));
+    return AskParmsShipStructureType(EditStockStructureOf(object));
 }
 
 void EditStockBuilder::UpdateStockInformationFromParms(FeatureParms* parms) {
@@ -332,8 +340,7 @@ tag_t EditStockBuilder::commit() {
                 std::vector<FeatureParms*> structures;
                 std::set<FeatureParms*> seen;
                 for (tag_t object : m_shipStructure->GetObjects()) {
-                    std::vector<tag_t> entities;
-                    FeatureParms* parms = BdUtils::GetCreatedFacesOrCurvesFromInputEntity(object, false, entities);
+                    FeatureParms* parms = EditStockStructureOf(object);
                     if (parms && seen.insert(parms).second) structures.push_back(parms);
                 }
                 m_plateStock->commit();
