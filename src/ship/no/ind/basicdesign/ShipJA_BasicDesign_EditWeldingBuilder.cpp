@@ -87,7 +87,7 @@ void EditWeldingBuilder::InitCreate(PART_part* part) {
     if (!manager) ERROR_raise(kEditWeldingSource, __LINE__, ERROR_NULL_PTR, "The weld services are missing.");
     const tag_t weld = manager->CreateCharacteristicsBuilder(owner ? OM_ask_object_tag(owner) : NULL_TAG, NULL_TAG,
                                                              WELD_CHARACTERISTICS_USER_ATTRIBUTES);
-    OM::SetReferencedObject(this, m_weldCharacteristicsAttId, weld);
+    OM::SetReferencedObject(this, m_weldCharacteristicsAttId, OM::TAG_ask_pointer_of_tag(weld));
 }
 
 char* EditWeldingBuilder::ask_journal_class_name() const {
