@@ -125,8 +125,9 @@ TEST_F(EditStockTool, TheKindOfAStructureFollowsItsParameters) {
 }
 
 // The user's work part is another part than the decks'. On success and on
-// failure it is the work part again when the commit returns; a failure
-// (a stock the deck cannot be thickened with) leaves the deck as it was.
+// failure it is the work part again when the commit returns; a commit that
+// cannot give the stock (the builder lost its own stock object) raises and
+// leaves the deck with the stock and offset it had.
 TEST_F(EditStockTool, TheWorkPartStaysTheUsersOnSuccessAndFailureAndAFailureChangesNothing) {
     FEATURE_RECORD* deck = Deck(0, 2000, 0, 1000, 6000);
     const tag_t face = AnyFace(deck);
@@ -134,22 +135,26 @@ TEST_F(EditStockTool, TheWorkPartStaysTheUsersOnSuccessAndFailureAndAFailureChan
     ASSERT_NE(user, m_part);
 
     struct Case {
-        const char* thickness;
-        bool fails;
+        const char* name;
+        bool loseStock;
         double expectedThickness;
-    } cases[] = {{"16", false, 16.0}, {"-5", true, 16.0}};
+        double expectedOffset;
+    } cases[] = {{"success", false, 16.0, 4.0}, {"failure", true, 16.0, 4.0}};
     for (const Case& c : cases) {
-        EditStockBuilder* b = NewEditStock(c.thickness, "0");
+        EditStockBuilder* b = NewEditStock(c.loseStock ? "20" : "16", c.loseStock ? "7" : "4");
         b->GetShipStructure()->Add(face);
+        if (c.loseStock) b->GetPlateStockBuilder()->SetPlateStockObject(nullptr);
         bool raised = false;
         try {
             b->commit();
         } catch (const Error::Exception&) {
             raised = true;
         }
-        EXPECT_EQ(raised, c.fails) << "thickness " << c.thickness;
-        EXPECT_EQ(CONTEXT_ask_work_part(), user) << "thickness " << c.thickness;
-        EXPECT_DOUBLE_EQ(ThicknessOf(deck), c.expectedThickness) << "thickness " << c.thickness;
+        EXPECT_EQ(raised, c.loseStock) << c.name;
+        EXPECT_EQ(CONTEXT_ask_work_part(), user) << c.name;
+        ASSERT_NE(DeckOf(deck)->GetStock(), nullptr) << c.name;
+        EXPECT_DOUBLE_EQ(ThicknessOf(deck), c.expectedThickness) << c.name;
+        EXPECT_DOUBLE_EQ(OffsetOf(deck), c.expectedOffset) << c.name;
         JAX_destroy_builder(b);
     }
 }

@@ -197,13 +197,21 @@ void EditStockBuilder::UpdateSpreadSheetStockToBuilder(tag_t spreadsheetFeature)
     SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(temporary));
 }
 
+Ship::PlateStock* EditStockBuilder::BuilderPlateStock() const {
+    // Without a stock of its own the builder has nothing to give: a
+    // structure must not lose its stock to it.
+    Ship::PlateStock* stock = m_plateStock ? m_plateStock->GetPlateStockObject() : nullptr;
+    if (!stock) ERROR_raise(kEditStockSource, __LINE__, ERROR_NULL_PTR, "The edit-stock builder has no plate stock.");
+    return stock;
+}
+
 void EditStockBuilder::EditPlateSystem(FeatureParms* parms) {
     auto* system = static_cast<PlateSystem*>(parms);
     FEATURE_RECORD* record = system->AskRecord();
     if (!record) return;
     BdUtils::MakeWorkPartOfFeature(record);
     Ship::PlateStock* previous = system->GetStock();
-    Ship::PlateStock* copy = Ship::PlateStock::Clone(m_plateStock->GetPlateStockObject(), record);
+    Ship::PlateStock* copy = Ship::PlateStock::Clone(BuilderPlateStock(), record);
     EditStockCleanStock(previous);
     // The owning setter deletes the stock it replaces.
     system->SetStock(copy);
@@ -227,7 +235,7 @@ void EditStockBuilder::EditSubPlate(FeatureParms* parms) {
         }
         EditStockCleanStock(piece->GetPlateStock());
         // Equal to the parent's: the piece follows its parent again.
-        piece->SetPlateStock(equal ? nullptr : Ship::PlateStock::Clone(m_plateStock->GetPlateStockObject(), record));
+        piece->SetPlateStock(equal ? nullptr : Ship::PlateStock::Clone(BuilderPlateStock(), record));
 
         EXP_expression* previous = piece->GetOffset();
         if (std::fabs(EditStockValueOf(m_offset) - EditStockValueOf(parent->GetOffset())) <=

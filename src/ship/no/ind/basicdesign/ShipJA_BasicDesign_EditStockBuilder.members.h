@@ -58,4 +58,6 @@ private:
     void EditProfileSystem(Vemo::Ship::BasicDesign::FeatureParms* parms);
     void EditSubProfile(Vemo::Ship::BasicDesign::FeatureParms* parms);
     Vemo::PART_part* OwningPart() const;
+    // The builder's own plate stock; raises when it has none.
+    Vemo::Ship::PlateStock* BuilderPlateStock() const;
 #endif
