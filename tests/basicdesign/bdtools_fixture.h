@@ -4,7 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,9 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
+#include "vemo/env.h"
 #include "vemo/exp.h"
+#include "vemo/spreadsheet.h"
 #include "vemo/jam_list.h"
 #include "vemo/kernel.h"
 #include "vemo/exp_units.h"
@@ -37,11 +42,32 @@ public:
     void SetUp() override {
         KEELFORM_init_zanqkun();
         PART_close_all();
+        // The stock sub-builders read the section registration: flat bars
+        // for profiles, one pillar section.
+        m_registration = ::testing::TempDir() + "bdtools_" + std::to_string(::getpid()) + ".xlsx";
+        auto text = [](const char* t) { return Vemo::Spreadsheet::Cell::Text(t); };
+        ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(
+                      m_registration,
+                      {Vemo::Spreadsheet::Sheet{"Reg",
+                                                {{text("Ship_No"), text("FEATURE_TYPE"), text("CONTEXT_ATTRIBUTE"),
+                                                  text("SECTION_TYPE"), text("MODEL"), text("MODEL_PATH"),
+                                                  text("DATA"), text("DATA_PATH")},
+                                                 {text("100"), text("Profile"), text(""), text("FB"), text("NONE"),
+                                                  text(""), text("NONE"), text("")},
+                                                 {text("100"), text("Pillar"), text(""), text("PIPE"), text("NONE"),
+                                                  text(""), text("NONE"), text("")}}}}),
+                  0);
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", m_registration.c_str());
+        PMAN_set_builtin("PMAN_Ship_Number", "100");
         m_part = PlateFx::NewPart("bdtools_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         ASSERT_NE(m_part, nullptr);
         UPDATE_do_update();
     }
-    void TearDown() override { PART_close_all(); }
+    void TearDown() override {
+        PART_close_all();
+        PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
+        std::remove(m_registration.c_str());
+    }
 
     tag_t PartTag() const { return OM_ask_object_tag(m_part); }
     Vemo::CM_part* Cm() const { return PART_ask_cm_part_of_part_p(m_part); }
@@ -171,6 +197,7 @@ public:
     }
 
     Vemo::PART_part* m_part = nullptr;
+    std::string m_registration;
 };
 
 }  // namespace BdTools
