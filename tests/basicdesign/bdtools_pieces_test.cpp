@@ -125,7 +125,8 @@ TEST_F(PieceTools, OnePreviewPerStructureAndNoUpdateWhenSolidsExist) {
             EXPECT_TRUE(DSS_PREVIEW_is_visible(after[i])) << c.name;
             shown += PlateFx::VolumeMm3(DSS_PREVIEW_ask_kernel_body(after[i]));
         }
-        EXPECT_NEAR(shown, SolidMm3(pieces[0]) + SolidMm3(pieces[1]), 1.0) << c.name;
+        const double solids = SolidMm3(pieces[0]) + SolidMm3(pieces[1]);
+        EXPECT_NEAR(shown, solids, solids * 1e-6) << c.name;
         EXPECT_GT(shown, 0.0) << c.name;
         JAX_destroy_builder(b);
     }
@@ -157,9 +158,11 @@ TEST_F(PieceTools, AStructureWithoutSolidsIsRebuiltBeforeItIsShown) {
             EXPECT_EQ(after, before) << "solids that exist are shown as they are";
         }
         EXPECT_TRUE(Ship::BasicDesign::Utils::IsTempDisplayBodyDisplayed(parms)) << "cleared " << clear;
-        EXPECT_NEAR(PlateFx::VolumeMm3(DSS_PREVIEW_ask_kernel_body(DSS_PREVIEW_ask_bodies().back())), SolidMm3(parms),
-                    1.0)
+        const double solids = SolidMm3(parms);
+        EXPECT_NEAR(PlateFx::VolumeMm3(DSS_PREVIEW_ask_kernel_body(DSS_PREVIEW_ask_bodies().back())), solids,
+                    solids * 1e-6)
             << "cleared " << clear;
+        EXPECT_GT(solids, 0.0) << "cleared " << clear;
         JAX_destroy_builder(b);
     }
 }
