@@ -125,7 +125,10 @@ std::vector<tag_t> ReverseSplitBuilder::CollectSplitOutput() const {
         std::vector<tag_t> output;
         parms->GetOutputEntities(output);
         for (tag_t entity : output) {
-            FEATURE_RECORD* maker = BdUtils::AskFeatureOfEntity(entity);
+            // A body object belongs to the record that holds it, whatever
+            // later features did to its faces.
+            FEATURE_RECORD* maker = FREC_ask_frec_of_object(entity);
+            if (!maker) maker = BdUtils::AskFeatureOfEntity(entity);
             if ((!maker || maker == record) &&
                 std::find(collected.begin(), collected.end(), entity) == collected.end())
                 collected.push_back(entity);
@@ -222,6 +225,7 @@ void ReverseSplitBuilder::CreateReversedSeam(tag_t splitting, const std::vector<
 tag_t ReverseSplitBuilder::commit() {
     const tag_t splitting = m_splittingShipStructure ? m_splittingShipStructure->GetValue() : NULL_TAG;
     const std::vector<tag_t> collected = CollectSplitOutput();
+    BdUtils::WorkPartGuard workPart;
     try {
         // The old seams change and the new one is made under one mark: a
         // failure anywhere leaves the old seams as they were and makes none.
