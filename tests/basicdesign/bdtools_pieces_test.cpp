@@ -17,6 +17,7 @@
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
+#include "vemo/feature_curves.h"
 #include "vemo/display.h"
 #include "vemo/modeling.h"
 #include "vemo/weld.h"
@@ -192,7 +193,7 @@ TEST_F(PieceTools, AJointCurveHandsItsFeatureToTheWeldCharacteristics) {
     for (const Case& c : cases) {
         const double a[3] = {0, 0, kPiecesZ}, z[3] = {100, 0, kPiecesZ};
         const tag_t curve = CURVE_create_line(a, z);
-        CM_associate_curve_with_feature(curve, deck);
+        es_dcurve_create_link_rec(curve, OM_ask_object_tag(deck));
         Attr::SetUserAttribute(curve, "Weld Characteristics", "Weld_Type", Attr::Value(UString(c.weldType)));
         Attr::SetUserAttribute(OM_ask_object_tag(deck), "Weld Characteristics", characteristic.title.utf8_str(),
                                Attr::Value(UString("")));

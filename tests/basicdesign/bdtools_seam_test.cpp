@@ -9,6 +9,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_DeleteSeamBuilder_SchemaRegistrant.h"
 #include "vemo/builder.h"
 #include "vemo/datum.h"
+#include "vemo/feature_curves.h"
 #include "vemo/modeling.h"
 
 using namespace Vemo;
@@ -71,7 +72,7 @@ TEST_F(DeleteSeamTool, EachFeatureIsHandledOnceAndOtherCurvesOnlyUpdateTheirFeat
     const tag_t oneTag = OM_ask_object_tag(one), twoTag = OM_ask_object_tag(two);
     const double a[3] = {0, 0, 6000}, b[3] = {100, 0, 6000};
     const tag_t deckCurve = CURVE_create_line(a, b);
-    CM_associate_curve_with_feature(deckCurve, deck);
+    es_dcurve_create_link_rec(deckCurve, OM_ask_object_tag(deck));
     const tag_t loose = CURVE_create_line(a, b);
     const std::vector<tag_t> oneCurves = SeamCurves(one), twoCurves = SeamCurves(two);
     ASSERT_FALSE(oneCurves.empty());
