@@ -61,17 +61,17 @@ TEST_F(EditStockTool, ANewBuilderStartsEmptyAtOffsetZeroWithItsOwnStocks) {
     JAX_destroy_builder(b);
 }
 
-// Picking three faces of one deck and one face of another gives both decks
-// the stock once each; the decks' bodies follow and the stock is a copy of
+// Picking the faces and the body of one deck and one face of another gives
+// both decks the stock once each; the decks' bodies follow and the stock is a copy of
 // the builder's, not the builder's own object.
 TEST_F(EditStockTool, EveryPickedDeckTakesTheStockAndOffsetOnceAndItsBodyFollows) {
     FEATURE_RECORD* first = Deck(0, 2000, 0, 1000, 6000);
     FEATURE_RECORD* second = Deck(0, 2000, 0, 1000, 9000);
     FEATURE_RECORD* untouched = Deck(0, 2000, 0, 1000, 12000);
     EditStockBuilder* b = NewEditStock("12", "3");
-    const std::vector<tag_t> faces = BODY_ask_faces(FREC_ask_body(first));
-    ASSERT_GE(faces.size(), 3u);
-    for (int i = 0; i < 3; ++i) b->GetShipStructure()->Add(faces[i]);
+    // Every face of the first deck and its body itself.
+    for (tag_t face : BODY_ask_faces(FREC_ask_body(first))) b->GetShipStructure()->Add(face);
+    b->GetShipStructure()->Add(FREC_ask_body(first));
     b->GetShipStructure()->Add(AnyFace(second));
 
     EXPECT_EQ(b->commit(), NULL_TAG);
