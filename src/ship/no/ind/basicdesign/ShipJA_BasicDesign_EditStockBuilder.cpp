@@ -91,8 +91,12 @@ void EditStockCleanStock(Ship::PlateStock* stock) {
 FeatureParms* EditStockStructureOf(tag_t object) {
     std::vector<tag_t> entities;
     FeatureParms* parms = BdUtils::GetCreatedFacesOrCurvesFromInputEntity(object, false, entities);
-    if (dynamic_cast<SubSystems*>(parms)) parms = SubSystems::GetSubSystemFromZanObject(object);
-    return parms;
+    if (!parms) return nullptr;
+    // A divided system is edited piece by piece: the piece the object lies
+    // in, when there is one.
+    FeatureParms* piece = SubSystems::GetSubSystemFromZanObject(object);
+    if (dynamic_cast<Ship::BasicDesign::SubSystem*>(piece)) return piece;
+    return dynamic_cast<SubSystems*>(parms) ? nullptr : parms;
 }
 
 }  // namespace
