@@ -14,6 +14,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_EditWeldingBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/ja_features_ship_design_display_solid_builder_jam.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
@@ -111,7 +112,7 @@ TEST_F(PieceTools, OnePreviewPerStructureAndNoUpdateWhenSolidsExist) {
         const std::size_t before = DSS_PREVIEW_ask_bodies().size();
         auto* b = ShipJA::BasicDesign::DisplaySolidBuilderFactory::Create(m_part);
         SELECT_OBJECT_list* list = nullptr;
-        ASSERT_EQ(JAX_DISPLAY_SOLID_BUILDER_get_ShipStructure(b, &list), 0);
+        ASSERT_EQ(XJA_DISPLAY_SOLID_BUILDER_get_ShipStructure(b, &list), 0);
         list->Add(FaceOfPiece(pieces[0]));
         list->Add(FaceOfPiece(pieces[1]));
         EXPECT_EQ(b->commit(), NULL_TAG);
@@ -147,7 +148,7 @@ TEST_F(PieceTools, AStructureWithoutSolidsIsRebuiltBeforeItIsShown) {
         parms->GetSolidBodies(before);
         auto* b = ShipJA::BasicDesign::DisplaySolidBuilderFactory::Create(m_part);
         SELECT_OBJECT_list* list = nullptr;
-        JAX_DISPLAY_SOLID_BUILDER_get_ShipStructure(b, &list);
+        XJA_DISPLAY_SOLID_BUILDER_get_ShipStructure(b, &list);
         list->Add(face);
         b->commit();
         std::vector<int> after;
