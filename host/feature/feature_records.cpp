@@ -370,6 +370,8 @@ void FREC_suppress(FEATURE_RECORD* record, bool suppress) {
         bool can = p ? p->ask_frec_attributes()[FREC_ATTR_CAN_BE_SUPPRESSED] : true;
         if (!can) ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_CANNOT_SUPPRESS, nullptr);
         Feature::SetState(r, r->GetState() | FREC_STATE_SUPPRESSED);
+        // A feature applied while suppressed has to see that it now is.
+        if (p && p->ask_frec_attributes()[FREC_ATTR_APPLY_WHEN_SUPPRESSED]) FREC_mark_out_of_date(r);
     } else {
         Feature::SetState(r, r->GetState() & ~FREC_STATE_SUPPRESSED);
         FREC_mark_out_of_date(r);

@@ -219,13 +219,12 @@ TEST_F(SubSystemsProfiles, AMovedSeamKeepsEachPieceAndGivesItTheNearestInterval)
     EXPECT_NEAR(SpanY(after[1]).first, -2000, 1e-6);
 }
 
-TEST_F(SubSystemsProfiles, ADeadSeamLeavesTheListAndTheLastOneTakesTheFeatureAlong) {
+TEST_F(SubSystemsProfiles, ADeadSeamLeavesTheListAndADeletedParentTakesTheFeatureAlong) {
     FEATURE_RECORD* parent = Stiffener(MainDeck());
     ASSERT_NE(parent, nullptr);
     const tag_t seam = Point(2600, 1000, 6000);
     FEATURE_RECORD* split = Split(parent, {seam, Point(2600, 3000, 6000)});
     ASSERT_EQ(Pieces(split).size(), 3u);
-    const tag_t splitTag = OM_ask_object_tag(split);
 
     // A seam point put to sleep is dropped by the next update: two pieces.
     RM_set_sleep_state(seam, 1);
@@ -237,7 +236,7 @@ TEST_F(SubSystemsProfiles, ADeadSeamLeavesTheListAndTheLastOneTakesTheFeatureAlo
     // Deleting the parent deletes the feature with it.
     FREC_delete_features({parent});
     UPDATE_do_update();
-    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(splitTag), nullptr);
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm())) EXPECT_EQ(dynamic_cast<SubSystems*>(r->GetParms()), nullptr);
 }
 
 // --- matching ---------------------------------------------------------------------------------

@@ -343,7 +343,7 @@ void SubSystems::NoteUpdateWarning(const FEATURE_RECORD* record, const std::stri
 int SubSystems::ApplyFeature(const FEATURE_RECORD* record, int a, int b, int c, OM::Set* set) {
     m_updateWarning.clear();
     FeatureParms* parent = SubSystemsBasicParms(m_parentSystem);
-    if (!parent) return 0;
+    if (!parent || (record && FREC_is_suppressed(record))) return 0;
     CleanSeams();
     for (SubSystem* piece : GetSubSystems()) piece->SetReused(false);
 
@@ -401,6 +401,7 @@ void SubSystems::ImplementPostUpdate(FEATURE_RECORD* record) {
             if (Utils::TempDisplayUpdateBody(parent, static_cast<int>(copy)) && copy) QG_ENTITY_delete(1, &copy);
         }
     }
+    if (parent->DoesCreateABody() && !FREC_is_suppressed(record)) CopySeamWeldAttributes();
     if (auto* profile = dynamic_cast<ProfileSystem*>(parent);
         profile && !parent->DoesCreateABody() && !FREC_is_suppressed(m_parentSystem)) {
         // The pieces' curves stand for the parent's while there are pieces.

@@ -39,6 +39,9 @@ public:
     bool DoesCreateABody() const override { return m_divideFace != nullptr; }
     bool DoesCreateMultipleBodies() const override { return DoesCreateABody(); }
     bool CanBeCopied() const override { return false; }
+    // Applied while suppressed too: the pieces then leave the parent whole
+    // and the parent's own curves come back.
+    bool InvokeApplyWhenSuppressed() const override { return true; }
 
     // The sub-systems feature that divides the parent record, null without.
     static Vemo::FEATURE_RECORD* GetSubSystemsOfParent(Vemo::FEATURE_RECORD* parent);
@@ -93,6 +96,8 @@ private:
     void AddDivisionParents(const Vemo::FEATURE_RECORD* record, int mode, OM::Set* parents) const;
     void AddDivisionBodyParents(const Vemo::FEATURE_RECORD* record, OM::Set* parents) const;
     void DeleteDivisionData();
+    // The weld choices a seam curve carries go onto the edges it divided.
+    void CopySeamWeldAttributes() const;
     void NoteUpdateWarning(const Vemo::FEATURE_RECORD* record, const std::string& text);
 
     // Transient: the warnings of the update running now.

@@ -11,6 +11,7 @@
 #include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/diagnostic.h"
 #include "vemo/divide_face_parms.h"
@@ -19,6 +20,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_face_sets.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -118,8 +120,18 @@ bool SubSystems::DivideAndFindFaceSets(const FEATURE_RECORD* record, std::vector
     const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, kSubSystemsDivideMark);
     if (mark <= 0) ERROR_raise(kSubSystemsDivideSource, __LINE__, kSubSystemsSevere, "Unable to set mark");
     bool divided = true;
+    // A plate turned over after it was made is divided as it was made, so
+    // that the sides of the labels stay where they were.
+    auto* plate = m_parentSystem ? dynamic_cast<PlateSystem*>(m_parentSystem->GetParms()) : nullptr;
+    const bool reversed = plate && plate->GetReversedFromCreatedOrientation();
+    auto turnOver = [&] {
+        for (int body : SubSystemsKernelBodies(m_divideFace->AskBodies()))
+            QG_BODY_reverse_orientation(static_cast<tag_t>(body));
+    };
     try {
+        if (reversed) turnOver();
         m_divideFace->Apply(const_cast<FEATURE_RECORD*>(record));
+        if (reversed) turnOver();
     } catch (Error::Exception& e) {
         // Without the division the bodies stay whole; the update goes on and
         // the record says why the pieces did not change.
@@ -277,6 +289,30 @@ void SubSystems::FlagFacesBetweenEdges(const std::vector<int>& edges1, const std
         break;
     }
     QG_FACE_SET_array_f(n, sets);
+}
+
+// --- welds ------------------------------------------------------------------------------------
+
+void SubSystems::CopySeamWeldAttributes() const {
+    if (!m_divideFace) return;
+    // The weld characteristics of a plate joint (weld kind 64) that offer a
+    // choice: a seam's own choice follows it onto the edges it divided.
+    const std::vector<UString> titles = Utils::AskWeldCharacteristicTitles(64);
+    if (titles.empty()) return;
+    for (int i = 0; i < GetSeamsLength(); ++i) {
+        const tag_t seam = GetSeamsElement(i);
+        if (!seam || !OM::TAG_ask_pointer_of_tag(seam)) continue;
+        std::vector<Attr::UserAttribute> own;
+        for (const Attr::UserAttribute& a : Attr::GetUserAttributes(seam))
+            if (std::find_if(titles.begin(), titles.end(), [&](const UString& t) { return t.str() == a.title.str(); }) !=
+                titles.end())
+                own.push_back(a);
+        if (own.empty()) continue;
+        for (tag_t edge : FindMappedEdgesProducedBySeamCurve(seam))
+            for (const Attr::UserAttribute& a : own)
+                if (!Attr::HasUserAttribute(edge, a.title.utf8_str(), a.value.GetType()))
+                    Attr::SetUserAttribute(edge, a.category.utf8_str(), a.title.utf8_str(), a.value);
+    }
 }
 
 }  // namespace BasicDesign

@@ -399,6 +399,10 @@ int FeatureParmsBuilder::CreateFeature(int index, FEATURE_RECORD** record) {
             if (parms->DoesCreateMultipleBodies()) {
                 std::vector<tag_t> refs = BodyRefsOf(set);
                 result = CM_create_frec_mbf(*record, static_cast<int>(refs.size()), refs.data(), false);
+                // A feature over several bodies takes its place in the
+                // history and builds like any other.
+                if (result == 0) result = CM_include_frec(*record, false);
+                if (result == 0) result = CM_apply_frec(*record, false);
             } else {
                 if (parms->DoesCreateABody() && !target) {
                     tag_t first = set->At(0);
