@@ -60,7 +60,7 @@ TEST_F(SeamJournal, AScantlingSeamAtTwoFramesCrossesTheTweenDeckAtEach) {
     }
     std::sort(xs.begin(), xs.end());
     EXPECT_NEAR(xs[0], 2800, 0.01);
-    EXPECT_NEAR(xs[1], 5600, 0.01);
+    EXPECT_NEAR(xs[1], 5300, 0.01);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
+#include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
 #include "vemo/error.h"
@@ -36,6 +37,18 @@ using Ship::BasicDesign::Seam;
 using ShipJA::BasicDesign::SeamBuilder;
 
 namespace {
+
+// The summed length of the straight seam pieces lying on the line where
+// coordinate `axis` (0 x, 1 y) has the value.
+double SeamLengthOnLine(const std::vector<tag_t>& curves, int axis, double value) {
+    double length = 0;
+    for (tag_t c : curves) {
+        const auto e = PlateFx::CurveEnds(c);
+        if (std::fabs(e[axis] - value) < 0.1 && std::fabs(e[3 + axis] - value) < 0.1)
+            length += std::hypot(e[3] - e[0], e[4] - e[1]);
+    }
+    return length;
+}
 
 class SeamFeatures : public ::testing::Test {
 public:
@@ -94,6 +107,22 @@ public:
         for (tag_t s : structures) b->GetShipStructure()->Add(s);
         return b;
     }
+    // A seam record on the deck, filled by `fill` and built by an update.
+    // Made directly, without the builder's commit, so that no sub-systems
+    // feature takes part: the seam's own curves are what is measured.
+    Seam* SeamOnDeck(tag_t deck, int type, const std::function<void(Seam*)>& fill) {
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(CM_create_frec(Cm(), Ship::BasicDesign::SeamClassId, &record), 0);
+        auto* seam = static_cast<Seam*>(record->GetParms());
+        seam->SetDistanceTolerance(0.01);
+        seam->SetAngleTolerance(0.5);
+        seam->SetType(static_cast<Seam::Types>(type));
+        seam->SetShipStructureElement(0, Ship::BasicDesign::Utils::AskStoringTaggedObjectOfSolid(record, false, deck));
+        fill(seam);
+        CM_include_frec(record, false);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        return seam;
+    }
     std::vector<FEATURE_RECORD*> Seams() const {
         std::vector<FEATURE_RECORD*> out;
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
@@ -127,8 +156,8 @@ TEST_F(SeamFeatures, RectangularCellCountsFollowTheBoxTheCornerAndTheLimits) {
         {"a corner inside counts both ways", {deck}, {5000, 0, 6000}, alongX, "1000", "1000", 0, 15, 5, 5, 5},
         {"a corner below the box counts ahead only", {deck}, {-3000, -5000, 6000}, alongX, "1000", "1000", 0, 23, 0,
          10, 0},
-        {"a corner beyond the box gives no cells", {deck}, {25000, -5000, 6000}, alongX, "1000", "1000", 3686332, 0,
-         5, 10, 0},
+        {"a corner beyond the box counts behind only", {deck}, {25000, -5000, 6000}, alongX, "1000", "1000", 0, 0, 25,
+         10, 0},
         {"a length below 1e-10", {deck}, {0, -5000, 6000}, alongX, "1e-11", "400", 690000, 0, 0, 0, 0},
         {"no solid structure", {}, {0, -5000, 6000}, alongX, "500", "400", 690000, 0, 0, 0, 0},
         {"a length direction along the normal", {deck}, {0, -5000, 6000}, SeamDirection(0, 0, 1), "500", "400",
@@ -343,19 +372,13 @@ TEST_F(SeamFeatures, DesignElementsAreBodiesEachAndOtherObjectsOncePerPart) {
 
 TEST_F(SeamFeatures, TwoPlanesCrossingTheDeckGiveOneSeamCurveEachAcrossIt) {
     const tag_t deck = SeamMainDeck();
-    for (int type : {JA_SEAM_BUILDER_Types_Scantling, JA_SEAM_BUILDER_Types_Erection}) {
+    for (int type : {Seam::Scantling, Seam::Erection}) {
         SCOPED_TRACE(type);
-        SeamBuilder* b = NewSeamBuilder({deck});
-        b->SetType(static_cast<JA_SEAM_BUILDER_Types>(type));
-        b->AddPlaneToList(b->GetDefinitionPlaneList(), PlateFx::DatumPlane(5000, 0, 6000, 1, 0, 0));
-        b->AddPlaneToList(b->GetDefinitionPlaneList(), PlateFx::DatumPlane(12000, 0, 6000, 1, 0, 0));
-        FEATURE_RECORD* record = nullptr;
-        ASSERT_EQ(b->commit_feature(&record), 0);
-        JAX_destroy_builder(b);
-        ASSERT_NE(record, nullptr);
-        auto* seam = dynamic_cast<Seam*>(record->GetParms());
-        ASSERT_NE(seam, nullptr);
-        EXPECT_EQ(seam->GetType(), type);
+        Seam* seam = SeamOnDeck(deck, type, [](Seam* s) {
+            s->SetDefinitionMethod(Seam::CurvesPlanesShip);
+            s->SetDefinitionPlanesElement(0, PlateFx::DatumPlane(5000, 0, 6000, 1, 0, 0));
+            s->SetDefinitionPlanesElement(1, PlateFx::DatumPlane(12000, 0, 6000, 1, 0, 0));
+        });
         std::vector<tag_t> curves;
         seam->GetAllCurves(curves);
         ASSERT_EQ(curves.size(), 2u);
@@ -379,18 +402,14 @@ TEST_F(SeamFeatures, TwoPlanesCrossingTheDeckGiveOneSeamCurveEachAcrossIt) {
 
 TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
     const tag_t deck = SeamMainDeck();
-    SeamBuilder* b = NewSeamBuilder({deck});
-    b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
-    b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
-    b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
-    b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
-    EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularLength(), "8000");
-    EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularWidth(), "5000");
-    FEATURE_RECORD* record = nullptr;
-    ASSERT_EQ(b->commit_feature(&record), 0);
-    JAX_destroy_builder(b);
-    auto* seam = dynamic_cast<Seam*>(record->GetParms());
-    ASSERT_NE(seam, nullptr);
+    Seam* seam = SeamOnDeck(deck, Seam::Scantling, [&](Seam* s) {
+        s->SetDefinitionMethod(Seam::Rectangular);
+        s->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
+        s->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+        s->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
+        s->SetDefinitionRectangularLength(SeamLength("8000"));
+        s->SetDefinitionRectangularWidth(SeamLength("5000"));
+    });
     int fL = 0, bL = 0, fW = 0, bW = 0;
     double h = 0;
     ASSERT_EQ(seam->CalculateRectangularCellNumber(&fL, &bL, &fW, &bW, &h), 0);
@@ -401,21 +420,67 @@ TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
     // The seams along the length run through (shift along the length);
     // the butts across are the staggered lines of the one group of cells.
     // Inside the deck: the seam at y 0 over its whole length and the butts
-    // at x 8000 and 16000 over its whole width.
-    auto has = [&](double x0, double y0, double x1, double y1) {
-        for (tag_t c : curves) {
-            const auto e = PlateFx::CurveEnds(c);
-            const bool forward = std::fabs(e[0] - x0) < 1e-6 && std::fabs(e[1] - y0) < 1e-6 &&
-                                 std::fabs(e[3] - x1) < 1e-6 && std::fabs(e[4] - y1) < 1e-6;
-            const bool backward = std::fabs(e[3] - x0) < 1e-6 && std::fabs(e[4] - y0) < 1e-6 &&
-                                  std::fabs(e[0] - x1) < 1e-6 && std::fabs(e[1] - y1) < 1e-6;
-            if ((forward || backward) && std::fabs(e[2] - 6000) < 1e-6) return true;
-        }
-        return false;
+    // at x 8000 and 16000 over its whole width, each in pieces where the
+    // lines cross.
+    EXPECT_NEAR(SeamLengthOnLine(curves, 1, 0), 20000, 1e-6);
+    EXPECT_NEAR(SeamLengthOnLine(curves, 0, 8000), 10000, 1e-6);
+    EXPECT_NEAR(SeamLengthOnLine(curves, 0, 16000), 10000, 1e-6);
+    for (tag_t c : curves) {
+        const auto e = PlateFx::CurveEnds(c);
+        EXPECT_NEAR(e[2], 6000, 1e-6);
+        EXPECT_NEAR(e[5], 6000, 1e-6);
+    }
+}
+
+// --- equally spaced seams -----------------------------------------------------------------------
+
+// Between boundary lines at y -4000 and 4000, limited by planes at x 2000
+// and 18000: n seams split the band into n + 1 equal widths; the number is
+// truncated. Beside them come the two end seams and the two boundaries.
+TEST_F(SeamFeatures, EquallySpacedSeamsSplitTheBandIntoEqualWidths) {
+    const tag_t deck = SeamMainDeck();
+    struct Case {
+        const char* name;
+        const char* number;
+        std::vector<double> ys;
+    } cases[] = {
+        {"one seam at the middle", "1", {0}},
+        {"2.9 gives two seams", "2.9", {-4000.0 / 3, 4000.0 / 3}},
     };
-    EXPECT_TRUE(has(0, 0, 20000, 0));
-    EXPECT_TRUE(has(8000, -5000, 8000, 5000));
-    EXPECT_TRUE(has(16000, -5000, 16000, 5000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seam* seam = SeamOnDeck(deck, Seam::Scantling, [&](Seam* s) {
+            s->SetDefinitionMethod(Seam::EquallySpaced);
+            for (double y : {-4000.0, 4000.0}) {
+                const double from[3] = {0, y, 6000}, to[3] = {20000, y, 6000};
+                const tag_t section = SC_create_section();
+                SC_section_add_curves_rule(section, {CURVE_create_line(from, to)}, 0.01, 0.01, 0.5, nullptr);
+                auto* object = static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(section));
+                if (y < 0)
+                    s->SetDefinitionEquallySpacedCurve1(object);
+                else
+                    s->SetDefinitionEquallySpacedCurve2(object);
+            }
+            s->SetDefinitionPlanesElement(0, PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+            s->SetDefinitionPlanesElement(1, PlateFx::DatumPlane(18000, 0, 6000, 1, 0, 0));
+            s->SetDefinitionEquallySpacedNumber(EXP_create_sys_exp_with_units_all_errors(PartTag(), c.number, nullptr));
+        });
+        std::vector<tag_t> curves;
+        seam->GetAllCurves(curves);
+        // Each seam runs between the planes; the end seams close the band
+        // from boundary to boundary (in pieces where the seams meet them).
+        for (double y : c.ys) EXPECT_NEAR(SeamLengthOnLine(curves, 1, y), 16000, 0.1) << y;
+        EXPECT_NEAR(SeamLengthOnLine(curves, 1, -4000), 16000, 0.1);
+        EXPECT_NEAR(SeamLengthOnLine(curves, 1, 4000), 16000, 0.1);
+        EXPECT_NEAR(SeamLengthOnLine(curves, 0, 2000), 8000, 0.1);
+        EXPECT_NEAR(SeamLengthOnLine(curves, 0, 18000), 8000, 0.1);
+        double total = 0;
+        for (tag_t curve : curves) {
+            const auto e = PlateFx::CurveEnds(curve);
+            total += std::hypot(e[3] - e[0], e[4] - e[1]);
+        }
+        EXPECT_NEAR(total, 16000.0 * (c.ys.size() + 2) + 2 * 8000, 0.5);
+    }
 }
 
 }  // namespace

@@ -441,7 +441,11 @@ void SeamBuilder::ImplementCloneBuilder(int index, ShipJA::FeatureParmsBuilder* 
     auto* source = dynamic_cast<SeamBuilder*>(given);
     if (!source) SeamBuilderRaise(__LINE__, "Wrong builder passed to CloneBuilder");
     PART_part* work = CONTEXT_ask_work_part();
-    CreateLists(work);
+    // The generic commit initialised the clone: its lists are there and
+    // empty; its own weld builder gives way to the source's.
+    if (!m_shipStructure) CreateLists(work);
+    if (WeldJA::CharacteristicsBuilder* own = m_weldingCharacteristics; own && !m_sharesSourceWeld)
+        UPDATE_log_object_to_delete(SeamBuilderTagOf(reinterpret_cast<OM::Object*>(own)));
     SetWeldingCharacteristics(source->m_weldingCharacteristics);
     m_sharesSourceWeld = true;
 

@@ -1,7 +1,8 @@
 // The seam feature: its names, the update that draws its curves by the
 // definition method and hands them to the sub-systems features, the queries
 // the seam tools ask, parents, expressions and deletion. The rectangular grid
-// is in Ship_BasicDesign_Seam_rectangular.cpp.
+// is in Ship_BasicDesign_Seam_rectangular.cpp, the equally spaced seams in
+// Ship_BasicDesign_Seam_equal.cpp.
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -244,13 +245,6 @@ void Seam::CreateFeatureCurvePlaneShipMode() {
             }
         }
     }
-}
-
-void Seam::CreateFeatureEquallySpacedMode() {
-    // The band between the two boundary curves is not divided by this build:
-    // an update says so instead of leaving a seam that silently has no curves.
-    if (GetDefinitionPlanesLength() == 0) return;
-    ERROR_raise(kSeamSource, __LINE__, kSeamInvalidParameters, "Equally spaced seams are not available.");
 }
 
 // --- queries -------------------------------------------------------------------------------

@@ -82,6 +82,18 @@ public:
     static void StaggerGroups(const std::vector<double>& values, std::vector<int>& starts,
                               std::vector<double>& groupValues);
 
+    // --- equally spaced seams -------------------------------------------------------------------
+    // Samples along the curve: its start, the tangent sampling's points, its
+    // end (part units).
+    void GetSamplePointsOnCurve(tag_t curve, std::vector<Vemo::Math::Point3>& points) const;
+    // The n points that split the body's section through P (normal N) from
+    // P to where it first meets the second curve into n + 1 equal lengths;
+    // false when none was found.
+    bool CreateEquallySpacedPoints(const Vemo::Math::Point3& point, tag_t curve2, const Vemo::Math::Vector3& normal,
+                                   int n, int body, std::vector<Vemo::Math::Point3>& points) const;
+    // A degree-3 curve through each column of points that can be fitted.
+    void FitCurves(const std::vector<std::vector<Vemo::Math::Point3>>& columns, std::vector<tag_t>& curves) const;
+
 private:
     tag_t FindSourceObject(tag_t curve, int* offsetFlag) const;
     std::set<tag_t> FindSourceObjects(tag_t curve) const;
@@ -95,6 +107,9 @@ private:
     void CreateFeatureCurvePlaneShipMode();
     void CreateFeatureEquallySpacedMode();
     void CreateFeatureRectangularMode();
+    void CreateSeamFromOriginalCurve(int body, const Vemo::Math::Point3& boundary1,
+                                     const Vemo::Math::Point3& boundary2, const Vemo::Math::Vector3& normal,
+                                     std::vector<tag_t>& seams) const;
     // The structure's sub-systems feature takes the new curves.
     void HandCurvesToSubSystems(const Vemo::FEATURE_RECORD* record);
 #endif
