@@ -19,6 +19,7 @@
 #include "vemo/commit_services.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
+#include "vemo/feature_body.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_attribute.h"
@@ -124,7 +125,11 @@ std::vector<tag_t> ReverseSplitBuilder::CollectSplitOutput() const {
         if (!parms) continue;
         std::vector<tag_t> output;
         parms->GetOutputEntities(output);
-        for (tag_t entity : output) {
+        for (tag_t stored : output) {
+            // Output held through a reference (a body reference) stands for
+            // the model entity the seams and builders work with.
+            const tag_t resolved = BdUtils::AskZanEidOfTaggedObject(stored);
+            const tag_t entity = resolved ? resolved : stored;
             // A body object belongs to the record that holds it, whatever
             // later features did to its faces.
             FEATURE_RECORD* maker = FREC_ask_frec_of_object(entity);
@@ -202,8 +207,10 @@ void ReverseSplitBuilder::ReverseOldSeams(tag_t splitting, const std::vector<tag
 
 void ReverseSplitBuilder::CreateReversedSeam(tag_t splitting, const std::vector<tag_t>& collected) {
     const tag_t prototype = ReverseSplitPrototype(splitting);
-    PART_part* part = PART_ask_part_of_object(prototype);
-    CM_part* model = ReverseSplitFeatureModelOf(part);
+    // The splitting structure's part: that of the record holding it (a body
+    // object), else the part the object lies in.
+    FEATURE_RECORD* holder = FREC_ask_frec_of_object(prototype);
+    CM_part* model = holder ? holder->GetPart() : ReverseSplitFeatureModelOf(PART_ask_part_of_object(prototype));
     if (!model) return;
     std::vector<tag_t> definitions;
     for (tag_t entity : collected)
@@ -230,9 +237,26 @@ tag_t ReverseSplitBuilder::commit() {
         // The old seams change and the new one is made under one mark: a
         // failure anywhere leaves the old seams as they were and makes none.
         BdUtils::ToolUndoMark mark("Reverse Split");
+        // The update may build the bodies anew: they are carried across it
+        // by their body references.
+        auto stable = [](tag_t entity) {
+            const tag_t reference = ReverseSplitIsSolidEntity(entity) ? BREF_ask_bref_of_eidbody(entity) : NULL_TAG;
+            return reference ? reference : entity;
+        };
+        auto current = [](tag_t stored) {
+            const tag_t entity = BdUtils::AskZanEidOfTaggedObject(stored);
+            return entity ? entity : stored;
+        };
+        const tag_t stableSplitting = stable(ReverseSplitPrototype(splitting));
+        std::vector<tag_t> stableCollected;
+        for (tag_t entity : collected) stableCollected.push_back(stable(entity));
         if (!collected.empty() && splitting) ReverseOldSeams(splitting, collected);
         if (const int code = UPDATE_do_update()) BdUtils::RaiseCommitCode(code, kReverseSplitSource, __LINE__);
-        if (!collected.empty() && splitting) CreateReversedSeam(splitting, collected);
+        if (!collected.empty() && splitting) {
+            std::vector<tag_t> after;
+            for (tag_t stored : stableCollected) after.push_back(current(stored));
+            CreateReversedSeam(current(stableSplitting), after);
+        }
         mark.Keep();
     } catch (Error::Exception& e) {
         e.SetLocation(kReverseSplitSource, __LINE__);
