@@ -1,6 +1,7 @@
 // Wire bodies: made from curves or edges, split into their connected
 // pieces, and the direction of their edges.
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_FindPlane.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -25,6 +26,7 @@
 #include <numeric>
 
 #include "kernel_ops_internal.h"
+#include "vemo/kernel_combine.h"
 #include "kernel_wire.h"
 
 namespace Vemo {
@@ -360,6 +362,30 @@ int QG_BODY_disjoin(tag_t body, int* n_bodies, tag_t** bodies) try {
         ReplaceBodyShape(body, pieces[0], nullptr);
     }
     HandOut(fn, out, n_bodies, bodies);
+    QG_CATCH
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_BODY_combine_copies(int n_bodies, const tag_t* bodies, tag_t* combined) try {
+    const char* fn = __func__;
+    ExpectCount(fn, n_bodies, "bodies", false);
+    ExpectPtr(fn, bodies, "the bodies");
+    ExpectPtr(fn, combined, "the combined body output");
+    std::vector<const TopoDS_Shape*> shapes;
+    for (int i = 0; i < n_bodies; ++i) shapes.push_back(&Expect(fn, bodies[i], QG_CLASS_body, "body").shape);
+    QG_TRY
+    // Deep copies: the new body shares no topology or geometry with the
+    // bodies it was made from, which stay as they are.
+    std::vector<TopoDS_Shape> copies;
+    for (const TopoDS_Shape* shape : shapes) {
+        BRepBuilderAPI_Copy copy(*shape, Standard_True, Standard_False);
+        for (TopoDS_Iterator it(copy.Shape()); shape->ShapeType() == TopAbs_COMPOUND && it.More(); it.Next())
+            copies.push_back(it.Value());
+        if (shape->ShapeType() != TopAbs_COMPOUND) copies.push_back(copy.Shape());
+    }
+    *combined = CreateBody(copies.size() == 1 ? copies.front() : TopoDS_Shape(MakeCompound(copies)));
     QG_CATCH
     return 0;
 } catch (...) {

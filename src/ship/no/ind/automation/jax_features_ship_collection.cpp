@@ -30,6 +30,11 @@
 #include "ship/no/ind/ShipJA_ShipSectionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_CopyPasteNewBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RemoveSplitBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_DeleteSeamBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_DisplaySolidBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_EditStockBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_EditWeldingBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_ReverseSplitBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FeaturesToTagBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
@@ -212,6 +217,34 @@ int JAX_FEATURE_create_copy_paste_new_builder(tag_t object, tag_t userworkocc, t
 // The split and its removal work in the collection's part.
 int JAX_FEATURE_create_split_profile_plate_builder(tag_t object, tag_t* builder) {
     *builder = ShipJA::SplitProfilePlateBuilderFactory::Create(PartOfCollection(object))->ask_tag();
+    return 0;
+}
+
+// The basic-design tools work in the collection's part.
+int JAX_FEATURE_create_edit_stock_builder(tag_t object, tag_t* builder) {
+    *builder = ShipJA::BasicDesign::EditStockBuilderFactory::Create(PartOfCollection(object))->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_edit_welding_builder(tag_t object, tag_t* builder) {
+    *builder = ShipJA::BasicDesign::EditWeldingBuilderFactory::Create(PartOfCollection(object))->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_delete_seam_builder(tag_t object, tag_t* builder) {
+    *builder = ShipJA::BasicDesign::DeleteSeamBuilderFactory::Create(PartOfCollection(object))->ask_tag();
+    return 0;
+}
+
+int JAX_FEATURE_create_display_solid_builder(tag_t object, tag_t* builder) {
+    *builder = ShipJA::BasicDesign::DisplaySolidBuilderFactory::Create(PartOfCollection(object))->ask_tag();
+    return 0;
+}
+
+// The splitting structure goes to the builder as it came.
+int JAX_FEATURE_create_reverse_split_builder(tag_t object, tag_t splitting, tag_t* builder) {
+    *builder =
+        ShipJA::BasicDesign::ReverseSplitBuilderFactory::Create(PartOfCollection(object), splitting)->ask_tag();
     return 0;
 }
 

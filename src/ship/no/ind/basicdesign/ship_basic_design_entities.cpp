@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_BasicDesign_FeatureParms_SchemaRegistrant.h"
+#include "ship/no/ind/basicdesign/ship_basic_design_tools.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -69,6 +70,8 @@ bool IsFromPlateSystem(tag_t body) {
 }
 
 namespace Utils {
+
+FEATURE_RECORD* AskFeatureOfEntity(tag_t entity) { return entity ? OwnerOf(entity) : nullptr; }
 
 tag_t AskZanEidOfTaggedObject(tag_t tag) {
     if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return NULL_TAG;
