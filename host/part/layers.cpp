@@ -194,3 +194,17 @@ void LAYER_apply_global_masks(const unsigned int selectable[LAYER_GLOBAL_MASK_WO
     }
     LAYER_set_all_states(work, states);
 }
+
+int base_Layer_AskWork(int* layer) {
+    if (!layer) return ERROR_NULL_PTR;
+    PART_part* work = CONTEXT_ask_work_part();
+    *layer = work ? PART_ask_work_layer(work) : 0;
+    return 0;
+}
+
+int base_Layer_ChangeWork(int layer) {
+    if (layer < PART_LAYER_FIRST || layer > PART_LAYER_LAST_USER) return ERROR_INVALID_ARGUMENT;
+    if (PART_part* work = CONTEXT_ask_work_part())
+        if (PART_ask_work_layer(work) != layer) PART_set_work_layer(work, layer);
+    return 0;
+}
