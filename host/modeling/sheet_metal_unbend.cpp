@@ -29,6 +29,7 @@
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/sheet_metal.h"
+#include "vemo/sheet_metal_unbend.h"
 
 using namespace Vemo;
 

@@ -7,6 +7,7 @@
 #include "part_internal.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
+#include "vemo/work_layer.h"
 
 namespace Vemo {
 namespace {

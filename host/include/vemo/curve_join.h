@@ -93,19 +93,3 @@ enum {
 // CURVE_ERR_JOIN_FAILED for curves that do not make one chain. Nothing is
 // made on failure.
 int CURVE_combine_curves(int n, const tag_t* curves, int option, double tolerance, tag_t* combined);
-
-// Joins curve objects (or host edges, edge references) into as few curves as
-// their ends allow: they are sorted into chains (CURVE_sort_into_chains)
-// within the distance tolerance (part units) and each chain is joined into
-// one new curve object of the work part over [0, 1]. Mode 2 joins at
-// corners too; mode 1 needs every join smooth within the angle tolerance
-// (degrees). A new host array (SM_free) of the joined curves, one per chain
-// in chain order. 0, ERROR_INVALID_ARGUMENT for another mode, no curves or
-// tolerances that are not positive, or the code of the first chain that
-// cannot be joined (nothing is made then).
-int CRV_JOIN_auto_join_curves(int n, const tag_t* curves, double distance_tolerance, double angle_tolerance, int mode,
-                              int* n_joined, tag_t** joined);
-// A new curve object of the work part with the same geometry and parameter
-// range as the curve object (or host edge, edge reference). 0,
-// MODL_ERR_NO_EVALUATOR.
-int GEN_QGTPAD_curve_copy(tag_t curve, tag_t* copy);

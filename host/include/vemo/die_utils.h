@@ -37,14 +37,3 @@ int ZAZUVO_UTILS__trim_profile_extn(tag_t curve, tag_t startPlane, tag_t endPlan
 // curve, in order; MODL_ERR_NOT_A_CURVE or ZAZUVO_ERR_NO_SMOOTH with none
 // made.
 int ZAZUVO_UTILS_curve_smooth(int count, const tag_t* curves, double tolerance, tag_t* smoothed);
-
-// A new curve object (part units, over [0, 1]) offset from the curve object
-// in the plane of the normal by the distance (part units), made as the
-// offset of the curve's wire in that plane: a positive distance moves it
-// along normal x tangent, a negative one against it; the pieces the offset
-// makes (arcs round corners) are joined into one B-curve within the
-// distance tolerance. 0, ERROR_INVALID_ARGUMENT for a zero distance or a
-// tolerance that is not positive, MODL_ERR_NO_EVALUATOR, MODL_ERR_BAD_VECTOR,
-// CRV_ERR_PLANAR_CURVE (vemo/planar_curves.h) when no offset results.
-int ZAZUVO_UTILS_create_offset_curve(tag_t curve, double distance, const double normal[3], double distance_tolerance,
-                                     double angle_tolerance, tag_t* offset);

@@ -62,22 +62,3 @@ int QGP_EDGE_EvalTangentAtPoint(tag_t edge, const double position[3], double tan
 
 // Whether the code is one of the kernel's own error codes (QG_ERROR_*).
 bool KI_is_lithon_error(int code);
-
-// Thickens a sheet body in place by the thickness (kernel units) along its
-// faces' normals within the tolerance (kernel units): the sheet becomes a
-// solid whose front faces keep the sheet's tags (QG_BODY_thicken).
-int QGP_BODY_ThickenSheet(tag_t sheet, double thickness, double tolerance);
-// The face of the body nearest to the position (kernel units); the first of
-// equally near faces.
-int QGP_BODY_FindClosestFace(tag_t body, const double position[3], tag_t* face);
-// The edge of the face nearest to the position (kernel units) when it lies
-// within the tolerance of it; NULL_TAG otherwise.
-int QGP_EDGE_FindMatchEdge(tag_t face, const double position[3], double tolerance, tag_t* edge);
-// Whether the edge lies on the face: it is one of the face's edges, or every
-// point of it lies within the tolerance (kernel units) of the face.
-int QGP_EDGE_IsEdgeOnFace(tag_t edge, tag_t face, double tolerance, bool* on_face);
-// A sheet swept by the profile wire body along the path wire body
-// (QG_BODY_make_swept_body with the tolerance, kernel units, and the kernel
-// defaults otherwise): the body and status QG_sweep_ok when it is made;
-// otherwise no body and the kernel's status or code.
-int QG_BODY_make_swept_body_2(tag_t profile, tag_t path, double tolerance, tag_t* body, int* status);

@@ -20,9 +20,3 @@ tag_t ES_create_plane(const double origin[3], const double matrix[9]);
 // behind the member: a plane object of the part (a PART_part) as
 // PLANE_create makes it. 0 or the code of the failure.
 int XJA_PLANE_COLLECTION_create_plane(void* part, const double origin[3], const double normal[3], tag_t* plane);
-
-// The curves where two kernel faces meet (kernel units, within the
-// tolerance): new free B-curves, each one connected run of the section (the
-// pieces Open CASCADE cuts a run into are joined again). A new host array
-// (SM_free), null when the faces do not meet. 0, or the kernel's code.
-int INT_wq_face_face(tag_t face1, tag_t face2, double tolerance, int* n_curves, tag_t** curves);

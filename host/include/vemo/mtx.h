@@ -34,8 +34,3 @@ void MTX4_multiply(const double a[16], const double b[16], double product[16]);
 bool MTX4_invert(const double matrix[16], double inverse[16]);
 // Whether every element differs by at most the tolerance.
 bool MTX4_is_equal(const double a[16], const double b[16], double tolerance);
-
-// The rotation whose z row is the unit z given, whose y row is the unit part
-// of y perpendicular to z, and whose x row is y cross z; false (matrix
-// untouched) for a zero z or a y that is zero or along z.
-bool MTX3_init_y_z(const double y[3], const double z[3], double matrix[9]);

@@ -336,9 +336,3 @@ PART_part* PART_is_exact_part_loaded(const char* fileName);
 int PART_is_part_loaded_tol(const char* name);
 // The folder of the part's file (host memory, SM_free); null for no part.
 char* PART_get_part_directory(const PART_part* part);
-
-// The work part's work layer (0 without a work part), and a change of it
-// (a user layer 1..256; nothing happens without a work part). 0, or
-// ERROR_INVALID_ARGUMENT for another layer.
-int base_Layer_AskWork(int* layer);
-int base_Layer_ChangeWork(int layer);

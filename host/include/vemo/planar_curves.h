@@ -83,3 +83,35 @@ int PLN3_is_point_on_plane(const double origin[3], const double normal[3], const
 // The host's surface tolerance: parameters of surfaces and lengths along
 // them closer than this are taken as equal.
 double srfc1();
+
+// A new curve object (part units, over [0, 1]) offset from the curve object
+// in the plane of the normal by the distance (part units), made as the
+// offset of the curve's wire in that plane: a positive distance moves it
+// along normal x tangent, a negative one against it; the pieces the offset
+// makes (arcs round corners) are joined into one B-curve within the
+// distance tolerance. 0, ERROR_INVALID_ARGUMENT for a zero distance or a
+// tolerance that is not positive, MODL_ERR_NO_EVALUATOR, MODL_ERR_BAD_VECTOR,
+// CRV_ERR_PLANAR_CURVE (vemo/planar_curves.h) when no offset results.
+int ZAZUVO_UTILS_create_offset_curve(tag_t curve, double distance, const double normal[3], double distance_tolerance,
+                                     double angle_tolerance, tag_t* offset);
+
+// Joins curve objects (or host edges, edge references) into as few curves as
+// their ends allow: they are sorted into chains (CURVE_sort_into_chains)
+// within the distance tolerance (part units) and each chain is joined into
+// one new curve object of the work part over [0, 1]. Mode 2 joins at
+// corners too; mode 1 needs every join smooth within the angle tolerance
+// (degrees). A new host array (SM_free) of the joined curves, one per chain
+// in chain order. 0, ERROR_INVALID_ARGUMENT for another mode, no curves or
+// tolerances that are not positive, or the code of the first chain that
+// cannot be joined (nothing is made then).
+int CRV_JOIN_auto_join_curves(int n, const tag_t* curves, double distance_tolerance, double angle_tolerance, int mode,
+                              int* n_joined, tag_t** joined);
+// A new curve object of the work part with the same geometry and parameter
+// range as the curve object (or host edge, edge reference). 0,
+// MODL_ERR_NO_EVALUATOR.
+int GEN_QGTPAD_curve_copy(tag_t curve, tag_t* copy);
+
+// The rotation whose z row is the unit z given, whose y row is the unit part
+// of y perpendicular to z, and whose x row is y cross z; false (matrix
+// untouched) for a zero z or a y that is zero or along z.
+bool MTX3_init_y_z(const double y[3], const double z[3], double matrix[9]);
