@@ -134,7 +134,7 @@ int QGP_BODY_ThickenSheet(tag_t sheet, double thickness, double tolerance) {
 
 namespace {
 
-double DistanceTo(const TopoDS_Shape& shape, const double position[3]) {
+double LoftDistanceTo(const TopoDS_Shape& shape, const double position[3]) {
     BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(gp_Pnt(position[0], position[1], position[2])), shape);
     if (!d.IsDone() || d.NbSolution() < 1) return 1e300;
     return d.Value();
@@ -152,7 +152,7 @@ int QGP_BODY_FindClosestFace(tag_t body, const double position[3], tag_t* face) 
     QG_BODY_ask_faces(body, &n, &faces);
     double best = 1e300;
     for (int i = 0; i < n; ++i) {
-        const double d = DistanceTo(Kernel::ShapeOf(fn, faces[i]), position);
+        const double d = LoftDistanceTo(Kernel::ShapeOf(fn, faces[i]), position);
         if (d < best) {
             best = d;
             *face = faces[i];
@@ -173,7 +173,7 @@ int QGP_EDGE_FindMatchEdge(tag_t face, const double position[3], double toleranc
     double best = 1e300;
     tag_t nearest = NULL_TAG;
     for (int i = 0; i < n; ++i) {
-        const double d = DistanceTo(Kernel::ShapeOf(fn, edges[i]), position);
+        const double d = LoftDistanceTo(Kernel::ShapeOf(fn, edges[i]), position);
         if (d < best) {
             best = d;
             nearest = edges[i];
@@ -204,7 +204,7 @@ int QGP_EDGE_IsEdgeOnFace(tag_t edge, tag_t face, double tolerance, bool* on_fac
     for (int i = 0; i <= 8; ++i) {
         const gp_Pnt p = c->Value(first + (last - first) * i / 8);
         const double at[3] = {p.X(), p.Y(), p.Z()};
-        if (DistanceTo(f, at) > tolerance) return 0;
+        if (LoftDistanceTo(f, at) > tolerance) return 0;
     }
     *on_face = true;
     return 0;

@@ -100,18 +100,11 @@ void DeleteCurveObject(tag_t curve) {
 
 namespace {
 
-bool UnitVector(const double in[3], gp_Dir* out) {
+bool PlanarUnitVector(const double in[3], gp_Dir* out) {
     const double l = std::sqrt(in[0] * in[0] + in[1] * in[1] + in[2] * in[2]);
     if (!(l > 1e-300) || !std::isfinite(l)) return false;
     *out = gp_Dir(in[0] / l, in[1] / l, in[2] / l);
     return true;
-}
-
-// Points of the curve between its limits, sampled evenly in parameter.
-std::vector<gp_Pnt> Samples(const Handle(Geom_Curve)& c, double t0, double t1, int n) {
-    std::vector<gp_Pnt> out;
-    for (int i = 0; i <= n; ++i) out.push_back(c->Value(t0 + (t1 - t0) * i / n));
-    return out;
 }
 
 }  // namespace
@@ -120,7 +113,7 @@ int CRV_project_entity_onto_plane(tag_t curve, const double origin[3], const dou
     if (!projected || !origin || !normal) return ERROR_NULL_PTR;
     *projected = NULL_TAG;
     gp_Dir n;
-    if (!UnitVector(normal, &n)) return MODL_ERR_BAD_VECTOR;
+    if (!PlanarUnitVector(normal, &n)) return MODL_ERR_BAD_VECTOR;
     Handle(Geom_Curve) c;
     double t0 = 0, t1 = 0;
     if (int code = Modeling::PlanarCurveGeometry(curve, &c, &t0, &t1)) return code;
@@ -170,7 +163,7 @@ int CRV_PROPS_calc_inflection_pts(tag_t curve, const double matrix[9], double lo
     *n_params = 0;
     *params = nullptr;
     gp_Dir z, x;
-    if (!UnitVector(matrix + 6, &z) || !UnitVector(matrix, &x)) return MODL_ERR_BAD_VECTOR;
+    if (!PlanarUnitVector(matrix + 6, &z) || !PlanarUnitVector(matrix, &x)) return MODL_ERR_BAD_VECTOR;
     Handle(Geom_Curve) c;
     double t0 = 0, t1 = 0;
     if (int code = Modeling::PlanarCurveGeometry(curve, &c, &t0, &t1)) return code;
@@ -207,7 +200,7 @@ namespace {
 // The offset direction of a positive distance: normal x tangent.
 bool OffsetInputs(tag_t curve, const double normal[3], Handle(Geom_Curve)* c, double* t0, double* t1, gp_Dir* n,
                   int* code) {
-    if (!UnitVector(normal, n)) {
+    if (!PlanarUnitVector(normal, n)) {
         *code = MODL_ERR_BAD_VECTOR;
         return false;
     }
@@ -439,7 +432,7 @@ int PLN3_is_point_on_plane(const double origin[3], const double normal[3], const
     if (!origin || !normal || !point || !result) return ERROR_NULL_PTR;
     *result = 0;
     gp_Dir n;
-    if (!UnitVector(normal, &n)) return MODL_ERR_BAD_VECTOR;
+    if (!PlanarUnitVector(normal, &n)) return MODL_ERR_BAD_VECTOR;
     const double d = (point[0] - origin[0]) * n.X() + (point[1] - origin[1]) * n.Y() + (point[2] - origin[2]) * n.Z();
     *result = std::fabs(d) <= tolerance ? 1 : 0;
     return 0;
@@ -447,7 +440,7 @@ int PLN3_is_point_on_plane(const double origin[3], const double normal[3], const
 
 bool MTX3_init_y_z(const double y[3], const double z[3], double matrix[9]) {
     gp_Dir dz, dy;
-    if (!UnitVector(z, &dz) || !UnitVector(y, &dy)) return false;
+    if (!PlanarUnitVector(z, &dz) || !PlanarUnitVector(y, &dy)) return false;
     gp_Vec yp = gp_Vec(dy) - gp_Vec(dz) * gp_Vec(dy).Dot(gp_Vec(dz));
     if (yp.Magnitude() < 1e-12) return false;
     const gp_Dir uy(yp);

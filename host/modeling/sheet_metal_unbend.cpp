@@ -73,7 +73,7 @@ void SetFabId(tag_t face, const int id[2]) {
     QG_ATTRIB_set_ints(attrib, 0, 2, id);
 }
 
-bool StraightEdge(const TopoDS_Edge& edge) {
+bool UnbendStraightEdge(const TopoDS_Edge& edge) {
     BRepAdaptor_Curve c(edge);
     if (c.GetType() == GeomAbs_Line) return true;
     const gp_Pnt a = c.Value(c.FirstParameter()), b = c.Value(c.LastParameter());
@@ -87,7 +87,7 @@ bool StraightEdge(const TopoDS_Edge& edge) {
 }
 
 // The outward normal of the face at the point of it nearest the position.
-bool NormalNear(const TopoDS_Face& face, const gp_Pnt& at, gp_Dir* normal) {
+bool UnbendNormalNear(const TopoDS_Face& face, const gp_Pnt& at, gp_Dir* normal) {
     Handle(Geom_Surface) s = BRep_Tool::Surface(face);
     GeomAPI_ProjectPointOnSurf project(at, s);
     if (!project.IsDone() || project.NbPoints() < 1) return false;
@@ -123,7 +123,7 @@ int SBSM_UTIL_IsLinearEdge(tag_t edge, bool* linear) {
     Kernel::Entity* e = Kernel::Find(edge);
     if (!e || e->cls != QG_CLASS_edge) return SM_ERR_BAD_VALUE;
     try {
-        *linear = StraightEdge(TopoDS::Edge(e->shape));
+        *linear = UnbendStraightEdge(TopoDS::Edge(e->shape));
     } catch (const Standard_Failure&) {
         *linear = false;
     }
@@ -139,7 +139,7 @@ int SBSM_UTIL_unbend(tag_t body, tag_t bend_edge, double thickness, int keep_edg
     Kernel::Entity* edgeEntity = Kernel::Find(bend_edge);
     if (!edgeEntity || edgeEntity->cls != QG_CLASS_edge || edgeEntity->body != body) return SM_ERR_BAD_BASE;
     const TopoDS_Edge edge = TopoDS::Edge(edgeEntity->shape);
-    if (!StraightEdge(edge)) return SM_ERR_BAD_BASE;
+    if (!UnbendStraightEdge(edge)) return SM_ERR_BAD_BASE;
     // The base-side face the edge bounds.
     int onFace = -1;
     for (std::size_t i = 0; i < sm.base_side.size() && onFace < 0; ++i) {
@@ -163,7 +163,7 @@ int SBSM_UTIL_unbend(tag_t body, tag_t bend_edge, double thickness, int keep_edg
         const gp_Pnt mid = ec.Value(0.5 * (ec.FirstParameter() + ec.LastParameter()));
         const TopoDS_Face face = TopoDS::Face(Kernel::Find(sm.base_side[onFace])->shape);
         gp_Dir n;
-        if (!NormalNear(face, mid, &n)) {
+        if (!UnbendNormalNear(face, mid, &n)) {
             cleanup();
             return SM_ERR_FLATTEN_FAILED;
         }

@@ -1,0 +1,178 @@
+// The inverse-bending engine: the run that restores the work part and layer
+// and cleans up after itself, and the gathering of the profile's faces.
+#include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
+
+#include <cctype>
+#include <string>
+
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "vemo/error.h"
+#include "vemo/error_convert.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/update.h"
+#include "vemo/om_object.h"
+#include "vemo/work_layer.h"
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+const char* const kRbBeamSource = "src/ship/no/ind/Ship_RbBeam";
+
+bool RbBeamSameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+void RbBeamLogCurve(tag_t curve) {
+    if (curve && OBJ_is_alive(curve)) UPDATE_log_object_to_delete(curve);
+}
+
+}  // namespace
+
+RbBeam::RbBeam(PART_part* workPart_, InverseBendingLines* feature_, const InverseBendingLines::Csys& csys)
+    : workPart(workPart_), feature(feature_), diagramCsys(csys) {
+    Reset();
+}
+
+RbBeam::~RbBeam() { Reset(); }
+
+const SptCurveEvaluator& RbBeam::MeasuringEvaluator() const {
+    return feature && feature->GetNeutralMethod() != InverseBendingLines::BaseLine ? neutralEvaluator
+                                                                                   : baseEvaluator;
+}
+
+std::string RbBeam::StripPercentSigns(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '%') out += c;
+    return out;
+}
+
+void RbBeam::DeleteTemporaryBodies() {
+    for (tag_t& body : temporaryBodies)
+        if (Kernel::Alive(body)) QG_ENTITY_delete(1, &body);
+    temporaryBodies.clear();
+    if (Kernel::Alive(crossSection)) QG_ENTITY_delete(1, &crossSection);
+    crossSection = NULL_TAG;
+}
+
+void RbBeam::Reset() {
+    profileBody = NULL_TAG;
+    profilePart = NULL_TAG;
+    profileName.clear();
+    partFileName.clear();
+    messageHeader.clear();
+    baselineFaces.clear();
+    cutFaces.clear();
+    markingFaces.clear();
+    bendingLines.clear();
+    diagramSplines.clear();
+    diagramLines.clear();
+    diagramTexts.clear();
+    tableRows.clear();
+    rowsPerSpline.clear();
+    tableNote = NULL_TAG;
+    markingFaceBaseCurve = NULL_TAG;
+    neutralCurve = NULL_TAG;
+    DeleteTemporaryBodies();
+    for (SptCurveEvaluator* e : {&rimEvaluator, &baseEvaluator, &neutralEvaluator}) e->DeleteCurve();
+    for (auto* list : {&rimSegments, &baseSegments}) {
+        for (SptCurveEvaluator& e : *list) e.DeleteCurve();
+        list->clear();
+    }
+    for (double& v : cutFaceBox) v = 0.0;
+    markingFaceHeight = 0.0;
+    directionSign = 1.0;
+    warnings.clear();
+    profileTwisted = false;
+}
+
+int RbBeam::CollectProfileFaces(tag_t profile, std::vector<tag_t>* baseline, std::vector<tag_t>* marking) const {
+    baseline->clear();
+    marking->clear();
+    const tag_t body = Kernel::Of(profile);
+    const std::vector<tag_t> faces = body ? Kernel::BodyFaces(body) : std::vector<tag_t>();
+    if (faces.empty()) return 670016;
+    const std::string baseId = feature->GetBaselineFaceIdentifier();
+    const std::string markId = feature->GetOppositeFaceIdentifier();
+    const bool occurrence = OCC_is_occurrence(profile);
+    for (tag_t face : faces) {
+        tag_t host = Kernel::HostOf(face);
+        if (host && occurrence) host = OCC_find_occurrence(OCC_ask_part_occ(profile), host);
+        if (!host) continue;
+        UString role;
+        if (!SHIP_UTILS_GetAttributeValue(host, "MK_TYPE", &role)) continue;
+        const std::string text = role.utf8_str();
+        if (RbBeamSameIgnoringCase(text, baseId)) baseline->push_back(face);
+        if (RbBeamSameIgnoringCase(text, markId)) marking->push_back(face);
+    }
+    return 0;
+}
+
+void RbBeam::Prepare(tag_t profile) {
+    Reset();
+    profileBody = profile;
+    UString name;
+    if (SHIP_UTILS_GetAttributeValue(profile, "SA_NAME", &name) && name.byte_length()) profileName = name.utf8_str();
+    PART_part* part = PART_ask_part_of_object(Kernel::Prototype(profile));
+    profilePart = part ? OM::OM_ask_object_tag(part) : NULL_TAG;
+    partFileName = SPT_AskPartFileName(profile);
+    messageHeader = profileName + "; " + StripPercentSigns(partFileName);
+
+    std::vector<tag_t> marking;
+    if (int code = CollectProfileFaces(profile, &baselineFaces, &marking))
+        ERROR_raise(kRbBeamSource, __LINE__, code, "Unable find faces by attribute names");
+    if (baselineFaces.empty())
+        ERROR_raisef(kRbBeamSource, __LINE__, 670016, "Baseline faces with attribute name <%s> missing",
+                     feature->GetBaselineFaceIdentifier());
+    if (marking.empty())
+        ERROR_raisef(kRbBeamSource, __LINE__, 670016, "Marking faces with attribute name <%s> missing",
+                     feature->GetOppositeFaceIdentifier());
+    markingFaces = marking;
+    // The boundary curves, cut faces, neutral axis and placement of the
+    // bending lines are not part of this engine yet: a run that gets this
+    // far says so rather than handing out no lines.
+    ERROR_raise(kRbBeamSource, __LINE__, 671472,
+                "The boundary curves and bending lines of a bent profile cannot be computed yet.");
+}
+
+int RbBeam::Run() {
+    PART_part* workBefore = CONTEXT_ask_work_part();
+    int layerBefore = 0;
+    base_Layer_AskWork(&layerBefore);
+    int status = 0;
+    if (!feature) {
+        status = 690000;
+    } else if (const tag_t profile = feature->GetProfileTag(); !profile) {
+        status = 3685054;
+    } else {
+        try {
+            Prepare(profile);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            status = e.askCode();
+        } catch (const std::exception&) {
+            status = ERROR_HARDWARE_EXCEPTION;
+        }
+    }
+    // A failed run leaves the kernel as it found it: every body it made for
+    // one step goes now, not at the end of the update.
+    if (status) DeleteTemporaryBodies();
+    if (CONTEXT_ask_work_part() != workBefore) CONTEXT_set_work_part_quiet(workBefore);
+    int layerAfter = 0;
+    base_Layer_AskWork(&layerAfter);
+    if (layerBefore && layerAfter != layerBefore) base_Layer_ChangeWork(layerBefore);
+    return status;
+}
+
+}  // namespace Ship
+}  // namespace Vemo

@@ -1,0 +1,272 @@
+// The inverse bending lines feature's settings and the engine's first steps:
+// grid positions along the measuring curve, snapping and clamping of rows,
+// table rows of a bending line over a straight base, and the codes a run
+// stops with, after which the work part and layer are as before.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
+#include "ship/no/ind/mfgcurves/Ship_RbDetails.h"
+#include "vemo/body_topology.h"
+#include "vemo/error.h"
+#include "vemo/bcurve_def.h"
+#include "vemo/exp.h"
+#include "vemo/kernel.h"
+#include "vemo/loft.h"
+#include "ship/no/ind/mfgcurves/Ship_InverseBendingLine_utilities.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/om_object.h"
+#include "vemo/part.h"
+#include "vemo/kernel_qgp.h"
+#include "vemo/work_layer.h"
+
+namespace invbend_engine_test {
+
+using namespace Vemo;
+
+class InvbendEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_part = PlateFx::NewPart("invbend_engine");
+        m_feature = Ship::InverseBendingLinesFactory::Create();
+        m_feature->SetBaselineFaceIdentifier("BASELINE");
+        m_feature->SetOppositeFaceIdentifier("MARKING");
+    }
+    void TearDown() override {
+        OM::OM_delete_object(m_feature);
+        PART_close_all();
+    }
+
+public:
+    EXP_expression* Length(const char* name, const char* value) {
+        return EXP_create_exp(OM::OM_ask_object_tag(m_part), name, value, "MilliMeter");
+    }
+    PART_part* m_part = nullptr;
+    Ship::InverseBendingLines* m_feature = nullptr;
+};
+
+TEST_F(InvbendEngine, NewFeatureTakesTheHostTolerancesAndAnIdentityCsys) {
+    EXPECT_DOUBLE_EQ(MODL_ask_distance_tolerance(), m_feature->GetDistanceTolerance());
+    EXPECT_DOUBLE_EQ(MODL_ask_angle_tolerance(), m_feature->GetAngleTolerance());
+    EXPECT_EQ("INVERSE BENDING LINES", std::string(m_feature->GetName().utf8_str()));
+    const Ship::InverseBendingLines::Csys c = m_feature->AskCsysCoords();
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(identity[i], c.matrix[i]);
+    EXPECT_TRUE(m_feature->IsPartMetric() || PART_ask_part_of_object(OM::OM_ask_object_tag(m_feature)) == nullptr);
+}
+
+TEST_F(InvbendEngine, ExpressionsAreListedUnderTheirTitlesOnlyWhenSet) {
+    m_feature->SetOverlap(Length("invbend_overlap", "200"));
+    m_feature->SetLowerMargin(Length("invbend_lower", "2.5"));
+    std::vector<EXP_expression*> exps;
+    std::vector<UString> titles;
+    m_feature->AskExps(nullptr, nullptr, exps, titles);
+    ASSERT_EQ(2u, titles.size());
+    EXPECT_EQ("Overlap", std::string(titles[0].utf8_str()));
+    EXPECT_EQ("Lower Marging", std::string(titles[1].utf8_str()));
+    EXPECT_DOUBLE_EQ(2.5, m_feature->AskLowerMargin());
+    EXPECT_DOUBLE_EQ(0.0, m_feature->AskUpperMargin());
+}
+
+TEST_F(InvbendEngine, GridRecordsEverySpacingFromEitherEnd) {
+    // A measuring curve of 1000 with spacing 300.
+    m_feature->SetGridSpacing(Length("invbend_grid", "300"));
+    const double a[3] = {0, 0, 0}, b[3] = {1000, 0, 0};
+    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+    ASSERT_TRUE(beam.baseEvaluator.Initialize(CURVE_create_line(a, b)));
+    Ship::RbDetails details(m_feature, &beam);
+    struct Case {
+        bool reversed;
+        std::vector<double> distances;
+    } cases[] = {{false, {0, 300, 600, 900, 1000}}, {true, {1000, 700, 400, 100, 0}}};
+    for (const Case& c : cases) {
+        double length = 0;
+        const auto records = details.ComputeGridPoints(beam.baseEvaluator, beam.baseEvaluator, c.reversed, &length);
+        EXPECT_NEAR(1000.0, length, 1e-9);
+        ASSERT_EQ(c.distances.size(), records.size()) << c.reversed;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            EXPECT_NEAR(c.distances[i], records[i].distance, 1e-6) << c.reversed << " " << i;
+            // The cutting plane stands at that distance along the curve.
+            EXPECT_NEAR(c.distances[i], records[i].point.x, 1e-6) << c.reversed << " " << i;
+            EXPECT_NEAR(1.0, records[i].tangent.x, 1e-9);
+        }
+    }
+}
+
+TEST_F(InvbendEngine, DistancesSnapToTheEndsAndHeightsToTheMargins) {
+    m_feature->SetLowerMargin(Length("invbend_lower", "2.5"));
+    m_feature->SetUpperMargin(Length("invbend_upper", "5"));
+    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+    beam.markingFaceHeight = 180;
+    Ship::RbDetails details(m_feature, &beam);
+    const double t = m_feature->GetDistanceTolerance();
+    struct Snap {
+        double distance, parameter, snapped, snappedParameter;
+    } snaps[] = {{0.5 * t, 0.3, 0.0, 0.0}, {1000 - 0.5 * t, 0.7, 1000.0, 1.0}, {1000 - 0.5 * t, 0.2, 1000.0, 0.0},
+                 {500, 0.5, 500, 0.5}};
+    for (const Snap& s : snaps) {
+        double p = s.parameter;
+        EXPECT_DOUBLE_EQ(s.snapped, details.SnapDistance(s.distance, 1000, &p)) << s.distance;
+        EXPECT_DOUBLE_EQ(s.snappedParameter, p) << s.distance;
+    }
+    struct Clamp {
+        double height, clamped;
+    } clamps[] = {{2.5 + 0.5 * t, 2.5}, {175 - 0.5 * t, 175}, {-3, 0}, {190, 180}, {90, 90}};
+    for (const Clamp& c : clamps) EXPECT_DOUBLE_EQ(c.clamped, details.ClampHeight(c.height)) << c.height;
+}
+
+TEST_F(InvbendEngine, RowsOfALineOverAStraightBaseHoldItsHeights) {
+    // Base along x over 1000; the bending line rises from 50 to 80 above it
+    // between x = 100 and x = 900; grid every 200.
+    m_feature->SetGridSpacing(Length("invbend_grid", "200"));
+    m_feature->SetGridTextPrecision(2);
+    m_feature->SetTableTextPrecision(1);
+    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+    beam.markingFaceHeight = 180;
+    const double a[3] = {0, 0, 0}, b[3] = {1000, 0, 0}, s[3] = {100, 50, 0}, e[3] = {900, 80, 0};
+    ASSERT_TRUE(beam.baseEvaluator.Initialize(CURVE_create_line(a, b)));
+    beam.bendingLines.push_back(CURVE_create_line(s, e));
+    Ship::RbDetails details(m_feature, &beam);
+    double total = -1;
+    ASSERT_EQ(0, details.Compute(total));
+    EXPECT_DOUBLE_EQ(0.0, total);
+    const std::vector<double> distances = {100, 200, 400, 600, 800, 900};
+    ASSERT_EQ(distances.size(), details.rows.size());
+    ASSERT_EQ(1u, details.rowCounts.size());
+    EXPECT_EQ(distances.size(), details.rowCounts[0]);
+    for (std::size_t i = 0; i < distances.size(); ++i) {
+        const double x = distances[i];
+        EXPECT_NEAR(x, details.rows[i].distance, 1e-6) << i;
+        EXPECT_NEAR(50 + 30 * (x - 100) / 800, details.rows[i].height, 1e-6) << i;
+    }
+    EXPECT_EQ("400", details.rows[2].distanceGridText);
+    EXPECT_EQ("63.75", details.rows[2].heightGridText);
+    EXPECT_EQ("63.8", details.rows[2].heightTableText);
+}
+
+TEST_F(InvbendEngine, RunStopsWithItsCodeAndLeavesWorkPartAndLayer) {
+    ASSERT_EQ(0, base_Layer_ChangeWork(7));
+    struct Case {
+        const char* marking;  // identifier of the marking faces
+        bool profile;
+        int code;
+    } cases[] = {{"MARKING", false, 3685054}, {"MARKING", true, 670016}, {"", true, 670016}};
+    const tag_t body = PlateFx::MakeBody([] { return PlateFx::FlatPlate(1000, 200, 12); });
+    for (const Case& c : cases) {
+        m_feature->SetOppositeFaceIdentifier(c.marking);
+        m_feature->SetProfileTag(c.profile ? body : NULL_TAG);
+        EXPECT_EQ(c.profile ? body : NULL_TAG, m_feature->GetProfileTag());
+        Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+        EXPECT_EQ(c.code, beam.Run()) << c.marking;
+        EXPECT_EQ(m_part, CONTEXT_ask_work_part());
+        int layer = 0;
+        base_Layer_AskWork(&layer);
+        EXPECT_EQ(7, layer);
+    }
+    // With a baseline face marked (ignoring case) and no marking face, the
+    // run still stops at the missing marking faces.
+    const std::vector<tag_t> faces = PlateFx::KernelFaces(Ship::Kernel::Of(body));
+    Ship::SHIP_UTILS_SetAttributeValue(TOPOL_ask_object_of_kernel(faces.front()), "MK_TYPE", UString("baseline"));
+    for (const char* id : {"MARKING", ""}) {
+        m_feature->SetOppositeFaceIdentifier(id);
+        Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+        try {
+            std::vector<tag_t> baseline, marking;
+            ASSERT_EQ(0, beam.CollectProfileFaces(body, &baseline, &marking));
+            EXPECT_EQ(1u, baseline.size());
+            EXPECT_TRUE(marking.empty());
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            ADD_FAILURE() << "raised";
+        }
+        EXPECT_EQ(670016, beam.Run());
+    }
+}
+
+// A strip 1000 long and 200 wide whose rim turns about its straight start
+// edge by the angle (degrees) at the far end: a sheet body of one face.
+tag_t InvbendTwistedSheet(double degrees) {
+    auto spline = [](const std::vector<std::vector<double>>& points) {
+        std::vector<BCURVE_point_constraint_s> c(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            for (int k = 0; k < 3; ++k) c[i].point[k] = points[i][k];
+        BCURVE_definition_s* def = nullptr;
+        BCURVE_convert_to_bcdf(static_cast<int>(c.size()), c.data(), 3, false, &def);
+        tag_t k = NULL_TAG, curve = NULL_TAG;
+        BCURVE_create_exact_bcurve(def, &k);
+        BCURVE_free_bcdf(def);
+        BCURVE_create_curve_object(k, true, &curve);
+        return curve;
+    };
+    const double turn = degrees * 3.14159265358979323846 / 180;
+    std::vector<std::vector<double>> base, rim;
+    for (int i = 0; i <= 10; ++i) {
+        const double x = 100.0 * i, a = turn * i / 10;
+        base.push_back({x, 0, 0});
+        rim.push_back({x, 200 * std::cos(a), 200 * std::sin(a)});
+    }
+    const tag_t sections[2] = {spline(base), spline(rim)};
+    tag_t sheet = NULL_TAG;
+    k43loft(2, sections, 0.01, 0.5, 0.02, 0.01, LOFT_MODE_RULED, &sheet);
+    return sheet;
+}
+
+TEST_F(InvbendEngine, UntwistingRefusesWhatItCannotDevelop) {
+    const tag_t twisted = InvbendTwistedSheet(5);
+    const tag_t flat = InvbendTwistedSheet(0);
+    ASSERT_NE(NULL_TAG, twisted);
+    const tag_t face = PlateFx::KernelFaces(twisted).front();
+    const tag_t flatFace = PlateFx::KernelFaces(flat).front();
+    // The straight start edge at x = 0.
+    tag_t edge = NULL_TAG;
+    for (tag_t e : PlateFx::KernelEdges(twisted)) {
+        double mid[3];
+        QGP_EDGE_get_mid_point(e, mid);
+        if (std::fabs(mid[0]) < 1e-9) edge = e;
+    }
+    ASSERT_NE(NULL_TAG, edge);
+    double precision = 0;
+    QG_SESSION_ask_precision(&precision);
+    struct Case {
+        const char* what;
+        tag_t face;
+        double offset, thickness;
+        int code;
+    } cases[] = {{"offset 1.5", face, 1.5, 0.007, 3685102},   {"offset -0.1", face, -0.1, 0.007, 3685102},
+                 {"planar face", flatFace, 0.5, 0.007, 3685100}, {"thickness at precision", face, 0.5, precision, 3685103},
+                 {"no face", NULL_TAG, 0.5, 0.007, 3685099},     {"offset 0", face, 0.0, 0.007, 0},
+                 {"offset 1", face, 1.0, 0.007, 0}};
+    for (const Case& c : cases) {
+        int code = 0;
+        tag_t result = NULL_TAG;
+        try {
+            result = Ship::SHIP_INVERSE_BENDING_untwist_face(c.face, edge, c.offset, c.thickness);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            code = e.askCode();
+        }
+        EXPECT_EQ(c.code, code) << c.what;
+        if (c.code == 0) {
+            // A flat face through the start edge's ends.
+            EXPECT_NE(NULL_TAG, result) << c.what;
+            if (result) {
+                tag_t near = NULL_TAG;
+                const double start[3] = {0, 0, 0}, corner[3] = {0, 0.2, 0};
+                QGP_EDGE_FindMatchEdge(result, start, 1e-6, &near);
+                EXPECT_NE(NULL_TAG, near) << c.what;
+                QGP_EDGE_FindMatchEdge(result, corner, 1e-6, &near);
+                EXPECT_NE(NULL_TAG, near) << c.what;
+            }
+        }
+    }
+}
+
+}  // namespace invbend_engine_test
