@@ -364,11 +364,16 @@ TEST_F(InvbendHostCurves, UnbendLaysTheSheetFlatThroughItsBendEdge) {
     double flatArea = 0;
     QG_TOPOL_eval_mass_props(1, &flat, 0.99, nullptr, &flatArea, &mass, cog, moi, &periphery);
     EXPECT_NEAR(area, flatArea, area * 0.005);
-    for (double y : {0.0, 0.2}) {
-        const double end[3] = {0, y, 0};
+    // The start of the bend edge stays exactly; its far end within the
+    // modelling distance tolerance (0.01 mm) the unroll keeps lengths to.
+    struct End {
+        double y, tolerance;
+    } ends[] = {{0.0, 1e-6}, {0.2, 1e-5}};
+    for (const End& e : ends) {
+        const double end[3] = {0, e.y, 0};
         tag_t near = NULL_TAG;
-        QGP_EDGE_FindMatchEdge(flat, end, 1e-6, &near);
-        EXPECT_NE(NULL_TAG, near) << y;
+        QGP_EDGE_FindMatchEdge(flat, end, e.tolerance, &near);
+        EXPECT_NE(NULL_TAG, near) << e.y;
     }
     EXPECT_EQ(SM_ERR_BAD_VALUE, SBSM_UTIL_unbend(sheet, edge, 0.007, 2, 6));
 }
