@@ -32,10 +32,6 @@ bool RbBeamSameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-void RbBeamLogCurve(tag_t curve) {
-    if (curve && OBJ_is_alive(curve)) UPDATE_log_object_to_delete(curve);
-}
-
 }  // namespace
 
 RbBeam::RbBeam(PART_part* workPart_, InverseBendingLines* feature_, const InverseBendingLines::Csys& csys)
