@@ -17,6 +17,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/bcurve_def.h"
+#include "vemo/datum.h"
 #include "vemo/exp.h"
 #include "vemo/kernel.h"
 #include "vemo/loft.h"
@@ -267,6 +268,79 @@ TEST_F(InvbendEngine, UntwistingRefusesWhatItCannotDevelop) {
             }
         }
     }
+}
+
+TEST_F(InvbendEngine, PlaneGeometryOfThePlacement) {
+    using Math::Point3;
+    using Math::Vector3;
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, centre[3] = {0, 0, 0};
+    const tag_t matrix = ES_create_matrix_in_part(m_part, identity);
+    // An arc over the top of a circle R 5000 (running towards -x), and
+    // straight lines below and above it.
+    Ship::SptCurveEvaluator arc, below, above, straight;
+    ASSERT_TRUE(arc.Initialize(CURVE_create_arc(matrix, centre, 5000, 1.4, 1.7)));
+    const double b0[3] = {5000 * std::cos(1.4), 5000 * std::sin(1.4) - 200, 0}, b1[3] = {-1000, 4700, 0},
+                 a0[3] = {5000 * std::cos(1.4), 5000 * std::sin(1.4) + 200, 0}, a1[3] = {-1000, 5200, 0};
+    ASSERT_TRUE(below.Initialize(CURVE_create_line(b0, b1)));
+    ASSERT_TRUE(above.Initialize(CURVE_create_line(a0, a1)));
+    ASSERT_TRUE(straight.Initialize(CURVE_create_line(a0, a1)));
+    const Vector3 up{0, 0, 1};
+    struct Side {
+        const char* what;
+        const Ship::SptCurveEvaluator* a;
+        const Ship::SptCurveEvaluator* b;
+        int side;
+    } sides[] = {{"arc over a line below", &arc, &below, 2},
+                 {"arc under a line above", &arc, &above, 1},
+                 {"straight", &straight, &below, 0}};
+    for (const Side& s : sides)
+        EXPECT_EQ(s.side, Ship::RbBeam::AskBendSide(*s.a, *s.b, s.a->GetLowerLimit(), s.a->GetUpperLimit(), up, 1e-10))
+            << s.what;
+    EXPECT_EQ(0, Ship::RbBeam::AskBendSide(arc, below, 0.5, 0.5, up, 1e-10));
+
+    EXPECT_DOUBLE_EQ(4.0, Ship::RbBeam::DistancePointToLine(Point3{0, 0, 0}, Point3{3, 4, 0}, Vector3{2, 0, 0}));
+    EXPECT_DOUBLE_EQ(5.0, Ship::RbBeam::DistancePointToLine(Point3{0, 0, 0}, Point3{3, 4, 0}, Vector3{0, 0, 0}));
+
+    Point3 at{};
+    EXPECT_TRUE(Ship::RbBeam::IntersectLineWithPlane(Point3{0, 0, 10}, up, Point3{1, 2, 0}, Vector3{0, 0, 2}, &at));
+    EXPECT_DOUBLE_EQ(10.0, at.z);
+    EXPECT_DOUBLE_EQ(1.0, at.x);
+    EXPECT_TRUE(Ship::RbBeam::IntersectLineWithPlane(Point3{0, 0, 10}, up, Point3{1, 2, 10}, Vector3{1, 0, 0}, &at));
+    EXPECT_FALSE(Ship::RbBeam::IntersectLineWithPlane(Point3{0, 0, 10}, up, Point3{1, 2, 9}, Vector3{1, 0, 0}, &at));
+
+    Point3 projected{};
+    EXPECT_DOUBLE_EQ(1.0, Ship::RbBeam::ProjectPointOnLine(Vector3{2, 0, 0}, Point3{3, 4, 0}, Point3{1, 0, 0}, &projected));
+    EXPECT_DOUBLE_EQ(3.0, projected.x);
+    EXPECT_DOUBLE_EQ(0.0, projected.y);
+}
+
+TEST_F(InvbendEngine, TwistBetweenBaseAndRimAgainstTheLimit) {
+    // Base along x over 1000; a rim 200 away turning about the base by 10
+    // degrees at its far end, and one running straight beside it.
+    const double s0[3] = {0, 0, 0}, s1[3] = {1000, 0, 0}, r0[3] = {0, 200, 0}, r1[3] = {1000, 200, 0};
+    const double turn = 10 * 3.14159265358979323846 / 180;
+    std::vector<BCURVE_point_constraint_s> c(11);
+    for (int i = 0; i <= 10; ++i) {
+        const double a = turn * i / 10;
+        c[i] = BCURVE_point_constraint_s{{100.0 * i, 200 * std::cos(a), 200 * std::sin(a)}, 0, {0, 0, 0}, 0, {0, 0, 0}};
+    }
+    BCURVE_definition_s* def = nullptr;
+    ASSERT_EQ(0, BCURVE_convert_to_bcdf(11, c.data(), 3, false, &def));
+    tag_t k = NULL_TAG, twistedRim = NULL_TAG;
+    BCURVE_create_exact_bcurve(def, &k);
+    BCURVE_free_bcdf(def);
+    BCURVE_create_curve_object(k, true, &twistedRim);
+    Ship::SptCurveEvaluator base, rim, twisted;
+    ASSERT_TRUE(base.Initialize(CURVE_create_line(s0, s1)));
+    ASSERT_TRUE(rim.Initialize(CURVE_create_line(r0, r1)));
+    ASSERT_TRUE(twisted.Initialize(twistedRim));
+    struct Case {
+        const Ship::SptCurveEvaluator* rim;
+        double degrees;
+        bool exceeds;
+    } cases[] = {{&rim, 1, false}, {&twisted, 5, true}, {&twisted, 15, false}};
+    for (const Case& t : cases)
+        EXPECT_EQ(t.exceeds, Ship::RbBeam::ExceedsTwistAngle(base, *t.rim, t.degrees, 7)) << t.degrees;
 }
 
 }  // namespace invbend_engine_test

@@ -1,8 +1,10 @@
 // The inverse-bending engine: the run that restores the work part and layer
-// and cleans up after itself, and the gathering of the profile's faces.
+// and cleans up after itself, the gathering of the profile's faces, and the
+// plane geometry its placement steps are made of.
 #include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -15,6 +17,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/update.h"
 #include "vemo/om_object.h"
+#include "vemo/planar_curves.h"
 #include "vemo/work_layer.h"
 
 namespace Vemo {
@@ -168,6 +171,116 @@ int RbBeam::Run() {
     base_Layer_AskWork(&layerAfter);
     if (layerBefore && layerAfter != layerBefore) base_Layer_ChangeWork(layerBefore);
     return status;
+}
+
+}  // namespace Ship
+}  // namespace Vemo
+
+// --- Plane geometry of the placement steps -------------------------------------
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+struct RbPlaceVec {
+    double x, y, z;
+};
+RbPlaceVec RbPlaceSub(const Math::Point3& a, const Math::Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+RbPlaceVec RbPlaceOf(const Math::Vector3& v) { return {v.x, v.y, v.z}; }
+double RbPlaceDot(const RbPlaceVec& a, const RbPlaceVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+RbPlaceVec RbPlaceCross(const RbPlaceVec& a, const RbPlaceVec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double RbPlaceLength(const RbPlaceVec& a) { return std::sqrt(RbPlaceDot(a, a)); }
+bool RbPlaceUnit(RbPlaceVec* a) {
+    const double l = RbPlaceLength(*a);
+    if (!(l > 1e-10)) return false;
+    a->x /= l;
+    a->y /= l;
+    a->z /= l;
+    return true;
+}
+
+}  // namespace
+
+int RbBeam::AskBendSide(const SptCurveEvaluator& a, const SptCurveEvaluator& b, double t0, double t1,
+                        const Math::Vector3& normal, double tolerance) {
+    if (t1 - 1e-10 < t0) return 0;
+    const Math::Point3 a0 = a.Evaluate(t0).position, am = a.Evaluate(0.5 * (t0 + t1)).position,
+                       a1 = a.Evaluate(t1).position;
+    const RbPlaceVec n0 = RbPlaceOf(normal);
+    RbPlaceVec n = RbPlaceCross(n0, RbPlaceSub(a1, a0));
+    if (!RbPlaceUnit(&n)) return 0;
+    const double h = RbPlaceDot(RbPlaceSub(am, a0), n);
+    if (std::fabs(h) < tolerance - 1e-10) return 0;
+    Math::Point3 p;
+    Math::Vector3 t;
+    if (!a.EvaluatePointAndTangent(a.GetLowerLimit(), &p, &t)) return 0;
+    const Math::Point3 b0 = b.Evaluate(b.GetLowerLimit()).position;
+    const double s = RbPlaceDot(RbPlaceCross(RbPlaceSub(b0, p), RbPlaceOf(t)), n0);
+    return (h < 0) == (s < 0) ? 2 : 1;
+}
+
+double RbBeam::DistancePointToLine(const Math::Point3& linePoint, const Math::Point3& point,
+                                   const Math::Vector3& direction) {
+    const RbPlaceVec d = RbPlaceOf(direction);
+    const RbPlaceVec v = RbPlaceSub(point, linePoint);
+    const double l = RbPlaceLength(d);
+    if (l <= 1e-10) return RbPlaceLength(v);
+    return RbPlaceLength(RbPlaceCross(v, d)) / l;
+}
+
+bool RbBeam::IntersectLineWithPlane(const Math::Point3& planeOrigin, const Math::Vector3& planeNormal,
+                                    const Math::Point3& point, const Math::Vector3& direction, Math::Point3* at) {
+    const RbPlaceVec d = RbPlaceOf(direction), n = RbPlaceOf(planeNormal);
+    const double dn = RbPlaceDot(d, n);
+    if (RbPlaceDot(d, d) <= 1e-20 || std::fabs(dn) <= 1e-10) {
+        if (at) *at = point;
+        const double o[3] = {planeOrigin.x, planeOrigin.y, planeOrigin.z}, nn[3] = {n.x, n.y, n.z},
+                     p[3] = {point.x, point.y, point.z};
+        int on = 0;
+        PLN3_is_point_on_plane(o, nn, p, srfc1(), &on);
+        return on != 0;
+    }
+    const double t = RbPlaceDot(RbPlaceSub(planeOrigin, point), n) / dn;
+    if (at) *at = Math::Point3{point.x + t * d.x, point.y + t * d.y, point.z + t * d.z};
+    return true;
+}
+
+double RbBeam::ProjectPointOnLine(const Math::Vector3& direction, const Math::Point3& point,
+                                  const Math::Point3& origin, Math::Point3* projected) {
+    const RbPlaceVec d = RbPlaceOf(direction);
+    const double dd = RbPlaceDot(d, d);
+    if (dd <= 1e-20) {
+        if (projected) *projected = point;
+        return 0.0;
+    }
+    const double t = RbPlaceDot(RbPlaceSub(point, origin), d) / dd;
+    if (projected) *projected = Math::Point3{origin.x + t * d.x, origin.y + t * d.y, origin.z + t * d.z};
+    return t;
+}
+
+bool RbBeam::ExceedsTwistAngle(const SptCurveEvaluator& base, const SptCurveEvaluator& rim, double degrees, int n) {
+    const double limit = std::sin(degrees * 0.01745329251994328);
+    auto at = [](const SptCurveEvaluator& c, double t) {
+        return c.Evaluate(c.GetLowerLimit() + (c.GetUpperLimit() - c.GetLowerLimit()) * t).position;
+    };
+    RbPlaceVec u = RbPlaceSub(at(base, 0), at(rim, 0)), v = RbPlaceSub(at(rim, 0.5), at(rim, 0));
+    RbPlaceUnit(&u);
+    RbPlaceUnit(&v);
+    RbPlaceVec w = RbPlaceCross(u, v);
+    if (!RbPlaceUnit(&w) || n < 2) return false;
+    for (int c = 0; c < n; ++c) {
+        const double t = static_cast<double>(c) / (n - 1);
+        RbPlaceVec d = RbPlaceSub(at(base, t), at(rim, t));
+        if (!RbPlaceUnit(&d)) continue;
+        const double dv[3] = {d.x, d.y, d.z}, wv[3] = {w.x, w.y, w.z};
+        int perpendicular = 0;
+        VEC3_is_perpendicular(dv, wv, limit, &perpendicular);
+        if (!perpendicular) return true;
+    }
+    return false;
 }
 
 }  // namespace Ship

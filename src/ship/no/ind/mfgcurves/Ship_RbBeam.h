@@ -75,6 +75,29 @@ public:
     // The string without its "%" characters.
     static std::string StripPercentSigns(const std::string& text);
 
+    // Plane geometry of the placement steps.
+    // The side to which curve a bends within [t0, t1] seen from the plane's
+    // normal, against where curve b starts: 0 straight within the
+    // tolerance, else 1 or 2.
+    static int AskBendSide(const SptCurveEvaluator& a, const SptCurveEvaluator& b, double t0, double t1,
+                           const Math::Vector3& normal, double tolerance);
+    // The distance of the point from the line through the line point along
+    // the direction (from the line point itself for a zero direction).
+    static double DistancePointToLine(const Math::Point3& linePoint, const Math::Point3& point,
+                                      const Math::Vector3& direction);
+    // Where the line through the point along the direction meets the plane;
+    // for a direction along the plane, the point itself and whether it lies
+    // on the plane within the surface tolerance.
+    static bool IntersectLineWithPlane(const Math::Point3& planeOrigin, const Math::Vector3& planeNormal,
+                                       const Math::Point3& point, const Math::Vector3& direction, Math::Point3* at);
+    // The parameter t of the projection O + t d of the point onto the line
+    // (0 and the point itself for a zero direction).
+    static double ProjectPointOnLine(const Math::Vector3& direction, const Math::Point3& point,
+                                     const Math::Point3& origin, Math::Point3* projected);
+    // Whether the base and rim turn against each other by more than the
+    // angle (degrees) at any of n stations along them.
+    static bool ExceedsTwistAngle(const SptCurveEvaluator& base, const SptCurveEvaluator& rim, double degrees, int n);
+
 private:
     void Prepare(tag_t profile);
     void DeleteTemporaryBodies();
