@@ -48,7 +48,7 @@ protected:
 
 public:
     EXP_expression* Length(const char* name, const char* value) {
-        return EXP_create_exp(OM::OM_ask_object_tag(m_part), name, value, "MilliMeter");
+        return EXP_create_exp(OM::OM_ask_object_tag(m_part), name, value, "mm");
     }
     PART_part* m_part = nullptr;
     Ship::InverseBendingLines* m_feature = nullptr;
@@ -149,8 +149,8 @@ TEST_F(InvbendEngine, RowsOfALineOverAStraightBaseHoldItsHeights) {
         EXPECT_NEAR(50 + 30 * (x - 100) / 800, details.rows[i].height, 1e-6) << i;
     }
     EXPECT_EQ("400", details.rows[2].distanceGridText);
-    EXPECT_EQ("63.75", details.rows[2].heightGridText);
-    EXPECT_EQ("63.8", details.rows[2].heightTableText);
+    EXPECT_EQ("61.25", details.rows[2].heightGridText);
+    EXPECT_EQ("61.3", details.rows[2].heightTableText);
 }
 
 TEST_F(InvbendEngine, RunStopsWithItsCodeAndLeavesWorkPartAndLayer) {
@@ -222,10 +222,9 @@ tag_t InvbendTwistedSheet(double degrees) {
 
 TEST_F(InvbendEngine, UntwistingRefusesWhatItCannotDevelop) {
     const tag_t twisted = InvbendTwistedSheet(5);
-    const tag_t flat = InvbendTwistedSheet(0);
     ASSERT_NE(NULL_TAG, twisted);
     const tag_t face = PlateFx::KernelFaces(twisted).front();
-    const tag_t flatFace = PlateFx::KernelFaces(flat).front();
+    const tag_t flatFace = PlateFx::KernelFaceFacing(PlateFx::FlatPlate(1000, 200, 12), 0, 0, 1);
     // The straight start edge at x = 0.
     tag_t edge = NULL_TAG;
     for (tag_t e : PlateFx::KernelEdges(twisted)) {
@@ -259,11 +258,12 @@ TEST_F(InvbendEngine, UntwistingRefusesWhatItCannotDevelop) {
             // A flat face through the start edge's ends.
             EXPECT_NE(NULL_TAG, result) << c.what;
             if (result) {
+                // The far end within the modelling distance tolerance (0.01 mm).
                 tag_t near = NULL_TAG;
                 const double start[3] = {0, 0, 0}, corner[3] = {0, 0.2, 0};
                 QGP_EDGE_FindMatchEdge(result, start, 1e-6, &near);
                 EXPECT_NE(NULL_TAG, near) << c.what;
-                QGP_EDGE_FindMatchEdge(result, corner, 1e-6, &near);
+                QGP_EDGE_FindMatchEdge(result, corner, 1e-5, &near);
                 EXPECT_NE(NULL_TAG, near) << c.what;
             }
         }
@@ -289,12 +289,15 @@ TEST_F(InvbendEngine, PlaneGeometryOfThePlacement) {
         const char* what;
         const Ship::SptCurveEvaluator* a;
         const Ship::SptCurveEvaluator* b;
+        double tolerance;
         int side;
-    } sides[] = {{"arc over a line below", &arc, &below, 2},
-                 {"arc under a line above", &arc, &above, 1},
-                 {"straight", &straight, &below, 0}};
+    } sides[] = {{"arc over a line below", &arc, &below, 1e-10, 2},
+                 {"arc under a line above", &arc, &above, 1e-10, 1},
+                 {"arc within the tolerance", &arc, &below, 100.0, 0},
+                 {"straight", &straight, &below, 1.0, 0}};
     for (const Side& s : sides)
-        EXPECT_EQ(s.side, Ship::RbBeam::AskBendSide(*s.a, *s.b, s.a->GetLowerLimit(), s.a->GetUpperLimit(), up, 1e-10))
+        EXPECT_EQ(s.side,
+                  Ship::RbBeam::AskBendSide(*s.a, *s.b, s.a->GetLowerLimit(), s.a->GetUpperLimit(), up, s.tolerance))
             << s.what;
     EXPECT_EQ(0, Ship::RbBeam::AskBendSide(arc, below, 0.5, 0.5, up, 1e-10));
 

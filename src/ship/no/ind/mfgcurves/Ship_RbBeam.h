@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_export.h"
 #include "ship/no/ind/profiles/Ship_ProfileTopology.h"
 #include "vemo/part.h"
 
@@ -24,7 +25,7 @@ struct RbTable {
     unsigned char lineParity = 0;
 };
 
-class RbBeam {
+class KEELFORM_EXPORT RbBeam {
 public:
     RbBeam(PART_part* workPart, InverseBendingLines* feature, const InverseBendingLines::Csys& csys);
     ~RbBeam();

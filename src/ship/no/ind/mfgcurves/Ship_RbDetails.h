@@ -18,7 +18,7 @@ struct RbGridPoint {
     Math::Vector3 tangent;
 };
 
-class RbDetails {
+class KEELFORM_EXPORT RbDetails {
 public:
     RbDetails(InverseBendingLines* parms, RbBeam* beam);
 
