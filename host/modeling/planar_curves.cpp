@@ -284,6 +284,15 @@ int ZAZUVO_UTILS_create_offset_curve(tag_t curve, double distance, const double 
         gp_Pnt dummy;
         base->D1(0.5, dummy, tangent);
         const gp_Vec side = gp_Vec(n).Crossed(tangent).Normalized();
+        // A straight curve spans no plane of its own for the wire offset: its
+        // offset along normal x tangent is exact as an offset curve.
+        bool straight = false;
+        if (CRV_is_entity_linear(curve, distance_tolerance, &straight) == 0 && straight) {
+            Handle(Geom_Curve) result = OffsetByApproximation(c, t0, t1, d, n, tolerance);
+            if (result.IsNull()) return CRV_ERR_PLANAR_CURVE;
+            *offset = Modeling::UnitCurveObject(result, result->FirstParameter(), result->LastParameter());
+            return 0;
+        }
         // The wire offset of an open wire keeps no side by itself: try one
         // sign and take the other when the result lies on the wrong side.
         for (double sign : {1.0, -1.0}) {

@@ -346,4 +346,57 @@ TEST_F(InvbendEngine, TwistBetweenBaseAndRimAgainstTheLimit) {
         EXPECT_EQ(t.exceeds, Ship::RbBeam::ExceedsTwistAngle(base, *t.rim, t.degrees, 7)) << t.degrees;
 }
 
+TEST_F(InvbendEngine, NeutralAxisDistanceFromTheSection) {
+    struct Case {
+        double height, lower, face, percent, distance;
+    } cases[] = {{200, 0, 180, 50, 100}, {200, -5, 180, 50, 95}, {150, 0, 180, 50, 90}, {200, 3, 180, 25, 50}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(c.distance, Ship::RbBeam::NeutralAxisDistance(c.height, c.lower, c.face, c.percent))
+            << c.height << " " << c.lower;
+}
+
+TEST_F(InvbendEngine, NeutralCurveBetweenBaseAndRim) {
+    // Boundaries 200 apart in the xy plane: straight lines (offset path) and
+    // B-curves over [0, 1] (blend path).
+    auto spline = [](double y) {
+        std::vector<BCURVE_point_constraint_s> c(5);
+        for (int i = 0; i < 5; ++i)
+            c[i] = BCURVE_point_constraint_s{{250.0 * i, y + 10 * std::sin(i * 0.7), 0}, 0, {0, 0, 0}, 0, {0, 0, 0}};
+        BCURVE_definition_s* def = nullptr;
+        BCURVE_convert_to_bcdf(5, c.data(), 3, false, &def);
+        tag_t k = NULL_TAG, curve = NULL_TAG;
+        BCURVE_create_exact_bcurve(def, &k);
+        BCURVE_free_bcdf(def);
+        BCURVE_create_curve_object(k, true, &curve);
+        return curve;
+    };
+    const double b0[3] = {0, 0, 0}, b1[3] = {1000, 0, 0}, r0[3] = {0, 200, 0}, r1[3] = {1000, 200, 0};
+    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+    const Math::Vector3 up{0, 0, 1};
+    struct Pair {
+        const char* what;
+        tag_t base, rim;
+    } pairs[] = {{"lines", CURVE_create_line(b0, b1), CURVE_create_line(r0, r1)}, {"splines", spline(0), spline(200)}};
+    for (const Pair& p : pairs) {
+        Ship::SptCurveEvaluator base, rim;
+        ASSERT_TRUE(base.Initialize(p.base));
+        ASSERT_TRUE(rim.Initialize(p.rim));
+        for (double a : {0.0, 200.0, 100.0, 50.0}) {
+            const tag_t neutral = beam.CreateNeutralCurve(a, base, rim, up);
+            ASSERT_NE(NULL_TAG, neutral) << p.what << " " << a;
+            Ship::SptCurveEvaluator n;
+            ASSERT_TRUE(n.Initialize(neutral));
+            // At the ends and the middle it lies at the fraction a / 200 of
+            // the way from the base to the rim.
+            for (double f : {0.0, 0.5, 1.0}) {
+                const auto at = [f](const Ship::SptCurveEvaluator& c) {
+                    return c.Evaluate(c.GetLowerLimit() + (c.GetUpperLimit() - c.GetLowerLimit()) * f).position;
+                };
+                const Math::Point3 q = at(n), pb = at(base), pr = at(rim);
+                EXPECT_NEAR(pb.y + (pr.y - pb.y) * a / 200, q.y, 0.02) << p.what << " " << a << " " << f;
+            }
+        }
+    }
+}
+
 }  // namespace invbend_engine_test

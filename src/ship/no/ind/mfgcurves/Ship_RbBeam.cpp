@@ -10,6 +10,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/error.h"
+#include "vemo/curve_eval.h"
 #include "vemo/error_convert.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -281,6 +282,67 @@ bool RbBeam::ExceedsTwistAngle(const SptCurveEvaluator& base, const SptCurveEval
         if (!perpendicular) return true;
     }
     return false;
+}
+
+double RbBeam::NeutralAxisDistance(double sectionHeight, double lowerBound, double faceHeight, double percent) {
+    const double e = sectionHeight > faceHeight ? sectionHeight : faceHeight;
+    double g = e * percent * 0.01;
+    if (lowerBound < -1e-10) g += lowerBound;
+    return g;
+}
+
+tag_t RbBeam::BlendBoundaryCurves(double fraction, tag_t base, tag_t rim) {
+    if (!(fraction >= 0 && fraction <= 1) || !base || !rim) return NULL_TAG;
+    tag_t kb = NULL_TAG, kr = NULL_TAG, blended = NULL_TAG;
+    auto unitBCurve = [](tag_t k) {
+        QG_INTERVAL_t iv{};
+        QG_CURVE_ask_interval(k, &iv);
+        return Kernel::ClassOf(k) == QG_CLASS_bcurve && std::fabs(iv.value[0]) <= 1e-10 &&
+               std::fabs(iv.value[1] - 1.0) <= 1e-10;
+    };
+    if (pxcvpr1(base, &kb) == 0 && pxcvpr1(rim, &kr) == 0 && unitBCurve(kb) && unitBCurve(kr) &&
+        SMD_qg_bcurve_convex_comb(kb, kr, fraction, &blended) == 0 && blended) {
+        const double unit[2] = {0.0, 1.0};
+        blended = CURVE_create_from_kernel(blended, unit);
+    } else {
+        if (blended) QG_ENTITY_delete(1, &blended);
+        blended = NULL_TAG;
+    }
+    if (kb) QG_ENTITY_delete(1, &kb);
+    if (kr) QG_ENTITY_delete(1, &kr);
+    return blended;
+}
+
+tag_t RbBeam::CreateNeutralCurve(double a, const SptCurveEvaluator& base, const SptCurveEvaluator& rim,
+                                 const Math::Vector3& normal) const {
+    const double tol = feature->GetDistanceTolerance();
+    Math::Point3 b0;
+    Math::Vector3 t0;
+    base.EvaluatePointAndTangent(base.GetLowerLimit(), &b0, &t0);
+    const Math::Point3 r0 = rim.Evaluate(rim.GetLowerLimit()).position;
+    const double h0 = std::sqrt((b0.x - r0.x) * (b0.x - r0.x) + (b0.y - r0.y) * (b0.y - r0.y) + (b0.z - r0.z) * (b0.z - r0.z));
+    tag_t copy = NULL_TAG;
+    if (std::fabs(a) <= tol) {
+        GEN_QGTPAD_curve_copy(base.GetCurve(), &copy);
+        return copy;
+    }
+    if (std::fabs(a - h0) <= tol) {
+        GEN_QGTPAD_curve_copy(rim.GetCurve(), &copy);
+        return copy;
+    }
+    const double t = a / h0;
+    if (t > 1e-10 && t < 0.9999999999)
+        if (const tag_t blended = BlendBoundaryCurves(t, base.GetCurve(), rim.GetCurve())) return blended;
+    const bool fromRim = std::fabs(a) > std::fabs(a - h0);
+    double d = fromRim ? a - h0 : a;
+    const RbPlaceVec side = RbPlaceCross(RbPlaceOf(t0), RbPlaceSub(r0, b0));
+    if (RbPlaceDot(side, RbPlaceOf(normal)) < 0) d = -d;
+    const double n[3] = {normal.x, normal.y, normal.z};
+    tag_t offset = NULL_TAG;
+    ZAZUVO_UTILS_create_offset_curve(fromRim ? rim.GetCurve() : base.GetCurve(), d, n, tol,
+                                     feature->GetAngleTolerance(), &offset);
+    if (!offset) ERROR_raise(kRbBeamSource, __LINE__, 670282, "Could not offset the base curve to create neutral axis");
+    return offset;
 }
 
 }  // namespace Ship

@@ -99,6 +99,20 @@ public:
     // angle (degrees) at any of n stations along them.
     static bool ExceedsTwistAngle(const SptCurveEvaluator& base, const SptCurveEvaluator& rim, double degrees, int n);
 
+    // The neutral distance of the neutral-axis method: the percentage of the
+    // section's height (at least the marking face's height), moved by the
+    // section's lower bound when that lies below the base point.
+    static double NeutralAxisDistance(double sectionHeight, double lowerBound, double faceHeight, double percent);
+    // A new curve at the distance from the base towards the rim in the plane
+    // of the normal: a copy of the base at 0, of the rim at the start
+    // height, their blend in between where both are B-curves over [0, 1],
+    // else the nearer boundary offset. Raises 670282 when no offset results.
+    tag_t CreateNeutralCurve(double distance, const SptCurveEvaluator& base, const SptCurveEvaluator& rim,
+                             const Math::Vector3& normal) const;
+    // The blend of the two boundary curves at the fraction (0 the base), or 0
+    // when either is no B-curve over [0, 1] or the fraction lies outside it.
+    static tag_t BlendBoundaryCurves(double fraction, tag_t base, tag_t rim);
+
 private:
     void Prepare(tag_t profile);
     void DeleteTemporaryBodies();
