@@ -3,12 +3,16 @@
 // plane geometry its placement steps are made of.
 #include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
+#include "vemo/surface_props.h"
 #include "vemo/error.h"
 #include "vemo/curve_eval.h"
 #include "vemo/error_convert.h"
@@ -90,6 +94,9 @@ void RbBeam::Reset() {
         list->clear();
     }
     for (double& v : cutFaceBox) v = 0.0;
+    markingFaceLoops.clear();
+    isoDirection = 0;
+    baseSide = 0;
     markingFaceHeight = 0.0;
     directionSign = 1.0;
     warnings.clear();
@@ -137,12 +144,173 @@ void RbBeam::Prepare(tag_t profile) {
     if (marking.empty())
         ERROR_raisef(kRbBeamSource, __LINE__, 670016, "Marking faces with attribute name <%s> missing",
                      feature->GetOppositeFaceIdentifier());
-    markingFaces = marking;
+    GatherMarkingFaces(marking);
     // The boundary curves, cut faces, neutral axis and placement of the
     // bending lines are not part of this engine yet: a run that gets this
     // far says so rather than handing out no lines.
     ERROR_raise(kRbBeamSource, __LINE__, 671472,
                 "The boundary curves and bending lines of a bent profile cannot be computed yet.");
+}
+
+namespace {
+
+// Whether the kernel face lies on a B-spline surface.
+bool RbGatherOnBSurface(tag_t face) {
+    tag_t surf = NULL_TAG;
+    if (!Kernel::Alive(face) || QG_FACE_ask_surf(face, &surf) || !surf) return false;
+    return Kernel::ClassOf(surf) == QG_CLASS_bsurf;
+}
+
+// The surface parameters on the host face of a kernel position, or false.
+bool RbGatherFaceParameters(tag_t hostFace, const double kernelPoint[3], double toPart, double uv[2]) {
+    const double at[3] = {kernelPoint[0] * toPart, kernelPoint[1] * toPart, kernelPoint[2] * toPart};
+    double onFace[3];
+    return hostFace && MODL_ask_face_parm(hostFace, at, uv, onFace) == 0;
+}
+
+// The two smaller extents of the face's tight non-aligned box, added.
+double RbGatherThinExtents(tag_t face) {
+    QG_TOPOL_find_nabox_o_t options{};
+    options.o_t_version = 1;
+    QG_NABOX_t box{};
+    if (QG_TOPOL_find_nabox(1, &face, nullptr, &options, &box)) return 0.0;
+    double e[3] = {box.box[3] - box.box[0], box.box[4] - box.box[1], box.box[5] - box.box[2]};
+    std::sort(e, e + 3);
+    return e[0] + e[1];
+}
+
+}  // namespace
+
+double RbBeam::AskDistanceToFaces(const std::vector<tag_t>& faces, const Math::Point3& point) {
+    return SPT_AskDistanceToEntities(point, faces);
+}
+
+void RbBeam::AskIsoDirectionFromBox(tag_t face, const std::vector<tag_t>& baseline, int* iso, int* side) const {
+    if (!face || baseline.empty())
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Missing marking face or base face");
+    QG_UVBOX_t box{};
+    tag_t surf = NULL_TAG;
+    if (QG_FACE_find_uvbox(face, &box) || QG_FACE_ask_surf(face, &surf) || !surf)
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
+    const double u0 = box.param[0], v0 = box.param[1], du = box.param[2] - u0, dv = box.param[3] - v0;
+    if (du <= 1e-10 || dv <= 1e-10)
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
+    auto distanceAt = [&](double u, double v) {
+        double p[3];
+        QG_SURF_eval(surf, u, v, 0, 0, false, p);
+        return AskDistanceToFaces(baseline, Math::Point3{p[0], p[1], p[2]});
+    };
+    const double changeV = distanceAt(u0 + 0.5 * du, v0 + 0.9 * dv) - distanceAt(u0 + 0.5 * du, v0 + 0.1 * dv);
+    const double changeU = distanceAt(u0 + 0.9 * du, v0 + 0.5 * dv) - distanceAt(u0 + 0.1 * du, v0 + 0.5 * dv);
+    double change = 0.0;
+    if (std::fabs(changeU) < std::fabs(changeV)) {
+        *iso = 0;
+        change = changeV;
+    } else {
+        *iso = 1;
+        change = changeU;
+    }
+    *side = change < 0 ? 1 : 0;
+}
+
+void RbBeam::GatherMarkingFaces(const std::vector<tag_t>& faces) {
+    std::set<tag_t> gathered(faces.begin(), faces.end());
+    std::vector<tag_t> work(gathered.begin(), gathered.end());
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double toKernel = part ? PART_ask_kernel_scale(part) : 0.001;
+    const double toPart = 1.0 / toKernel;
+    const double kernelTolerance = feature->GetDistanceTolerance() * toKernel;
+    markingFaceLoops.clear();
+    bool allBSurfaces = true;
+    for (tag_t f : work)
+        if (!RbGatherOnBSurface(f)) allBSurfaces = false;
+
+    // The edges the first face shares with the first baseline face it meets.
+    std::vector<tag_t> common;
+    const tag_t firstHost = work.empty() ? NULL_TAG : Kernel::HostOf(work.front());
+    for (tag_t b : baselineFaces) {
+        std::vector<tag_t> shared;
+        if (firstHost && SPT_AskCommonEdgesOfFaces(firstHost, Kernel::HostOf(b), &shared) && !shared.empty()) {
+            common = shared;
+            break;
+        }
+    }
+    auto addLoop = [&](tag_t kernelFace) {
+        SptFaceLoop loop(Kernel::HostOf(kernelFace));
+        if (!loop.face || !loop.Initialize())
+            ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Failed to get marking face peripheral edges");
+        markingFaceLoops.push_back(loop);
+        return markingFaceLoops.size() - 1;
+    };
+
+    if (!allBSurfaces || common.empty()) {
+        for (tag_t f : work) addLoop(f);
+        isoDirection = 1;
+        baseSide = 1;
+        if (allBSurfaces && !work.empty())
+            AskIsoDirectionFromBox(work.front(), baselineFaces, &isoDirection, &baseSide);
+    } else {
+        // The base edge on the first face: which parameter stays constant
+        // along it, and at which end of the other one it lies.
+        tag_t curve = NULL_TAG;
+        int curveClass = 0;
+        double ends[2][3];
+        QG_INTERVAL_t interval{};
+        logical sense = false;
+        const tag_t edge = Kernel::Of(common.front());
+        if (QG_EDGE_ask_geometry(edge, true, &curve, &curveClass, ends, &interval, &sense) || !curve)
+            ERROR_raise(kRbBeamSource, __LINE__, 690034, "Failed to get Lithon edge geometry");
+        double a[2], b[2];
+        if (!RbGatherFaceParameters(firstHost, ends[0], toPart, a) ||
+            !RbGatherFaceParameters(firstHost, ends[1], toPart, b))
+            ERROR_raise(kRbBeamSource, __LINE__, 690034, "Failed to get parameter values of marking face");
+        const double surfaceTolerance = srfc1();
+        if (std::fabs(a[0] - b[0]) <= surfaceTolerance) {
+            isoDirection = 1;
+            baseSide = a[0] >= 0.4999999999 ? 1 : 0;
+        } else {
+            isoDirection = 0;
+            baseSide = a[1] >= 0.4999999999 ? 1 : 0;
+        }
+        double referenceLength = 0.0;
+        QG_CURVE_find_length(curve, interval, &referenceLength);
+        referenceLength *= toPart;
+        std::set<tag_t> endCuts;
+        for (tag_t host : ShipProfile_FindProfileEndCutFace(profileBody)) endCuts.insert(Kernel::Of(host));
+
+        // The neighbours across smooth edges that continue the bent face.
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            const tag_t face = work[i];
+            const std::size_t at = addLoop(face);
+            if (!RbGatherOnBSurface(face)) continue;
+            const SptFaceLoop loop = markingFaceLoops[at];
+            for (unsigned k = 0; k < loop.Size(); ++k) {
+                const SptEdge& e = loop.EdgeAt(k);
+                const tag_t otherHost = SPT_AskOtherFaceOfEdge(loop.face, e.edge);
+                const tag_t other = otherHost ? Kernel::Of(otherHost) : NULL_TAG;
+                if (!other || gathered.count(other) || endCuts.count(other) || !RbGatherOnBSurface(other)) continue;
+                logical smooth = false;
+                if (QG_EDGE_is_smooth(Kernel::Of(e.edge), 0.0872664625997164, &smooth) || !smooth) continue;
+                if (!(RbGatherThinExtents(other) > 10.0 * kernelTolerance)) continue;
+                if (i == 0) {
+                    const SptEdge& next = loop.EdgeAt(k + 1);
+                    const bool acrossV = std::fabs(e.v - next.v) > surfaceTolerance;
+                    if (acrossV != (isoDirection == 0)) continue;
+                } else if (std::fabs(e.length - referenceLength) > surfaceTolerance) {
+                    continue;
+                }
+                gathered.insert(other);
+                work.push_back(other);
+            }
+        }
+        // Loops in the order of the faces they belong to.
+        std::vector<SptFaceLoop> ordered;
+        for (tag_t f : gathered)
+            for (const SptFaceLoop& l : markingFaceLoops)
+                if (Kernel::Of(l.face) == f) ordered.push_back(l);
+        markingFaceLoops = ordered;
+    }
+    markingFaces.assign(gathered.begin(), gathered.end());
 }
 
 int RbBeam::Run() {

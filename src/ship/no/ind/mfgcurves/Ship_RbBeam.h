@@ -10,6 +10,7 @@
 #include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_export.h"
 #include "ship/no/ind/profiles/Ship_ProfileTopology.h"
+#include "ship/no/ind/profiles/Ship_SptFaceLoop.h"
 #include "vemo/part.h"
 
 namespace Vemo {
@@ -59,6 +60,12 @@ public:
     tag_t neutralCurve = NULL_TAG;
     SptCurveEvaluator rimEvaluator, baseEvaluator, neutralEvaluator;
     std::vector<SptCurveEvaluator> rimSegments, baseSegments;
+    // One loop per marking face; how the base edge runs on a bent face: 1
+    // at constant first surface parameter, and 1 when it lies at the high
+    // end of the other parameter.
+    std::vector<SptFaceLoop> markingFaceLoops;
+    int isoDirection = 0;
+    int baseSide = 0;
     double markingFaceHeight = 0.0;
     double directionSign = 1.0;
     std::vector<int> warnings;
@@ -73,6 +80,15 @@ public:
     // faces and the marking faces (ignoring case): 0, or 670016 without a
     // kernel body or faces.
     int CollectProfileFaces(tag_t profile, std::vector<tag_t>* baseline, std::vector<tag_t>* marking) const;
+    // The marking faces in ascending tag order with their loops, the iso
+    // direction and the base side: a bent face grows by the smooth B-surface
+    // neighbours that continue it (end cuts and slivers stay out).
+    void GatherMarkingFaces(const std::vector<tag_t>& faces);
+    // The iso direction and base side of the face from how its distance to
+    // the baseline faces changes across its parameter box; raises 3686105.
+    void AskIsoDirectionFromBox(tag_t face, const std::vector<tag_t>& baseline, int* iso, int* side) const;
+    // The least distance (kernel units) from the point (kernel units) to the faces.
+    static double AskDistanceToFaces(const std::vector<tag_t>& faces, const Math::Point3& point);
     // The string without its "%" characters.
     static std::string StripPercentSigns(const std::string& text);
 

@@ -1,0 +1,144 @@
+// Gathering the marking faces of a bent bar: which faces the engine keeps,
+// their loops, and how it tells along which surface parameter the base edge
+// runs from the distances to the baseline faces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
+#include "vemo/error.h"
+#include "vemo/kernel.h"
+#include "vemo/modeling.h"
+#include "vemo/om_object.h"
+#include "vemo/part.h"
+
+namespace invbend_arcbar_test {
+
+using namespace Vemo;
+
+class InvbendArcBar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_part = PlateFx::NewPart("invbend_arcbar");
+        m_feature = Ship::InverseBendingLinesFactory::Create();
+        m_feature->SetBaselineFaceIdentifier("BASELINE");
+        m_feature->SetOppositeFaceIdentifier("MARKING");
+    }
+    void TearDown() override {
+        OM::OM_delete_object(m_feature);
+        PART_close_all();
+    }
+
+public:
+    // The arc bar with its inner face marked as baseline, the web at y = 12
+    // as marking face and the outer face as moulding line.
+    tag_t MarkedArcBar() {
+        const tag_t body = PlateFx::MakeBody([] { return PlateFx::ArcBar(); });
+        const tag_t kernel = Ship::Kernel::Of(body);
+        m_inner = PlateFx::KernelFaceFacing(kernel, 0, 0, -1);
+        m_web = PlateFx::KernelFaceFacing(kernel, 0, 1, 0);
+        const tag_t outer = PlateFx::KernelFaceFacing(kernel, 0, 0, 1);
+        Mark(m_inner, "baseline");
+        Mark(m_web, "Marking");
+        Mark(outer, "MOULDING_LINE");
+        return body;
+    }
+    static void Mark(tag_t kernelFace, const char* role) {
+        Ship::SHIP_UTILS_SetAttributeValue(TOPOL_ask_object_of_kernel(kernelFace), "MK_TYPE", UString(role));
+    }
+    PART_part* m_part = nullptr;
+    Ship::InverseBendingLines* m_feature = nullptr;
+    tag_t m_inner = NULL_TAG, m_web = NULL_TAG;
+};
+
+TEST_F(InvbendArcBar, PlanarWebIsGatheredAloneWithItsLoop) {
+    const tag_t body = MarkedArcBar();
+    m_feature->SetProfileTag(body);
+    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+    try {
+        std::vector<tag_t> marking;
+        ASSERT_EQ(0, beam.CollectProfileFaces(body, &beam.baselineFaces, &marking));
+        ASSERT_EQ(std::vector<tag_t>{m_inner}, beam.baselineFaces);
+        ASSERT_EQ(std::vector<tag_t>{m_web}, marking);
+        beam.profileBody = body;
+        // A face named twice is kept once.
+        marking.push_back(m_web);
+        beam.GatherMarkingFaces(marking);
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        FAIL() << "raised " << e.askCode();
+    }
+    EXPECT_EQ(std::vector<tag_t>{m_web}, beam.markingFaces);
+    ASSERT_EQ(1u, beam.markingFaceLoops.size());
+    // Two arcs and two straight ends.
+    EXPECT_EQ(4u, beam.markingFaceLoops[0].Size());
+    EXPECT_EQ(m_web, Ship::Kernel::Of(beam.markingFaceLoops[0].face));
+    // A plane is no B-surface: the flags are set without looking further.
+    EXPECT_EQ(1, beam.isoDirection);
+    EXPECT_EQ(1, beam.baseSide);
+    beam.Reset();
+    EXPECT_TRUE(beam.markingFaceLoops.empty());
+    EXPECT_EQ(0, beam.isoDirection);
+    EXPECT_EQ(0, beam.baseSide);
+}
+
+// The inner face of a curved plate, its distance to the baseline faces
+// measured across its parameter box: the two side faces lie across one
+// parameter (the same iso direction, opposite base sides), an end face
+// across the other.
+TEST_F(InvbendArcBar, IsoDirectionAndBaseSideFromTheDistancesToTheBaseline) {
+    const tag_t body = PlateFx::MakeBody([] { return PlateFx::CurvedPlate(1000, 10, 300); });
+    const tag_t kernel = Ship::Kernel::Of(body);
+    const tag_t inner = PlateFx::KernelFaceFacing(kernel, 0, 0, -1);
+    const tag_t front = PlateFx::KernelFaceFacing(kernel, 0, -1, 0);
+    const tag_t back = PlateFx::KernelFaceFacing(kernel, 0, 1, 0);
+    const tag_t end = PlateFx::KernelFaceFacing(kernel, 0.866, 0, -0.5);
+    ASSERT_TRUE(inner && front && back && end);
+    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+    int iso[3] = {-1, -1, -1}, side[3] = {-1, -1, -1};
+    const tag_t baselines[3] = {front, back, end};
+    for (int i = 0; i < 3; ++i) {
+        try {
+            beam.AskIsoDirectionFromBox(inner, {baselines[i]}, &iso[i], &side[i]);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            ADD_FAILURE() << "raised " << e.askCode();
+        }
+        EXPECT_TRUE(iso[i] == 0 || iso[i] == 1) << i;
+    }
+    EXPECT_EQ(iso[0], iso[1]);
+    EXPECT_NE(side[0], side[1]);
+    EXPECT_NE(iso[0], iso[2]);
+
+    // Nothing to measure against, or no face, is refused with its code.
+    for (auto [face, base] : {std::pair<tag_t, std::vector<tag_t>>{inner, {}}, {NULL_TAG, {front}}}) {
+        const int code = PlateFx::CodeOf([&] {
+            int a = 0, b = 0;
+            beam.AskIsoDirectionFromBox(face, base, &a, &b);
+        });
+        EXPECT_EQ(3686105, code);
+    }
+}
+
+// The distance from a point to the nearest of several faces.
+TEST_F(InvbendArcBar, DistanceToTheNearestFace) {
+    const tag_t body = PlateFx::MakeBody([] { return PlateFx::ArcBar(); });
+    const tag_t kernel = Ship::Kernel::Of(body);
+    const tag_t inner = PlateFx::KernelFaceFacing(kernel, 0, 0, -1);
+    const tag_t outer = PlateFx::KernelFaceFacing(kernel, 0, 0, 1);
+    struct Case {
+        double z;  // mm, on the z axis, y at half the thickness
+        double distance;  // mm
+    } cases[] = {{4900, 100}, {5050, 50}, {5180, 20}, {5300, 100}};
+    for (const Case& c : cases) {
+        const Math::Point3 p{0, 0.006, c.z * 0.001};
+        EXPECT_NEAR(c.distance * 0.001, Ship::RbBeam::AskDistanceToFaces({inner, outer}, p), 1e-9) << c.z;
+    }
+}
+
+}  // namespace invbend_arcbar_test
