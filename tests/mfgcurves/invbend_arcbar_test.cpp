@@ -3,6 +3,8 @@
 // runs from the distances to the baseline faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/planar_curves.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 
@@ -139,6 +142,77 @@ TEST_F(InvbendArcBar, DistanceToTheNearestFace) {
         const Math::Point3 p{0, 0.006, c.z * 0.001};
         EXPECT_NEAR(c.distance * 0.001, Ship::RbBeam::AskDistanceToFaces({inner, outer}, p), 1e-9) << c.z;
     }
+}
+
+// An arc of the circle about the origin in the x-z plane at y (mm), as the
+// engine gets its boundary curves: projected into the web plane, over [0, 1].
+tag_t InvbendArcBarArc(double r, double y, double halfAngle) {
+    const double pi = 3.14159265358979323846;
+    QG_AXIS2_sf_t basis = {{0, 0, 0}, {0, -1, 0}, {1, 0, 0}};
+    tag_t circle = NULL_TAG;
+    QG_CIRCLE_create(&basis, r * 0.001, &circle);
+    const double interval[2] = {pi / 2 - halfAngle, pi / 2 + halfAngle};
+    const tag_t arc = CURVE_create_from_kernel(circle, interval);
+    const double origin[3] = {0, y, 0}, normal[3] = {0, 1, 0};
+    tag_t projected = NULL_TAG;
+    CRV_project_entity_onto_plane(arc, origin, normal, &projected);
+    return projected;
+}
+
+// The bar bent along an arc of R 5000 over 3000: one chord asked for would
+// leave the web (its middle lies 232 below the outer arc, the web is 200
+// high), so two are drawn on the outer arc, each on the web, its ends on
+// the arc and its middle the sagitta off it.
+TEST_F(InvbendArcBar, ChordsByCountStayOnTheWebAndSpanTheOuterArc) {
+    const tag_t body = MarkedArcBar();
+    m_feature->SetProfileTag(body);
+    m_feature->SetNonlinearityCoefficient(0.0);
+    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+    const double half = 0.3, outer = 5200, inner = 5000;
+    Ship::SptCurveEvaluator base, rim;
+    ASSERT_TRUE(base.Initialize(InvbendArcBarArc(inner, 12, half)));
+    ASSERT_TRUE(rim.Initialize(InvbendArcBarArc(outer, 12, half)));
+    beam.cutFaces = {m_web};
+    QG_BOX_t box{};
+    ASSERT_EQ(0, QG_TOPOL_find_box(m_web, &box));
+    for (int i = 0; i < 6; ++i) beam.cutFaceBox[i] = box.coord[i];
+    const Ship::RbBeam::Plane beamPlane{{0, 12, 5000}, {0, 1, 0}};
+    try {
+        const Ship::RbBeam::Plane mid = Ship::RbBeam::AskMidSectionPlane(base, rim, beamPlane);
+        EXPECT_NEAR(5100, mid.origin.z, 1e-6);
+        EXPECT_NEAR(1.0, std::fabs(mid.normal.x), 1e-9);
+        beam.PlaceLinesByCount(1, beamPlane, mid, base, rim);
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        FAIL() << "raised " << e.askCode();
+    }
+    EXPECT_EQ(std::vector<int>{3686103}, beam.warnings);
+    ASSERT_EQ(2u, beam.bendingLines.size());
+    const double phi = half;  // each chord spans half the arc
+    const double sagitta = outer * (1 - std::cos(phi / 2));
+    std::vector<double> endAngles;
+    for (tag_t line : beam.bendingLines) {
+        const std::array<double, 6> e = PlateFx::CurveEnds(line);
+        Ship::SptCurveEvaluator chord;
+        ASSERT_TRUE(chord.Initialize(line));
+        for (int k = 0; k < 2; ++k) {
+            const double x = e[3 * k], y = e[3 * k + 1], z = e[3 * k + 2];
+            EXPECT_NEAR(12, y, 1e-6);
+            EXPECT_NEAR(outer, std::hypot(x, z), 0.01);
+            endAngles.push_back(std::atan2(z, x));
+        }
+        const Math::Point3 middle{(e[0] + e[3]) / 2, (e[1] + e[4]) / 2, (e[2] + e[5]) / 2};
+        EXPECT_NEAR(outer - sagitta, std::hypot(middle.x, middle.z), 0.01);
+        double t = 0;
+        Math::Point3 onChord;
+        ASSERT_TRUE(chord.GetClosestParameter(middle, &t, &onChord));
+        EXPECT_NEAR(0, std::hypot(onChord.x - middle.x, onChord.z - middle.z), 0.01);
+        EXPECT_NEAR(12, onChord.y, 1e-6);
+    }
+    std::sort(endAngles.begin(), endAngles.end());
+    const double pi = 3.14159265358979323846;
+    const double expected[4] = {pi / 2 - half, pi / 2, pi / 2, pi / 2 + half};
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(expected[k], endAngles[k], 0.01 / outer) << k;
 }
 
 }  // namespace invbend_arcbar_test

@@ -17,6 +17,7 @@
 #include "vemo/curve_eval.h"
 #include "vemo/error_convert.h"
 #include "vemo/kernel.h"
+#include "vemo/loft.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
@@ -98,6 +99,8 @@ void RbBeam::Reset() {
     isoDirection = 0;
     baseSide = 0;
     markingFaceHeight = 0.0;
+    marginBaseStart = marginBaseEnd = marginRimStart = marginRimEnd = Math::Point3{};
+    marginStartDirection = marginEndDirection = Math::Vector3{};
     directionSign = 1.0;
     warnings.clear();
     profileTwisted = false;
@@ -450,6 +453,159 @@ bool RbBeam::ExceedsTwistAngle(const SptCurveEvaluator& base, const SptCurveEval
         if (!perpendicular) return true;
     }
     return false;
+}
+
+namespace {
+
+Math::Point3 RbPlaceAt(const Math::Point3& p, const RbPlaceVec& d, double s) {
+    return Math::Point3{p.x + s * d.x, p.y + s * d.y, p.z + s * d.z};
+}
+Math::Vector3 RbPlaceVector(const RbPlaceVec& v) { return Math::Vector3{v.x, v.y, v.z}; }
+
+}  // namespace
+
+RbBeam::Plane RbBeam::AskMidSectionPlane(const SptCurveEvaluator& base, const SptCurveEvaluator& rim,
+                                         const Plane& beamPlane) {
+    const Math::Point3 rm = rim.Evaluate(0.5 * (rim.GetLowerLimit() + rim.GetUpperLimit())).position;
+    const Math::Point3 bm = base.Evaluate(0.5 * (base.GetLowerLimit() + base.GetUpperLimit())).position;
+    RbPlaceVec d = RbPlaceSub(bm, rm);
+    const double l = RbPlaceLength(d);
+    RbPlaceUnit(&d);
+    return Plane{RbPlaceAt(rm, d, 0.5 * l), RbPlaceVector(RbPlaceCross(d, RbPlaceOf(beamPlane.normal)))};
+}
+
+bool RbBeam::IntersectChordWithPlane(const Math::Point3& a, const Math::Point3& b, const Plane& plane,
+                                     Math::Point3* at) {
+    return IntersectLineWithPlane(plane.origin, plane.normal, a, RbPlaceVector(RbPlaceSub(b, a)), at);
+}
+
+void RbBeam::DistributeChords(int n, const Plane& beamPlane, const SptCurveEvaluator& base,
+                              const SptCurveEvaluator& rim, std::vector<Plane>* planes,
+                              std::vector<Math::Point3>* ends) const {
+    planes->clear();
+    ends->clear();
+    if (n < 1) return;
+    const int side = AskBendSide(rim, base, rim.GetLowerLimit(), rim.GetUpperLimit(), beamPlane.normal, 1e-10);
+    const SptCurveEvaluator& on = side == 1 ? base : rim;
+    const SptCurveEvaluator& other = side == 1 ? rim : base;
+    const double q = 1.0 / n, r = feature->GetNonlinearityCoefficient();
+    const double otherLength = other.GetLengthBetween(other.GetLowerLimit(), other.GetUpperLimit());
+    const double u = otherLength > 0 ? feature->AskOverlap() / 2 / otherLength : 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double a = i == 0 ? 0.0 : i * q - (n - i) * q * (r / 2) / n - u;
+        const double b = i == n - 1 ? 1.0 : (i + 1) * q - (n - i - 1) * q * (r / 2) / n + u;
+        const Math::Point3 pa = on.Evaluate(a).position, pb = on.Evaluate(b).position;
+        RbPlaceVec normal = RbPlaceCross(RbPlaceOf(beamPlane.normal), RbPlaceSub(pb, pa));
+        RbPlaceUnit(&normal);
+        const Plane chord{pa, RbPlaceVector(normal)};
+        // A chord that crosses the other boundary leaves the marking area.
+        double ka = 0, kb = 0;
+        Math::Point3 ignored;
+        other.GetClosestParameter(pa, &ka, &ignored);
+        other.GetClosestParameter(pb, &kb, &ignored);
+        const SptCurvePoint first = other.Evaluate(ka), last = other.Evaluate(kb);
+        const SptCurvePoint middle = other.Evaluate(ka + (kb - ka) / 2);
+        SptCurvePoint crossing;
+        if (other.IntersectPlaneBetween(chord.origin, chord.normal, first, middle, &crossing) ||
+            other.IntersectPlaneBetween(chord.origin, chord.normal, middle, last, &crossing)) {
+            planes->clear();
+            ends->clear();
+            return;
+        }
+        planes->push_back(chord);
+        ends->push_back(pa);
+        ends->push_back(pb);
+    }
+}
+
+void RbBeam::PlaceLinesByCount(int count, const Plane& beamPlane, const Plane& midSection,
+                               const SptCurveEvaluator& base, const SptCurveEvaluator& rim) {
+    const Math::Point3 b0 = base.Evaluate(base.GetLowerLimit()).position;
+    directionSign = RbPlaceDot(RbPlaceSub(b0, midSection.origin), RbPlaceOf(midSection.normal)) < -1e-10 ? -1.0 : 1.0;
+    std::vector<Plane> planes;
+    std::vector<Math::Point3> ends;
+    int n = count;
+    for (; n <= count + 9; ++n) {
+        DistributeChords(n, beamPlane, base, rim, &planes, &ends);
+        if (!planes.empty()) break;
+    }
+    if (planes.empty())
+        ERROR_raisef(kRbBeamSource, __LINE__, 3686104,
+                     "Method Curve Count - Curve count undercharged. Increasing to %d failed", count + 9);
+    if (n != count) warnings.push_back(3686103);
+    for (std::size_t i = 0; i < planes.size(); ++i) CreateBendingLine(ends[2 * i], ends[2 * i + 1], beamPlane, i == 0);
+}
+
+void RbBeam::CreateBendingLine(Math::Point3 start, const Math::Point3& end, const Plane& beamPlane, bool first) {
+    if (cutFaces.empty()) ERROR_raise(kRbBeamSource, __LINE__, 670016, "Cutting plane creation failed");
+    const double tol = feature->GetDistanceTolerance();
+    auto distance = [](const Math::Point3& a, const Math::Point3& b) { return RbPlaceLength(RbPlaceSub(a, b)); };
+    if (first) {
+        // A line starting on an end line of the marking area starts at its corner.
+        if (DistancePointToLine(marginBaseStart, start, marginStartDirection) <= tol)
+            start = distance(start, marginBaseStart) <= distance(start, marginRimStart) ? marginBaseStart
+                                                                                          : marginRimStart;
+        else if (DistancePointToLine(marginBaseEnd, start, marginEndDirection) <= tol)
+            start = distance(start, marginBaseEnd) <= distance(start, marginRimEnd) ? marginBaseEnd : marginRimEnd;
+    }
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double k = part ? PART_ask_kernel_scale(part) : 0.001;
+    const Math::Point3 p{start.x * k, start.y * k, start.z * k}, e{end.x * k, end.y * k, end.z * k};
+    RbPlaceVec d = RbPlaceSub(e, p);
+    const double length = RbPlaceLength(d);
+    if (!RbPlaceUnit(&d)) return;
+    double box[6];
+    for (int i = 0; i < 6; ++i) box[i] = cutFaceBox[i];
+    for (const Math::Point3& q : {p, e}) {
+        const double c[3] = {q.x, q.y, q.z};
+        for (int i = 0; i < 3; ++i) {
+            box[i] = std::min(box[i], c[i]);
+            box[i + 3] = std::max(box[i + 3], c[i]);
+        }
+    }
+    const double diagonal = std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                                      (box[5] - box[2]) * (box[5] - box[2]));
+    RbPlaceVec axis = RbPlaceCross(RbPlaceOf(beamPlane.normal), d);
+    RbPlaceUnit(&axis);
+    const Math::Point3 centre = RbPlaceAt(p, d, 0.5 * length);
+    const QG_AXIS2_sf_t basis = {{centre.x, centre.y, centre.z}, {axis.x, axis.y, axis.z}, {d.x, d.y, d.z}};
+    tag_t sheet = NULL_TAG;
+    if (QG_BODY_create_sheet_rectangle(length, 2 * (diagonal + 0.003), &basis, &sheet) || !sheet)
+        ERROR_raise(kRbBeamSource, __LINE__, 670016, "Cutting plane creation failed");
+    temporaryBodies.push_back(sheet);
+    const std::vector<tag_t> sheetFaces = Kernel::BodyFaces(sheet);
+    const double kernelTol = tol * k;
+    tag_t longest = NULL_TAG;
+    double longestLength = 0.0, secondLength = 0.0;
+    for (tag_t face : cutFaces) {
+        int n = 0;
+        tag_t* curves = nullptr;
+        if (sheetFaces.empty() || INT_wq_face_face(sheetFaces.front(), face, kernelTol, &n, &curves)) continue;
+        for (int i = 0; i < n; ++i) {
+            QG_INTERVAL_t iv{};
+            QG_CURVE_ask_interval(curves[i], &iv);
+            double l = 0.0;
+            QG_CURVE_find_length(curves[i], iv, &l);
+            tag_t drop = curves[i];
+            if (l > longestLength) {
+                secondLength = longestLength;
+                drop = longest;
+                longest = curves[i];
+                longestLength = l;
+            } else if (l > secondLength) {
+                secondLength = l;
+            }
+            if (drop) QG_ENTITY_delete(1, &drop);
+        }
+        SM_free(curves);
+    }
+    QG_ENTITY_delete(1, &sheet);
+    temporaryBodies.pop_back();
+    if (!longest) ERROR_raise(kRbBeamSource, __LINE__, 670016, "Cutting plane creation failed");
+    QG_INTERVAL_t iv{};
+    QG_CURVE_ask_interval(longest, &iv);
+    bendingLines.push_back(CURVE_create_from_kernel(longest, iv.value));
+    if (secondLength > kernelTol + 1e-10) warnings.push_back(672089);
 }
 
 double RbBeam::NeutralAxisDistance(double sectionHeight, double lowerBound, double faceHeight, double percent) {

@@ -28,6 +28,12 @@ struct RbTable {
 
 class KEELFORM_EXPORT RbBeam {
 public:
+    // A plane: a point on it and its unit normal.
+    struct Plane {
+        Math::Point3 origin;
+        Math::Vector3 normal;
+    };
+
     RbBeam(PART_part* workPart, InverseBendingLines* feature, const InverseBendingLines::Csys& csys);
     ~RbBeam();
     RbBeam(const RbBeam&) = delete;
@@ -67,6 +73,11 @@ public:
     int isoDirection = 0;
     int baseSide = 0;
     double markingFaceHeight = 0.0;
+    // The corners of the marking area inside the margins (part units): the
+    // base curve's ends moved by the lower margin, the rim's by the upper
+    // one, and the directions from base to rim at the start and the end.
+    Math::Point3 marginBaseStart, marginBaseEnd, marginRimStart, marginRimEnd;
+    Math::Vector3 marginStartDirection, marginEndDirection;
     double directionSign = 1.0;
     std::vector<int> warnings;
     bool profileTwisted = false;
@@ -128,6 +139,28 @@ public:
     // The blend of the two boundary curves at the fraction (0 the base), or 0
     // when either is no B-curve over [0, 1] or the fraction lies outside it.
     static tag_t BlendBoundaryCurves(double fraction, tag_t base, tag_t rim);
+
+    // Bending-line placement within one segment.
+    // The plane across the segment at its middle, normal along the profile.
+    static Plane AskMidSectionPlane(const SptCurveEvaluator& base, const SptCurveEvaluator& rim,
+                                    const Plane& beamPlane);
+    // Where the line through a towards b meets the plane.
+    static bool IntersectChordWithPlane(const Math::Point3& a, const Math::Point3& b, const Plane& plane,
+                                        Math::Point3* at);
+    // n chords on the boundary the area bends away from, none crossing the
+    // other boundary: their planes and end points (both empty when the
+    // count does not work).
+    void DistributeChords(int n, const Plane& beamPlane, const SptCurveEvaluator& base,
+                          const SptCurveEvaluator& rim, std::vector<Plane>* planes,
+                          std::vector<Math::Point3>* ends) const;
+    // The given number of chords, more (up to nine more, warning 3686103)
+    // when that many would cross the other boundary; raises 3686104.
+    void PlaceLinesByCount(int count, const Plane& beamPlane, const Plane& midSection, const SptCurveEvaluator& base,
+                           const SptCurveEvaluator& rim);
+    // The bending line of the chord from start to end (part units): the
+    // longest piece where the plane through the chord and the beam normal
+    // cuts the cut faces; warning 672089 when it cuts more than one piece.
+    void CreateBendingLine(Math::Point3 start, const Math::Point3& end, const Plane& beamPlane, bool first);
 
 private:
     void Prepare(tag_t profile);
