@@ -13,7 +13,9 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
+#include "vemo/attr.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/planar_curves.h"
@@ -213,6 +215,88 @@ TEST_F(InvbendArcBar, ChordsByCountStayOnTheWebAndSpanTheOuterArc) {
     const double pi = 3.14159265358979323846;
     const double expected[4] = {pi / 2 - half, pi / 2, pi / 2, pi / 2 + half};
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(expected[k], endAngles[k], 0.01 / outer) << k;
+}
+
+// The whole run on the arc bar by curve count: the two chords of the
+// count test, the warning, and the part marked as inverse-bent; the same
+// bar straight, and margins that leave less than 5 mm, stop with their codes.
+TEST_F(InvbendArcBar, RunDrawsTheChordsOrStopsWithTheCodeOfItsProfile) {
+    const tag_t arcBar = MarkedArcBar();
+    const tag_t arcWeb = m_web;
+    const tag_t straight = PlateFx::MakeBody(
+        [] { return PlateFx::PolygonPrism({{-1500, 5000}, {1500, 5000}, {1500, 5200}, {-1500, 5200}}, 12); });
+    {
+        const tag_t kernel = Ship::Kernel::Of(straight);
+        Mark(PlateFx::KernelFaceFacing(kernel, 0, 0, -1), "BASELINE");
+        Mark(PlateFx::KernelFaceFacing(kernel, 0, 1, 0), "MARKING");
+    }
+    m_feature->SetMethod(Ship::InverseBendingLines::NumberOfCurves);
+    m_feature->SetNumberOfCurves(1);
+    m_feature->SetNeutralMethod(Ship::InverseBendingLines::BaseLine);
+    m_feature->SetNonlinearityCoefficient(0.0);
+    // A bar flat within 1 mm is not twisted.
+    m_feature->SetMaximumPlaneDeviation(1.0);
+    struct Case {
+        const char* name;
+        tag_t profile;
+        const char* lower;  // margins (mm)
+        const char* upper;
+        int code;
+    } cases[] = {{"arc", arcBar, "0", "0", 0},
+                 {"straight", straight, "0", "0", 3686109},
+                 {"margins", arcBar, "100", "96", 3686110}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string suffix = std::to_string(n++);
+        m_feature->SetLowerMargin(EXP_create_exp(OM::OM_ask_object_tag(m_part), ("invbend_arc_lower" + suffix).c_str(),
+                                                 c.lower, "mm"));
+        m_feature->SetUpperMargin(EXP_create_exp(OM::OM_ask_object_tag(m_part), ("invbend_arc_upper" + suffix).c_str(),
+                                                 c.upper, "mm"));
+        m_feature->SetProfileTag(c.profile);
+        int bodiesBefore = 0;
+        tag_t* list = nullptr;
+        QG_SESSION_ask_bodies(&bodiesBefore, &list);
+        SM_free(list);
+        Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+        EXPECT_EQ(c.code, beam.Run()) << c.name;
+        int bodiesAfter = 0;
+        QG_SESSION_ask_bodies(&bodiesAfter, &list);
+        SM_free(list);
+        EXPECT_EQ(bodiesBefore, bodiesAfter) << c.name;
+        EXPECT_TRUE(beam.cutFaces.empty()) << c.name;
+        if (c.code) {
+            EXPECT_TRUE(beam.bendingLines.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(std::vector<int>{3686103}, beam.warnings);
+        EXPECT_EQ(std::vector<tag_t>{arcWeb}, beam.markingFaces);
+        EXPECT_NEAR(200, beam.markingFaceHeight, 1e-6);
+        ASSERT_EQ(2u, beam.bendingLines.size());
+        std::vector<double> angles;
+        for (tag_t line : beam.bendingLines) {
+            const std::array<double, 6> e = PlateFx::CurveEnds(line);
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_NEAR(12, e[3 * k + 1], 1e-6);
+                EXPECT_NEAR(5200, std::hypot(e[3 * k], e[3 * k + 2]), 0.01);
+            }
+            // The middle lies the sagitta of the angle the chord spans off the arc.
+            const double phi = std::fabs(std::atan2(e[2], e[0]) - std::atan2(e[5], e[3]));
+            EXPECT_GT(phi, 0.1);
+            const double mx = (e[0] + e[3]) / 2, mz = (e[2] + e[5]) / 2;
+            EXPECT_NEAR(5200 * (1 - std::cos(phi / 2)), 5200 - std::hypot(mx, mz), 0.01);
+            angles.push_back(std::atan2(e[2], e[0]));
+            angles.push_back(std::atan2(e[5], e[3]));
+        }
+        // Together the chords span the arc from end to end, meeting once.
+        std::sort(angles.begin(), angles.end());
+        const double pi = 3.14159265358979323846;
+        EXPECT_NEAR(pi / 2 - 0.3, angles[0], 0.01 / 5200);
+        EXPECT_NEAR(angles[1], angles[2], 0.01 / 5200);
+        EXPECT_NEAR(pi / 2 + 0.3, angles[3], 0.01 / 5200);
+        Attr::UserAttribute mark;
+        ASSERT_TRUE(Attr::GetUserAttribute(beam.profilePart, "SHIP_INVERSE_BEND", Attr::TYPE_STRING, &mark));
+        EXPECT_EQ("PRESENT", mark.value.GetString().str());
+    }
 }
 
 }  // namespace invbend_arcbar_test

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -14,6 +15,10 @@
 #include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
 #include "vemo/surface_props.h"
 #include "vemo/error.h"
+#include "vemo/sm.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/mtx.h"
+#include "vemo/attr.h"
 #include "vemo/curve_eval.h"
 #include "vemo/error_convert.h"
 #include "vemo/kernel.h"
@@ -68,6 +73,21 @@ void RbBeam::DeleteTemporaryBodies() {
     temporaryBodies.clear();
     if (Kernel::Alive(crossSection)) QG_ENTITY_delete(1, &crossSection);
     crossSection = NULL_TAG;
+}
+
+void RbBeam::DeleteCutFaceBodies() {
+    std::set<tag_t> bodies;
+    for (tag_t face : cutFaces) {
+        tag_t body = NULL_TAG;
+        if (Kernel::Alive(face) && QG_FACE_ask_body(face, &body) == 0 && body) bodies.insert(body);
+    }
+    for (tag_t body : bodies) {
+        tag_t b = body;
+        if (Kernel::Alive(b)) QG_ENTITY_delete(1, &b);
+        temporaryBodies.erase(std::remove(temporaryBodies.begin(), temporaryBodies.end(), body),
+                              temporaryBodies.end());
+    }
+    cutFaces.clear();
 }
 
 void RbBeam::Reset() {
@@ -148,11 +168,17 @@ void RbBeam::Prepare(tag_t profile) {
         ERROR_raisef(kRbBeamSource, __LINE__, 670016, "Marking faces with attribute name <%s> missing",
                      feature->GetOppositeFaceIdentifier());
     GatherMarkingFaces(marking);
-    // The boundary curves, cut faces, neutral axis and placement of the
-    // bending lines are not part of this engine yet: a run that gets this
-    // far says so rather than handing out no lines.
-    ERROR_raise(kRbBeamSource, __LINE__, 671472,
-                "The boundary curves and bending lines of a bent profile cannot be computed yet.");
+    const Plane beamPlane = BuildBoundaryCurves();
+    for (std::size_t i = 0; i < rimSegments.size(); ++i) {
+        const Plane mid = AskMidSectionPlane(baseSegments[i], rimSegments[i], beamPlane);
+        if (feature->GetMethod() != InverseBendingLines::NumberOfCurves)
+            // The tangent placement is not part of this engine yet.
+            ERROR_raise(kRbBeamSource, __LINE__, 671472,
+                        "The boundary curves and bending lines of a bent profile cannot be computed yet.");
+        PlaceLinesByCount(feature->GetNumberOfCurves(), beamPlane, mid, baseSegments[i], rimSegments[i]);
+    }
+    if (profilePart) Attr::SetUserAttribute(profilePart, "", "SHIP_INVERSE_BEND", Attr::Value(UString("PRESENT")));
+    DeleteCutFaceBodies();
 }
 
 namespace {
@@ -337,7 +363,10 @@ int RbBeam::Run() {
     }
     // A failed run leaves the kernel as it found it: every body it made for
     // one step goes now, not at the end of the update.
-    if (status) DeleteTemporaryBodies();
+    if (status) {
+        DeleteCutFaceBodies();
+        DeleteTemporaryBodies();
+    }
     if (CONTEXT_ask_work_part() != workBefore) CONTEXT_set_work_part_quiet(workBefore);
     int layerAfter = 0;
     base_Layer_AskWork(&layerAfter);
@@ -606,6 +635,243 @@ void RbBeam::CreateBendingLine(Math::Point3 start, const Math::Point3& end, cons
     QG_CURVE_ask_interval(longest, &iv);
     bendingLines.push_back(CURVE_create_from_kernel(longest, iv.value));
     if (secondLength > kernelTol + 1e-10) warnings.push_back(672089);
+}
+
+namespace {
+
+// Not yet handled by the engine: stop the run honestly.
+[[noreturn]] void RbBoundaryNotYet(int line) {
+    ERROR_raise(kRbBeamSource, line, 671472,
+                "The boundary curves and bending lines of a bent profile cannot be computed yet.");
+    throw std::logic_error("unreachable");
+}
+
+}  // namespace
+
+tag_t RbBeam::JoinCurves(const std::vector<tag_t>& curves, double distanceTolerance, double angleTolerance,
+                         int* status) {
+    *status = 0;
+    if (curves.empty()) {
+        *status = 671469;
+        return NULL_TAG;
+    }
+    tag_t joined = NULL_TAG;
+    if (curves.size() == 1) {
+        *status = GEN_QGTPAD_curve_copy(curves.front(), &joined);
+        return *status ? NULL_TAG : joined;
+    }
+    int n = 0;
+    tag_t* pieces = nullptr;
+    *status = CRV_JOIN_auto_join_curves(static_cast<int>(curves.size()), curves.data(), distanceTolerance,
+                                        angleTolerance, 2, &n, &pieces);
+    if (!*status && n == 1) joined = pieces[0];
+    if (!*status && n != 1) {
+        *status = 674503;
+        for (int i = 0; i < n; ++i) UPDATE_log_entity_to_delete(pieces[i]);
+    }
+    SM_free(pieces);
+    return joined;
+}
+
+RbBeam::Plane RbBeam::AskNearestFacePlane(const std::vector<tag_t>& faces, const Math::Point3& point) {
+    Plane plane{point, {0, 0, 1}};
+    if (faces.empty()) ERROR_raise(kRbBeamSource, __LINE__, 690007, "Face is missing for distance calculation.");
+    const double at[3] = {point.x, point.y, point.z};
+    QG_TOPOL_range_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_range_bound_none;
+    int result = 0;
+    QG_range_array_1_t range{};
+    if (QG_TOPOL_range_array_vector(static_cast<int>(faces.size()), faces.data(), at, &options, &result, &range) ||
+        result != QG_range_result_found)
+        ERROR_raise(kRbBeamSource, __LINE__, 690007, "Unable to calculate distance from faces to point.");
+    const tag_t face = faces[range.index];
+    tag_t surf = NULL_TAG;
+    QG_FACE_ask_surf(face, &surf);
+    // The nearest point may lie on the face's boundary: its parameters are
+    // asked of the surface.
+    double p[3], normal[3], uv[2];
+    if (surf && QG_SURF_parameterise_vector(surf, range.range.end.vector, uv) == 0 &&
+        QG_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, false, p, normal) == 0) {
+        plane.origin = Math::Point3{p[0], p[1], p[2]};
+        plane.normal = Math::Vector3{normal[0], normal[1], normal[2]};
+    }
+    return plane;
+}
+
+void RbBeam::BuildCutFaces() {
+    cutFaces.clear();
+    const tag_t sections[2] = {baseEvaluator.GetCurve(), rimEvaluator.GetCurve()};
+    const double tol = feature->GetDistanceTolerance(), angle = feature->GetAngleTolerance();
+    tag_t loft = NULL_TAG;
+    int status = k43loft(2, sections, tol, angle, 0.02, tol, LOFT_MODE_RULED, &loft);
+    if (status || !loft || Kernel::BodyFaces(loft).size() != 1) {
+        if (Kernel::Alive(loft)) QG_ENTITY_delete(1, &loft);
+        loft = NULL_TAG;
+        status = k43loft(2, sections, tol, angle, 0.02, tol, LOFT_MODE_SMOOTH, &loft);
+    }
+    if (status || !loft) ERROR_raisef(kRbBeamSource, __LINE__, 671385, "Unable to create lofted body (%d)", status);
+    temporaryBodies.push_back(loft);
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double k = part ? PART_ask_kernel_scale(part) : 0.001;
+    QG_TOPOL_find_nabox_o_t options{};
+    options.o_t_version = 1;
+    QG_NABOX_t box{};
+    QG_TOPOL_find_nabox(1, &loft, nullptr, &options, &box);
+    const double h = std::min({box.box[3] - box.box[0], box.box[4] - box.box[1], box.box[5] - box.box[2]});
+    bool twisted = false;
+    if (std::fabs(h) > feature->GetMaximumPlaneDeviation() * k) twisted = true;
+    else if (h > tol * k) twisted = ExceedsTwistAngle(baseEvaluator, rimEvaluator, feature->GetMaximumTwistAngle(), 7);
+    // Untwisting the marking face is not part of this engine yet.
+    if (twisted) RbBoundaryNotYet(__LINE__);
+    cutFaces = Kernel::BodyFaces(loft);
+    profileTwisted = false;
+    if (cutFaces.empty()) ERROR_raise(kRbBeamSource, __LINE__, 670016, "Failed to create revised marking face");
+    for (int i = 0; i < 3; ++i) {
+        cutFaceBox[i] = 1e25;
+        cutFaceBox[i + 3] = -1e25;
+    }
+    for (tag_t face : cutFaces) {
+        QG_BOX_t b{};
+        if (QG_TOPOL_find_box(face, &b)) continue;
+        for (int i = 0; i < 3; ++i) {
+            cutFaceBox[i] = std::min(cutFaceBox[i], b.coord[i]);
+            cutFaceBox[i + 3] = std::max(cutFaceBox[i + 3], b.coord[i + 3]);
+        }
+    }
+}
+
+RbBeam::Plane RbBeam::BuildBoundaryCurves() {
+    const double tol = feature->GetDistanceTolerance();
+    const std::string baseId = feature->GetBaselineFaceIdentifier(), markId = feature->GetOppositeFaceIdentifier();
+    std::vector<tag_t> baseCurves, rimCurves;
+    bool planarSeen = false;
+    for (const SptFaceLoop& loop : markingFaceLoops) {
+        const tag_t kernelFace = Kernel::Of(loop.face);
+        tag_t surf = NULL_TAG;
+        if (kernelFace) QG_FACE_ask_surf(kernelFace, &surf);
+        const bool planar = surf && Kernel::ClassOf(surf) == QG_CLASS_plane;
+        if (!planar) {
+            if (planarSeen) break;
+            // Boundaries of bent marking faces are not part of this engine yet.
+            RbBoundaryNotYet(__LINE__);
+        }
+        planarSeen = true;
+        tag_t rim = NULL_TAG, base = NULL_TAG;
+        if (int code = SPT_ReconstructBoundaryCurves(loop.face, baseId.c_str(), markId.c_str(), tol, &rim, &base))
+            ERROR_raise(kRbBeamSource, __LINE__, code, "Unable to re-construct base and rim curves on marking face.");
+        if (!rim || !base)
+            ERROR_raise(kRbBeamSource, __LINE__, 671432, "Unable to re-construct base and rim curves on marking face.");
+        baseCurves.push_back(base);
+        rimCurves.push_back(rim);
+    }
+    int status = 0;
+    const tag_t base = JoinCurves(baseCurves, 300 * tol, 20.0, &status);
+    if (!base) ERROR_raise(kRbBeamSource, __LINE__, status ? status : 671469, "Failed to join base side boundary");
+    GEN_QGTPAD_curve_copy(base, &markingFaceBaseCurve);
+    if (!baseEvaluator.Initialize(base))
+        ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+    const tag_t rim = JoinCurves(rimCurves, 300 * tol, 20.0, &status);
+    if (!rim) ERROR_raise(kRbBeamSource, __LINE__, status ? status : 671469, "Failed to join rim side boundary");
+    if (!rimEvaluator.Initialize(rim)) ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+    for (tag_t c : baseCurves) UPDATE_log_entity_to_delete(c);
+    for (tag_t c : rimCurves) UPDATE_log_entity_to_delete(c);
+    if (!baseEvaluator.IsValid(tol) || !rimEvaluator.IsValid(tol))
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Valid base or rim curve could not be found");
+    // The cross-section of the centre-line and neutral-axis methods is not
+    // part of this engine yet.
+    if (feature->GetNeutralMethod() != InverseBendingLines::BaseLine) RbBoundaryNotYet(__LINE__);
+    BuildCutFaces();
+
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double k = part ? PART_ask_kernel_scale(part) : 0.001;
+    const Math::Point3 rm = rimEvaluator.Evaluate(0.5).position, bm = baseEvaluator.Evaluate(0.5).position;
+    RbPlaceVec d = RbPlaceSub(bm, rm);
+    const double l = RbPlaceLength(d);
+    RbPlaceUnit(&d);
+    const Math::Point3 middle = RbPlaceAt(rm, d, 0.5 * l);
+    Plane kernelPlane = AskNearestFacePlane(cutFaces, Math::Point3{middle.x * k, middle.y * k, middle.z * k});
+    const Plane beamPlane{{kernelPlane.origin.x / k, kernelPlane.origin.y / k, kernelPlane.origin.z / k},
+                          kernelPlane.normal};
+    double height = 0.0;
+    if (!SPT_AskMinimumDistanceToPoint(base, rimEvaluator.Evaluate(0.0).position, &height, nullptr))
+        ERROR_raise(kRbBeamSource, __LINE__, 690007, "Unable to calculate distance from curve at point");
+    markingFaceHeight = height;
+
+    const double origin[3] = {beamPlane.origin.x, beamPlane.origin.y, beamPlane.origin.z};
+    const double normal[3] = {beamPlane.normal.x, beamPlane.normal.y, beamPlane.normal.z};
+    tag_t projected[2] = {NULL_TAG, NULL_TAG};  // rim, base
+    const tag_t sources[2] = {rim, base};
+    for (int i = 0; i < 2; ++i) {
+        if (CRV_project_entity_onto_plane(sources[i], origin, normal, &projected[i]) || !projected[i])
+            ERROR_raise(kRbBeamSource, __LINE__, 670416, "Project curve onto plane failed");
+        bool linear = false;
+        CRV_is_entity_linear(projected[i], tol, &linear);
+        if (linear) {
+            UPDATE_log_entity_to_delete(projected[i]);
+            ERROR_raise(kRbBeamSource, __LINE__, 3686109, "The marking face is not bent");
+        }
+    }
+    rimSegments.emplace_back();
+    baseSegments.emplace_back();
+    if (!rimSegments.back().Initialize(projected[0]) || !baseSegments.back().Initialize(projected[1]))
+        ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+
+    // Inflections of the rim where it changes the side it bends to.
+    double matrix[9];
+    MTX3_init_z(normal, matrix);
+    int n = 0;
+    double* params = nullptr;
+    CRV_PROPS_calc_inflection_pts(projected[0], matrix, 0.0, 100.0, &n, &params);
+    const double ptol = feature->IsPartMetric() ? 0.0001 : 4e-06;
+    const SptCurveEvaluator& r = rimSegments.front();
+    std::vector<double> accepted;
+    double previous = r.GetLowerLimit();
+    for (int i = 0; i < n; ++i) {
+        const double t = params[i];
+        if (t < r.GetLowerLimit() + ptol || t > r.GetUpperLimit() - ptol || std::fabs(t - previous) <= ptol) continue;
+        accepted.push_back(t);
+        previous = t;
+    }
+    SM_free(params);
+    if (!accepted.empty()) {
+        const double sideTol = feature->IsPartMetric() ? 1.0 : 0.04;
+        std::vector<double> bounds = accepted;
+        bounds.push_back(r.GetUpperLimit());
+        int last = 0;
+        double t0 = r.GetLowerLimit();
+        bool split = false;
+        for (std::size_t i = 0; i < bounds.size(); ++i) {
+            const int side = AskBendSide(r, baseSegments.front(), t0, bounds[i], beamPlane.normal, sideTol);
+            if (side && last && side != last) split = true;
+            if (side) last = side;
+            t0 = bounds[i];
+        }
+        // Splitting at S-bumps is not part of this engine yet.
+        if (split) RbBoundaryNotYet(__LINE__);
+    }
+
+    // Margins: the area must keep some height inside them.
+    const double lower = feature->AskLowerMargin(), upper = feature->AskUpperMargin();
+    const SptCurveEvaluator& b = baseSegments.front();
+    const double hs = RbPlaceLength(RbPlaceSub(b.Evaluate(0.0).position, r.Evaluate(0.0).position));
+    const double he = RbPlaceLength(RbPlaceSub(b.Evaluate(1.0).position, r.Evaluate(1.0).position));
+    const double available = std::min(hs, he) - lower - upper;
+    if (available < 0.005 / k)
+        ERROR_raisef(kRbBeamSource, __LINE__, 3686110, "Marking area height minus upper and lower margins = %5.2f.",
+                     available);
+    // Offsetting the boundaries by non-zero margins is not part of this engine yet.
+    if (std::fabs(lower) > tol || std::fabs(upper) > tol) RbBoundaryNotYet(__LINE__);
+    marginBaseStart = b.Evaluate(0.0).position;
+    marginBaseEnd = b.Evaluate(1.0).position;
+    marginRimStart = r.Evaluate(0.0).position;
+    marginRimEnd = r.Evaluate(1.0).position;
+    RbPlaceVec sd = RbPlaceSub(marginRimStart, marginBaseStart), ed = RbPlaceSub(marginRimEnd, marginBaseEnd);
+    RbPlaceUnit(&sd);
+    RbPlaceUnit(&ed);
+    marginStartDirection = RbPlaceVector(sd);
+    marginEndDirection = RbPlaceVector(ed);
+    return beamPlane;
 }
 
 double RbBeam::NeutralAxisDistance(double sectionHeight, double lowerBound, double faceHeight, double percent) {

@@ -162,6 +162,21 @@ public:
     // cuts the cut faces; warning 672089 when it cuts more than one piece.
     void CreateBendingLine(Math::Point3 start, const Math::Point3& end, const Plane& beamPlane, bool first);
 
+    // The base and rim curves of the marking faces, the cut faces, the beam
+    // plane, the height and the segments inside the margins.
+    Plane BuildBoundaryCurves();
+    // One curve from the list (a copy of a single one); 0 with the status
+    // when the list is empty or does not chain into one curve.
+    static tag_t JoinCurves(const std::vector<tag_t>& curves, double distanceTolerance, double angleTolerance,
+                            int* status);
+    // The cut faces of an untwisted profile: the faces of the sheet lofted
+    // through base and rim, and their box (kernel units).
+    void BuildCutFaces();
+    // The nearest point of the faces (kernel units) and their normal there.
+    static Plane AskNearestFacePlane(const std::vector<tag_t>& faces, const Math::Point3& point);
+    // Deletes the bodies of the cut faces and empties the list.
+    void DeleteCutFaceBodies();
+
 private:
     void Prepare(tag_t profile);
     void DeleteTemporaryBodies();
