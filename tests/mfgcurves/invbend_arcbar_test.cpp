@@ -299,6 +299,63 @@ TEST_F(InvbendArcBar, RunDrawsTheChordsOrStopsWithTheCodeOfItsProfile) {
     }
 }
 
+// By tangents, without and with filling: every line lies on the web, ends
+// inside it and does not leave it; the first starts at an end of the rim. A
+// bar shorter than one step of 10 mm gets no line.
+TEST_F(InvbendArcBar, TangentLinesStayOnTheWeb) {
+    const tag_t arcBar = MarkedArcBar();
+    const tag_t shortBar = PlateFx::MakeBody([] { return PlateFx::ArcBar(10, 10, 2, 4); });
+    {
+        const tag_t kernel = Ship::Kernel::Of(shortBar);
+        Mark(PlateFx::KernelFaceFacing(kernel, 0, 0, -1), "BASELINE");
+        Mark(PlateFx::KernelFaceFacing(kernel, 0, 1, 0), "MARKING");
+    }
+    m_feature->SetNeutralMethod(Ship::InverseBendingLines::BaseLine);
+    m_feature->SetMaximumPlaneDeviation(1.0);
+    m_feature->SetFillingCoefficient(0.2);
+    struct Case {
+        const char* name;
+        tag_t profile;
+        Ship::InverseBendingLines::MethodType method;
+        int code;
+    } cases[] = {{"automatic", arcBar, Ship::InverseBendingLines::Automatic, 0},
+                 {"filling", arcBar, Ship::InverseBendingLines::FillingCoefficient, 0},
+                 {"short", shortBar, Ship::InverseBendingLines::Automatic, 670065}};
+    const double pi = 3.14159265358979323846;
+    std::vector<double> firstSpans;
+    for (const Case& c : cases) {
+        m_feature->SetProfileTag(c.profile);
+        m_feature->SetMethod(c.method);
+        Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+        ASSERT_EQ(c.code, beam.Run()) << c.name;
+        if (c.code) continue;
+        ASSERT_FALSE(beam.bendingLines.empty()) << c.name;
+        for (std::size_t i = 0; i < beam.bendingLines.size(); ++i) {
+            const std::array<double, 6> e = PlateFx::CurveEnds(beam.bendingLines[i]);
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_NEAR(12, e[3 * k + 1], 1e-6) << c.name;
+                const double r = std::hypot(e[3 * k], e[3 * k + 2]);
+                EXPECT_GE(r, 5000 - 0.01) << c.name;
+                EXPECT_LE(r, 5200 + 0.01) << c.name;
+            }
+            EXPECT_GE(std::hypot((e[0] + e[3]) / 2, (e[2] + e[5]) / 2), 5000 - 0.01) << c.name << " " << i;
+            if (i == 0) {
+                const double a0 = std::atan2(e[2], e[0]), a1 = std::atan2(e[5], e[3]);
+                const bool atEnd = std::fabs(std::fabs(a0 - pi / 2) - 0.3) < 1e-6 ||
+                                   std::fabs(std::fabs(a1 - pi / 2) - 0.3) < 1e-6;
+                EXPECT_TRUE(atEnd) << c.name << " " << a0 << " " << a1;
+                firstSpans.push_back(std::fabs(a1 - a0));
+            }
+        }
+    }
+    // A chord of the outer arc that just reaches the inner one spans about
+    // 2 acos(5000 / 5200) = 0.56 rad; kept off the base by the filling
+    // offset, the first line is shorter.
+    ASSERT_EQ(2u, firstSpans.size());
+    EXPECT_NEAR(0.56, firstSpans[0], 0.01);
+    EXPECT_LT(firstSpans[1], firstSpans[0] - 0.1);
+}
+
 // Every code a run can stop or warn with reaches the user with a text.
 TEST(InvbendArcBarCodes, EveryCodeOfTheRunHasAText) {
     for (int code : {670016, 670065, 670416, 671385, 671432, 671469, 671472, 672089, 674359, 674503, 690007, 690034,

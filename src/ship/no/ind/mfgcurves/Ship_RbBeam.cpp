@@ -171,11 +171,11 @@ void RbBeam::Prepare(tag_t profile) {
     const Plane beamPlane = BuildBoundaryCurves();
     for (std::size_t i = 0; i < rimSegments.size(); ++i) {
         const Plane mid = AskMidSectionPlane(baseSegments[i], rimSegments[i], beamPlane);
-        if (feature->GetMethod() != InverseBendingLines::NumberOfCurves)
-            // The tangent placement is not part of this engine yet.
-            ERROR_raise(kRbBeamSource, __LINE__, 671472,
-                        "The boundary curves and bending lines of a bent profile cannot be computed yet.");
-        PlaceLinesByCount(feature->GetNumberOfCurves(), beamPlane, mid, baseSegments[i], rimSegments[i]);
+        if (feature->GetMethod() == InverseBendingLines::NumberOfCurves)
+            PlaceLinesByCount(feature->GetNumberOfCurves(), beamPlane, mid, baseSegments[i], rimSegments[i]);
+        else
+            PlaceLinesByTangent(beamPlane, mid, feature->GetMethod() == InverseBendingLines::FillingCoefficient,
+                                baseSegments[i], rimSegments[i]);
     }
     if (profilePart) Attr::SetUserAttribute(profilePart, "", "SHIP_INVERSE_BEND", Attr::Value(UString("PRESENT")));
     DeleteCutFaceBodies();
@@ -545,6 +545,113 @@ void RbBeam::DistributeChords(int n, const Plane& beamPlane, const SptCurveEvalu
         ends->push_back(pa);
         ends->push_back(pb);
     }
+}
+
+void RbBeam::PlaceLinesByTangent(const Plane& beamPlane, const Plane& midSection, bool filling,
+                                 const SptCurveEvaluator& base, const SptCurveEvaluator& rim) {
+    const RbPlaceVec n0 = RbPlaceOf(beamPlane.normal);
+    const double stepLength = feature->IsPartMetric() ? 10.0 : 0.4;
+    const int side = AskBendSide(rim, base, rim.GetLowerLimit(), rim.GetUpperLimit(), beamPlane.normal, 1e-10);
+    // W carries the chords, O the tangents they reach.
+    const SptCurveEvaluator& w = side == 1 ? base : rim;
+    const SptCurveEvaluator& o = side == 1 ? rim : base;
+    const double wLength = w.GetLengthBetween(w.GetLowerLimit(), w.GetUpperLimit());
+    const double oLength = o.GetLengthBetween(o.GetLowerLimit(), o.GetUpperLimit());
+    const double step = wLength > 0 ? stepLength / wLength : 0.0;
+    const int n = step > 0 ? static_cast<int>(std::floor(1.0 / step)) : 0;
+    auto ahead = [&](const Math::Point3& p) {
+        return RbPlaceDot(RbPlaceSub(p, midSection.origin), RbPlaceOf(midSection.normal)) >= -1e-10;
+    };
+    double sParam = 0.0;
+    Math::Point3 far;
+    if (ahead(w.Evaluate(0.0).position)) {
+        sParam = 0.0;
+        far = w.Evaluate(1.0).position;
+        directionSign = 1.0;
+    } else {
+        sParam = 1.0;
+        far = w.Evaluate(0.0).position;
+        directionSign = -1.0;
+    }
+    double start = 0.0, tStep = step;
+    Math::Point3 oFar = o.Evaluate(1.0).position;
+    if (!ahead(o.Evaluate(0.0).position)) {
+        start = 1.0;
+        tStep = -step;
+        oFar = o.Evaluate(0.0).position;
+    }
+    const double tol = feature->GetDistanceTolerance(), height = markingFaceHeight;
+    double offset = 2 * tol;
+    if (filling && (1 - feature->GetFillingCoefficient()) * height > offset + 1e-10)
+        offset = (1 - feature->GetFillingCoefficient()) * height;
+    if (0.85 * height + 1e-10 < offset) offset = 0.85 * height;
+
+    bool first = true;
+    int turn = 0;
+    Math::Point3 s = w.Evaluate(sParam).position;
+    for (int i = 0; i < n;) {
+        const double t = start + (i + 1) * tStep;
+        Math::Point3 c;
+        Math::Vector3 tangent;
+        o.EvaluatePointAndTangent(t, &c, &tangent);
+        const RbPlaceVec tv = RbPlaceOf(tangent);
+        RbPlaceVec v = RbPlaceSub(s, c);
+        if (i != n - 1) {
+            if (!RbPlaceUnit(&v)) {
+                ++i;
+                continue;
+            }
+            if (std::fabs(RbPlaceDot(tv, v)) <= 0.9999984769133) {
+                const int thisTurn = RbPlaceDot(n0, RbPlaceCross(v, tv)) >= 0 ? 1 : 2;
+                if (!turn || turn == thisTurn) {
+                    turn = thisTurn;
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        // A line from S that just reaches the tangent at C.
+        turn = 0;
+        RbPlaceVec d = RbPlaceCross(n0, tv);
+        if (side == 1) d = RbPlaceVec{-d.x, -d.y, -d.z};
+        const Math::Point3 q = RbPlaceAt(c, d, directionSign < 0 ? -offset : offset);
+        RbPlaceVec cutNormal = RbPlaceCross(n0, RbPlaceSub(q, s));
+        RbPlaceUnit(&cutNormal);
+        Plane cut{q, RbPlaceVector(cutNormal)};
+        const double lo = directionSign > 0 ? sParam + std::fabs(step) : 0.0;
+        const double hi = directionSign > 0 ? 1.0 : sParam - std::fabs(step);
+        SptCurvePoint x;
+        const bool crossed = lo < hi && w.IntersectPlaneBetween(cut.origin, cut.normal, w.Evaluate(lo), w.Evaluate(hi), &x);
+        if (!crossed) {
+            if (first) {
+                RbPlaceVec aim = RbPlaceCross(n0, RbPlaceSub(far, s));
+                RbPlaceUnit(&aim);
+                cut = Plane{s, RbPlaceVector(aim)};
+            }
+            Math::Point3 end;
+            IntersectChordWithPlane(far, oFar, cut, &end);
+            CreateBendingLine(s, end, beamPlane, first);
+            return;
+        }
+        CreateBendingLine(s, x.position, beamPlane, first);
+        first = false;
+        const double dv = (oLength > 0 ? feature->AskOverlap() / oLength : 0.0) * directionSign;
+        sParam = x.parameter - dv;
+        Math::Point3 sNext;
+        Math::Vector3 wTangent;
+        w.EvaluatePointAndTangent(sParam, &sNext, &wTangent);
+        s = sNext;
+        SptCurvePoint across;
+        int j = 5;
+        if (o.IntersectPlane(s, wTangent, &across)) {
+            j = 1;
+            const double sign = tStep > 0 ? 1.0 : -1.0;
+            for (int k = 1; i + k < n && (across.parameter - (t + k * tStep)) * sign >= 1e-10; ++k) ++j;
+        }
+        if (i + j >= n) j = (n - i) / 2;
+        i += j + 1;
+    }
+    ERROR_raise(kRbBeamSource, __LINE__, 670065, "Method Auto/Filling Coeffient - Tangent not found");
 }
 
 void RbBeam::PlaceLinesByCount(int count, const Plane& beamPlane, const Plane& midSection,

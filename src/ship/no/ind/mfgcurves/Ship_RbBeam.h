@@ -153,6 +153,11 @@ public:
     void DistributeChords(int n, const Plane& beamPlane, const SptCurveEvaluator& base,
                           const SptCurveEvaluator& rim, std::vector<Plane>* planes,
                           std::vector<Math::Point3>* ends) const;
+    // Chords drawn along one boundary, each from the end of the one before
+    // until it just reaches a tangent of the other boundary (kept off it by
+    // an offset that the filling coefficient widens); raises 670065.
+    void PlaceLinesByTangent(const Plane& beamPlane, const Plane& midSection, bool filling,
+                             const SptCurveEvaluator& base, const SptCurveEvaluator& rim);
     // The given number of chords, more (up to nine more, warning 3686103)
     // when that many would cross the other boundary; raises 3686104.
     void PlaceLinesByCount(int count, const Plane& beamPlane, const Plane& midSection, const SptCurveEvaluator& base,
