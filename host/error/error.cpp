@@ -118,6 +118,8 @@ const ERROR_table_entry_s kHostTable[] = {
     {ERROR_HARDWARE_EXCEPTION, "Hardware exception."},
     {ERROR_USER_ABORTED, "User aborted."},
     {ERROR_NULL_PTR, "null ptr"},
+    {1321, "The evaluator of the offset curve could not be initialized."},
+    {1327, "The evaluator of the projected curve could not be initialized."},
     {ERROR_STANDARD_EXCEPTION, "Standard library exception."},
     {ERROR_INVALID_ARGUMENT, "Invalid argument."},
     {ERROR_INTERNAL, "Internal error."},

@@ -21,6 +21,7 @@
 #include "vemo/measure.h"
 #include "vemo/bcurve_def.h"
 #include "vemo/die_utils.h"
+#include "vemo/planar_curves.h"
 #include "vemo/curve_edges.h"
 #include "vemo/curve_join.h"
 #include "vemo/curve_plane.h"
@@ -219,6 +220,13 @@ const ERROR_table_entry_s kModelingTable[] = {
 const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid curve"}, {0, nullptr}};
 
 const ERROR_table_entry_s kPlateGeometryTable[] = {
+    // Codes of the curve and face services that bent-profile geometry relies on.
+    {MODL_ERR_NO_MARKED_FACES, "The faces marked with the attribute were not found."},
+    {MODL_ERR_TRIM_PARAMETERS, "The trim parameters of the curve are identical."},
+    {MODL_ERR_NO_ISO_CURVE, "The iso-parameter curve could not be created on the face."},
+    {MODL_ERR_PROJECT_CURVE, "The curve could not be projected onto the plane."},
+    {MODL_ERR_SWEEP_ABSORBED, "The swept body could not be created."},
+    {MODL_ERR_NOTHING_TO_JOIN, "There are no curves to join."},
     {MODL_ERR_FACES_OF_SEVERAL_BODIES, "The selected faces do not all lie on one body."},
     {MODL_ERR_FACES_MAKE_NO_SHEET, "The selected faces cannot be made into one sheet body."},
     {MODL_ERR_NO_ATTRIBUTE, "The attribute could not be created on the entity."},
@@ -287,6 +295,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
 // One block for the codes of the flattening, sketches, extrusions, joining,
 // coordinate systems and four-point surfaces.
 const ERROR_table_entry_s kServicesTable[] = {
+    {CRV_ERR_PLANAR_CURVE, "The curve could not be projected, offset or blended in the plane."},
     {COS_ERR_NOT_FEATURE, "The feature is not a curve on surface."},
     {COS_ERR_BAD_INPUT, "The faces, points, tolerances or fit data of the curve on surface cannot be used."},
     {COS_ERR_FAILED, "No smooth curve on the faces could be made through the points."},

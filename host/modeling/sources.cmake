@@ -21,6 +21,9 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/measure_features.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sc_of_frec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_join.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/planar_curves.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/loft_sheet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sheet_metal_unbend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bcurve_def.cpp
   ${CMAKE_CURRENT_LIST_DIR}/curve_length.cpp
   ${CMAKE_CURRENT_LIST_DIR}/die_utils.cpp

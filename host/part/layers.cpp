@@ -7,6 +7,7 @@
 #include "part_internal.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
+#include "vemo/work_layer.h"
 
 namespace Vemo {
 namespace {
@@ -193,4 +194,18 @@ void LAYER_apply_global_masks(const unsigned int selectable[LAYER_GLOBAL_MASK_WO
         states[layer - 1] = state;
     }
     LAYER_set_all_states(work, states);
+}
+
+int base_Layer_AskWork(int* layer) {
+    if (!layer) return ERROR_NULL_PTR;
+    PART_part* work = CONTEXT_ask_work_part();
+    *layer = work ? PART_ask_work_layer(work) : 0;
+    return 0;
+}
+
+int base_Layer_ChangeWork(int layer) {
+    if (layer < PART_LAYER_FIRST || layer > PART_LAYER_LAST_USER) return ERROR_INVALID_ARGUMENT;
+    if (PART_part* work = CONTEXT_ask_work_part())
+        if (PART_ask_work_layer(work) != layer) PART_set_work_layer(work, layer);
+    return 0;
 }

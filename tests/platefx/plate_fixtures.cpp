@@ -189,6 +189,19 @@ tag_t CurvedPlate(double r, double t, double length) {
     return prism(curves, intervals, length);
 }
 
+tag_t ArcBar(double r, double height, double thickness, double length) {
+    const double half = 0.5 * length / r, a0 = kPi / 2 - half, a1 = kPi / 2 + half;
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> intervals(4);
+    curves.push_back(arc(0, 0, r, a0, a1, &intervals[0]));
+    curves.push_back(arc(0, 0, r + height, a0, a1, &intervals[1]));
+    curves.push_back(line(r * std::cos(a0), r * std::sin(a0), (r + height) * std::cos(a0),
+                          (r + height) * std::sin(a0), &intervals[2]));
+    curves.push_back(line(r * std::cos(a1), r * std::sin(a1), (r + height) * std::cos(a1),
+                          (r + height) * std::sin(a1), &intervals[3]));
+    return prism(curves, intervals, thickness);
+}
+
 tag_t ChamferedPlate() { return PolygonPrism({{0, 0}, {200, 0}, {200, 5}, {195, 10}, {0, 10}}, 100); }
 
 tag_t LProfile() { return PolygonPrism({{0, 0}, {100, 0}, {100, 10}, {10, 10}, {10, 80}, {0, 80}}, 500); }

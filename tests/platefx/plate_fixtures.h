@@ -57,6 +57,10 @@ FEATURE_RECORD* OlderExtrusionAlongX(Vemo::CM_profile* profile, const char* endT
 // Kernel bodies (metres), sizes in millimetres.
 tag_t FlatPlate(double lx = 200, double ly = 100, double t = 10, double z0 = 0);
 tag_t CurvedPlate(double r = 1000, double t = 10, double length = 300);
+// A flat bar bent in its web plane (x-z): web faces at y 0 and the
+// thickness, the inner face on the circle of radius r about the origin, the
+// outer at r + height, symmetric about the z axis over the arc length.
+tag_t ArcBar(double r = 5000, double height = 200, double thickness = 12, double length = 3000);
 tag_t ChamferedPlate();
 tag_t LProfile();
 tag_t BulbFlat();

@@ -1,0 +1,1046 @@
+// The inverse-bending engine: the run that restores the work part and layer
+// and cleans up after itself, the gathering of the profile's faces, and the
+// plane geometry its placement steps are made of.
+#include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
+#include "vemo/surface_props.h"
+#include "vemo/error.h"
+#include "vemo/sm.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/mtx.h"
+#include "vemo/attr.h"
+#include "vemo/curve_eval.h"
+#include "vemo/error_convert.h"
+#include "vemo/kernel.h"
+#include "vemo/loft.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/update.h"
+#include "vemo/om_object.h"
+#include "vemo/planar_curves.h"
+#include "vemo/work_layer.h"
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+const char* const kRbBeamSource = "src/ship/no/ind/Ship_RbBeam";
+
+bool RbBeamSameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+RbBeam::RbBeam(PART_part* workPart_, InverseBendingLines* feature_, const InverseBendingLines::Csys& csys)
+    : workPart(workPart_), feature(feature_), diagramCsys(csys) {
+    Reset();
+}
+
+RbBeam::~RbBeam() { Reset(); }
+
+const SptCurveEvaluator& RbBeam::MeasuringEvaluator() const {
+    return feature && feature->GetNeutralMethod() != InverseBendingLines::BaseLine ? neutralEvaluator
+                                                                                   : baseEvaluator;
+}
+
+std::string RbBeam::StripPercentSigns(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '%') out += c;
+    return out;
+}
+
+void RbBeam::DeleteTemporaryBodies() {
+    for (tag_t& body : temporaryBodies)
+        if (Kernel::Alive(body)) QG_ENTITY_delete(1, &body);
+    temporaryBodies.clear();
+    if (Kernel::Alive(crossSection)) QG_ENTITY_delete(1, &crossSection);
+    crossSection = NULL_TAG;
+}
+
+void RbBeam::DeleteCutFaceBodies() {
+    std::set<tag_t> bodies;
+    for (tag_t face : cutFaces) {
+        tag_t body = NULL_TAG;
+        if (Kernel::Alive(face) && QG_FACE_ask_body(face, &body) == 0 && body) bodies.insert(body);
+    }
+    for (tag_t body : bodies) {
+        tag_t b = body;
+        if (Kernel::Alive(b)) QG_ENTITY_delete(1, &b);
+        temporaryBodies.erase(std::remove(temporaryBodies.begin(), temporaryBodies.end(), body),
+                              temporaryBodies.end());
+    }
+    cutFaces.clear();
+}
+
+void RbBeam::Reset() {
+    profileBody = NULL_TAG;
+    profilePart = NULL_TAG;
+    profileName.clear();
+    partFileName.clear();
+    messageHeader.clear();
+    baselineFaces.clear();
+    cutFaces.clear();
+    markingFaces.clear();
+    bendingLines.clear();
+    diagramSplines.clear();
+    diagramLines.clear();
+    diagramTexts.clear();
+    tableRows.clear();
+    rowsPerSpline.clear();
+    tableNote = NULL_TAG;
+    markingFaceBaseCurve = NULL_TAG;
+    neutralCurve = NULL_TAG;
+    DeleteTemporaryBodies();
+    for (SptCurveEvaluator* e : {&rimEvaluator, &baseEvaluator, &neutralEvaluator}) e->DeleteCurve();
+    for (auto* list : {&rimSegments, &baseSegments}) {
+        for (SptCurveEvaluator& e : *list) e.DeleteCurve();
+        list->clear();
+    }
+    for (double& v : cutFaceBox) v = 0.0;
+    markingFaceLoops.clear();
+    isoDirection = 0;
+    baseSide = 0;
+    markingFaceHeight = 0.0;
+    marginBaseStart = marginBaseEnd = marginRimStart = marginRimEnd = Math::Point3{};
+    marginStartDirection = marginEndDirection = Math::Vector3{};
+    directionSign = 1.0;
+    warnings.clear();
+    profileTwisted = false;
+}
+
+int RbBeam::CollectProfileFaces(tag_t profile, std::vector<tag_t>* baseline, std::vector<tag_t>* marking) const {
+    baseline->clear();
+    marking->clear();
+    const tag_t body = Kernel::Of(profile);
+    const std::vector<tag_t> faces = body ? Kernel::BodyFaces(body) : std::vector<tag_t>();
+    if (faces.empty()) return 670016;
+    const std::string baseId = feature->GetBaselineFaceIdentifier();
+    const std::string markId = feature->GetOppositeFaceIdentifier();
+    const bool occurrence = OCC_is_occurrence(profile);
+    for (tag_t face : faces) {
+        tag_t host = Kernel::HostOf(face);
+        if (host && occurrence) host = OCC_find_occurrence(OCC_ask_part_occ(profile), host);
+        if (!host) continue;
+        UString role;
+        if (!SHIP_UTILS_GetAttributeValue(host, "MK_TYPE", &role)) continue;
+        const std::string text = role.utf8_str();
+        if (RbBeamSameIgnoringCase(text, baseId)) baseline->push_back(face);
+        if (RbBeamSameIgnoringCase(text, markId)) marking->push_back(face);
+    }
+    return 0;
+}
+
+void RbBeam::Prepare(tag_t profile) {
+    Reset();
+    profileBody = profile;
+    UString name;
+    if (SHIP_UTILS_GetAttributeValue(profile, "SA_NAME", &name) && name.byte_length()) profileName = name.utf8_str();
+    PART_part* part = PART_ask_part_of_object(Kernel::Prototype(profile));
+    profilePart = part ? OM::OM_ask_object_tag(part) : NULL_TAG;
+    partFileName = SPT_AskPartFileName(profile);
+    messageHeader = profileName + "; " + StripPercentSigns(partFileName);
+
+    std::vector<tag_t> marking;
+    if (int code = CollectProfileFaces(profile, &baselineFaces, &marking))
+        ERROR_raise(kRbBeamSource, __LINE__, code, "Unable find faces by attribute names");
+    if (baselineFaces.empty())
+        ERROR_raisef(kRbBeamSource, __LINE__, 670016, "Baseline faces with attribute name <%s> missing",
+                     feature->GetBaselineFaceIdentifier());
+    if (marking.empty())
+        ERROR_raisef(kRbBeamSource, __LINE__, 670016, "Marking faces with attribute name <%s> missing",
+                     feature->GetOppositeFaceIdentifier());
+    GatherMarkingFaces(marking);
+    const Plane beamPlane = BuildBoundaryCurves();
+    for (std::size_t i = 0; i < rimSegments.size(); ++i) {
+        const Plane mid = AskMidSectionPlane(baseSegments[i], rimSegments[i], beamPlane);
+        if (feature->GetMethod() == InverseBendingLines::NumberOfCurves)
+            PlaceLinesByCount(feature->GetNumberOfCurves(), beamPlane, mid, baseSegments[i], rimSegments[i]);
+        else
+            PlaceLinesByTangent(beamPlane, mid, feature->GetMethod() == InverseBendingLines::FillingCoefficient,
+                                baseSegments[i], rimSegments[i]);
+    }
+    if (profilePart) Attr::SetUserAttribute(profilePart, "", "SHIP_INVERSE_BEND", Attr::Value(UString("PRESENT")));
+    DeleteCutFaceBodies();
+}
+
+namespace {
+
+// Whether the kernel face lies on a B-spline surface.
+bool RbGatherOnBSurface(tag_t face) {
+    tag_t surf = NULL_TAG;
+    if (!Kernel::Alive(face) || QG_FACE_ask_surf(face, &surf) || !surf) return false;
+    return Kernel::ClassOf(surf) == QG_CLASS_bsurf;
+}
+
+// The surface parameters on the host face of a kernel position, or false.
+bool RbGatherFaceParameters(tag_t hostFace, const double kernelPoint[3], double toPart, double uv[2]) {
+    const double at[3] = {kernelPoint[0] * toPart, kernelPoint[1] * toPart, kernelPoint[2] * toPart};
+    double onFace[3];
+    return hostFace && MODL_ask_face_parm(hostFace, at, uv, onFace) == 0;
+}
+
+// The two smaller extents of the face's tight non-aligned box, added.
+double RbGatherThinExtents(tag_t face) {
+    QG_TOPOL_find_nabox_o_t options{};
+    options.o_t_version = 1;
+    QG_NABOX_t box{};
+    if (QG_TOPOL_find_nabox(1, &face, nullptr, &options, &box)) return 0.0;
+    double e[3] = {box.box[3] - box.box[0], box.box[4] - box.box[1], box.box[5] - box.box[2]};
+    std::sort(e, e + 3);
+    return e[0] + e[1];
+}
+
+}  // namespace
+
+double RbBeam::AskDistanceToFaces(const std::vector<tag_t>& faces, const Math::Point3& point) {
+    return SPT_AskDistanceToEntities(point, faces);
+}
+
+void RbBeam::AskIsoDirectionFromBox(tag_t face, const std::vector<tag_t>& baseline, int* iso, int* side) const {
+    if (!face || baseline.empty())
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Missing marking face or base face");
+    QG_UVBOX_t box{};
+    tag_t surf = NULL_TAG;
+    if (QG_FACE_find_uvbox(face, &box) || QG_FACE_ask_surf(face, &surf) || !surf)
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
+    const double u0 = box.param[0], v0 = box.param[1], du = box.param[2] - u0, dv = box.param[3] - v0;
+    if (du <= 1e-10 || dv <= 1e-10)
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
+    auto distanceAt = [&](double u, double v) {
+        double p[3];
+        QG_SURF_eval(surf, u, v, 0, 0, false, p);
+        return AskDistanceToFaces(baseline, Math::Point3{p[0], p[1], p[2]});
+    };
+    const double changeV = distanceAt(u0 + 0.5 * du, v0 + 0.9 * dv) - distanceAt(u0 + 0.5 * du, v0 + 0.1 * dv);
+    const double changeU = distanceAt(u0 + 0.9 * du, v0 + 0.5 * dv) - distanceAt(u0 + 0.1 * du, v0 + 0.5 * dv);
+    double change = 0.0;
+    if (std::fabs(changeU) < std::fabs(changeV)) {
+        *iso = 0;
+        change = changeV;
+    } else {
+        *iso = 1;
+        change = changeU;
+    }
+    *side = change < 0 ? 1 : 0;
+}
+
+void RbBeam::GatherMarkingFaces(const std::vector<tag_t>& faces) {
+    std::set<tag_t> gathered(faces.begin(), faces.end());
+    std::vector<tag_t> work(gathered.begin(), gathered.end());
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double toKernel = part ? PART_ask_kernel_scale(part) : 0.001;
+    const double toPart = 1.0 / toKernel;
+    const double kernelTolerance = feature->GetDistanceTolerance() * toKernel;
+    markingFaceLoops.clear();
+    bool allBSurfaces = true;
+    for (tag_t f : work)
+        if (!RbGatherOnBSurface(f)) allBSurfaces = false;
+
+    // The edges the first face shares with the first baseline face it meets.
+    std::vector<tag_t> common;
+    const tag_t firstHost = work.empty() ? NULL_TAG : Kernel::HostOf(work.front());
+    for (tag_t b : baselineFaces) {
+        std::vector<tag_t> shared;
+        if (firstHost && SPT_AskCommonEdgesOfFaces(firstHost, Kernel::HostOf(b), &shared) && !shared.empty()) {
+            common = shared;
+            break;
+        }
+    }
+    auto addLoop = [&](tag_t kernelFace) {
+        SptFaceLoop loop(Kernel::HostOf(kernelFace));
+        if (!loop.face || !loop.Initialize())
+            ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Failed to get marking face peripheral edges");
+        markingFaceLoops.push_back(loop);
+        return markingFaceLoops.size() - 1;
+    };
+
+    if (!allBSurfaces || common.empty()) {
+        for (tag_t f : work) addLoop(f);
+        isoDirection = 1;
+        baseSide = 1;
+        if (allBSurfaces && !work.empty())
+            AskIsoDirectionFromBox(work.front(), baselineFaces, &isoDirection, &baseSide);
+    } else {
+        // The base edge on the first face: which parameter stays constant
+        // along it, and at which end of the other one it lies.
+        tag_t curve = NULL_TAG;
+        int curveClass = 0;
+        double ends[2][3];
+        QG_INTERVAL_t interval{};
+        logical sense = false;
+        const tag_t edge = Kernel::Of(common.front());
+        if (QG_EDGE_ask_geometry(edge, true, &curve, &curveClass, ends, &interval, &sense) || !curve)
+            ERROR_raise(kRbBeamSource, __LINE__, 690034, "Failed to get Lithon edge geometry");
+        double a[2], b[2];
+        if (!RbGatherFaceParameters(firstHost, ends[0], toPart, a) ||
+            !RbGatherFaceParameters(firstHost, ends[1], toPart, b))
+            ERROR_raise(kRbBeamSource, __LINE__, 690034, "Failed to get parameter values of marking face");
+        const double surfaceTolerance = srfc1();
+        if (std::fabs(a[0] - b[0]) <= surfaceTolerance) {
+            isoDirection = 1;
+            baseSide = a[0] >= 0.4999999999 ? 1 : 0;
+        } else {
+            isoDirection = 0;
+            baseSide = a[1] >= 0.4999999999 ? 1 : 0;
+        }
+        double referenceLength = 0.0;
+        QG_CURVE_find_length(curve, interval, &referenceLength);
+        referenceLength *= toPart;
+        std::set<tag_t> endCuts;
+        for (tag_t host : ShipProfile_FindProfileEndCutFace(profileBody)) endCuts.insert(Kernel::Of(host));
+
+        // The neighbours across smooth edges that continue the bent face.
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            const tag_t face = work[i];
+            const std::size_t at = addLoop(face);
+            if (!RbGatherOnBSurface(face)) continue;
+            const SptFaceLoop loop = markingFaceLoops[at];
+            for (unsigned k = 0; k < loop.Size(); ++k) {
+                const SptEdge& e = loop.EdgeAt(k);
+                const tag_t otherHost = SPT_AskOtherFaceOfEdge(loop.face, e.edge);
+                const tag_t other = otherHost ? Kernel::Of(otherHost) : NULL_TAG;
+                if (!other || gathered.count(other) || endCuts.count(other) || !RbGatherOnBSurface(other)) continue;
+                logical smooth = false;
+                if (QG_EDGE_is_smooth(Kernel::Of(e.edge), 0.0872664625997164, &smooth) || !smooth) continue;
+                if (!(RbGatherThinExtents(other) > 10.0 * kernelTolerance)) continue;
+                if (i == 0) {
+                    const SptEdge& next = loop.EdgeAt(k + 1);
+                    const bool acrossV = std::fabs(e.v - next.v) > surfaceTolerance;
+                    if (acrossV != (isoDirection == 0)) continue;
+                } else if (std::fabs(e.length - referenceLength) > surfaceTolerance) {
+                    continue;
+                }
+                gathered.insert(other);
+                work.push_back(other);
+            }
+        }
+        // Loops in the order of the faces they belong to.
+        std::vector<SptFaceLoop> ordered;
+        for (tag_t f : gathered)
+            for (const SptFaceLoop& l : markingFaceLoops)
+                if (Kernel::Of(l.face) == f) ordered.push_back(l);
+        markingFaceLoops = ordered;
+    }
+    markingFaces.assign(gathered.begin(), gathered.end());
+}
+
+int RbBeam::Run() {
+    PART_part* workBefore = CONTEXT_ask_work_part();
+    int layerBefore = 0;
+    base_Layer_AskWork(&layerBefore);
+    int status = 0;
+    if (!feature) {
+        status = 690000;
+    } else if (const tag_t profile = feature->GetProfileTag(); !profile) {
+        status = 3685054;
+    } else {
+        try {
+            Prepare(profile);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            status = e.askCode();
+        } catch (const std::exception&) {
+            status = ERROR_HARDWARE_EXCEPTION;
+        }
+    }
+    // A failed run leaves the kernel as it found it: every body it made for
+    // one step goes now, not at the end of the update.
+    if (status) {
+        DeleteCutFaceBodies();
+        DeleteTemporaryBodies();
+    }
+    if (CONTEXT_ask_work_part() != workBefore) CONTEXT_set_work_part_quiet(workBefore);
+    int layerAfter = 0;
+    base_Layer_AskWork(&layerAfter);
+    if (layerBefore && layerAfter != layerBefore) base_Layer_ChangeWork(layerBefore);
+    return status;
+}
+
+}  // namespace Ship
+}  // namespace Vemo
+
+// --- Plane geometry of the placement steps -------------------------------------
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+struct RbPlaceVec {
+    double x, y, z;
+};
+RbPlaceVec RbPlaceSub(const Math::Point3& a, const Math::Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+RbPlaceVec RbPlaceOf(const Math::Vector3& v) { return {v.x, v.y, v.z}; }
+double RbPlaceDot(const RbPlaceVec& a, const RbPlaceVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+RbPlaceVec RbPlaceCross(const RbPlaceVec& a, const RbPlaceVec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double RbPlaceLength(const RbPlaceVec& a) { return std::sqrt(RbPlaceDot(a, a)); }
+bool RbPlaceUnit(RbPlaceVec* a) {
+    const double l = RbPlaceLength(*a);
+    if (!(l > 1e-10)) return false;
+    a->x /= l;
+    a->y /= l;
+    a->z /= l;
+    return true;
+}
+
+}  // namespace
+
+int RbBeam::AskBendSide(const SptCurveEvaluator& a, const SptCurveEvaluator& b, double t0, double t1,
+                        const Math::Vector3& normal, double tolerance) {
+    if (t1 - 1e-10 < t0) return 0;
+    const Math::Point3 a0 = a.Evaluate(t0).position, am = a.Evaluate(0.5 * (t0 + t1)).position,
+                       a1 = a.Evaluate(t1).position;
+    const RbPlaceVec n0 = RbPlaceOf(normal);
+    RbPlaceVec n = RbPlaceCross(n0, RbPlaceSub(a1, a0));
+    if (!RbPlaceUnit(&n)) return 0;
+    const double h = RbPlaceDot(RbPlaceSub(am, a0), n);
+    if (std::fabs(h) < tolerance - 1e-10) return 0;
+    Math::Point3 p;
+    Math::Vector3 t;
+    if (!a.EvaluatePointAndTangent(a.GetLowerLimit(), &p, &t)) return 0;
+    const Math::Point3 b0 = b.Evaluate(b.GetLowerLimit()).position;
+    const double s = RbPlaceDot(RbPlaceCross(RbPlaceSub(b0, p), RbPlaceOf(t)), n0);
+    return (h < 0) == (s < 0) ? 2 : 1;
+}
+
+double RbBeam::DistancePointToLine(const Math::Point3& linePoint, const Math::Point3& point,
+                                   const Math::Vector3& direction) {
+    const RbPlaceVec d = RbPlaceOf(direction);
+    const RbPlaceVec v = RbPlaceSub(point, linePoint);
+    const double l = RbPlaceLength(d);
+    if (l <= 1e-10) return RbPlaceLength(v);
+    return RbPlaceLength(RbPlaceCross(v, d)) / l;
+}
+
+bool RbBeam::IntersectLineWithPlane(const Math::Point3& planeOrigin, const Math::Vector3& planeNormal,
+                                    const Math::Point3& point, const Math::Vector3& direction, Math::Point3* at) {
+    const RbPlaceVec d = RbPlaceOf(direction), n = RbPlaceOf(planeNormal);
+    const double dn = RbPlaceDot(d, n);
+    if (RbPlaceDot(d, d) <= 1e-20 || std::fabs(dn) <= 1e-10) {
+        if (at) *at = point;
+        const double o[3] = {planeOrigin.x, planeOrigin.y, planeOrigin.z}, nn[3] = {n.x, n.y, n.z},
+                     p[3] = {point.x, point.y, point.z};
+        int on = 0;
+        PLN3_is_point_on_plane(o, nn, p, srfc1(), &on);
+        return on != 0;
+    }
+    const double t = RbPlaceDot(RbPlaceSub(planeOrigin, point), n) / dn;
+    if (at) *at = Math::Point3{point.x + t * d.x, point.y + t * d.y, point.z + t * d.z};
+    return true;
+}
+
+double RbBeam::ProjectPointOnLine(const Math::Vector3& direction, const Math::Point3& point,
+                                  const Math::Point3& origin, Math::Point3* projected) {
+    const RbPlaceVec d = RbPlaceOf(direction);
+    const double dd = RbPlaceDot(d, d);
+    if (dd <= 1e-20) {
+        if (projected) *projected = point;
+        return 0.0;
+    }
+    const double t = RbPlaceDot(RbPlaceSub(point, origin), d) / dd;
+    if (projected) *projected = Math::Point3{origin.x + t * d.x, origin.y + t * d.y, origin.z + t * d.z};
+    return t;
+}
+
+bool RbBeam::ExceedsTwistAngle(const SptCurveEvaluator& base, const SptCurveEvaluator& rim, double degrees, int n) {
+    const double limit = std::sin(degrees * 0.01745329251994328);
+    auto at = [](const SptCurveEvaluator& c, double t) {
+        return c.Evaluate(c.GetLowerLimit() + (c.GetUpperLimit() - c.GetLowerLimit()) * t).position;
+    };
+    RbPlaceVec u = RbPlaceSub(at(base, 0), at(rim, 0)), v = RbPlaceSub(at(rim, 0.5), at(rim, 0));
+    RbPlaceUnit(&u);
+    RbPlaceUnit(&v);
+    RbPlaceVec w = RbPlaceCross(u, v);
+    if (!RbPlaceUnit(&w) || n < 2) return false;
+    for (int c = 0; c < n; ++c) {
+        const double t = static_cast<double>(c) / (n - 1);
+        RbPlaceVec d = RbPlaceSub(at(base, t), at(rim, t));
+        if (!RbPlaceUnit(&d)) continue;
+        const double dv[3] = {d.x, d.y, d.z}, wv[3] = {w.x, w.y, w.z};
+        int perpendicular = 0;
+        VEC3_is_perpendicular(dv, wv, limit, &perpendicular);
+        if (!perpendicular) return true;
+    }
+    return false;
+}
+
+namespace {
+
+Math::Point3 RbPlaceAt(const Math::Point3& p, const RbPlaceVec& d, double s) {
+    return Math::Point3{p.x + s * d.x, p.y + s * d.y, p.z + s * d.z};
+}
+Math::Vector3 RbPlaceVector(const RbPlaceVec& v) { return Math::Vector3{v.x, v.y, v.z}; }
+
+}  // namespace
+
+RbBeam::Plane RbBeam::AskMidSectionPlane(const SptCurveEvaluator& base, const SptCurveEvaluator& rim,
+                                         const Plane& beamPlane) {
+    const Math::Point3 rm = rim.Evaluate(0.5 * (rim.GetLowerLimit() + rim.GetUpperLimit())).position;
+    const Math::Point3 bm = base.Evaluate(0.5 * (base.GetLowerLimit() + base.GetUpperLimit())).position;
+    RbPlaceVec d = RbPlaceSub(bm, rm);
+    const double l = RbPlaceLength(d);
+    RbPlaceUnit(&d);
+    return Plane{RbPlaceAt(rm, d, 0.5 * l), RbPlaceVector(RbPlaceCross(d, RbPlaceOf(beamPlane.normal)))};
+}
+
+bool RbBeam::IntersectChordWithPlane(const Math::Point3& a, const Math::Point3& b, const Plane& plane,
+                                     Math::Point3* at) {
+    return IntersectLineWithPlane(plane.origin, plane.normal, a, RbPlaceVector(RbPlaceSub(b, a)), at);
+}
+
+void RbBeam::DistributeChords(int n, const Plane& beamPlane, const SptCurveEvaluator& base,
+                              const SptCurveEvaluator& rim, std::vector<Plane>* planes,
+                              std::vector<Math::Point3>* ends) const {
+    planes->clear();
+    ends->clear();
+    if (n < 1) return;
+    const int side = AskBendSide(rim, base, rim.GetLowerLimit(), rim.GetUpperLimit(), beamPlane.normal, 1e-10);
+    const SptCurveEvaluator& on = side == 1 ? base : rim;
+    const SptCurveEvaluator& other = side == 1 ? rim : base;
+    const double q = 1.0 / n, r = feature->GetNonlinearityCoefficient();
+    const double otherLength = other.GetLengthBetween(other.GetLowerLimit(), other.GetUpperLimit());
+    const double u = otherLength > 0 ? feature->AskOverlap() / 2 / otherLength : 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double a = i == 0 ? 0.0 : i * q - (n - i) * q * (r / 2) / n - u;
+        const double b = i == n - 1 ? 1.0 : (i + 1) * q - (n - i - 1) * q * (r / 2) / n + u;
+        const Math::Point3 pa = on.Evaluate(a).position, pb = on.Evaluate(b).position;
+        RbPlaceVec normal = RbPlaceCross(RbPlaceOf(beamPlane.normal), RbPlaceSub(pb, pa));
+        RbPlaceUnit(&normal);
+        const Plane chord{pa, RbPlaceVector(normal)};
+        // A chord that crosses the other boundary leaves the marking area.
+        double ka = 0, kb = 0;
+        Math::Point3 ignored;
+        other.GetClosestParameter(pa, &ka, &ignored);
+        other.GetClosestParameter(pb, &kb, &ignored);
+        const SptCurvePoint first = other.Evaluate(ka), last = other.Evaluate(kb);
+        const SptCurvePoint middle = other.Evaluate(ka + (kb - ka) / 2);
+        SptCurvePoint crossing;
+        if (other.IntersectPlaneBetween(chord.origin, chord.normal, first, middle, &crossing) ||
+            other.IntersectPlaneBetween(chord.origin, chord.normal, middle, last, &crossing)) {
+            planes->clear();
+            ends->clear();
+            return;
+        }
+        planes->push_back(chord);
+        ends->push_back(pa);
+        ends->push_back(pb);
+    }
+}
+
+void RbBeam::PlaceLinesByTangent(const Plane& beamPlane, const Plane& midSection, bool filling,
+                                 const SptCurveEvaluator& base, const SptCurveEvaluator& rim) {
+    const RbPlaceVec n0 = RbPlaceOf(beamPlane.normal);
+    const double stepLength = feature->IsPartMetric() ? 10.0 : 0.4;
+    const int side = AskBendSide(rim, base, rim.GetLowerLimit(), rim.GetUpperLimit(), beamPlane.normal, 1e-10);
+    // W carries the chords, O the tangents they reach.
+    const SptCurveEvaluator& w = side == 1 ? base : rim;
+    const SptCurveEvaluator& o = side == 1 ? rim : base;
+    const double wLength = w.GetLengthBetween(w.GetLowerLimit(), w.GetUpperLimit());
+    const double oLength = o.GetLengthBetween(o.GetLowerLimit(), o.GetUpperLimit());
+    const double step = wLength > 0 ? stepLength / wLength : 0.0;
+    const int n = step > 0 ? static_cast<int>(std::floor(1.0 / step)) : 0;
+    auto ahead = [&](const Math::Point3& p) {
+        return RbPlaceDot(RbPlaceSub(p, midSection.origin), RbPlaceOf(midSection.normal)) >= -1e-10;
+    };
+    double sParam = 0.0;
+    Math::Point3 far;
+    if (ahead(w.Evaluate(0.0).position)) {
+        sParam = 0.0;
+        far = w.Evaluate(1.0).position;
+        directionSign = 1.0;
+    } else {
+        sParam = 1.0;
+        far = w.Evaluate(0.0).position;
+        directionSign = -1.0;
+    }
+    double start = 0.0, tStep = step;
+    Math::Point3 oFar = o.Evaluate(1.0).position;
+    if (!ahead(o.Evaluate(0.0).position)) {
+        start = 1.0;
+        tStep = -step;
+        oFar = o.Evaluate(0.0).position;
+    }
+    const double tol = feature->GetDistanceTolerance(), height = markingFaceHeight;
+    double offset = 2 * tol;
+    if (filling && (1 - feature->GetFillingCoefficient()) * height > offset + 1e-10)
+        offset = (1 - feature->GetFillingCoefficient()) * height;
+    if (0.85 * height + 1e-10 < offset) offset = 0.85 * height;
+
+    bool first = true;
+    int turn = 0;
+    Math::Point3 s = w.Evaluate(sParam).position;
+    for (int i = 0; i < n;) {
+        const double t = start + (i + 1) * tStep;
+        Math::Point3 c;
+        Math::Vector3 tangent;
+        o.EvaluatePointAndTangent(t, &c, &tangent);
+        const RbPlaceVec tv = RbPlaceOf(tangent);
+        RbPlaceVec v = RbPlaceSub(s, c);
+        if (i != n - 1) {
+            if (!RbPlaceUnit(&v)) {
+                ++i;
+                continue;
+            }
+            if (std::fabs(RbPlaceDot(tv, v)) <= 0.9999984769133) {
+                const int thisTurn = RbPlaceDot(n0, RbPlaceCross(v, tv)) >= 0 ? 1 : 2;
+                if (!turn || turn == thisTurn) {
+                    turn = thisTurn;
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        // A line from S that just reaches the tangent at C.
+        turn = 0;
+        RbPlaceVec d = RbPlaceCross(n0, tv);
+        if (side == 1) d = RbPlaceVec{-d.x, -d.y, -d.z};
+        const Math::Point3 q = RbPlaceAt(c, d, directionSign < 0 ? -offset : offset);
+        RbPlaceVec cutNormal = RbPlaceCross(n0, RbPlaceSub(q, s));
+        RbPlaceUnit(&cutNormal);
+        Plane cut{q, RbPlaceVector(cutNormal)};
+        const double lo = directionSign > 0 ? sParam + std::fabs(step) : 0.0;
+        const double hi = directionSign > 0 ? 1.0 : sParam - std::fabs(step);
+        SptCurvePoint x;
+        const bool crossed = lo < hi && w.IntersectPlaneBetween(cut.origin, cut.normal, w.Evaluate(lo), w.Evaluate(hi), &x);
+        if (!crossed) {
+            if (first) {
+                RbPlaceVec aim = RbPlaceCross(n0, RbPlaceSub(far, s));
+                RbPlaceUnit(&aim);
+                cut = Plane{s, RbPlaceVector(aim)};
+            }
+            Math::Point3 end;
+            IntersectChordWithPlane(far, oFar, cut, &end);
+            CreateBendingLine(s, end, beamPlane, first);
+            return;
+        }
+        CreateBendingLine(s, x.position, beamPlane, first);
+        first = false;
+        const double dv = (oLength > 0 ? feature->AskOverlap() / oLength : 0.0) * directionSign;
+        sParam = x.parameter - dv;
+        Math::Point3 sNext;
+        Math::Vector3 wTangent;
+        w.EvaluatePointAndTangent(sParam, &sNext, &wTangent);
+        s = sNext;
+        SptCurvePoint across;
+        int j = 5;
+        if (o.IntersectPlane(s, wTangent, &across)) {
+            j = 1;
+            const double sign = tStep > 0 ? 1.0 : -1.0;
+            for (int k = 1; i + k < n && (across.parameter - (t + k * tStep)) * sign >= 1e-10; ++k) ++j;
+        }
+        if (i + j >= n) j = (n - i) / 2;
+        i += j + 1;
+    }
+    ERROR_raise(kRbBeamSource, __LINE__, 670065, "Method Auto/Filling Coeffient - Tangent not found");
+}
+
+void RbBeam::PlaceLinesByCount(int count, const Plane& beamPlane, const Plane& midSection,
+                               const SptCurveEvaluator& base, const SptCurveEvaluator& rim) {
+    const Math::Point3 b0 = base.Evaluate(base.GetLowerLimit()).position;
+    directionSign = RbPlaceDot(RbPlaceSub(b0, midSection.origin), RbPlaceOf(midSection.normal)) < -1e-10 ? -1.0 : 1.0;
+    std::vector<Plane> planes;
+    std::vector<Math::Point3> ends;
+    int n = count;
+    for (; n <= count + 9; ++n) {
+        DistributeChords(n, beamPlane, base, rim, &planes, &ends);
+        if (!planes.empty()) break;
+    }
+    if (planes.empty())
+        ERROR_raisef(kRbBeamSource, __LINE__, 3686104,
+                     "Method Curve Count - Curve count undercharged. Increasing to %d failed", count + 9);
+    if (n != count) warnings.push_back(3686103);
+    for (std::size_t i = 0; i < planes.size(); ++i) CreateBendingLine(ends[2 * i], ends[2 * i + 1], beamPlane, i == 0);
+}
+
+void RbBeam::CreateBendingLine(Math::Point3 start, const Math::Point3& end, const Plane& beamPlane, bool first) {
+    if (cutFaces.empty()) ERROR_raise(kRbBeamSource, __LINE__, 670016, "Cutting plane creation failed");
+    const double tol = feature->GetDistanceTolerance();
+    auto distance = [](const Math::Point3& a, const Math::Point3& b) { return RbPlaceLength(RbPlaceSub(a, b)); };
+    if (first) {
+        // A line starting on an end line of the marking area starts at its corner.
+        if (DistancePointToLine(marginBaseStart, start, marginStartDirection) <= tol)
+            start = distance(start, marginBaseStart) <= distance(start, marginRimStart) ? marginBaseStart
+                                                                                          : marginRimStart;
+        else if (DistancePointToLine(marginBaseEnd, start, marginEndDirection) <= tol)
+            start = distance(start, marginBaseEnd) <= distance(start, marginRimEnd) ? marginBaseEnd : marginRimEnd;
+    }
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double k = part ? PART_ask_kernel_scale(part) : 0.001;
+    const Math::Point3 p{start.x * k, start.y * k, start.z * k}, e{end.x * k, end.y * k, end.z * k};
+    RbPlaceVec d = RbPlaceSub(e, p);
+    const double length = RbPlaceLength(d);
+    if (!RbPlaceUnit(&d)) return;
+    double box[6];
+    for (int i = 0; i < 6; ++i) box[i] = cutFaceBox[i];
+    for (const Math::Point3& q : {p, e}) {
+        const double c[3] = {q.x, q.y, q.z};
+        for (int i = 0; i < 3; ++i) {
+            box[i] = std::min(box[i], c[i]);
+            box[i + 3] = std::max(box[i + 3], c[i]);
+        }
+    }
+    const double diagonal = std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                                      (box[5] - box[2]) * (box[5] - box[2]));
+    RbPlaceVec axis = RbPlaceCross(RbPlaceOf(beamPlane.normal), d);
+    RbPlaceUnit(&axis);
+    const Math::Point3 centre = RbPlaceAt(p, d, 0.5 * length);
+    const QG_AXIS2_sf_t basis = {{centre.x, centre.y, centre.z}, {axis.x, axis.y, axis.z}, {d.x, d.y, d.z}};
+    tag_t sheet = NULL_TAG;
+    if (QG_BODY_create_sheet_rectangle(length, 2 * (diagonal + 0.003), &basis, &sheet) || !sheet)
+        ERROR_raise(kRbBeamSource, __LINE__, 670016, "Cutting plane creation failed");
+    temporaryBodies.push_back(sheet);
+    const std::vector<tag_t> sheetFaces = Kernel::BodyFaces(sheet);
+    const double kernelTol = tol * k;
+    tag_t longest = NULL_TAG;
+    double longestLength = 0.0, secondLength = 0.0;
+    for (tag_t face : cutFaces) {
+        int n = 0;
+        tag_t* curves = nullptr;
+        if (sheetFaces.empty() || INT_wq_face_face(sheetFaces.front(), face, kernelTol, &n, &curves)) continue;
+        for (int i = 0; i < n; ++i) {
+            QG_INTERVAL_t iv{};
+            QG_CURVE_ask_interval(curves[i], &iv);
+            double l = 0.0;
+            QG_CURVE_find_length(curves[i], iv, &l);
+            tag_t drop = curves[i];
+            if (l > longestLength) {
+                secondLength = longestLength;
+                drop = longest;
+                longest = curves[i];
+                longestLength = l;
+            } else if (l > secondLength) {
+                secondLength = l;
+            }
+            if (drop) QG_ENTITY_delete(1, &drop);
+        }
+        SM_free(curves);
+    }
+    QG_ENTITY_delete(1, &sheet);
+    temporaryBodies.pop_back();
+    if (!longest) ERROR_raise(kRbBeamSource, __LINE__, 670016, "Cutting plane creation failed");
+    QG_INTERVAL_t iv{};
+    QG_CURVE_ask_interval(longest, &iv);
+    bendingLines.push_back(CURVE_create_from_kernel(longest, iv.value));
+    if (secondLength > kernelTol + 1e-10) warnings.push_back(672089);
+}
+
+namespace {
+
+// Not yet handled by the engine: stop the run honestly.
+[[noreturn]] void RbBoundaryNotYet(int line) {
+    ERROR_raise(kRbBeamSource, line, 671472,
+                "The boundary curves and bending lines of a bent profile cannot be computed yet.");
+    throw std::logic_error("unreachable");
+}
+
+}  // namespace
+
+tag_t RbBeam::JoinCurves(const std::vector<tag_t>& curves, double distanceTolerance, double angleTolerance,
+                         int* status) {
+    *status = 0;
+    if (curves.empty()) {
+        *status = 671469;
+        return NULL_TAG;
+    }
+    tag_t joined = NULL_TAG;
+    if (curves.size() == 1) {
+        *status = GEN_QGTPAD_curve_copy(curves.front(), &joined);
+        return *status ? NULL_TAG : joined;
+    }
+    int n = 0;
+    tag_t* pieces = nullptr;
+    *status = CRV_JOIN_auto_join_curves(static_cast<int>(curves.size()), curves.data(), distanceTolerance,
+                                        angleTolerance, 2, &n, &pieces);
+    if (!*status && n == 1) joined = pieces[0];
+    if (!*status && n != 1) {
+        *status = 674503;
+        for (int i = 0; i < n; ++i) UPDATE_log_entity_to_delete(pieces[i]);
+    }
+    SM_free(pieces);
+    return joined;
+}
+
+RbBeam::Plane RbBeam::AskNearestFacePlane(const std::vector<tag_t>& faces, const Math::Point3& point) {
+    Plane plane{point, {0, 0, 1}};
+    if (faces.empty()) ERROR_raise(kRbBeamSource, __LINE__, 690007, "Face is missing for distance calculation.");
+    const double at[3] = {point.x, point.y, point.z};
+    QG_TOPOL_range_o_t options{};
+    options.o_t_version = 1;
+    options.bound = QG_range_bound_none;
+    int result = 0;
+    QG_range_array_1_t range{};
+    if (QG_TOPOL_range_array_vector(static_cast<int>(faces.size()), faces.data(), at, &options, &result, &range) ||
+        result != QG_range_result_found)
+        ERROR_raise(kRbBeamSource, __LINE__, 690007, "Unable to calculate distance from faces to point.");
+    const tag_t face = faces[range.index];
+    tag_t surf = NULL_TAG;
+    QG_FACE_ask_surf(face, &surf);
+    // The nearest point may lie on the face's boundary: its parameters are
+    // asked of the surface.
+    double p[3], normal[3], uv[2];
+    if (surf && QG_SURF_parameterise_vector(surf, range.range.end.vector, uv) == 0 &&
+        QG_SURF_eval_with_normal(surf, uv[0], uv[1], 0, 0, false, p, normal) == 0) {
+        plane.origin = Math::Point3{p[0], p[1], p[2]};
+        plane.normal = Math::Vector3{normal[0], normal[1], normal[2]};
+    }
+    return plane;
+}
+
+void RbBeam::BuildCutFaces() {
+    cutFaces.clear();
+    const tag_t sections[2] = {baseEvaluator.GetCurve(), rimEvaluator.GetCurve()};
+    const double tol = feature->GetDistanceTolerance(), angle = feature->GetAngleTolerance();
+    tag_t loft = NULL_TAG;
+    int status = k43loft(2, sections, tol, angle, 0.02, tol, LOFT_MODE_RULED, &loft);
+    if (status || !loft || Kernel::BodyFaces(loft).size() != 1) {
+        if (Kernel::Alive(loft)) QG_ENTITY_delete(1, &loft);
+        loft = NULL_TAG;
+        status = k43loft(2, sections, tol, angle, 0.02, tol, LOFT_MODE_SMOOTH, &loft);
+    }
+    if (status || !loft) ERROR_raisef(kRbBeamSource, __LINE__, 671385, "Unable to create lofted body (%d)", status);
+    temporaryBodies.push_back(loft);
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double k = part ? PART_ask_kernel_scale(part) : 0.001;
+    QG_TOPOL_find_nabox_o_t options{};
+    options.o_t_version = 1;
+    QG_NABOX_t box{};
+    QG_TOPOL_find_nabox(1, &loft, nullptr, &options, &box);
+    const double h = std::min({box.box[3] - box.box[0], box.box[4] - box.box[1], box.box[5] - box.box[2]});
+    bool twisted = false;
+    if (std::fabs(h) > feature->GetMaximumPlaneDeviation() * k) twisted = true;
+    else if (h > tol * k) twisted = ExceedsTwistAngle(baseEvaluator, rimEvaluator, feature->GetMaximumTwistAngle(), 7);
+    // Untwisting the marking face is not part of this engine yet.
+    if (twisted) RbBoundaryNotYet(__LINE__);
+    cutFaces = Kernel::BodyFaces(loft);
+    profileTwisted = false;
+    if (cutFaces.empty()) ERROR_raise(kRbBeamSource, __LINE__, 670016, "Failed to create revised marking face");
+    for (int i = 0; i < 3; ++i) {
+        cutFaceBox[i] = 1e25;
+        cutFaceBox[i + 3] = -1e25;
+    }
+    for (tag_t face : cutFaces) {
+        QG_BOX_t b{};
+        if (QG_TOPOL_find_box(face, &b)) continue;
+        for (int i = 0; i < 3; ++i) {
+            cutFaceBox[i] = std::min(cutFaceBox[i], b.coord[i]);
+            cutFaceBox[i + 3] = std::max(cutFaceBox[i + 3], b.coord[i + 3]);
+        }
+    }
+}
+
+RbBeam::Plane RbBeam::BuildBoundaryCurves() {
+    const double tol = feature->GetDistanceTolerance();
+    const std::string baseId = feature->GetBaselineFaceIdentifier(), markId = feature->GetOppositeFaceIdentifier();
+    std::vector<tag_t> baseCurves, rimCurves;
+    bool planarSeen = false;
+    for (const SptFaceLoop& loop : markingFaceLoops) {
+        const tag_t kernelFace = Kernel::Of(loop.face);
+        tag_t surf = NULL_TAG;
+        if (kernelFace) QG_FACE_ask_surf(kernelFace, &surf);
+        const bool planar = surf && Kernel::ClassOf(surf) == QG_CLASS_plane;
+        if (!planar) {
+            if (planarSeen) break;
+            // Boundaries of bent marking faces are not part of this engine yet.
+            RbBoundaryNotYet(__LINE__);
+        }
+        planarSeen = true;
+        tag_t rim = NULL_TAG, base = NULL_TAG;
+        if (int code = SPT_ReconstructBoundaryCurves(loop.face, baseId.c_str(), markId.c_str(), tol, &rim, &base))
+            ERROR_raise(kRbBeamSource, __LINE__, code, "Unable to re-construct base and rim curves on marking face.");
+        if (!rim || !base)
+            ERROR_raise(kRbBeamSource, __LINE__, 671432, "Unable to re-construct base and rim curves on marking face.");
+        baseCurves.push_back(base);
+        rimCurves.push_back(rim);
+    }
+    int status = 0;
+    const tag_t base = JoinCurves(baseCurves, 300 * tol, 20.0, &status);
+    if (!base) ERROR_raise(kRbBeamSource, __LINE__, status ? status : 671469, "Failed to join base side boundary");
+    GEN_QGTPAD_curve_copy(base, &markingFaceBaseCurve);
+    if (!baseEvaluator.Initialize(base))
+        ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+    const tag_t rim = JoinCurves(rimCurves, 300 * tol, 20.0, &status);
+    if (!rim) ERROR_raise(kRbBeamSource, __LINE__, status ? status : 671469, "Failed to join rim side boundary");
+    if (!rimEvaluator.Initialize(rim)) ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+    for (tag_t c : baseCurves) UPDATE_log_entity_to_delete(c);
+    for (tag_t c : rimCurves) UPDATE_log_entity_to_delete(c);
+    if (!baseEvaluator.IsValid(tol) || !rimEvaluator.IsValid(tol))
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Valid base or rim curve could not be found");
+    // The cross-section of the centre-line and neutral-axis methods is not
+    // part of this engine yet.
+    if (feature->GetNeutralMethod() != InverseBendingLines::BaseLine) RbBoundaryNotYet(__LINE__);
+    BuildCutFaces();
+
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double k = part ? PART_ask_kernel_scale(part) : 0.001;
+    const Math::Point3 rm = rimEvaluator.Evaluate(0.5).position, bm = baseEvaluator.Evaluate(0.5).position;
+    RbPlaceVec d = RbPlaceSub(bm, rm);
+    const double l = RbPlaceLength(d);
+    RbPlaceUnit(&d);
+    const Math::Point3 middle = RbPlaceAt(rm, d, 0.5 * l);
+    Plane kernelPlane = AskNearestFacePlane(cutFaces, Math::Point3{middle.x * k, middle.y * k, middle.z * k});
+    const Plane beamPlane{{kernelPlane.origin.x / k, kernelPlane.origin.y / k, kernelPlane.origin.z / k},
+                          kernelPlane.normal};
+    double height = 0.0;
+    if (!SPT_AskMinimumDistanceToPoint(base, rimEvaluator.Evaluate(0.0).position, &height, nullptr))
+        ERROR_raise(kRbBeamSource, __LINE__, 690007, "Unable to calculate distance from curve at point");
+    markingFaceHeight = height;
+
+    const double origin[3] = {beamPlane.origin.x, beamPlane.origin.y, beamPlane.origin.z};
+    const double normal[3] = {beamPlane.normal.x, beamPlane.normal.y, beamPlane.normal.z};
+    tag_t projected[2] = {NULL_TAG, NULL_TAG};  // rim, base
+    const tag_t sources[2] = {rim, base};
+    for (int i = 0; i < 2; ++i) {
+        if (CRV_project_entity_onto_plane(sources[i], origin, normal, &projected[i]) || !projected[i])
+            ERROR_raise(kRbBeamSource, __LINE__, 670416, "Project curve onto plane failed");
+        bool linear = false;
+        CRV_is_entity_linear(projected[i], tol, &linear);
+        if (linear) {
+            UPDATE_log_entity_to_delete(projected[i]);
+            ERROR_raise(kRbBeamSource, __LINE__, 3686109, "The marking face is not bent");
+        }
+    }
+    rimSegments.emplace_back();
+    baseSegments.emplace_back();
+    if (!rimSegments.back().Initialize(projected[0]) || !baseSegments.back().Initialize(projected[1]))
+        ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+
+    // Inflections of the rim where it changes the side it bends to.
+    double matrix[9];
+    MTX3_init_z(normal, matrix);
+    int n = 0;
+    double* params = nullptr;
+    CRV_PROPS_calc_inflection_pts(projected[0], matrix, 0.0, 100.0, &n, &params);
+    const double ptol = feature->IsPartMetric() ? 0.0001 : 4e-06;
+    const SptCurveEvaluator& r = rimSegments.front();
+    std::vector<double> accepted;
+    double previous = r.GetLowerLimit();
+    for (int i = 0; i < n; ++i) {
+        const double t = params[i];
+        if (t < r.GetLowerLimit() + ptol || t > r.GetUpperLimit() - ptol || std::fabs(t - previous) <= ptol) continue;
+        accepted.push_back(t);
+        previous = t;
+    }
+    SM_free(params);
+    if (!accepted.empty()) {
+        const double sideTol = feature->IsPartMetric() ? 1.0 : 0.04;
+        std::vector<double> bounds = accepted;
+        bounds.push_back(r.GetUpperLimit());
+        int last = 0;
+        double t0 = r.GetLowerLimit();
+        bool split = false;
+        for (std::size_t i = 0; i < bounds.size(); ++i) {
+            const int side = AskBendSide(r, baseSegments.front(), t0, bounds[i], beamPlane.normal, sideTol);
+            if (side && last && side != last) split = true;
+            if (side) last = side;
+            t0 = bounds[i];
+        }
+        // Splitting at S-bumps is not part of this engine yet.
+        if (split) RbBoundaryNotYet(__LINE__);
+    }
+
+    // Margins: the area must keep some height inside them.
+    const double lower = feature->AskLowerMargin(), upper = feature->AskUpperMargin();
+    const SptCurveEvaluator& b = baseSegments.front();
+    const double hs = RbPlaceLength(RbPlaceSub(b.Evaluate(0.0).position, r.Evaluate(0.0).position));
+    const double he = RbPlaceLength(RbPlaceSub(b.Evaluate(1.0).position, r.Evaluate(1.0).position));
+    const double available = std::min(hs, he) - lower - upper;
+    if (available < 0.005 / k)
+        ERROR_raisef(kRbBeamSource, __LINE__, 3686110, "Marking area height minus upper and lower margins = %5.2f.",
+                     available);
+    // Offsetting the boundaries by non-zero margins is not part of this engine yet.
+    if (std::fabs(lower) > tol || std::fabs(upper) > tol) RbBoundaryNotYet(__LINE__);
+    marginBaseStart = b.Evaluate(0.0).position;
+    marginBaseEnd = b.Evaluate(1.0).position;
+    marginRimStart = r.Evaluate(0.0).position;
+    marginRimEnd = r.Evaluate(1.0).position;
+    RbPlaceVec sd = RbPlaceSub(marginRimStart, marginBaseStart), ed = RbPlaceSub(marginRimEnd, marginBaseEnd);
+    RbPlaceUnit(&sd);
+    RbPlaceUnit(&ed);
+    marginStartDirection = RbPlaceVector(sd);
+    marginEndDirection = RbPlaceVector(ed);
+    return beamPlane;
+}
+
+double RbBeam::NeutralAxisDistance(double sectionHeight, double lowerBound, double faceHeight, double percent) {
+    const double e = sectionHeight > faceHeight ? sectionHeight : faceHeight;
+    double g = e * percent * 0.01;
+    if (lowerBound < -1e-10) g += lowerBound;
+    return g;
+}
+
+tag_t RbBeam::BlendBoundaryCurves(double fraction, tag_t base, tag_t rim) {
+    if (!(fraction >= 0 && fraction <= 1) || !base || !rim) return NULL_TAG;
+    tag_t kb = NULL_TAG, kr = NULL_TAG, blended = NULL_TAG;
+    auto unitBCurve = [](tag_t k) {
+        QG_INTERVAL_t iv{};
+        QG_CURVE_ask_interval(k, &iv);
+        return Kernel::ClassOf(k) == QG_CLASS_bcurve && std::fabs(iv.value[0]) <= 1e-10 &&
+               std::fabs(iv.value[1] - 1.0) <= 1e-10;
+    };
+    if (pxcvpr1(base, &kb) == 0 && pxcvpr1(rim, &kr) == 0 && unitBCurve(kb) && unitBCurve(kr) &&
+        SMD_qg_bcurve_convex_comb(kb, kr, fraction, &blended) == 0 && blended) {
+        const double unit[2] = {0.0, 1.0};
+        blended = CURVE_create_from_kernel(blended, unit);
+    } else {
+        if (blended) QG_ENTITY_delete(1, &blended);
+        blended = NULL_TAG;
+    }
+    if (kb) QG_ENTITY_delete(1, &kb);
+    if (kr) QG_ENTITY_delete(1, &kr);
+    return blended;
+}
+
+tag_t RbBeam::CreateNeutralCurve(double a, const SptCurveEvaluator& base, const SptCurveEvaluator& rim,
+                                 const Math::Vector3& normal) const {
+    const double tol = feature->GetDistanceTolerance();
+    Math::Point3 b0;
+    Math::Vector3 t0;
+    base.EvaluatePointAndTangent(base.GetLowerLimit(), &b0, &t0);
+    const Math::Point3 r0 = rim.Evaluate(rim.GetLowerLimit()).position;
+    const double h0 = std::sqrt((b0.x - r0.x) * (b0.x - r0.x) + (b0.y - r0.y) * (b0.y - r0.y) + (b0.z - r0.z) * (b0.z - r0.z));
+    tag_t copy = NULL_TAG;
+    if (std::fabs(a) <= tol) {
+        GEN_QGTPAD_curve_copy(base.GetCurve(), &copy);
+        return copy;
+    }
+    if (std::fabs(a - h0) <= tol) {
+        GEN_QGTPAD_curve_copy(rim.GetCurve(), &copy);
+        return copy;
+    }
+    const double t = a / h0;
+    if (t > 1e-10 && t < 0.9999999999)
+        if (const tag_t blended = BlendBoundaryCurves(t, base.GetCurve(), rim.GetCurve())) return blended;
+    const bool fromRim = std::fabs(a) > std::fabs(a - h0);
+    double d = fromRim ? a - h0 : a;
+    const RbPlaceVec side = RbPlaceCross(RbPlaceOf(t0), RbPlaceSub(r0, b0));
+    if (RbPlaceDot(side, RbPlaceOf(normal)) < 0) d = -d;
+    const double n[3] = {normal.x, normal.y, normal.z};
+    tag_t offset = NULL_TAG;
+    ZAZUVO_UTILS_create_offset_curve(fromRim ? rim.GetCurve() : base.GetCurve(), d, n, tol,
+                                     feature->GetAngleTolerance(), &offset);
+    if (!offset) ERROR_raise(kRbBeamSource, __LINE__, 670282, "Could not offset the base curve to create neutral axis");
+    return offset;
+}
+
+}  // namespace Ship
+}  // namespace Vemo
