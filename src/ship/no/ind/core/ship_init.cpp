@@ -154,8 +154,8 @@ extern "C" void SHIP_init_module() {
     Bracket_init_method();
     SteelVentHoles_init_method();
     TraceLines_init_method();
-    ProfileCutout_init_method();
     Profile_init_method();
+    ProfileCutout_init_method();
     SteelCollarPlate_init_method();
     SteelSupport_init_method();
     ShellExpansion_init_method();
