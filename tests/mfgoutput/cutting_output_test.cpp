@@ -382,7 +382,7 @@ TEST_F(CuttingOutput, NamesFromAttributesStayBelowTheSummaryFolder) {
     MakeFixture();
     fs::create_directories(m_dir / "elsewhere");
     fs::create_symlink(m_dir / "elsewhere", m_dir / "out" / "link");
-    for (const char* section : {"../escape", "/tmp/abs", "link"}) {
+    for (const char* section : {"../escape", "/tmp/abs", "link", "link/deeper"}) {
         cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", section);
         ListWin::Clear();
         ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0) << section;

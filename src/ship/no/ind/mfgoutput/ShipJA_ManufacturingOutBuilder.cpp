@@ -121,7 +121,13 @@ std::string mfgOutXmlPath(const std::string& summary) {
         at = next == std::string::npos ? sub.size() : next + 1;
         if (component.empty() || component == ".") continue;
         directory += "/" + component;
-        if (failed || mfgOutIsDirectory(directory)) continue;
+        if (failed) continue;
+        if (mfgOutIsDirectory(directory)) {
+            // A folder on the way that is a link out of the base stops the
+            // walk before anything is made beyond it.
+            if (!mfgOutIsBelow(mfgOutRealPath(directory), realBase)) failed = true;
+            continue;
+        }
         if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
             MO::Log("Cannot create sub-directory for XML output file", 0);
             failed = true;
