@@ -123,7 +123,6 @@ std::string formatOne(const char* format, ...) {
 }  // namespace
 
 std::string FormatReal(double value) { return formatOne(State().realFormat.c_str(), value); }
-std::string FormatNumber(const std::string& format, double value) { return formatOne(format.c_str(), value); }
 std::string FormatInteger(const std::string& format, int value) { return formatOne(format.c_str(), value); }
 
 }  // namespace MfgOut

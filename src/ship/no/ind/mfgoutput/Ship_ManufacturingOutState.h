@@ -132,8 +132,7 @@ void LogSystemOnly(const char* message, int value);
 void ToPlate(const double model[3], double* x, double* y);
 // Text of a real in the configuration's RealFormat (C locale).
 std::string FormatReal(double value);
-// A number through a checked format of the configuration (C locale).
-std::string FormatNumber(const std::string& format, double value);
+// An integer through a checked format of the configuration (C locale).
 std::string FormatInteger(const std::string& format, int value);
 
 }  // namespace MfgOut
