@@ -24,6 +24,7 @@
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
+#include "vemo/datum.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
 #include "vemo/feature.h"
@@ -144,7 +145,8 @@ public:
 
 TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStockShapesTheSolid) {
     FEATURE_RECORD* deck = Deck();
-    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), Frame(12000)});
+    const tag_t fr2 = Frame(12000);
+    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), fr2});
     FEATURE_RECORD* split = SubSystems::GetSubSystemsOfParent(deck);
     ASSERT_NE(split, nullptr);
     std::vector<SubPlate*> pieces = Pieces(split);
@@ -159,6 +161,7 @@ TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStock
     // The middle piece (x 5000 .. 12000) gets 12 mm of its own.
     SubPlate* middle = PieceOfArea(split, 7000.0 * 10000);
     ASSERT_NE(middle, nullptr);
+    const tag_t middleTag = OM_ask_object_tag(middle);
     auto* b = ShipJA::BasicDesign::SubSystemsBuilderFactory::object(Cm(), split);
     bool found = false;
     for (tag_t item : b->GetSubPlateDefinitionList()->GetItems()) {
@@ -183,6 +186,28 @@ TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStock
             EXPECT_EQ(p->GetOffset(), nullptr);
         }
 
+    // The second frame moves to x = 13000: the middle piece stays with its
+    // 12 mm over the wider strip, the others with theirs.
+    const double origin[3] = {13000, 0, 6000};
+    const double axes[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+    DPLANE_edit(fr2, origin, axes);
+    // A plain datum plane tells nobody it moved: the seam is built again.
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+        if (dynamic_cast<Ship::BasicDesign::Seam*>(r->GetParms())) FREC_mark_out_of_date(r);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_EQ(Pieces(split).size(), 3u);
+    SubPlate* moved = PieceOfArea(split, 8000.0 * 10000);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(OM_ask_object_tag(moved), middleTag);
+    EXPECT_NEAR(AreaMm2(moved, split), 8000.0 * 10000, 1);
+    ASSERT_NE(moved->GetPlateStock(), nullptr);
+    EXPECT_NEAR(SolidMm3(moved), 8000.0 * 10000 * 12, 8000.0 * 10000 * 12 * 1e-6);
+    for (SubPlate* p : Pieces(split))
+        if (p != moved) {
+            EXPECT_EQ(p->GetPlateStock(), nullptr);
+            const double area = AreaMm2(p, split);
+            EXPECT_NEAR(SolidMm3(p), area * 10, area * 10 * 1e-6);
+        }
 }
 
 // The seam stands before the sub-systems feature that divides the deck along
