@@ -134,6 +134,47 @@ std::vector<FEATURE_RECORD*> buildersToReplay(FEATURE_RECORD* record, CM_part* p
     return out;
 }
 
+// The builders of the bodies a record reads without changing them (parents
+// that are bodies or body references) when a record after it in the history
+// was applied to such a body and the body was not built again earlier in
+// this update: the body still carries what that later record did to it (a
+// plate divided along the very curves the record makes), while the record,
+// built where it stands, must see the body as the records before it leave it.
+std::vector<FEATURE_RECORD*> readBuildersToReplay(FEATURE_RECORD* record, CM_part* part,
+                                                  const std::vector<FEATURE_RECORD*>& history,
+                                                  const std::unordered_set<tag_t>& changed) {
+    std::vector<FEATURE_RECORD*> out;
+    const int at = Feature::HistoryIndex(record);
+    if (at < 0) return out;
+    std::vector<std::pair<tag_t, FEATURE_RECORD*>> read;  // body, its builder
+    for (tag_t p : FREC_ask_parents(record)) {
+        OM::Object* o = TAG_ask_pointer_of_tag(p);
+        if (!o) continue;
+        const tag_t body = o->GetClassId() == BREF_referenceClassId ? BREF_ask_zaneid_of_bref(p) : p;
+        if (!body || changed.count(body)) continue;
+        FEATURE_RECORD* builder = FREC_ask_frec_of_object(body);
+        if (!builder || builder == record || builder->GetPart() != part || FREC_ask_body(builder) != body) continue;
+        const int index = Feature::HistoryIndex(builder);
+        if (index < 0 || index >= at) continue;
+        if ((builder->GetState() & FREC_STATE_SUPPRESSED) && !appliedWhenSuppressed(builder)) continue;
+        read.emplace_back(body, builder);
+    }
+    if (read.empty()) return out;
+    for (std::size_t k = static_cast<std::size_t>(at) + 1; k < history.size(); ++k) {
+        FEATURE_RECORD* later = history[k];
+        if (!(later->GetState() & FREC_STATE_BUILT)) continue;
+        if ((later->GetState() & FREC_STATE_SUPPRESSED) && !appliedWhenSuppressed(later)) continue;
+        for (tag_t p : bodyParents(later)) {
+            OM::Object* o = TAG_ask_pointer_of_tag(p);
+            if (!o || o->GetClassId() != BREF_referenceClassId) continue;
+            const tag_t body = BREF_ask_zaneid_of_bref(p);
+            for (const auto& [b, builder] : read)
+                if (b == body && std::find(out.begin(), out.end(), builder) == out.end()) out.push_back(builder);
+        }
+    }
+    return out;
+}
+
 // The failures of an update's builds. A record built again later in the same
 // update (a slave its master sent the walk back to, a body replayed for a
 // record changing it) is judged by its last build: a build that failed on
@@ -354,6 +395,9 @@ private:
         std::vector<FEATURE_RECORD*> replay;
         for (FEATURE_RECORD* b : buildersToReplay(r, part_, changed_))
             if (replayed_.insert(OM_ask_object_tag(b)).second) replay.push_back(b);
+        if (replay.empty())
+            for (FEATURE_RECORD* b : readBuildersToReplay(r, part_, history_, changed_))
+                if (replayed_.insert(OM_ask_object_tag(b)).second) replay.push_back(b);
         if (replay.empty()) return false;
         // This record is rebuilt when the walk comes back to it.
         FREC_mark_out_of_date(r);

@@ -37,6 +37,11 @@
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PillarSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_SeamBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_DeleteSeamBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_DisplaySolidBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_EditStockBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_EditWeldingBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_BasicDesign_ReverseSplitBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_SubPlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
@@ -487,6 +492,15 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.SeamBuilder") o = ShipJA::BasicDesign::SeamBuilderFactory::object(cm, nullptr);
     if (cls == "Features.ShipDesign.SubSystemsBuilder")
         o = ShipJA::BasicDesign::SubSystemsBuilderFactory::object(cm, nullptr);
+    // The basic-design tools work on the part; reverse split with no
+    // splitting structure chosen yet.
+    if (cls == "Features.ShipDesign.EditStockBuilder") o = ShipJA::BasicDesign::EditStockBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.DeleteSeamBuilder") o = ShipJA::BasicDesign::DeleteSeamBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.EditWeldingBuilder") o = ShipJA::BasicDesign::EditWeldingBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.DisplaySolidBuilder")
+        o = ShipJA::BasicDesign::DisplaySolidBuilderFactory::Create(part);
+    if (cls == "Features.ShipDesign.ReverseSplitBuilder")
+        o = ShipJA::BasicDesign::ReverseSplitBuilderFactory::Create(part, NULL_TAG);
     // One automation class for both piece builders: a sub-plate's stands
     // for it.
     if (cls == "Features.ShipDesign.SubSystemBuilder") o = ShipJA::BasicDesign::SubPlateBuilderFactory::Create(cm);

@@ -1,7 +1,8 @@
 // The seam journal run as a user runs it, through `keelform run`, on a copy
 // of the grid journal's part: the whole tween deck and a scantling seam at
 // the transverse frames FR4 and FR8. The saved part reopens and updates into
-// one seam curve across the deck at each frame.
+// one seam curve across the deck at each frame, and the deck's sub-systems
+// feature into three sub-plates between them whose areas add up to the deck's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include "../platefx/example_folder.h"
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_SubPlate_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
+#include "vemo/kernel.h"
 #include "vemo/feature.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
@@ -21,6 +25,17 @@ using namespace Vemo;
 using Ship::BasicDesign::Seam;
 
 namespace {
+
+// Area (mm2) of a sub-plate's faces and the x range of their box.
+double SeamJournalPieceArea(Ship::BasicDesign::SubPlate* piece, FEATURE_RECORD* split) {
+    std::vector<int> faces;
+    piece->GetAllFaces(split, faces);
+    std::vector<tag_t> kernel(faces.begin(), faces.end());
+    double area = 0;
+    QG_TOPOL_eval_mass_props(static_cast<int>(kernel.size()), kernel.data(), 0.99, nullptr, &area, nullptr, nullptr,
+                             nullptr, nullptr);
+    return area * 1e6;
+}
 
 class SeamJournal : public PlateFx::ExampleFolder {
 public:
@@ -61,6 +76,25 @@ TEST_F(SeamJournal, AScantlingSeamAtTwoFramesCrossesTheTweenDeckAtEach) {
     std::sort(xs.begin(), xs.end());
     EXPECT_NEAR(xs[0], 2800, 0.01);
     EXPECT_NEAR(xs[1], 5300, 0.01);
+
+    // The deck (x -500 .. 30000, y -2500 .. 2500) in three strips: up to FR4,
+    // between the frames and beyond FR8.
+    FEATURE_RECORD* split = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(saved)))
+        if (dynamic_cast<Ship::BasicDesign::SubSystems*>(r->GetParms())) split = r;
+    ASSERT_NE(split, nullptr);
+    std::vector<double> areas;
+    for (Ship::BasicDesign::SubSystem* piece : static_cast<Ship::BasicDesign::SubSystems*>(split->GetParms())->GetSubSystems()) {
+        auto* plate = dynamic_cast<Ship::BasicDesign::SubPlate*>(piece);
+        ASSERT_NE(plate, nullptr);
+        areas.push_back(SeamJournalPieceArea(plate, split));
+    }
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_NEAR(areas[0], 2500.0 * 5000, 1);
+    EXPECT_NEAR(areas[1], 3300.0 * 5000, 1);
+    EXPECT_NEAR(areas[2], 24700.0 * 5000, 1);
+    EXPECT_NEAR(areas[0] + areas[1] + areas[2], 30500.0 * 5000, 1);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
+#include "vemo/datum.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
 #include "vemo/feature.h"
@@ -83,9 +84,9 @@ public:
         return record;
     }
 
-    // A seam of the type by transverse planes at the x positions, and the
-    // deck's sub-systems feature holding the curves of a dividing seam (made
-    // by its builder when the seam did not make it).
+    // A seam of the type by transverse planes at the x positions, committed
+    // through its builder as a journal does: a dividing seam makes the deck's
+    // sub-systems feature itself.
     void SeamAt(FEATURE_RECORD* deck, JA_SEAM_BUILDER_Types type, const std::vector<tag_t>& planes) {
         auto* b = ShipJA::BasicDesign::SeamBuilderFactory::object(Cm(), nullptr);
         b->GetShipStructure()->Add(FREC_ask_body(deck));
@@ -97,19 +98,7 @@ public:
         if (!record)
             for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
                 if (dynamic_cast<Ship::BasicDesign::Seam*>(r->GetParms())) record = r;
-        if (SubSystems::GetSubSystemsOfParent(deck) || !record) return;
-        auto* s = ShipJA::BasicDesign::SubSystemsBuilderFactory::object(Cm(), nullptr);
-        s->SetParentSystem(deck);
-        s->SetDistanceTolerance(0.01);
-        s->SetAngleTolerance(0.5);
-        if (type == JA_SEAM_BUILDER_Types_Scantling) {
-            std::vector<tag_t> curves;
-            static_cast<Ship::BasicDesign::Seam*>(record->GetParms())->GetAllCurves(curves);
-            for (tag_t c : curves) s->GetSeams()->Add(c);
-        }
-        FEATURE_RECORD* made = nullptr;
-        EXPECT_EQ(s->commit_feature(&made), 0);
-        JAX_destroy_builder(s);
+        ASSERT_NE(record, nullptr);
         EXPECT_EQ(UPDATE_do_update(), 0);
     }
     static tag_t Frame(double x) { return PlateFx::DatumPlane(x, 0, 6000, 1, 0, 0); }
@@ -156,7 +145,8 @@ public:
 
 TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStockShapesTheSolid) {
     FEATURE_RECORD* deck = Deck();
-    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), Frame(12000)});
+    const tag_t fr2 = Frame(12000);
+    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), fr2});
     FEATURE_RECORD* split = SubSystems::GetSubSystemsOfParent(deck);
     ASSERT_NE(split, nullptr);
     std::vector<SubPlate*> pieces = Pieces(split);
@@ -171,6 +161,7 @@ TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStock
     // The middle piece (x 5000 .. 12000) gets 12 mm of its own.
     SubPlate* middle = PieceOfArea(split, 7000.0 * 10000);
     ASSERT_NE(middle, nullptr);
+    const tag_t middleTag = OM_ask_object_tag(middle);
     auto* b = ShipJA::BasicDesign::SubSystemsBuilderFactory::object(Cm(), split);
     bool found = false;
     for (tag_t item : b->GetSubPlateDefinitionList()->GetItems()) {
@@ -195,6 +186,67 @@ TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStock
             EXPECT_EQ(p->GetOffset(), nullptr);
         }
 
+    // The second frame moves to x = 13000: the middle piece stays with its
+    // 12 mm over the wider strip, the others with theirs.
+    const double origin[3] = {13000, 0, 6000};
+    const double axes[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+    DPLANE_edit(fr2, origin, axes);
+    // A plain datum plane tells nobody it moved: the seam is built again.
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+        if (dynamic_cast<Ship::BasicDesign::Seam*>(r->GetParms())) FREC_mark_out_of_date(r);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_EQ(Pieces(split).size(), 3u);
+    SubPlate* moved = PieceOfArea(split, 8000.0 * 10000);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(OM_ask_object_tag(moved), middleTag);
+    EXPECT_NEAR(AreaMm2(moved, split), 8000.0 * 10000, 1);
+    ASSERT_NE(moved->GetPlateStock(), nullptr);
+    EXPECT_NEAR(SolidMm3(moved), 8000.0 * 10000 * 12, 8000.0 * 10000 * 12 * 1e-6);
+    for (SubPlate* p : Pieces(split))
+        if (p != moved) {
+            EXPECT_EQ(p->GetPlateStock(), nullptr);
+            const double area = AreaMm2(p, split);
+            EXPECT_NEAR(SolidMm3(p), area * 10, area * 10 * 1e-6);
+        }
+}
+
+// The seam stands before the sub-systems feature that divides the deck along
+// its curves: rebuilt, it must cut the deck as it was before the division
+// (cutting the divided deck along its own edges makes no curve at all).
+TEST_F(SubSystemsPlates, ASeamRebuiltOnTheDividedDeckKeepsItsCurvesAndThePieces) {
+    FEATURE_RECORD* deck = Deck();
+    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), Frame(12000)});
+    FEATURE_RECORD* seamRecord = nullptr;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+        if (dynamic_cast<Ship::BasicDesign::Seam*>(r->GetParms())) seamRecord = r;
+    ASSERT_NE(seamRecord, nullptr);
+    FEATURE_RECORD* split = SubSystems::GetSubSystemsOfParent(deck);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(Pieces(split).size(), 3u);
+
+    FREC_mark_out_of_date(seamRecord);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    auto* seam = static_cast<Ship::BasicDesign::Seam*>(seamRecord->GetParms());
+    std::vector<tag_t> curves;
+    seam->GetAllCurves(curves);
+    std::vector<double> xs;
+    for (tag_t c : curves) {
+        const auto e = PlateFx::CurveEnds(c);
+        EXPECT_NEAR(e[0], e[3], 0.01);
+        xs.push_back(e[0]);
+    }
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], 5000, 0.01);
+    EXPECT_NEAR(xs[1], 12000, 0.01);
+    ASSERT_EQ(SubSystems::GetSubSystemsOfParent(deck), split);
+    std::vector<double> areas;
+    for (SubPlate* p : Pieces(split)) areas.push_back(AreaMm2(p, split));
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_NEAR(areas[0], 5000.0 * 10000, 1);
+    EXPECT_NEAR(areas[1], 7000.0 * 10000, 1);
+    EXPECT_NEAR(areas[2], 8000.0 * 10000, 1);
 }
 
 TEST_F(SubSystemsPlates, AnErectionSeamDividesNothing) {
