@@ -121,10 +121,10 @@ TEST_F(InvbendArcBar, IsoDirectionAndBaseSideFromTheDistancesToTheBaseline) {
     EXPECT_NE(iso[0], iso[2]);
 
     // Nothing to measure against, or no face, is refused with its code.
-    for (auto [face, base] : {std::pair<tag_t, std::vector<tag_t>>{inner, {}}, {NULL_TAG, {front}}}) {
+    for (const auto& refused : {std::pair<tag_t, std::vector<tag_t>>{inner, {}}, {NULL_TAG, {front}}}) {
         const int code = PlateFx::CodeOf([&] {
             int a = 0, b = 0;
-            beam.AskIsoDirectionFromBox(face, base, &a, &b);
+            beam.AskIsoDirectionFromBox(refused.first, refused.second, &a, &b);
         });
         EXPECT_EQ(3686105, code);
     }
