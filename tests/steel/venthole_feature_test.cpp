@@ -191,6 +191,8 @@ TEST_F(VentHoles, LayoutsPlaceTheHolesAndEachCutsItsArea) {
         EXPECT_EQ(p->GetSlaveExtrudeCount(), static_cast<int>(c.xs.size()));
         const double removed = kVentHoleCut * static_cast<double>(c.xs.size());
         EXPECT_NEAR(Volume(), volume0 - removed, 1e-6 * volume0);
+        // The builder lives in the part: it goes before the part is closed.
+        b.reset();
         EXPECT_NEAR(ReopenedVolume(), volume0 - removed, 1e-6 * volume0);
     }
 }

@@ -118,6 +118,23 @@ void EditStockBuilder::InitCreate(PART_part* part) {
     SetPillarStockBuilder(SteelFeatureSpreadsheetBuilderFactory::Create(kEditStockPillarKind, NULL_TAG, ownerTag));
 }
 
+// The three stock builders are the tool's own: they go with it, and with
+// them the spreadsheet data they loaded.
+void EditStockBuilder::implement_destroy() {
+    if (PlateStockBuilder* plate = m_plateStock) {
+        SetPlateStockBuilder(nullptr);
+        JAX_destroy_builder(plate);
+    }
+    if (StiffenerStockBuilder* stiffener = m_stiffenerStock) {
+        SetStiffenerStockBuilder(nullptr);
+        JAX_destroy_builder(stiffener);
+    }
+    if (SteelFeatureSpreadsheetBuilder* pillar = m_pillarStock) {
+        SetPillarStockBuilder(nullptr);
+        JAX_destroy_builder(pillar);
+    }
+}
+
 PART_part* EditStockBuilder::OwningPart() const {
     return ask_owning_part() ? ask_owning_part() : CONTEXT_ask_work_part();
 }

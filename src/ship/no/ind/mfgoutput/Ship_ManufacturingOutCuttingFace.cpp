@@ -91,7 +91,12 @@ LabelSpace& space() {
     return s;
 }
 
-long long cellKey(long long i, long long j) { return (i << 32) ^ (j & 0xffffffffLL); }
+// Cells left of or below the origin have negative indices: the key is
+// made from their bits, unsigned.
+long long cellKey(long long i, long long j) {
+    const unsigned long long high = static_cast<unsigned long long>(i) << 32;
+    return static_cast<long long>(high ^ (static_cast<unsigned long long>(j) & 0xffffffffULL));
+}
 
 void addPiece(Group g, Pt a, Pt b) {
     LabelSpace& s = space();
