@@ -58,6 +58,12 @@ struct Dataset {
     std::vector<NamedReference> references;
 };
 
+// The relation under which the data manager files a document dataset of an
+// item revision (a profile list, say), and the name type encoded into its
+// managed file name: other tools look a document up under exactly these.
+inline constexpr char DOCUMENT_RELATION[] = "DOCRA_specification";
+inline constexpr char DOCUMENT_NAME_TYPE[] = "specification";
+
 // One object of a folder: a subfolder (its name is the subfolder's container
 // name, "<folder>:<subfolder>"), a part item (its name is the item id) or
 // something else the folder holds (its name as listed).
