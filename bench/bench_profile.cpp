@@ -3,12 +3,15 @@
 // along a guide of a line, a quarter arc and a line) and extrusions
 // (BM_ProfileExtrudeUpdate: the same section moved 2000 along its normal),
 // every record marked out of date and the part updated; against sweeping the
-// same sections along the same guides with Open CASCADE's pipe shell
-// (BM_ProfileSweptUpdate_Direct) and making the same prisms with
-// BRepPrimAPI_MakePrism (BM_ProfileExtrudeUpdate_Direct), directly.
+// same sections along the same guides with Open CASCADE's pipe shell, made a
+// solid and checked as the kernel checks every swept body
+// (BM_ProfileSweptUpdate_Direct), and making the same prisms with
+// BRepPrimAPI_MakePrism (BM_ProfileExtrudeUpdate_Direct, unchecked: the
+// kernel does not check an extruded sheet either), directly.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GC_MakeArcOfCircle.hxx>
@@ -140,7 +143,8 @@ void BM_ProfileSweptUpdate_Direct(benchmark::State& state) {
             pipe.Add(DirectRectangle(kSpacing * i));
             pipe.Build();
             if (!pipe.IsDone() || !pipe.MakeSolid()) state.SkipWithError("the pipe failed");
-            benchmark::DoNotOptimize(pipe.Shape());
+            BRepCheck_Analyzer check(pipe.Shape());
+            if (!check.IsValid()) state.SkipWithError("the pipe is not valid");
         }
     }
 }

@@ -2,14 +2,18 @@
 // flat sheets they bound.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Curve.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_HSequenceOfTransient.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
@@ -146,15 +150,74 @@ double limitDistanceOf(const EXTRUDE_limit_s& limit) {
     return EXP_ask_value_of_exp(limit.distance);
 }
 
+// A curve of a chain with the interval it takes (kernel units).
+struct ChainCurve {
+    Handle(Geom_Curve) curve;
+    double first = 0.0, last = 0.0;
+};
+
+// The chain's curves as one wire in the order given, each edge starting on
+// the vertex the edge before it ends on (the last edge's end vertex closing
+// a closed chain): the wire the general connection below makes of a chain
+// that is already in order, without its search for the order. Only where
+// that search could find no other order: each curve ends where the next one
+// starts, within the kernel's precision, and no other two ends of the chain
+// lie within the chaining tolerance. False when the chain is not such a
+// chain; `wire` is then untouched.
+bool OrderedChainWire(const std::vector<ChainCurve>& curves, double tolerance, TopoDS_Wire& wire) {
+    const std::size_t n = curves.size();
+    // The ends are compared pairwise: a long chain goes the general way.
+    if (n < 2 || n > 64) return false;
+    std::vector<gp_Pnt> ends;  // start and end of each curve
+    for (const ChainCurve& c : curves) {
+        ends.push_back(c.curve->Value(c.first));
+        ends.push_back(c.curve->Value(c.last));
+    }
+    const double precision = Kernel::LinearPrecision();
+    const bool closed = ends.back().Distance(ends.front()) <= precision;
+    // Ends 2i + 1 and 2i + 2 are a joint, and so are the last and the first
+    // of a closed chain; every other pair must stand apart.
+    auto joint = [&](std::size_t a, std::size_t b) {
+        return (a % 2 == 1 && b == a + 1) || (closed && a == 0 && b == ends.size() - 1);
+    };
+    for (std::size_t a = 0; a < ends.size(); ++a)
+        for (std::size_t b = a + 1; b < ends.size(); ++b) {
+            const double d = ends[a].Distance(ends[b]);
+            if (joint(a, b) ? d > precision : d <= tolerance) return false;
+        }
+    // A joint's vertex is the end vertex of the curve before it.
+    std::vector<TopoDS_Vertex> endVertices;
+    for (std::size_t i = 0; i < n; ++i) endVertices.push_back(BRepBuilderAPI_MakeVertex(ends[2 * i + 1]).Vertex());
+    const TopoDS_Vertex firstStart = closed ? endVertices.back() : BRepBuilderAPI_MakeVertex(ends.front()).Vertex();
+    BRep_Builder builder;
+    TopoDS_Wire made;
+    builder.MakeWire(made);
+    for (std::size_t i = 0; i < n; ++i) {
+        BRepBuilderAPI_MakeEdge edge(curves[i].curve, i ? endVertices[i - 1] : firstStart, endVertices[i],
+                                     curves[i].first, curves[i].last);
+        if (!edge.IsDone()) return false;
+        builder.Add(made, edge.Edge());
+    }
+    made.Closed(closed);
+    wire = made;
+    return true;
+}
+
 // The wires of a chain of curves (kernel units), joined within the tolerance.
 std::vector<TopoDS_Wire> wiresOf(const std::vector<tag_t>& chain, double tolerance) {
-    Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape;
+    std::vector<ChainCurve> curves;
     for (tag_t c : chain) {
         tag_t kernel = CURVE_is_curve(c) ? CURVE_ask_kernel_curve(c) : NULL_TAG;
         if (!kernel) continue;
         double interval[2];
         CURVE_ask_interval(c, interval);
-        BRepBuilderAPI_MakeEdge edge(Kernel::CurveOf("EXTRUDE_SHEET", kernel), interval[0], interval[1]);
+        curves.push_back({Kernel::CurveOf("EXTRUDE_SHEET", kernel), interval[0], interval[1]});
+    }
+    TopoDS_Wire ordered;
+    if (OrderedChainWire(curves, tolerance, ordered)) return {ordered};
+    Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape;
+    for (const ChainCurve& c : curves) {
+        BRepBuilderAPI_MakeEdge edge(c.curve, c.first, c.last);
         if (edge.IsDone()) edges->Append(edge.Edge());
     }
     std::vector<TopoDS_Wire> out;
@@ -252,7 +315,10 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
         for (std::size_t i = 0; i < output.size(); firstCurve += static_cast<int>(output[i].size()), ++i) {
             if (std::find(sw.leftOut.begin(), sw.leftOut.end(), static_cast<int>(i)) != sw.leftOut.end()) continue;
             for (const TopoDS_Wire& raw : wiresOf(output[i], chaining)) {
-                TopoDS_Wire wire = TopoDS::Wire(BRepBuilderAPI_Transform(raw, toStart, Standard_True).Shape());
+                // From its start of nothing the wire is swept where it stands.
+                TopoDS_Wire wire =
+                    sw.start == 0.0 ? raw
+                                    : TopoDS::Wire(BRepBuilderAPI_Transform(raw, toStart, Standard_True).Shape());
                 TopoDS_Shape shape;
                 std::vector<std::pair<TopoDS_Shape, int>> labels;
                 if (sw.solid || flat) {
@@ -279,9 +345,15 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                         LabelPrism(sw, prism, wire, output[i], firstCurve, toStart, scale, false, &labels);
                 }
                 made.push_back(Kernel::CreateBody(shape));
+                // The labelled faces as the body holds them, found among its
+                // faces alone: the body's full topology cache (edges, vertices
+                // and their neighbours) is made when something asks for it.
+                TopTools_IndexedMapOfShape faces;
+                if (!labels.empty()) TopExp::MapShapes(shape, TopAbs_FACE, faces);
                 for (const auto& l : labels)
-                    if (tag_t f = Kernel::TagOfSubShape(made.back(), l.first))
-                        FREF_set_face_label_of_face(f, sw.labelled, l.second);
+                    if (const int at = faces.FindIndex(l.first))
+                        FREF_set_face_label_of_face(Kernel::SubTag(made.back(), QG_CLASS_face, faces(at)), sw.labelled,
+                                                    l.second);
             }
         }
     } catch (const Standard_Failure& e) {

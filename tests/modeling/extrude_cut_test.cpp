@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "../kernel/kernel_ops_fixtures.h"
@@ -168,6 +170,89 @@ TEST_F(ExtrudeCut, TheFacesItLeavesCarryTheLabelsOfTheirCurves) {
         ASSERT_EQ(floor.size(), 1u);
         const double centre[3] = {0, 0, 5};
         EXPECT_TRUE(holds(floor[0], centre));
+    }
+}
+
+// A sheet is the same whether its section's curves run end to start in
+// order or one of them runs backwards (the chain then has to be sorted): the
+// same faces, edges and vertices (each corner shared by its two walls), the
+// same area, each wall labelled by its curve and facing the same way (the
+// chain runs the way its first curve runs). Limits from nothing and from
+// below the section's plane both.
+TEST_F(ExtrudeCut, SheetsOfChainsInOrderOrWithACurveBackwardsAreTheSame) {
+    // The unit normal at the middle of a kernel face, as the face faces.
+    auto normalOf = [](tag_t face) {
+        tag_t surf = NULL_TAG;
+        logical agrees = true;
+        QG_UVBOX_t box{};
+        std::vector<double> n(3, 0.0);
+        if (QG_FACE_ask_oriented_surf(face, &surf, &agrees) || QG_FACE_find_uvbox(face, &box)) return n;
+        double p[3];
+        QG_SURF_eval_with_normal(surf, (box.param[0] + box.param[2]) / 2, (box.param[1] + box.param[3]) / 2, 0, 0,
+                                 false, p, n.data());
+        if (!agrees)
+            for (double& c : n) c = -c;
+        return n;
+    };
+    auto count = [](int (*ask)(tag_t, int*, tag_t**), tag_t body) {
+        int n = 0;
+        tag_t* all = nullptr;
+        ask(body, &n, &all);
+        SM_free(all);
+        return n;
+    };
+    struct Case {
+        const char* what;
+        bool closed;
+        int backwards;  // the curve given end first, or -1
+        const char *start, *end;
+        int faces, edges, vertices;
+    };
+    const Case cases[] = {
+        {"closed, in order", true, -1, "0", "10", 4, 12, 8},
+        {"closed, third curve backwards", true, 2, "0", "10", 4, 12, 8},
+        {"closed, in order, from below", true, -1, "-5", "5", 4, 12, 8},
+        {"closed, last curve backwards, from below", true, 3, "-5", "5", 4, 12, 8},
+        {"open, in order", false, -1, "0", "10", 3, 10, 8},
+        {"open, middle curve backwards", false, 1, "0", "10", 3, 10, 8},
+    };
+    const double p[4][3] = {{-15, -10, 0}, {15, -10, 0}, {15, 10, 0}, {-15, 10, 0}};
+    std::map<std::pair<bool, int>, std::vector<double>> normals;  // (closed, label): the first case's normal
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<tag_t> lines;
+        for (int i = 0; i < (c.closed ? 4 : 3); ++i)
+            lines.push_back(i == c.backwards ? CURVE_create_line(p[(i + 1) % 4], p[i])
+                                             : CURVE_create_line(p[i], p[(i + 1) % 4]));
+        tag_t section = SC_create_section();
+        SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
+        EXTRUDE_SHEET_inputs_s in = Cut(section, c.start, c.end);
+        in.booleanType = EXTRUDE_BOOLEAN_NONE;
+        in.target = NULL_TAG;
+        FEATURE_RECORD* sheet = EXTRUDE_SHEET_create(m_cm, in);
+        const tag_t body = SOLID_ask_kernel_body(FREC_ask_body(sheet));
+        EXPECT_EQ(count(&QG_BODY_ask_faces, body), c.faces);
+        EXPECT_EQ(count(&QG_BODY_ask_edges, body), c.edges);
+        EXPECT_EQ(count(&QG_BODY_ask_vertices, body), c.vertices);
+        EXPECT_NEAR(kt::Area(body) * 1e6, (c.closed ? 100.0 : 80.0) * 10, 1e-6);
+        const std::vector<EXTRUDE_lateral_label_s> lateral = EXTRUDE_SHEET_ask_lateral_labels(sheet);
+        ASSERT_EQ(lateral.size(), c.closed ? 4u : 3u);
+        for (const EXTRUDE_lateral_label_s& l : lateral) {
+            const std::vector<tag_t> faces = FREF_ask_faces_of_record_label(body, sheet, l.label);
+            ASSERT_EQ(faces.size(), 1u) << l.label;
+            // The wall stands on its curve's middle.
+            double s[3], e[3];
+            ASSERT_TRUE(CURVE_ask_line_ends(l.curve, s, e));
+            const double lo = std::strtod(c.start, nullptr);
+            const double at[3] = {(s[0] + e[0]) / 2e3, (s[1] + e[1]) / 2e3, (lo + 5) * 1e-3};
+            int result = 0;
+            QG_range_1_t range{};
+            ASSERT_EQ(QG_TOPOL_range_vector(faces[0], at, nullptr, &result, &range), 0);
+            EXPECT_LT(range.distance, 1e-9) << l.label;
+            const std::vector<double> n = normalOf(faces[0]);
+            auto first = normals.emplace(std::make_pair(c.closed, l.label), n).first->second;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(n[k], first[k], 1e-9) << l.label;
+        }
     }
 }
 
