@@ -24,6 +24,8 @@
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
 #include "vemo/builder.h"
 #include "vemo/datum.h"
 #include "vemo/exp.h"
@@ -407,6 +409,42 @@ TEST_F(SubSystemsPlateMatching, APartialMatchTakesTheSetSharingMostAndTiesTheEar
         EXPECT_TRUE(used[c.taken]) << c.what;
         EXPECT_EQ(m_plates[0]->GetFaceReferences(), RefsOf(c.after)) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The deck's host edges lying along y (mm) at its level.
+std::vector<tag_t> SubSystemsPlateEdgesAlong(FEATURE_RECORD* deck, double y) {
+    std::vector<tag_t> out;
+    for (tag_t edge : BODY_ask_edges(FREC_ask_body(deck))) {
+        QG_BOX_t box{};
+        if (QG_TOPOL_find_box(TOPOL_ask_kernel_entity(edge), &box) != 0) continue;
+        if (std::fabs(box.coord[1] * 1000 - y) < 0.01 && std::fabs(box.coord[4] * 1000 - y) < 0.01) out.push_back(edge);
+    }
+    return out;
+}
+
+// A weld choice the user made on an edge of the deck follows the edge onto
+// each piece the seams cut it into; the deck's other edges get none.
+TEST_F(SubSystemsPlates, AWeldChoiceOnTheDecksEdgeFollowsEachOfItsPieces) {
+    FEATURE_RECORD* deck = Deck();
+    const std::vector<tag_t> before = SubSystemsPlateEdgesAlong(deck, -5000);
+    ASSERT_EQ(before.size(), 1u);
+    Attr::SetUserAttribute(before[0], "Weld Characteristics", "Edge Preparation", Attr::Value(UString("V")));
+    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), Frame(12000)});
+
+    const std::vector<tag_t> after = SubSystemsPlateEdgesAlong(deck, -5000);
+    ASSERT_EQ(after.size(), 3u);
+    for (tag_t edge : after) {
+        Attr::UserAttribute choice;
+        ASSERT_TRUE(Attr::GetUserAttribute(edge, "Edge Preparation", Attr::TYPE_STRING, &choice)) << edge;
+        EXPECT_EQ(choice.value.GetString().str(), "V");
+    }
+    const std::vector<tag_t> other = SubSystemsPlateEdgesAlong(deck, 5000);
+    EXPECT_EQ(other.size(), 3u);
+    for (tag_t edge : other) EXPECT_FALSE(Attr::HasUserAttribute(edge, "Edge Preparation", Attr::TYPE_STRING));
 }
 
 }  // namespace
