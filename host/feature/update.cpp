@@ -15,6 +15,7 @@
 #include "vemo/error_convert.h"
 #include "vemo/exp.h"
 #include "vemo/kernel_bulletin.h"
+#include "vemo/om_host.h"
 #include "vemo/om_set.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -37,6 +38,9 @@ struct UpdateState {
     std::vector<tag_t> localParts;  // CM_part tags of the open local contexts, innermost last
     std::set<tag_t> pendingParts;  // CM_part tags
     std::unordered_set<tag_t> editedExps;
+    // Objects of no record moved in place since the last update (datum
+    // planes edited directly): records naming them are built again.
+    std::unordered_set<tag_t> changedObjects;
     std::vector<tag_t> toUpdate;   // reference-manager entities
     std::vector<tag_t> toDelete;
     std::vector<EndCallback> endCallbacks;
@@ -216,6 +220,7 @@ public:
 
     void Run() {
         current_ = CM_part_get_current_feature(part_);
+        changed_.insert(updateState().changedObjects.begin(), updateState().changedObjects.end());
         Refetch();
         for (std::size_t i = 0; i < history_.size(); ++i) {
             FEATURE_RECORD* r = history_[i];
@@ -575,10 +580,11 @@ int UPDATE_do_update() {
                 // Only the innermost context's part; the other parts' work, and
                 // the expressions edited for them, wait for a full update.
                 tag_t part = st.localParts.back();
-                if (st.pendingParts.erase(part) || !st.editedExps.empty()) parts.insert(part);
+                if (st.pendingParts.erase(part) || !st.editedExps.empty() || !st.changedObjects.empty())
+                    parts.insert(part);
             } else {
                 parts = st.pendingParts;
-                if (!st.editedExps.empty())
+                if (!st.editedExps.empty() || !st.changedObjects.empty())
                     for (PART_part* p : PART_ask_loaded_parts())
                         parts.insert(OM_ask_object_tag(PART_ask_cm_part_of_part_p(p)));
                 st.pendingParts.clear();
@@ -592,7 +598,10 @@ int UPDATE_do_update() {
                 if (o && o->GetClassId() == CM_partClassId && PART_ask_part_of_object(t))
                     updatePart(static_cast<CM_part*>(o), report, rebuilt);
             }
-            if (!local) st.editedExps.clear();
+            if (!local) {
+                st.editedExps.clear();
+                st.changedObjects.clear();
+            }
             for (FEATURE_RECORD* r : rebuilt)
                 if (TAG_ask_pointer_of_tag(OM_ask_object_tag(r)) == r) FMI_invoke_post_update(r);
             for (FEATURE_RECORD* r : rebuilt)
@@ -731,7 +740,28 @@ bool UPDATE_is_entity_to_be_deleted(tag_t entity) {
 }
 
 void UPDATE_log_object_changed(tag_t object) {
-    if (FEATURE_RECORD* r = Feature::RecordOf(object)) FREC_mark_out_of_date(r);
+    if (FEATURE_RECORD* r = Feature::RecordOf(object)) {
+        FREC_mark_out_of_date(r);
+        return;
+    }
+    // While an update runs, the record whose build moves the object tells
+    // the walk itself; noting it here would rebuild its users again and
+    // again at every later update.
+    UpdateState& st = updateState();
+    if (!object || st.running || !TAG_ask_pointer_of_tag(object)) return;
+    st.changedObjects.insert(object);
+    // A record whose parameters hold the object (a seam's definition plane)
+    // follows it even where it names the object's own parents instead.
+    for (OM::Object* holder : OM::OM_ask_holders(object)) {
+        OM::Object* top = holder;
+        while (top && !OM::IsSubClass(top->GetClassId(), FEATURE_PARMSClassId) &&
+               !Feature::RecordOf(OM_ask_object_tag(top)))
+            top = OM::OM_ask_owner(top);
+        if (!top) continue;
+        FEATURE_RECORD* record = Feature::RecordOf(OM_ask_object_tag(top));
+        if (!record) record = static_cast<FEATURE_PARMS*>(top)->AskOwningRecord();
+        if (record) FREC_mark_out_of_date(record);
+    }
 }
 
 namespace {

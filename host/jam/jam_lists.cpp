@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <string>
 
 #include "jam_internal.h"
 #include "vemo/om.h"
@@ -186,6 +187,39 @@ int appendBody(void* list, tag_t object) {
 }
 void appendAdapter(Call& call) { call.SetResult(appendBody(call.Object(), call.InTag(0))); }
 
+// The class of a list's items: the element class of the template class the
+// list is known by (a "Features.ShipDesign.SubSystemBuilderList" holds
+// "Features.ShipDesign.SubSystemBuilder" rows), else any tagged object.
+JAM_type_class_s* itemClassOf(void* list) {
+    const std::string known = list ? AskObjectClass(TagOfPointer(list)) : std::string();
+    JAM_type_class_s* c = known.empty() ? nullptr : EnsureClass(known);
+    if (c && c->isTemplate && !c->elementName.empty()) return JAM_lookup_or_create_class(c->elementName.c_str());
+    return g_listTaggedObject;
+}
+
+// An item of the list by its place (0 first), as an object of the list's
+// element class: a journal takes a builder's row out of its list this way
+// to edit it.
+void findItemAdapter(Call& call);
+int findItemBody(void* list, int index, tag_t* item) {
+    JAM_type_class_s* itemClass = itemClassOf(list);
+    return RunHostBody(
+        g_objectList, 0, "FindItem", findItemAdapter,
+        [&] {
+            JAM_this_ptr(list);
+            JAM_in_int(&index, "index");
+            JAM_result_tag(itemClass, item, "item");
+        },
+        [&] {
+            UICOMPJA_list* l = objectListOf(list);
+            if (index < 0 || index >= l->GetCount())
+                ERROR_raisef("host/jam", __LINE__, ERROR_INVALID_ARGUMENT, "The list has no item %d (it has %d).",
+                             index, l->GetCount());
+            *item = l->GetItem(index);
+        });
+}
+void findItemAdapter(Call& call) { call.SetResult(findItemBody(call.Object(), call.InInt(0), call.Out<tag_t>(1))); }
+
 void clearListAdapter(Call& call);
 int clearBody(void* list) {
     return RunHostBody(
@@ -300,6 +334,7 @@ struct ListAutomation {
         g_listTaggedObject = JAM_lookup_or_create_class("TaggedObject");
         JAM_declare_call_adapter(g_objectList, 0, "Append", appendAdapter);
         JAM_declare_call_adapter(g_objectList, 0, "Clear", clearListAdapter);
+        JAM_declare_call_adapter(g_objectList, 0, "FindItem", findItemAdapter);
         JAM_declare_call_adapter(g_listExpression, 2, "Value", setExpressionValueAdapter);
         JAM_declare_call_adapter(g_listExpression, 2, "RightHandSide", setFormulaAdapter);
     }

@@ -14,6 +14,7 @@
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/update.h"
 
 namespace Vemo {
 
@@ -189,6 +190,9 @@ tag_t DPLANE_create_fixed(const double origin[3], const double matrix[9]) {
 void DPLANE_edit(tag_t plane, const double origin[3], const double matrix[9]) {
     checkMatrix(__func__, matrix);
     setPlane(planeOf(__func__, plane), origin, matrix);
+    // A plane of no feature tells nobody it moved unless the update hears
+    // of it: what is bounded, cut or divided by it must follow.
+    UPDATE_log_object_changed(plane);
 }
 
 bool DPLANE_ask_matrix(tag_t plane, double matrix[9]) {

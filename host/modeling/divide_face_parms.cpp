@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <unordered_map>
+#include <utility>
 
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
@@ -175,6 +177,11 @@ void DIVIDEFACE_PARMS::Apply(FEATURE_RECORD* owner) {
     for (tag_t body : bodies) {
         const tag_t kernel = SOLID_ask_kernel_body(body);
         if (!kernel) continue;
+        // The body's edges as the division finds them: an edge the curves
+        // split is labelled on each of its pieces with the edge it came from.
+        std::unordered_map<tag_t, tag_t> edgeOfKernel;
+        for (tag_t edge : BODY_ask_edges(body))
+            if (const tag_t k = TOPOL_ask_kernel_entity(edge)) edgeOfKernel[k] = edge;
         QG_imprint_o_t options = {1, tolerance * scale};
         int made = 0;
         tag_t* edges = nullptr;
@@ -182,8 +189,21 @@ void DIVIDEFACE_PARMS::Apply(FEATURE_RECORD* owner) {
         const int code = QG_BODY_imprint_cus_normal(kernel, static_cast<int>(curves.size()), curves.data(),
                                                     intervals.data(), &options, &made, &edges, &tracking, nullptr);
         SM_free(edges);
+        std::vector<std::pair<tag_t, tag_t>> pieces;  // (piece, edge it came from)
+        for (int r = 0; code == 0 && r < tracking.n_track_records; ++r) {
+            const QG_TRACK_record_t& record = tracking.track_records[r];
+            if (record.track != QG_TRACK_modify || record.n_original_topols != 1 || record.n_product_topols < 2)
+                continue;
+            const auto source = edgeOfKernel.find(record.original_topols[0]);
+            if (source == edgeOfKernel.end()) continue;
+            for (int p = 0; p < record.n_product_topols; ++p)
+                if (const tag_t piece = TOPOL_ask_object_of_kernel(record.product_topols[p]))
+                    if (piece != source->second) pieces.emplace_back(piece, source->second);
+        }
         QG_TRACK_r_f(&tracking);
         if (code != 0) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+        for (const auto& [piece, source] : pieces)
+            m_labels->AddEntity(TRACK_curve_target_entity::Create(piece, TRACK_origination::Create(source, -1, 0)));
     }
 
     // Labels: each face beside an edge lying on a member, with the member's
@@ -215,6 +235,19 @@ void DIVIDEFACE_PARMS::Apply(FEATURE_RECORD* owner) {
             EVC_free(evaluator);
         }
     }
+}
+
+std::vector<std::pair<tag_t, tag_t>> DIVIDEFACE_PARMS::AskSplitEdges() const {
+    std::vector<std::pair<tag_t, tag_t>> split;
+    for (int i = 0; m_labels && i < m_labels->AskNumEntities(); ++i) {
+        const TRACK_curve_target_entity* entity = m_labels->AskEntity(i);
+        const TRACK_origination* origination = entity ? entity->AskOrigination() : nullptr;
+        if (!origination || origination->AskIndex() >= 0) continue;
+        const tag_t piece = entity->AskCurve(), source = origination->AskSource(0);
+        if (piece && source && OM::TAG_ask_pointer_of_tag(piece) && OM::TAG_ask_pointer_of_tag(source))
+            split.emplace_back(piece, source);
+    }
+    return split;
 }
 
 std::vector<tag_t> DIVIDEFACE_PARMS::AskFacesOfElement(int element, int side) const {
@@ -249,7 +282,7 @@ void DIVIDEFACE_PARMS::DeleteData() {
 
 bool DIVIDEFACE_side_of_label(const TRACK_curve_target_entity* entity, int* side, int* element) {
     const TRACK_origination* origination = entity ? entity->AskOrigination() : nullptr;
-    if (!origination || origination->AskNumSources() < 1) return false;
+    if (!origination || origination->AskNumSources() < 1 || origination->AskIndex() < 0) return false;
     if (side) *side = origination->AskFlag() == 1 ? 2 : 1;
     if (element) *element = origination->AskIndex();
     return true;

@@ -384,9 +384,21 @@ TEST(FaceCollectors, JournalsFindPlanesByNameAndFillBoundaryItems) {
         EXPECT_TRUE(item->GetFlip());
         EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(item->GetExpression()), 25.0);
     }
+    // A row taken out of the list by its place is an object of the list's
+    // element class: its expression can be edited, the other row keeps its own.
+    r = Journal::ReplayText("$second = " + l + ".FindItem(index=1)\n$e = $second.Expression\n$e.Value = 40\n",
+                            "item.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    auto valueOfItem = [&](int i) {
+        return EXP_ask_value_of_exp(
+            static_cast<UICOMPJA_expression_collector_set*>(OM::TAG_ask_pointer_of_tag(list->GetItem(i)))->GetExpression());
+    };
+    EXPECT_DOUBLE_EQ(valueOfItem(1), 40.0);
+    EXPECT_DOUBLE_EQ(valueOfItem(0), 25.0);
 
-    // Names that find no plane, or more than one, and objects a collector
-    // cannot hold are refused; a refused call leaves the collector as it was.
+    // Names that find no plane, or more than one, objects a collector cannot
+    // hold and rows the list does not have are refused; a refused call leaves
+    // the collector as it was.
     const tag_t collector = OM_ask_object_tag(
         static_cast<UICOMPJA_expression_collector_set*>(OM::TAG_ask_pointer_of_tag(list->GetItem(0)))->GetCollector());
     const std::string c = "#" + std::to_string(collector);
@@ -400,6 +412,8 @@ TEST(FaceCollectors, JournalsFindPlanesByNameAndFillBoundaryItems) {
         {"DatumCollection(@work).FindObject(name=\"P1\")", JAM_ERR_UNKNOWN_OBJECT},
         {c + ".AddObjects(objects=[$fr1, @work])", ERROR_INVALID_ARGUMENT},
         {c + ".AddObjects(objects=[])", ERROR_INVALID_ARGUMENT},
+        {l + ".FindItem(index=2)", ERROR_INVALID_ARGUMENT},
+        {l + ".FindItem(index=-1)", ERROR_INVALID_ARGUMENT},
     };
     for (const Case& k : refused) {
         r = Journal::ReplayText("$fr1 = DatumCollection(@work).FindObject(name=\"FR1\")\n" + k.line + "\n", "refused.jou");

@@ -2,7 +2,8 @@
 // of the grid journal's part: the whole tween deck and a scantling seam at
 // the transverse frames FR4 and FR8. The saved part reopens and updates into
 // one seam curve across the deck at each frame, and the deck's sub-systems
-// feature into three sub-plates between them whose areas add up to the deck's.
+// feature into three sub-plates between them whose areas add up to the deck's;
+// the one between the frames, edited by the journal, keeps its own 12 mm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 #include "../platefx/plate_fixtures.h"
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_SubPlate_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
+#include "vemo/exp.h"
 #include "vemo/kernel.h"
 #include "vemo/feature.h"
 #include "vemo/part.h"
@@ -87,7 +90,19 @@ TEST_F(SeamJournal, AScantlingSeamAtTwoFramesCrossesTheTweenDeckAtEach) {
     for (Ship::BasicDesign::SubSystem* piece : static_cast<Ship::BasicDesign::SubSystems*>(split->GetParms())->GetSubSystems()) {
         auto* plate = dynamic_cast<Ship::BasicDesign::SubPlate*>(piece);
         ASSERT_NE(plate, nullptr);
-        areas.push_back(SeamJournalPieceArea(plate, split));
+        const double area = SeamJournalPieceArea(plate, split);
+        areas.push_back(area);
+        // The strip between the frames has its own 12 mm, the others the
+        // deck's 10 mm.
+        const bool between = std::fabs(area - 2500.0 * 5000) < 1;
+        EXPECT_EQ(plate->GetPlateStock() != nullptr, between) << area;
+        if (between) EXPECT_NEAR(EXP_ask_value_of_exp(plate->GetPlateStock()->GetThickness()), 12, 1e-9);
+        std::vector<int> bodies;
+        plate->GetSolidBodies(bodies);
+        double volume = 0;
+        for (int b : bodies) volume += PlateFx::VolumeMm3(static_cast<tag_t>(b));
+        const double thickness = between ? 12 : 10;
+        EXPECT_NEAR(volume, area * thickness, area * thickness * 1e-6) << area;
     }
     std::sort(areas.begin(), areas.end());
     ASSERT_EQ(areas.size(), 3u);

@@ -4,8 +4,11 @@
 // the deck and after the part is saved and reopened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,7 @@
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
+#include "vemo/temp_markers.h"
 #include "vemo/update.h"
 
 using namespace Vemo;
@@ -442,7 +446,14 @@ TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
 // Between boundary lines at y -4000 and 4000, limited by planes at x 2000
 // and 18000: n seams split the band into n + 1 equal widths; the number is
 // truncated. Beside them come the two end seams and the two boundaries.
+// With the debug tokens on, the first boundary's sample points show as
+// markers of one colour and the points each seam is fitted through in a
+// colour of the seam's own.
 TEST_F(SeamFeatures, EquallySpacedSeamsSplitTheBandIntoEqualWidths) {
+    ::setenv("KEELFORM_DEBUG", "BASIC_DESIGN_Seam_equal_show_samples,BASIC_DESIGN_Seam_equal_show_fit_points", 1);
+    struct DebugOff {
+        ~DebugOff() { ::unsetenv("KEELFORM_DEBUG"); }
+    } debugOff;
     const tag_t deck = SeamMainDeck();
     struct Case {
         const char* name;
@@ -454,6 +465,7 @@ TEST_F(SeamFeatures, EquallySpacedSeamsSplitTheBandIntoEqualWidths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        DSS_TEMP_erase();
         Seam* seam = SeamOnDeck(deck, Seam::Scantling, [&](Seam* s) {
             s->SetDefinitionMethod(Seam::EquallySpaced);
             for (double y : {-4000.0, 4000.0}) {
@@ -485,6 +497,30 @@ TEST_F(SeamFeatures, EquallySpacedSeamsSplitTheBandIntoEqualWidths) {
             total += std::hypot(e[3] - e[0], e[4] - e[1]);
         }
         EXPECT_NEAR(total, 16000.0 * (c.ys.size() + 2) + 2 * 8000, 0.5);
+
+        const std::vector<DSS_TEMP_marker_s> markers = DSS_TEMP_ask_markers();
+        std::vector<double> sampleXs;
+        std::map<int, std::vector<double>> fitYsByColour;
+        for (const DSS_TEMP_marker_s& m : markers) {
+            if (m.colour == markers.front().colour) {
+                EXPECT_NEAR(m.point[1], -4000, 0.01) << "samples lie on the first boundary";
+                sampleXs.push_back(m.point[0]);
+            } else {
+                fitYsByColour[m.colour].push_back(m.point[1]);
+            }
+        }
+        ASSERT_GE(sampleXs.size(), 2u);
+        EXPECT_NEAR(*std::min_element(sampleXs.begin(), sampleXs.end()), 2000, 0.01);
+        EXPECT_NEAR(*std::max_element(sampleXs.begin(), sampleXs.end()), 18000, 0.01);
+        ASSERT_EQ(fitYsByColour.size(), c.ys.size()) << "one colour per seam";
+        std::vector<double> fitted;
+        for (const auto& [colour, ys] : fitYsByColour) {
+            EXPECT_EQ(ys.size(), sampleXs.size()) << "a fit point per sample, colour " << colour;
+            for (double y : ys) EXPECT_NEAR(y, ys.front(), 0.01) << "colour " << colour;
+            fitted.push_back(ys.front());
+        }
+        std::sort(fitted.begin(), fitted.end());
+        for (std::size_t k = 0; k < fitted.size(); ++k) EXPECT_NEAR(fitted[k], c.ys[k], 0.01);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
 #include "vemo/builder.h"
 #include "vemo/datum.h"
 #include "vemo/exp.h"
@@ -31,6 +34,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/jam_list.h"
 #include "vemo/kernel.h"
+#include "vemo/modeling.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
@@ -190,10 +194,9 @@ TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStock
     // 12 mm over the wider strip, the others with theirs.
     const double origin[3] = {13000, 0, 6000};
     const double axes[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+    // The plane is of no feature: moving it is all the user does, and the
+    // seam that uses it follows at the next update.
     DPLANE_edit(fr2, origin, axes);
-    // A plain datum plane tells nobody it moved: the seam is built again.
-    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
-        if (dynamic_cast<Ship::BasicDesign::Seam*>(r->GetParms())) FREC_mark_out_of_date(r);
     ASSERT_EQ(UPDATE_do_update(), 0);
     ASSERT_EQ(Pieces(split).size(), 3u);
     SubPlate* moved = PieceOfArea(split, 8000.0 * 10000);
@@ -290,6 +293,158 @@ TEST_F(SubSystemsPlates, TheSavedPartReopenedAndUpdatedHasTheSamePieces) {
     EXPECT_EQ(kept, loaded);
     ASSERT_EQ(after.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], 1) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Matching after a re-division, on the three pieces of a deck divided at
+// x = 5000 and 12000 (a, b, c from aft). The face sets stand for the new
+// division, given as the old pieces' faces.
+class SubSystemsPlateMatching : public SubSystemsPlates {
+public:
+    void SetUp() override {
+        SubSystemsPlates::SetUp();
+        FEATURE_RECORD* deck = Deck();
+        SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), Frame(12000)});
+        m_split = SubSystems::GetSubSystemsOfParent(deck);
+        ASSERT_NE(m_split, nullptr);
+        m_plates = {PieceOfArea(m_split, 5000.0 * 10000), PieceOfArea(m_split, 7000.0 * 10000),
+                    PieceOfArea(m_split, 8000.0 * 10000)};
+        for (SubPlate* p : m_plates) {
+            ASSERT_NE(p, nullptr);
+            std::vector<int> faces;
+            p->GetAllFaces(m_split, faces);
+            ASSERT_EQ(faces.size(), 1u);
+            m_faces.push_back(faces[0]);
+            m_refs.push_back(p->GetFaceReferences()[0]);
+        }
+    }
+    // Faces of the pieces named by letter ("ac": a's and c's).
+    std::vector<int> FacesOf(const std::string& letters) const {
+        std::vector<int> out;
+        for (char l : letters) out.push_back(m_faces[l - 'a']);
+        return out;
+    }
+    std::vector<tag_t> RefsOf(const std::string& letters) const {
+        std::vector<tag_t> out;
+        for (char l : letters) out.push_back(m_refs[l - 'a']);
+        return out;
+    }
+    void GiveFaces(SubPlate* plate, const std::string& letters) const {
+        plate->SetFacesLength(0);
+        int n = 0;
+        for (tag_t ref : RefsOf(letters))
+            plate->SetFacesElement(n++, static_cast<FACE_REFERENCE*>(OM::TAG_ask_pointer_of_tag(ref)));
+    }
+    SubSystems* Owner() const { return static_cast<SubSystems*>(m_split->GetParms()); }
+
+    FEATURE_RECORD* m_split = nullptr;
+    std::vector<SubPlate*> m_plates;
+    std::vector<int> m_faces;
+    std::vector<tag_t> m_refs;
+};
+
+// An old piece equal to a set keeps it, whatever the set's place; a set
+// equal to no piece is left to the partial match.
+TEST_F(SubSystemsPlateMatching, APieceEqualToASetStaysWithIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> sets;
+        std::string reused;  // the pieces that found their set, by letter
+        std::vector<bool> used;
+    };
+    const Case cases[] = {
+        {"b equals the second of three sets", {"ac", "b", "a"}, "ab", {false, true, true}},
+        {"all three, in another order", {"c", "b", "a"}, "abc", {true, true, true}},
+        {"one set: nothing to match", {"abc"}, "", {false}},
+    };
+    for (const Case& c : cases) {
+        for (SubPlate* p : m_plates) p->SetReused(false);
+        std::vector<std::vector<int>> sets;
+        for (const std::string& s : c.sets) sets.push_back(FacesOf(s));
+        std::unique_ptr<bool[]> used(new bool[sets.size()]());
+        std::vector<double> sp, ep;
+        std::vector<Math::Point3> spt, ept;
+        m_plates[0]->SearchForExactMatch(Owner(), sp, spt, ep, ept, sets, used.get());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(m_plates[i]->GetReused(), std::string(c.reused).find(char('a' + i)) != std::string::npos)
+                << c.what << ": piece " << char('a' + i);
+        for (size_t k = 0; k < sets.size(); ++k) EXPECT_EQ(used[k], c.used[k]) << c.what << ": set " << k;
+    }
+}
+
+// A piece that equals no set takes the free set sharing most of its faces;
+// on a tie the earlier set. The piece then holds that set's faces.
+TEST_F(SubSystemsPlateMatching, APartialMatchTakesTheSetSharingMostAndTiesTheEarlier) {
+    struct Case {
+        const char* what;
+        std::string own;  // piece a's faces before
+        std::vector<std::string> sets;
+        bool firstTaken;  // the first set went to another piece already
+        std::string after;  // piece a's faces after
+        int taken;
+    };
+    const Case cases[] = {
+        {"a tie goes to the earlier set", "ac", {"c", "a"}, false, "c", 0},
+        {"the same tie, sets swapped", "ac", {"a", "c"}, false, "a", 0},
+        {"more shared faces win over order", "abc", {"c", "ab"}, false, "ab", 1},
+        {"a set already taken is passed over", "ac", {"c", "a"}, true, "a", 1},
+    };
+    for (const Case& c : cases) {
+        // b and c are matched already; a is the one left.
+        m_plates[0]->SetReused(false);
+        m_plates[1]->SetReused(true);
+        m_plates[2]->SetReused(true);
+        GiveFaces(m_plates[0], c.own);
+        std::vector<std::vector<int>> sets;
+        for (const std::string& s : c.sets) sets.push_back(FacesOf(s));
+        std::unique_ptr<bool[]> used(new bool[sets.size()]());
+        used[0] = c.firstTaken;
+        std::vector<double> sp, ep;
+        std::vector<Math::Point3> spt, ept;
+        m_plates[0]->SearchForPartialMatch(Owner(), sp, spt, ep, ept, sets, used.get());
+        EXPECT_TRUE(m_plates[0]->GetReused()) << c.what;
+        EXPECT_TRUE(used[c.taken]) << c.what;
+        EXPECT_EQ(m_plates[0]->GetFaceReferences(), RefsOf(c.after)) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The deck's host edges lying along y (mm) at its level.
+std::vector<tag_t> SubSystemsPlateEdgesAlong(FEATURE_RECORD* deck, double y) {
+    std::vector<tag_t> out;
+    for (tag_t edge : BODY_ask_edges(FREC_ask_body(deck))) {
+        QG_BOX_t box{};
+        if (QG_TOPOL_find_box(TOPOL_ask_kernel_entity(edge), &box) != 0) continue;
+        if (std::fabs(box.coord[1] * 1000 - y) < 0.01 && std::fabs(box.coord[4] * 1000 - y) < 0.01) out.push_back(edge);
+    }
+    return out;
+}
+
+// A weld choice the user made on an edge of the deck follows the edge onto
+// each piece the seams cut it into; the deck's other edges get none.
+TEST_F(SubSystemsPlates, AWeldChoiceOnTheDecksEdgeFollowsEachOfItsPieces) {
+    FEATURE_RECORD* deck = Deck();
+    const std::vector<tag_t> before = SubSystemsPlateEdgesAlong(deck, -5000);
+    ASSERT_EQ(before.size(), 1u);
+    Attr::SetUserAttribute(before[0], "Weld Characteristics", "Edge Preparation", Attr::Value(UString("V")));
+    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), Frame(12000)});
+
+    const std::vector<tag_t> after = SubSystemsPlateEdgesAlong(deck, -5000);
+    ASSERT_EQ(after.size(), 3u);
+    for (tag_t edge : after) {
+        Attr::UserAttribute choice;
+        ASSERT_TRUE(Attr::GetUserAttribute(edge, "Edge Preparation", Attr::TYPE_STRING, &choice)) << edge;
+        EXPECT_EQ(choice.value.GetString().str(), "V");
+    }
+    const std::vector<tag_t> other = SubSystemsPlateEdgesAlong(deck, 5000);
+    EXPECT_EQ(other.size(), 3u);
+    for (tag_t edge : other) EXPECT_FALSE(Attr::HasUserAttribute(edge, "Edge Preparation", Attr::TYPE_STRING));
 }
 
 }  // namespace

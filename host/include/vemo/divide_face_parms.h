@@ -14,8 +14,14 @@
 // the curve's direction seen from the face's normal side, side 2 to its
 // right. DIVIDEFACE_side_of_label decodes it.
 //
+// An edge of the bodies that the curves split is labelled too, on each piece
+// that did not keep the edge's own object: the origination's source is the
+// edge it came from and its index -1 (DIVIDEFACE_side_of_label passes these
+// over; AskSplitEdges lists them).
+//
 // Lengths in part units.
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "vemo/om_object.h"
@@ -63,6 +69,9 @@ public:
     // The faces the division labelled for the element on the side (1 or 2),
     // host faces that still exist, in table order.
     std::vector<tag_t> AskFacesOfElement(int element, int side) const;
+    // The pieces of edges the last division split, each with the edge it
+    // came from (host edges that still exist), in table order.
+    std::vector<std::pair<tag_t, tag_t>> AskSplitEdges() const;
     // The parents of the data: the section and the collector with their
     // members' parents.
     void AddParents(OM::Set* parents) const;

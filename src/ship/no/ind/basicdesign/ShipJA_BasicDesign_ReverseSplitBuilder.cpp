@@ -39,6 +39,7 @@ namespace BdUtils = Ship::BasicDesign::Utils;
 namespace {
 
 const char kReverseSplitSource[] = "ShipJA_BasicDesign_ReverseSplitBuilder";
+const int kReverseSplitInvalid = 670156;
 
 tag_t ReverseSplitPrototype(tag_t object) {
     if (!object || !OCC_is_occurrence(object)) return object;
@@ -196,9 +197,14 @@ void ReverseSplitBuilder::ReverseOldSeams(tag_t splitting, const std::vector<tag
         if (deleteSeam) {
             UPDATE_log_object_to_delete(seamTag);
             if (auto* seam = dynamic_cast<FeatureParms*>(FREC_ask_parms_of_frec(record))) {
+                // The seam's output entities include the bodies it only
+                // reads (its ship structures and crossing plates, through
+                // their body references): those stay with their builders.
                 std::vector<tag_t> output;
                 seam->GetOutputEntities(output);
-                for (tag_t entity : output) UPDATE_log_entity_to_be_deleted(entity);
+                for (tag_t entity : output)
+                    if (!ReverseSplitIsSolidEntity(entity) || FREC_ask_frec_of_object(entity) == record)
+                        UPDATE_log_entity_to_be_deleted(entity);
             }
         }
         if (found && linkedCopy && (changed || deleteSeam)) UPDATE_log_entity_to_delete(found);
@@ -209,13 +215,22 @@ void ReverseSplitBuilder::CreateReversedSeam(tag_t splitting, const std::vector<
     const tag_t prototype = ReverseSplitPrototype(splitting);
     // The splitting structure's part: that of the record holding it (a body
     // object), else the part the object lies in.
-    FEATURE_RECORD* holder = FREC_ask_frec_of_object(prototype);
+    FEATURE_RECORD* holder = prototype ? FREC_ask_frec_of_object(prototype) : nullptr;
     CM_part* model = holder ? holder->GetPart() : ReverseSplitFeatureModelOf(PART_ask_part_of_object(prototype));
-    if (!model) return;
+    // The old seams are gone by now: without the bodies the new seam needs,
+    // the tool fails and its mark brings the old seams back.
+    if (!prototype || !model)
+        ERROR_raise(kReverseSplitSource, __LINE__, kReverseSplitInvalid, "The splitting structure has no body.");
     std::vector<tag_t> definitions;
-    for (tag_t entity : collected)
+    for (tag_t entity : collected) {
+        // A body carried across the update by its record comes back as 0
+        // when the record no longer builds one.
+        if (!entity)
+            ERROR_raise(kReverseSplitSource, __LINE__, kReverseSplitInvalid, "The structures to reverse have no body.");
         if (ReverseSplitIsSolidEntity(entity))
             if (const tag_t used = BdUtils::AskUsingTagFromParmsToBuilder(entity)) definitions.push_back(used);
+    }
+    // Only curves (profile systems) were taken out: they divide no plate.
     if (definitions.empty()) return;
     SeamBuilder* builder = SeamBuilderFactory::object(model, nullptr);
     const tag_t builderTag = OM_ask_object_tag(builder);
@@ -237,13 +252,17 @@ tag_t ReverseSplitBuilder::commit() {
         // The old seams change and the new one is made under one mark: a
         // failure anywhere leaves the old seams as they were and makes none.
         BdUtils::ToolUndoMark mark("Reverse Split");
-        // The update may build the bodies anew: they are carried across it
-        // by their body references.
+        // The update may build the bodies anew, and it deletes the division
+        // that used them last together with whatever it alone held: a body
+        // is carried across it by the record that builds it.
         auto stable = [](tag_t entity) {
-            const tag_t reference = ReverseSplitIsSolidEntity(entity) ? BREF_ask_bref_of_eidbody(entity) : NULL_TAG;
-            return reference ? reference : entity;
+            if (ReverseSplitIsSolidEntity(entity))
+                if (FEATURE_RECORD* builder = FREC_ask_frec_of_object(entity)) return OM_ask_object_tag(builder);
+            return entity;
         };
         auto current = [](tag_t stored) {
+            FEATURE_RECORD* builder = FREC_ask_frec_of_object(stored);
+            if (builder && OM_ask_object_tag(builder) == stored) return FREC_ask_body(builder);
             const tag_t entity = BdUtils::AskZanEidOfTaggedObject(stored);
             return entity ? entity : stored;
         };

@@ -13,11 +13,13 @@
 #include "vemo/bcurve_def.h"
 #include "vemo/curve_eval.h"
 #include "vemo/curve_sample.h"
+#include "vemo/debug.h"
 #include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
+#include "vemo/temp_markers.h"
 #include "vemo/update.h"
 
 namespace Vemo {
@@ -31,6 +33,16 @@ const int kEqualMostSamples = 100;
 const int kEqualSamplingTries = 10;
 
 tag_t EqualTagOf(const OM::Object* object) { return object ? OM_ask_object_tag(object) : NULL_TAG; }
+
+// Debug markers: the sample points of the first boundary in one colour, the
+// points each seam is fitted through in a colour per seam, rotating.
+const int kEqualSampleColour = 186;
+const int kEqualColumnColours[] = {6, 36, 108, 211, 31, 151};
+
+void EqualShowMarker(const Math::Point3& point, int colour) {
+    const double at[3] = {point.x, point.y, point.z};
+    DSS_TEMP_display_marker(at, DSS_TEMP_MARKER_ASTERISK, colour);
+}
 
 // An evaluator of a host curve that frees itself.
 class EqualEvaluator {
@@ -248,6 +260,8 @@ void Seam::CreateFeatureEquallySpacedMode() {
         if (kept.size() < 2) continue;
         kept.front() = first;
         kept.back() = last;
+        if (RDEBUG_is_token_on("BASIC_DESIGN_Seam_equal_show_samples"))
+            for (const EqualPointInfo& info : kept) EqualShowMarker(info.point, kEqualSampleColour);
 
         const int n = m_definitionEquallySpacedNumber
                           ? static_cast<int>(EXP_ask_value_of_exp(m_definitionEquallySpacedNumber))
@@ -264,6 +278,10 @@ void Seam::CreateFeatureEquallySpacedMode() {
             for (const std::vector<Math::Point3>& row : rows) column.push_back(row[i]);
             columns.push_back(column);
         }
+        if (RDEBUG_is_token_on("BASIC_DESIGN_Seam_equal_show_fit_points"))
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                for (const Math::Point3& p : columns[i])
+                    EqualShowMarker(p, kEqualColumnColours[i % (sizeof kEqualColumnColours / sizeof *kEqualColumnColours)]);
         std::vector<tag_t> seams;
         if (!columns.empty()) FitCurves(columns, seams);
         if (!seams.empty()) {

@@ -299,14 +299,24 @@ void SubSystems::CopySeamWeldAttributes() const {
     // choice: a seam's own choice follows it onto the edges it divided.
     const std::vector<UString> titles = Utils::AskWeldCharacteristicTitles(64);
     if (titles.empty()) return;
+    auto isTitle = [&](const Attr::UserAttribute& a) {
+        return std::find_if(titles.begin(), titles.end(), [&](const UString& t) { return t.str() == a.title.str(); }) !=
+               titles.end();
+    };
+    // A laminar edge of the parent that the division split: the choice the
+    // user made on the edge follows it onto each of its pieces.
+    for (const auto& [piece, source] : m_divideFace->AskSplitEdges()) {
+        if (EDGE_ask_faces(piece).size() != 1) continue;
+        for (const Attr::UserAttribute& a : Attr::GetUserAttributes(source))
+            if (isTitle(a) && !Attr::HasUserAttribute(piece, a.title.utf8_str(), a.value.GetType()))
+                Attr::SetUserAttribute(piece, a.category.utf8_str(), a.title.utf8_str(), a.value);
+    }
     for (int i = 0; i < GetSeamsLength(); ++i) {
         const tag_t seam = GetSeamsElement(i);
         if (!seam || !OM::TAG_ask_pointer_of_tag(seam)) continue;
         std::vector<Attr::UserAttribute> own;
         for (const Attr::UserAttribute& a : Attr::GetUserAttributes(seam))
-            if (std::find_if(titles.begin(), titles.end(), [&](const UString& t) { return t.str() == a.title.str(); }) !=
-                titles.end())
-                own.push_back(a);
+            if (isTitle(a)) own.push_back(a);
         if (own.empty()) continue;
         for (tag_t edge : FindMappedEdgesProducedBySeamCurve(seam))
             for (const Attr::UserAttribute& a : own)
