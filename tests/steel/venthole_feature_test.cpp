@@ -99,6 +99,22 @@ protected:
     }
     static tag_t PartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
     double Volume() const { return PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)); }
+    // Where the plate's mass centre lies along x (mm), and where it would
+    // lie with one hole cut at each of the xs.
+    double CentreX() const {
+        tag_t k = SOLID_ask_kernel_body(plate);
+        double amount = 0, mass = 0, c[3] = {0, 0, 0};
+        QG_TOPOL_eval_mass_props(1, &k, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
+        return c[0] * 1000.0;
+    }
+    double CentreXWithHolesAt(const std::vector<double>& xs) const {
+        double moment = volume0 * 500.0, volume = volume0;
+        for (double x : xs) {
+            moment -= kVentHoleCut * x;
+            volume -= kVentHoleCut;
+        }
+        return moment / volume;
+    }
     void Edit(EXP_expression* e, const std::string& rhs) { ASSERT_EQ(0, EXP_edit_exp(PartTag(), e, rhs.c_str())); }
 
     SteelFx::BuilderPtr<SteelVentHolesBuilder> NewBuilder(FEATURE_RECORD* edit = nullptr) {
@@ -330,6 +346,8 @@ TEST_F(VentHoles, FewerHolesKeepTheLastExtrusionsMoreAddNewOnes) {
     EXPECT_EQ(three, (std::vector<tag_t>{five[2], five[3], five[4]}));
     for (int i = 0; i < 2; ++i) EXPECT_EQ(FREC_ask_frec_of_object(five[i]), nullptr) << i;
     EXPECT_NEAR(Volume(), volume0 - 3 * kVentHoleCut, 1e-6 * volume0);
+    // The kept extrusions cut where the three holes now are.
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt(OriginsX(Parms(record))), 1e-6);
 
     auto up = NewBuilder(record);
     up->SetNumVents(5);
@@ -343,6 +361,7 @@ TEST_F(VentHoles, FewerHolesKeepTheLastExtrusionsMoreAddNewOnes) {
     const double want[5] = {40, 120, 200, 280, 360};
     ASSERT_EQ(xs.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(xs[i], want[i], 1e-6) << i;
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt(xs), 1e-6);
 }
 
 // Another library sketch in the sketch block replaces the slave sketch: the
