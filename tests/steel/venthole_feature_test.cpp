@@ -325,6 +325,27 @@ TEST_F(VentHoles, CutsRunFromTheFarSideOverThreeTimesTheirDepth) {
     EXPECT_NEAR(after[1], 180, 1e-6);
 }
 
+// An edited start offset moves the holes' cuts with the holes at the next
+// update.
+TEST_F(VentHoles, EditedOffsetMovesTheCutsAtTheUpdate) {
+    auto b = Placed(420);
+    b->SetToggleEqualSpacing(false);
+    b->SetNumVents(2);
+    Edit(b->GetVentSpacing(), "100");
+    Edit(b->GetOnPathStartOffset()->GetExpression(), "50");
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt({50, 150}), 1e-6);
+    Edit(Parms(record)->GetOnPathStartOffset(), "80");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const std::vector<double> xs = OriginsX(Parms(record));
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], 80, 1e-6);
+    EXPECT_NEAR(xs[1], 180, 1e-6);
+    EXPECT_NEAR(Volume(), volume0 - 2 * kVentHoleCut, 1e-6 * volume0);
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt(xs), 1e-6);
+}
+
 // Five holes down to three: the first two extrusions go and the last three
 // serve the holes in their order; back up to five: the three are kept and
 // two new ones cut, every hole cutting its own area.
