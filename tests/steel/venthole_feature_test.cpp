@@ -3,8 +3,9 @@
 // x = 0, holes 20 beside it, with a 40 x 20 library rectangle as hole: the layout of the holes
 // and what each cuts from the reopened part, the limits of the cuts, the
 // pass they are placed on, edits of the number of holes and of the sketch,
-// the attributes of the holes' faces, the expressions reported, bad input;
-// and the newer ventilation holes' parameters.
+// the attributes of the holes' faces, the expressions reported, bad input,
+// the conversion of old rule-language vent holes; and the newer ventilation
+// holes' parameters and their builder in the work part and in a component.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "marking_fixtures.h"
 #include "plate_fixtures.h"
+#include "rule_fixtures.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelVentHolesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_VentilationHoles2Builder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelVentHoles_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_VentilationHoles2Parms_SchemaRegistrant.h"
+#include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/steel/Ship_SteelVentHoles_method.h"
@@ -31,14 +35,18 @@
 #include "vemo/object.h"
 #include "vemo/body_topology.h"
 #include "vemo/exp.h"
+#include "vemo/exp_zr.h"
 #include "vemo/extrude.h"
 #include "vemo/kernel.h"
+#include "vemo/klink.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/modeling.h"
+#include "vemo/occurrence.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
+#include "vemo/rule.h"
 #include "vemo/sc.h"
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
@@ -91,6 +99,22 @@ protected:
     }
     static tag_t PartTag() { return OM_ask_object_tag(CONTEXT_ask_work_part()); }
     double Volume() const { return PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)); }
+    // Where the plate's mass centre lies along x (mm), and where it would
+    // lie with one hole cut at each of the xs.
+    double CentreX() const {
+        tag_t k = SOLID_ask_kernel_body(plate);
+        double amount = 0, mass = 0, c[3] = {0, 0, 0};
+        QG_TOPOL_eval_mass_props(1, &k, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
+        return c[0] * 1000.0;
+    }
+    double CentreXWithHolesAt(const std::vector<double>& xs) const {
+        double moment = volume0 * 500.0, volume = volume0;
+        for (double x : xs) {
+            moment -= kVentHoleCut * x;
+            volume -= kVentHoleCut;
+        }
+        return moment / volume;
+    }
     void Edit(EXP_expression* e, const std::string& rhs) { ASSERT_EQ(0, EXP_edit_exp(PartTag(), e, rhs.c_str())); }
 
     SteelFx::BuilderPtr<SteelVentHolesBuilder> NewBuilder(FEATURE_RECORD* edit = nullptr) {
@@ -197,6 +221,77 @@ TEST_F(VentHoles, LayoutsPlaceTheHolesAndEachCutsItsArea) {
     }
 }
 
+// The guide offset is measured on the face from the guide: 0 (the
+// builder's default) puts the holes on the guide itself, 20 beside it; each
+// hole cuts its area either way.
+TEST_F(VentHoles, GuideOffsetZeroPlacesTheHolesOnTheGuide) {
+    for (double offset : {0.0, 20.0}) {
+        SCOPED_TRACE(offset);
+        PART_close_all();
+        SetUp();
+        auto b = Placed(400);
+        Edit(b->GetGuideOffset(), std::to_string(offset));
+        b->SetToggleEqualSpacing(true);
+        b->SetToggleSymmetricOffset(true);
+        b->SetNumVents(4);
+        FEATURE_RECORD* record = Commit(*b);
+        ASSERT_NE(record, nullptr);
+        const SteelVentHoles* p = Parms(record);
+        ASSERT_EQ(p->GetNumVentOrigins(), 4);
+        for (int i = 0; i < 4; ++i) {
+            Vemo::Math::Point3 o;
+            p->GetVentOrigin(i, o);
+            EXPECT_NEAR(o.x, 50 + 100 * i, 1e-6) << i;
+            EXPECT_NEAR(std::fabs(o.y - 100), offset, 1e-6) << i;
+            EXPECT_NEAR(o.z, 10, 1e-6) << i;
+        }
+        EXPECT_NEAR(Volume(), volume0 - 4 * kVentHoleCut, 1e-6 * volume0);
+    }
+}
+
+// A placement face that is gone, or an entity that is no face, is refused
+// with 3685060 naming it, at preview and at commit; nothing is made.
+TEST_F(VentHoles, InvalidPlacementFaceRaisesAndMakesNothing) {
+    const tag_t edge = PlateFx::EdgeBetween(plate, {1, 0, 0}, {0, 0, 1});
+    // A second plate whose body is then deleted from the kernel.
+    const tag_t other = PlateFx::MakeBody([] { return PlateFx::FlatPlate(100, 100, 10); }, true);
+    const tag_t gone = PlateFx::FaceFacing(other, 0, 0, 1);
+    tag_t kernel = SOLID_ask_kernel_body(other);
+    QG_ENTITY_delete(1, &kernel);
+    const struct {
+        const char* name;
+        tag_t face;
+    } cases[] = {{"an edge", edge}, {"a face of a deleted body", gone}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = Placed(400);
+        b->GetSelectTargetFace()->Add(c.face);
+        b->SetToggleEqualSpacing(true);
+        b->SetToggleSymmetricOffset(true);
+        b->SetNumVents(2);
+        std::string text;
+        const int previewed = PlateFx::CodeOf([&] {
+            int count = 0;
+            int* bodies = nullptr;
+            double angle = 0, origin[3], x[3], y[3];
+            try {
+                b->PreviewBody(&count, &bodies, &angle, origin, x, y);
+            } catch (Vemo::Error::Exception& e) {
+                text = e.what();
+                throw;
+            }
+        });
+        EXPECT_EQ(previewed, 3685060);
+        EXPECT_NE(text.find("The placement face " + std::to_string(c.face) + " was invalid."), std::string::npos)
+            << text;
+        FEATURE_RECORD* none = nullptr;
+        EXPECT_EQ(b->commit_feature(&none), 3685060);
+        EXPECT_EQ(none, nullptr);
+        EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::SteelVentHolesClassId).empty());
+        EXPECT_NEAR(Volume(), volume0, 1e-9 * volume0);
+    }
+}
+
 // Each cut runs from o - t to o + 2t: t the plate's 10 widened to the
 // sketch's 40, o the far side of the plate 10 below the hole's origin; the
 // holes' extrusions are placed on the second pass of an update only.
@@ -230,6 +325,27 @@ TEST_F(VentHoles, CutsRunFromTheFarSideOverThreeTimesTheirDepth) {
     EXPECT_NEAR(after[1], 180, 1e-6);
 }
 
+// An edited start offset moves the holes' cuts with the holes at the next
+// update.
+TEST_F(VentHoles, EditedOffsetMovesTheCutsAtTheUpdate) {
+    auto b = Placed(420);
+    b->SetToggleEqualSpacing(false);
+    b->SetNumVents(2);
+    Edit(b->GetVentSpacing(), "100");
+    Edit(b->GetOnPathStartOffset()->GetExpression(), "50");
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt({50, 150}), 1e-6);
+    Edit(Parms(record)->GetOnPathStartOffset(), "80");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const std::vector<double> xs = OriginsX(Parms(record));
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], 80, 1e-6);
+    EXPECT_NEAR(xs[1], 180, 1e-6);
+    EXPECT_NEAR(Volume(), volume0 - 2 * kVentHoleCut, 1e-6 * volume0);
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt(xs), 1e-6);
+}
+
 // Five holes down to three: the first two extrusions go and the last three
 // serve the holes in their order; back up to five: the three are kept and
 // two new ones cut, every hole cutting its own area.
@@ -251,6 +367,8 @@ TEST_F(VentHoles, FewerHolesKeepTheLastExtrusionsMoreAddNewOnes) {
     EXPECT_EQ(three, (std::vector<tag_t>{five[2], five[3], five[4]}));
     for (int i = 0; i < 2; ++i) EXPECT_EQ(FREC_ask_frec_of_object(five[i]), nullptr) << i;
     EXPECT_NEAR(Volume(), volume0 - 3 * kVentHoleCut, 1e-6 * volume0);
+    // The kept extrusions cut where the three holes now are.
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt(OriginsX(Parms(record))), 1e-6);
 
     auto up = NewBuilder(record);
     up->SetNumVents(5);
@@ -264,6 +382,7 @@ TEST_F(VentHoles, FewerHolesKeepTheLastExtrusionsMoreAddNewOnes) {
     const double want[5] = {40, 120, 200, 280, 360};
     ASSERT_EQ(xs.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(xs[i], want[i], 1e-6) << i;
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt(xs), 1e-6);
 }
 
 // Another library sketch in the sketch block replaces the slave sketch: the
@@ -490,6 +609,245 @@ TEST_F(VentHoles, NewerParametersListsTrimsSlavesAndDeadFaces) {
     EXPECT_EQ(bodies, nullptr);
     owned.reset();
     SteelFx::ForgetEndCutLibrary();
+}
+
+// The older generation's vent holes: the instance holding the faces, the
+// guide and the distribution, its expressions given as objects.
+const char* const kVentHolesRules = R"(class orvo_ship_vent_holes_04
+parameter cutType = 1
+parameter faces = {}
+parameter curves = {}
+parameter sectionStartPoint = point(0.0, 0.0, 0.0)
+parameter bound1FromUI = {}
+parameter bound2FromUI = {}
+parameter switchCurveSegment = false
+parameter equalSpacing = false
+parameter count = 1
+parameter guide_offset
+parameter cutout_spacing
+parameter cutout_angle
+parameter Start_Offset
+parameter End_Offset
+parameter cutout_width
+parameter cutout_height
+end
+)";
+
+class VentHolesConversion : public VentHoles {
+protected:
+    void SetUp() override {
+        m_rules = std::make_unique<RuleFx::RuleFolder>(
+            std::string("vent_holes_rules_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            kVentHolesRules);
+        VentHoles::SetUp();
+    }
+    void TearDown() override {
+        VentHoles::TearDown();
+        m_rules.reset();
+    }
+    std::string Exp(const char* name, const char* formula) {
+        return RuleFx::Pointer(OM_ask_object_tag(EXP_create_exp(PartTag(), name, formula, "mm")));
+    }
+    std::unique_ptr<RuleFx::RuleFolder> m_rules;
+};
+
+// An old row of two rectangular holes, equally spaced from 20 to 30 before
+// the end of a guide 400 long, 20 beside it and 50 wide by the rule:
+// converted, the rule's two extrusions take the copy of the library
+// rectangle (50 x 20) at 20 and 370, the other slave is gone, the copy
+// takes the rule's width, the distribution its flags and expressions, and
+// there are no trims even though the rule had a bound.
+TEST_F(VentHolesConversion, TakesOverTheExtrusionsAndTheRulesDistribution) {
+    const double a[3] = {0, 100, 10}, e[3] = {400, 100, 10};
+    const tag_t guide = CURVE_create_line(a, e);
+    const tag_t bound = PlateFx::EdgeBetween(plate, {1, 0, 0}, {0, 0, 1});
+    ASSERT_EQ(RuleFx::CreateChildRule(PartTag(), "root:", "vh", "orvo_ship_vent_holes_04",
+                                      {{"cutType", "2"},
+                                       {"faces", "{" + RuleFx::Pointer(top) + "}"},
+                                       {"curves", "{" + RuleFx::Pointer(guide) + "}"},
+                                       {"sectionStartPoint", "point(0.0, 100.0, 10.0)"},
+                                       {"bound1FromUI", "{" + RuleFx::Pointer(bound) + "}"},
+                                       {"equalSpacing", "true"},
+                                       {"count", "2"},
+                                       {"guide_offset", Exp("vh_go", "20")},
+                                       {"cutout_angle", Exp("vh_a", "0")},
+                                       {"Start_Offset", Exp("vh_so", "20")},
+                                       {"End_Offset", Exp("vh_eo", "30")},
+                                       {"cutout_width", Exp("vh_w", "50")}}),
+              0);
+    FEATURE_RECORD* record =
+        ZR_create_feature(cm, KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()), "root:vh:"));
+    ASSERT_NE(record, nullptr);
+    // The rule's two cuts, small squares off the holes' path.
+    FEATURE_RECORD* first = PlateFx::ExtrudedCut(plate, {{290, 10}, {310, 10}, {310, 30}, {290, 30}}, "-10", "20");
+    FEATURE_RECORD* second = PlateFx::ExtrudedCut(plate, {{690, 10}, {710, 10}, {710, 30}, {690, 30}}, "-10", "20");
+    FEATURE_RECORD* leftover = SKETCH_ask_feature(SteelFx::RectangleSketch(cm, 10, 10));
+    for (FEATURE_RECORD* slave : {first, leftover, second}) FREC_add_slave_feature(record, slave, true);
+    const tag_t leftoverTag = OM_ask_object_tag(leftover);
+    ASSERT_TRUE(Vemo::Ship::ConvertRuleFeature("root:vh:", PartTag(), Vemo::Ship::SteelVentHolesClassId));
+
+    auto* p = dynamic_cast<SteelVentHoles*>(record->GetParms());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Extrudes(p), (std::vector<tag_t>{OM_ask_object_tag(first), OM_ask_object_tag(second)}));
+    EXPECT_EQ(TAG_ask_pointer_of_tag(leftoverTag), nullptr);
+    EXPECT_EQ(p->GetStartTrim(), NULL_TAG);
+    EXPECT_EQ(p->GetEndTrim(), NULL_TAG);
+    EXPECT_EQ(p->GetNumVents(), 2);
+    EXPECT_TRUE(p->GetEqualSpacing());
+    EXPECT_FALSE(p->GetSymmetricOffset());
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(p->GetGuideOffset()), 20);
+    EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(p->GetVentSpacing()), 0) << "a new spacing of 0";
+    const tag_t copy = SKETCH_ask_sketch_of_feature(p->GetSlaveSketch());
+    ASSERT_NE(copy, NULL_TAG);
+    EXPECT_NE(copy, hole);
+    for (EXP_expression* x : SKET_ask_exps_of_sketch(copy))
+        if (Vemo::ExpZr::ExtractComment(x).str() == "WIDTH (L)") {
+            EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(x), 50);
+        }
+
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const std::vector<double> xs = OriginsX(p);
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], 20, 1e-6);
+    EXPECT_NEAR(xs[1], 370, 1e-6);
+    // Each rule extrusion's section now holds the 50 x 20 rectangle about
+    // its hole, 20 beside the guide.
+    const std::vector<tag_t> extrudes = Extrudes(p);
+    for (std::size_t i = 0; i < extrudes.size(); ++i) {
+        const tag_t section = EXTRUDE_ask_section(EXTRUDE_ask_parms(FREC_ask_frec_of_object(extrudes[i])));
+        double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+        for (tag_t m : SC_section_ask_all_members(section)) {
+            double range[2], at[3];
+            CURVE_ask_interval(m, range);
+            for (double t : range) {
+                QG_CURVE_eval(CURVE_ask_kernel_curve(m), t, 0, at);
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = std::min(lo[k], at[k] * 1000);
+                    hi[k] = std::max(hi[k], at[k] * 1000);
+                }
+            }
+        }
+        EXPECT_NEAR(hi[0] - lo[0], 50, 1e-6) << i;
+        EXPECT_NEAR(hi[1] - lo[1], 20, 1e-6) << i;
+        EXPECT_NEAR((hi[0] + lo[0]) / 2, xs[i], 1e-6) << i;
+        EXPECT_NEAR(std::fabs((hi[1] + lo[1]) / 2 - 100), 20, 1e-6) << i;
+    }
+}
+
+// The newer ventilation holes made by their builder from the library's
+// 300 x 200 "RECTANGULAR" cutout section: two holes equally spaced and
+// centred along a guide 1000 long at y = 500 on the top of a plate 1000 x
+// 1000 x 10, 20 beside it; the plate in the work part or in a component of
+// it.
+class VentHoles2Creation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KEELFORM_init_zanqkun();
+        dir = std::filesystem::temp_directory_path() /
+              ("venthole2_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        SteelFx::WriteEndCutLibrary(dir.string());
+        PlateFx::NewPart((dir / "ship.prt").string());
+    }
+    void TearDown() override {
+        PART_close_all();
+        SteelFx::ForgetEndCutLibrary();
+        std::filesystem::remove_all(dir);
+    }
+    static tag_t Plate() { return PlateFx::MakeBody([] { return PlateFx::FlatPlate(1000, 1000, 10); }, true); }
+    // Commits the builder on the face (of the plate body `plate`, as the
+    // work part sees them); answers what the commit made.
+    FEATURE_RECORD* Make(tag_t face, tag_t plate) {
+        Vemo::CM_part* work = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+        SteelFx::BuilderPtr<Vemo::ShipJA::VentilationHoles2Builder> b(
+            Vemo::ShipJA::VentilationHoles2BuilderFactory::Create(work, nullptr));
+        b->GetSelectTargetFace()->Add(face);
+        const double a[3] = {0, 500, 10}, e[3] = {1000, 500, 10};
+        SC_section_add_element(OM_ask_object_tag(b->GetSectionGuide()), {CURVE_create_line(a, e)});
+        EXP_edit_exp(NULL_TAG, b->GetGuideOffset(), "20");
+        b->SetEnumSpacing(JA_VENTILATION_HOLES2_BUILDER_ArraySpacing_EvenDistribution);
+        b->SetToggleSymmetricOffsets(true);
+        b->SetIntNumVents(2);
+        b->GetSketchBlock()->SetContextEntity(plate);
+        b->GetSketchBlock()->SetSectionType(b->GetSketchBlock()->FindSectionType(UString("RECTANGULAR")));
+        FEATURE_RECORD* made = nullptr;
+        const int code = b->commit_feature(&made);
+        EXPECT_EQ(code, 0) << ERROR_decode(code);
+        return made;
+    }
+    // The record's holes: at 250 and 750, 20 beside the guide, each with one
+    // extrusion whose top faces carry the hole's frame; the spreadsheet
+    // feature its only slave.
+    static void ExpectHoles(FEATURE_RECORD* record) {
+        auto* p = static_cast<Vemo::Ship::VentilationHoles2Parms*>(record->GetParms());
+        ASSERT_EQ(p->GetNumVentOrigins(), 2);
+        ASSERT_EQ(p->GetSlaveExtrudeCount(), 2);
+        const std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(record);
+        ASSERT_EQ(slaves.size(), 1u);
+        EXPECT_TRUE(Vemo::OM::IsSubClass(slaves[0]->GetParms()->GetClassId(),
+                                         Vemo::Ship::SteelFeatureSpreadsheetParmsClassId));
+        for (int i = 0; i < 2; ++i) {
+            Vemo::Math::Point3 o;
+            p->GetVentOrigin(i, o);
+            EXPECT_NEAR(o.x, 250 + 500 * i, 1e-6) << i;
+            EXPECT_NEAR(std::fabs(o.y - 500), 20, 1e-6) << i;
+            const std::vector<tag_t> faces = FREC_ask_top_faces(FREC_ask_frec_of_object(p->GetSlaveExtrude(i)));
+            ASSERT_FALSE(faces.empty()) << i;
+            for (tag_t f : faces) {
+                double got[3] = {0, 0, 0};
+                ASSERT_EQ(std::sscanf(PlateFx::HostString(f, "VUZ_INSERTPOINT").c_str(), "%lf,%lf,%lf", &got[0],
+                                      &got[1], &got[2]),
+                          3);
+                EXPECT_NEAR(got[0], o.x, 1e-6);
+                EXPECT_NEAR(got[1], o.y, 1e-6);
+                Vemo::Math::Vector3 x;
+                p->GetVentXVec(i, x);
+                ASSERT_EQ(std::sscanf(PlateFx::HostString(f, "VUZ_INSERTXAXIS").c_str(), "%lf,%lf,%lf", &got[0],
+                                      &got[1], &got[2]),
+                          3);
+                EXPECT_NEAR(got[0], x.x, 1e-6);
+                EXPECT_NEAR(std::fabs(got[0]), 1.0, 1e-6) << "along the guide";
+            }
+        }
+    }
+    static constexpr double kPlate = 1000.0 * 1000.0 * 10.0, kHoles = 2 * 300.0 * 200.0 * 10.0;
+    std::filesystem::path dir;
+};
+
+// In the work part: one record there, its holes cut through the plate.
+TEST_F(VentHoles2Creation, BuilderMakesTheHolesInTheWorkPart) {
+    const tag_t plate = Plate();
+    FEATURE_RECORD* made = Make(PlateFx::FaceFacing(plate, 0, 0, 1), plate);
+    ASSERT_NE(made, nullptr);
+    ExpectHoles(made);
+    EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId).size(), 1u);
+    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate - kHoles, 1e-6 * kPlate);
+}
+
+// A face of a component: the feature is made in the component's part
+// through one copy of the builder made there, the component's plate is
+// cut, the assembly holds no record of it and stays the work part.
+TEST_F(VentHoles2Creation, FaceOfAComponentCommitsInItsPart) {
+    Vemo::PART_part* assembly = CONTEXT_ask_work_part();
+    const MarkFx::Component c =
+        MarkFx::AddComponent((dir / "plate.prt").string(), "PLATE", "Plate", [] { return Plate(); });
+    ASSERT_NE(c.occurrence, NULL_TAG);
+    const std::vector<tag_t> occs = OCC_ask_occs_of_part_in_assy(assembly, c.part);
+    ASSERT_EQ(occs.size(), 1u);
+    const tag_t face = OCC_find_occurrence(occs[0], PlateFx::FaceFacing(c.body, 0, 0, 1));
+    ASSERT_NE(face, NULL_TAG);
+    FEATURE_RECORD* made = Make(face, c.occurrence);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(CONTEXT_ask_work_part(), assembly);
+    EXPECT_EQ(PART_ask_part_of_object(OM_ask_object_tag(made)), c.part);
+    EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId).empty()) << "none in the assembly";
+    CONTEXT_set_work_part(c.part);
+    EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId).size(), 1u);
+    ExpectHoles(made);
+    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(c.body)), kPlate - kHoles, 1e-6 * kPlate);
+    CONTEXT_set_work_part(assembly);
 }
 
 }  // namespace

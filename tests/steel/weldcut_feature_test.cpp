@@ -2,10 +2,14 @@
 // around the plate thickness, the faces of the cut stamped with the sketch's
 // dimensions, the stored placement a lost corner keeps, the first pass that
 // does nothing, edits that keep or replace the slaves, a commit that fails
-// leaving nothing, and the newer weld cut's placement with other than one
-// slave.
+// leaving nothing, the corner's angle measure driving the reference angle,
+// the newer weld cut's placement (other than one slave, a corner winning),
+// and the conversion of old weld cuts against a weld-cut library.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <memory>
@@ -14,10 +18,12 @@
 #include "plate_fixtures.h"
 #include "rule_fixtures.h"
 #include "ship/no/ind/ShipJA_WeldCutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_WeldCut2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_WeldCut_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "steel_fixtures.h"
 #include "vemo/body_topology.h"
@@ -25,16 +31,19 @@
 #include "vemo/csys.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/exp_zr.h"
 #include "vemo/extrude.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/klink.h"
+#include "vemo/measure.h"
 #include "vemo/rule.h"
 #include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_dimensions.h"
+#include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/update.h"
 
@@ -68,6 +77,63 @@ tag_t WeldCutSquareSketch(Vemo::CM_part* part, double side) {
                          {{sides[1], 0.5, 0, 0}, {sides[3], -0.5, 0, 0}});
     SKETCH_create_feature(part, sketch);
     return sketch;
+}
+
+// The weld-cut library of the part: four sketches of the feature set
+// "RAREVIRE_WELDON_LIB", each a rectangle 6 wide (its width commented
+// "offset (a)", lower case) told apart by its height (2, 3, 4, 5: comment
+// "HEIGHT (H)", which no rule drives), the setback one also carrying a
+// reference angle "45 // REF" that drives nothing.
+struct WeldCutLibraryEntry {
+    const char* name;
+    double height;
+};
+const WeldCutLibraryEntry kWeldCutLibrary[] = {
+    {"ON-EDGE-SETBACK", 2}, {"ON-EDGE-SIMPLE", 3}, {"ALONG-EDGE-FLAT", 4}, {"ALONG-EDGE-T", 5}};
+
+tag_t WeldCutLibrarySketch(Vemo::CM_part* part, const WeldCutLibraryEntry& entry) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, w = 3, h = entry.height;
+    const tag_t sketch = SKETCH_create(o, x, y);
+    const double p[4][2] = {{-w, 0}, {w, 0}, {w, h}, {-w, h}};
+    tag_t sides[4];
+    for (int i = 0; i < 4; ++i) sides[i] = SKETCH_add_line(sketch, p[i], p[(i + 1) % 4], false);
+    const tag_t partTag = OM_ask_object_tag(CM_ask_part(part));
+    const std::string prefix = std::string("WL_") + std::to_string(static_cast<int>(h)) + "_";
+    SKETCH_add_dimension(sketch, EXP_create_exp(partTag, (prefix + "A").c_str(), "6 // offset (a)", "mm"),
+                         {{sides[1], 0.5, 0, 0}, {sides[3], -0.5, 0, 0}});
+    const std::string height = std::to_string(h) + " // HEIGHT (H)";
+    SKETCH_add_dimension(sketch, EXP_create_exp(partTag, (prefix + "H").c_str(), height.c_str(), "mm"),
+                         {{sides[2], 0, 1, 0}});
+    if (std::string(entry.name) == "ON-EDGE-SETBACK")
+        SKET_add_exp_to_sketch(sketch, EXP_create_exp(partTag, (prefix + "REF").c_str(), "45 // REF", "deg"));
+    FEATURE_RECORD* feature = SKETCH_create_feature(part, sketch);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(feature), "SKETCH_NAME", Vemo::UString(entry.name));
+    return sketch;
+}
+
+// The whole library, in its feature set; the sketches in library order.
+std::vector<tag_t> WeldCutLibraryOf(Vemo::CM_part* part) {
+    std::vector<tag_t> sketches;
+    std::vector<FEATURE_RECORD*> members;
+    for (const WeldCutLibraryEntry& e : kWeldCutLibrary) {
+        sketches.push_back(WeldCutLibrarySketch(part, e));
+        members.push_back(SKETCH_ask_feature(sketches.back()));
+    }
+    FSET_create_group(part, "RAREVIRE_WELDON_LIB", static_cast<int>(members.size()), members.data());
+    return sketches;
+}
+
+// The value of the sketch's expression with the comment (any case); NaN
+// without one.
+double WeldCutExpValue(tag_t sketch, const char* comment) {
+    for (Vemo::EXP_expression* e : SKET_ask_exps_of_sketch(sketch))
+        if (strcasecmp(Vemo::ExpZr::ExtractComment(e).str().c_str(), comment) == 0) return EXP_ask_value_of_exp(e);
+    return std::nan("");
+}
+Vemo::EXP_expression* WeldCutExpOf(tag_t sketch, const char* comment) {
+    for (Vemo::EXP_expression* e : SKET_ask_exps_of_sketch(sketch))
+        if (strcasecmp(Vemo::ExpZr::ExtractComment(e).str().c_str(), comment) == 0) return e;
+    return nullptr;
 }
 
 class WeldCutFeatureTest : public ::testing::Test {
@@ -223,6 +289,75 @@ TEST_F(WeldCutFeatureTest, CommitThatFailsLeavesNoRecordSketchOrMeasure) {
     EXPECT_EQ(WeldCutSketchCount(), sketches);
 }
 
+// A new corner weld cut measures the corner's angle and drives the copy's
+// reference angle with half of it; the library sketch keeps its own.
+TEST_F(WeldCutFeatureTest, CornerMeasureDrivesTheReferenceAngleWithHalfOfIt) {
+    const std::vector<tag_t> library = WeldCutLibraryOf(m_cm);
+    m_sketch = library[0];
+    auto b = AtCorner();
+    b->GetSketchBlock()->SetExpressions();
+    FEATURE_RECORD* made = Commit(*b);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    WeldCut* p = Parms(made);
+    ASSERT_NE(p->GetSlaveMeasure(), NULL_TAG);
+    const Vemo::EXP_expression* angle = MEASURE_ask_expression(p->GetSlaveMeasure());
+    ASSERT_NE(angle, nullptr);
+    EXPECT_NEAR(EXP_ask_value_of_exp(angle), 90.0, 1e-9);
+    const tag_t copy = SKETCH_ask_sketch_of_feature(p->GetSlaveSketch());
+    ASSERT_NE(copy, m_sketch);
+    Vemo::EXP_expression* ref = WeldCutExpOf(copy, "REF");
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(std::string(EXP_ask_rhs(ref)).rfind(std::string(EXP_ask_name(angle)) + " / 2", 0), 0u)
+        << EXP_ask_rhs(ref);
+    EXPECT_EQ(Vemo::ExpZr::ExtractComment(ref).str(), "REF");
+    EXPECT_NEAR(EXP_ask_value_of_exp(ref), 45.0, 1e-9);
+    EXPECT_NEAR(WeldCutExpValue(m_sketch, "REF"), 45.0, 1e-12);
+    EXPECT_EQ(WeldCutExpOf(m_sketch, "REF") == ref, false);
+}
+
+// A corner point wins over a guide with its face and over a coordinate
+// system set as well: the newer weld cut is placed as at the corner alone.
+TEST_F(WeldCutFeatureTest, NewerWeldCutCornerWinsOverGuideAndCoordinateSystem) {
+    FEATURE_RECORD* sheet = nullptr;
+    ASSERT_EQ(CM_create_frec(m_cm, Vemo::Ship::SteelFeatureSpreadsheetParmsClassId, &sheet), 0);
+    FREC_add_slave_feature(sheet, SKETCH_ask_feature(m_sketch), false);
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(CM_create_frec(m_cm, Vemo::Ship::WeldCut2ParmsClassId, &record), 0);
+    FREC_add_slave_feature(record, sheet, false);
+    auto* p = static_cast<Vemo::Ship::WeldCut2Parms*>(record->GetParms());
+    struct Placed {
+        Vemo::Math::Vector3 z;
+        double thickness = -1, offset = -1;
+        tag_t body = 7;
+    };
+    auto place = [&] {
+        Placed out;
+        out.z = p->TranslateSketch(record, &out.thickness, &out.offset, &out.body, NULL_TAG);
+        return out;
+    };
+    // A guide across the plate's end face x = 200 at mid height, on it.
+    const double a[3] = {200, 50, -20}, e[3] = {200, 50, 30};
+    const tag_t guide = CURVE_create_line(a, e);
+    const tag_t endFace = PlateFx::FaceFacing(m_plate, 1, 0, 0);
+    p->SetGuideCurve(guide);
+    p->SetTargetFace(endFace);
+    const Placed alongGuide = place();
+    p->SetCornerPoint(m_corner);
+    const Placed both = place();
+    p->SetGuideCurve(NULL_TAG);
+    p->SetTargetFace(NULL_TAG);
+    const Placed corner = place();
+    EXPECT_DOUBLE_EQ(corner.thickness, 10.0);
+    EXPECT_NE(corner.body, NULL_TAG);
+    const auto xyz = [](const Vemo::Math::Vector3& v) { return std::vector<double>({v.x, v.y, v.z}); };
+    EXPECT_NE(xyz(alongGuide.z), xyz(corner.z)) << "the guide alone places it otherwise";
+    EXPECT_EQ(xyz(both.z), xyz(corner.z));
+    EXPECT_EQ(both.thickness, corner.thickness);
+    EXPECT_EQ(both.offset, corner.offset);
+    EXPECT_EQ(both.body, corner.body);
+}
+
 TEST_F(WeldCutFeatureTest, NewerWeldCutWithTwoSlavesPlacesNothing) {
     FEATURE_RECORD* record = nullptr;
     ASSERT_EQ(CM_create_frec(m_cm, Vemo::Ship::WeldCut2ParmsClassId, &record), 0);
@@ -249,6 +384,13 @@ parameter edgeFromUicomp = {}
 parameter xVec = vector(1.0, 0.0, 0.0)
 parameter yVec = vector(0.0, 1.0, 0.0)
 parameter zVec = vector(0.0, 0.0, 1.0)
+parameter weld_width
+end
+class orvo_ship_weld_along_edge_02
+parameter WeldType = 1
+parameter selCurve = {}
+parameter face = {}
+parameter weld_width
 end
 )";
 
@@ -308,6 +450,96 @@ TEST_F(WeldCutConversionTest, MissingWeldTypeOrLibrarySketchStopsWithNothingChan
             EXPECT_EQ(e.askCode(), 3685083);
             EXPECT_NE(std::string(e.what()).find(c.check), std::string::npos) << e.what();
             e.Acknowledge();
+        }
+    }
+}
+
+// An old weld cut converted: its class and weld type choose the library
+// sketch (on the edge 2 the setback, 1 the simple one; along the edge 2 the
+// flat, 1 the T), the copy's "offset (a)" takes the rule's "weld_width" and
+// its reference angle is left alone, the rule's extrusion becomes the slave
+// extrusion beside the copy, a corner cut keeps the rule's insert point and
+// frame on a point of its edge, a cut along a guide the guide and face.
+TEST_F(WeldCutConversionTest, ClassAndWeldTypeChooseTheLibrarySketchAndTheWidthIsTheRules) {
+    const struct {
+        const char* ruleClass;
+        const char* weldType;
+        const char* sketch;
+        double height;
+    } cases[] = {{"orvo_ship_weld_on_edge_01", "2", "ON-EDGE-SETBACK", 2},
+                 {"orvo_ship_weld_on_edge_01", "1", "ON-EDGE-SIMPLE", 3},
+                 {"orvo_ship_weld_along_edge_02", "2", "ALONG-EDGE-FLAT", 4},
+                 {"orvo_ship_weld_along_edge_02", "1", "ALONG-EDGE-T", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sketch);
+        WeldCutFeatureTest::TearDown();
+        WeldCutFeatureTest::SetUp();
+        const std::vector<tag_t> library = WeldCutLibraryOf(m_cm);
+        const tag_t part = OM_ask_object_tag(CONTEXT_ask_work_part());
+        const bool onEdge = std::string(c.ruleClass) == "orvo_ship_weld_on_edge_01";
+        const tag_t edge = PlateFx::EdgeBetween(m_plate, {0, 0, 1}, {0, -1, 0});
+        const tag_t top = PlateFx::FaceFacing(m_plate, 0, 0, 1);
+        const double a[3] = {150, 0, 10}, e[3] = {150, 100, 10};
+        const tag_t guide = CURVE_create_line(a, e);
+        const tag_t width = OM_ask_object_tag(EXP_create_exp(part, "wc_width", "9", "mm"));
+        std::vector<std::pair<std::string, std::string>> params = {{"WeldType", c.weldType},
+                                                                   {"weld_width", RuleFx::Pointer(width)}};
+        if (onEdge) {
+            params.insert(params.end(), {{"insertPoint", "point(200.0, 0.0, 10.0)"},
+                                         {"edgeFromUI", "{" + RuleFx::Pointer(edge) + "}"},
+                                         {"xVec", "vector(-1.0, 0.0, 0.0)"},
+                                         {"yVec", "vector(0.0, 0.0, -1.0)"},
+                                         {"zVec", "vector(0.0, -1.0, 0.0)"}});
+        } else {
+            params.insert(params.end(), {{"selCurve", "{" + RuleFx::Pointer(guide) + "}"},
+                                         {"face", "{" + RuleFx::Pointer(top) + "}"}});
+        }
+        ASSERT_EQ(RuleFx::CreateChildRule(part, "root:", "wc", c.ruleClass, params), 0);
+        FEATURE_RECORD* record =
+            ZR_create_feature(m_cm, KBL_ask_part_from_name_chain(IM_ask_instance_manager(part), "root:wc:"));
+        ASSERT_NE(record, nullptr);
+        // The rule's cut: a 20 x 20 square through the middle of the plate.
+        FEATURE_RECORD* sweep = PlateFx::ExtrudedCut(m_plate, {{90, 40}, {110, 40}, {110, 60}, {90, 60}}, "-10", "20");
+        FREC_add_slave_feature(record, sweep, true);
+        ASSERT_TRUE(Vemo::Ship::ConvertRuleFeature("root:wc:", part, Vemo::Ship::WeldCutClassId));
+
+        auto* p = dynamic_cast<WeldCut*>(record->GetParms());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetSlaveExtrude(), OM_ask_object_tag(sweep));
+        FEATURE_RECORD* copy = FREC_ask_frec_of_object(p->GetSlaveSketch());
+        ASSERT_NE(copy, nullptr);
+        std::vector<FEATURE_RECORD*> slaves = FREC_ask_slave_features(record), want = {copy, sweep};
+        std::sort(slaves.begin(), slaves.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(slaves, want);
+        const tag_t sketch = SKETCH_ask_sketch_of_feature(OM_ask_object_tag(copy));
+        EXPECT_EQ(std::find(library.begin(), library.end(), sketch), library.end()) << "a copy, not the library's";
+        EXPECT_DOUBLE_EQ(WeldCutExpValue(sketch, "HEIGHT (H)"), c.height);
+        EXPECT_DOUBLE_EQ(WeldCutExpValue(sketch, "offset (a)"), 9.0);
+        if (c.height == 2) {
+            EXPECT_EQ(std::string(EXP_ask_rhs(WeldCutExpOf(sketch, "REF"))).rfind("45", 0), 0u);
+        }
+        EXPECT_EQ(p->GetSlaveMeasure(), NULL_TAG);
+        EXPECT_EQ(p->GetCoordSystem(), NULL_TAG);
+        Vemo::Math::Point3 origin;
+        p->GetPlacementOrigin(origin);
+        if (onEdge) {
+            // The weld location is the point at the start of the rule's edge;
+            // the update places the cut at the corner there, through the
+            // plate's 10.
+            tag_t on = NULL_TAG;
+            double at[3];
+            ASSERT_TRUE(POINT_ON_CURVE_ask(p->GetWeldLocation(), &on, at));
+            EXPECT_EQ(on, edge);
+            EXPECT_EQ(std::vector<double>({at[0], at[1], at[2]}), std::vector<double>({0, 0, 10}));
+            EXPECT_EQ(std::vector<double>({origin.x, origin.y, origin.z}), std::vector<double>({0, 0, 10}));
+            EXPECT_DOUBLE_EQ(p->GetPlacementThickness(), 10.0);
+            EXPECT_EQ(p->GetGuideCurve(), NULL_TAG);
+        } else {
+            EXPECT_EQ(std::vector<double>({origin.x, origin.y, origin.z}), std::vector<double>({0, 0, 0}));
+            EXPECT_EQ(p->GetWeldLocation(), NULL_TAG);
+            EXPECT_EQ(p->GetGuideCurve(), guide);
+            EXPECT_EQ(p->GetTargetFace(), top);
         }
     }
 }

@@ -380,6 +380,9 @@ void STEEL_VENT_HOLES_get_points_and_frames(int faceCount, const tag_t* faces, t
             bool against = K::Distance(b, pathStart) <= 2 * tol;
             int sideToken = (side != against) ? QG_offset_side_right : QG_offset_side_left;
             std::vector<tag_t> firstOffsets;
+            // No offset puts the holes on the guide itself: the imprinted
+            // edges are the path (offsetting by nothing makes no new edge).
+            if (std::fabs(sideOffset * s) <= tol) firstOffsets.assign(imprinted, imprinted + nImprinted);
             for (int attempt = 0; attempt < 2 && firstOffsets.empty(); ++attempt) {
                 if (attempt == 1 && !ofEdges) break;
                 int token = attempt == 0 ? sideToken

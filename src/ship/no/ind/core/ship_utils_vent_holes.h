@@ -64,7 +64,8 @@ KEELFORM_EXPORT tag_t SHIP_UTILS_make_wire_body_from_edges(int count, const tag_
 
 // The holes of a row along the path section on the placement faces (host
 // faces): the path is laid onto a sheet of the faces, offset sideways on it
-// by the side offset (side flag: the kernel's left side when false), made
+// by the side offset (side flag: the kernel's left side when false; an
+// offset of 0 keeps the imprinted guide itself), made
 // one curve measured by length from the path's start end, and the holes are
 // spread along it between the optional limits (entities) as the spacing
 // says. Outputs: the number of holes and three host-memory arrays (SM_free)

@@ -237,8 +237,10 @@ void SteelVentHolesBuilder::TransferBuilderDataToFrec() {
             SHIP_LIBRARY_show_sketch_expressions(chosen);
         }
     }
-    // 2. The fields; the expressions only while the feature has none.
+    // 2. The fields; the expressions only while the feature has none. A
+    // face that is gone is refused before the feature takes it.
     const VentHoleInputs in = Inputs();
+    Ship::VentHoleCheckFaces(in.faces);
     p->SetTargetFaceCount(0);
     for (std::size_t i = 0; i < in.faces.size(); ++i) p->SetTargetFace(static_cast<int>(i), in.faces[i]);
     if (p->GetSectionGuide() != m_sectionGuide) p->SetSectionGuide(m_sectionGuide);

@@ -14,6 +14,7 @@
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/modeling.h"
@@ -29,6 +30,9 @@ namespace Ship {
 double VentHoleValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
 namespace {
+
+const char kVentHoleCommonSource[] = "src/ship/no/ind/ship_vent_holes_common";
+const int kVentHoleInvalidFace = 3685060;
 
 bool VentHoleMemberLive(tag_t member) {
     if (!member || !OBJ_is_alive(member)) return false;
@@ -50,8 +54,20 @@ bool VentHoleInputsValid(const std::vector<tag_t>& faces, tag_t guide, tag_t sta
     return true;
 }
 
+void VentHoleCheckFaces(const std::vector<tag_t>& faces) {
+    for (tag_t face : faces) {
+        const tag_t k = face ? TOPOL_ask_kernel_entity(face) : NULL_TAG;
+        if (!Kernel::Alive(k) || Kernel::ClassOf(k) != QG_CLASS_face)
+            ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleInvalidFace, "The placement face %u was invalid.",
+                         face);
+    }
+}
+
 int VentHoleFrames(const VentHoleInputs& in, std::vector<double>* origins, std::vector<double>* xAxes,
                    std::vector<double>* yAxes) {
+    // A face that is gone (or is no face) is the user's error to be told
+    // about: the layout alone would only report it and place no holes.
+    VentHoleCheckFaces(in.faces);
     int count = 0;
     double *points = nullptr, *xs = nullptr, *ys = nullptr;
     STEEL_VENT_HOLES_get_points_and_frames(static_cast<int>(in.faces.size()), in.faces.data(), in.guide,

@@ -40,9 +40,14 @@ struct VentHoleInputs {
 bool VentHoleInputsValid(const std::vector<tag_t>& faces, tag_t guide, tag_t startTrim, bool startSet, tag_t endTrim,
                          bool endSet);
 
+// Raises 3685060 "The placement face %u was invalid." (the face's tag) for
+// the first face without a live kernel face.
+void VentHoleCheckFaces(const std::vector<tag_t>& faces);
+
 // The frames of the holes (origins, X and Y axes: three values a hole) and
-// their number, from the ship utilities' layout. Raises what the layout
-// raises (a spacing that is not positive where one is used, say).
+// their number, from the ship utilities' layout. Raises as
+// VentHoleCheckFaces for a face that is gone, and what the layout raises
+// (a spacing that is not positive where one is used, say).
 int VentHoleFrames(const VentHoleInputs& in, std::vector<double>* origins, std::vector<double>* xAxes,
                    std::vector<double>* yAxes);
 
