@@ -8,19 +8,38 @@
 // update is what a user waits for after each change of a factor; each run
 // reports the direct time and the ratio.
 //
+// Updates of a formed part's plate bent 1, 4 and 16 times (flanges 200 long,
+// bends of 20 degrees turning left and right in turn, inner radius 50, 10
+// thick, 300 deep), developed through the sheet-metal flatten, against the
+// same work on Open CASCADE alone: the copy of the same plate, the offset of
+// its skin to the neutral surface, the unrolled sheet thickened back and
+// the shrink's non-uniform scale (BRepBuilderAPI_GTransform).
+//
 // The builder over 10, 40 and 160 component parts each holding one flat
 // plate: one commit makes every part's feature; the time per part must stay
 // flat (linear in parts).
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepOffsetAPI_MakeOffsetShape.hxx>
+#include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <Bnd_OBB.hxx>
 #include <gp_GTrsf.hxx>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,10 +50,14 @@
 #include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlatePreparation_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/mfgoutput/ship_plate_preparation_internal.h"
 #include "vemo/builder.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/modeling.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
 
@@ -117,6 +140,160 @@ void BM_PlatePreparationUpdate(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_PlatePreparationUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The skin of the bent plate in the xz plane (metres): flanges of length
+// `flange` joined by bends of inner radius `r` turning by `angle` left and
+// right in turn. Each piece: a line, or an arc about its centre from a0 to
+// a1 (angles measured from x towards z).
+struct PlatePrepBenchPiece {
+    bool arc;
+    double x0, z0, x1, z1;  // a line's ends; an arc's centre in x0, z0
+    double r, a0, a1;
+};
+std::vector<PlatePrepBenchPiece> PlatePrepBenchChain(int bends, double flange, double r, double angle) {
+    std::vector<PlatePrepBenchPiece> out;
+    double x = 0, z = 0, phi = 0;
+    for (int i = 0; i <= bends; ++i) {
+        const double x1 = x + flange * std::cos(phi), z1 = z + flange * std::sin(phi);
+        out.push_back({false, x, z, x1, z1, 0, 0, 0});
+        x = x1;
+        z = z1;
+        if (i == bends) break;
+        const bool left = i % 2 == 0;
+        // The centre lies on the side the bend turns to.
+        const double nx = -std::sin(phi), nz = std::cos(phi), side = left ? 1 : -1;
+        const double cx = x + side * r * nx, cz = z + side * r * nz;
+        const double from = std::atan2(z - cz, x - cx), turn = left ? angle : -angle;
+        const double a0 = std::min(from, from + turn), a1 = std::max(from, from + turn);
+        out.push_back({true, cx, cz, 0, 0, r, a0, a1});
+        const double to = from + turn;
+        x = cx + r * std::cos(to);
+        z = cz + r * std::sin(to);
+        phi += turn;
+    }
+    return out;
+}
+
+constexpr double kPlatePrepBenchFlange = 0.2, kPlatePrepBenchRadius = 0.05, kPlatePrepBenchT = 0.01,
+                 kPlatePrepBenchDepth = 0.3, kPlatePrepBenchAngle = 20.0 * M_PI / 180.0;
+
+// The bent plate as a kernel body: the skin swept along y into a sheet and
+// thickened.
+tag_t PlatePrepBenchBentKernel(int bends) {
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> ranges;
+    for (const PlatePrepBenchPiece& p :
+         PlatePrepBenchChain(bends, kPlatePrepBenchFlange, kPlatePrepBenchRadius, kPlatePrepBenchAngle)) {
+        tag_t c = NULL_TAG;
+        if (p.arc) {
+            const QG_AXIS2_sf_t basis = {{p.x0, 0, p.z0}, {0, -1, 0}, {1, 0, 0}};
+            QG_CIRCLE_create(&basis, p.r, &c);
+            ranges.push_back({{p.a0, p.a1}});
+        } else {
+            const double len = std::hypot(p.x1 - p.x0, p.z1 - p.z0);
+            const double at[3] = {p.x0, 0, p.z0}, dir[3] = {(p.x1 - p.x0) / len, 0, (p.z1 - p.z0) / len};
+            QG_LINE_create(at, dir, &c);
+            ranges.push_back({{0, len}});
+        }
+        curves.push_back(c);
+    }
+    const double path[3] = {0, kPlatePrepBenchDepth, 0};
+    tag_t sheet = NULL_TAG;
+    QG_BODY_create_prism(static_cast<int>(curves.size()), curves.data(), ranges.data(), path, &sheet);
+    QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
+    QG_BODY_thicken_o_t thicken{1, 0, 0};
+    QG_BODY_thicken(sheet, 0, kPlatePrepBenchT, &thicken, nullptr, nullptr);
+    return sheet;
+}
+
+// The same plate on Open CASCADE: its skin shell and the solid.
+struct PlatePrepBenchShapes {
+    TopoDS_Shape skin, solid;
+    double developed = 0;  // the skin's developed length
+};
+PlatePrepBenchShapes PlatePrepBenchBentDirect(int bends) {
+    BRepBuilderAPI_MakeWire wire;
+    PlatePrepBenchShapes out;
+    for (const PlatePrepBenchPiece& p :
+         PlatePrepBenchChain(bends, kPlatePrepBenchFlange, kPlatePrepBenchRadius, kPlatePrepBenchAngle)) {
+        if (p.arc) {
+            const gp_Circ circle(gp_Ax2(gp_Pnt(p.x0, 0, p.z0), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0)), p.r);
+            wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(circle, p.a0, p.a1, true).Value()).Edge());
+            out.developed += p.r * (p.a1 - p.a0);
+        } else {
+            wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(p.x0, 0, p.z0), gp_Pnt(p.x1, 0, p.z1)).Edge());
+            out.developed += std::hypot(p.x1 - p.x0, p.z1 - p.z0);
+        }
+    }
+    out.skin = BRepPrimAPI_MakePrism(wire.Wire(), gp_Vec(0, kPlatePrepBenchDepth, 0)).Shape();
+    BRepOffsetAPI_MakeThickSolid thick;
+    thick.MakeThickSolidBySimple(out.skin, -kPlatePrepBenchT);
+    out.solid = thick.Shape();
+    return out;
+}
+
+// One update's work on Open CASCADE alone: the copy, the neutral offset of
+// the skin, the unrolled sheet swept through the thickness, and the shrink.
+double PlatePrepBenchBentDirectUpdate(const PlatePrepBenchShapes& plate) {
+    BRepBuilderAPI_Copy copy(plate.solid);
+    BRepOffsetAPI_MakeOffsetShape neutral;
+    neutral.PerformBySimple(plate.skin, -0.333 * kPlatePrepBenchT);
+    const TopoDS_Face flat = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 0, plate.developed, 0,
+                                                     kPlatePrepBenchDepth);
+    const TopoDS_Shape solid = BRepPrimAPI_MakePrism(flat, gp_Vec(0, 0, kPlatePrepBenchT)).Shape();
+    gp_GTrsf scale;
+    scale.SetValue(1, 1, 1.001);
+    scale.SetValue(2, 2, 1.002);
+    BRepBuilderAPI_GTransform grown(solid, scale, true);
+    Bnd_OBB box;
+    BRepBndLib::AddOBB(grown.Shape(), box, false, true, false);
+    benchmark::DoNotOptimize(copy.Shape());
+    benchmark::DoNotOptimize(neutral.Shape());
+    return box.XHSize();
+}
+
+void BM_PlatePreparationBentUpdate(benchmark::State& state) {
+    const int bends = static_cast<int>(state.range(0));
+    PlatePrepBenchConfigure();
+    PART_close_all();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("bench_plate_prep_bent_" + std::to_string(::getpid()) + ".prt"))
+                                 .string();
+    std::filesystem::remove(path);
+    PART_part* part = PlateFx::NewPart(path);
+    ManPrepFx::SetIdentifiers();
+    const tag_t plate = PlateFx::MakeBody([bends] { return PlatePrepBenchBentKernel(bends); });
+    Ship::PlatePrep::PrepWriteString(PlateFx::FaceFacing(plate, 0, 0, -1), "MK_SIDE", "CUTTING_SIDE");
+    Ship::PlatePrep::PrepWriteString(OM_ask_object_tag(part), ManPrepFx::PartTitle("COMPONENT_FORM").c_str(),
+                                     ManPrepFx::kFormed);
+    FEATURE_RECORD* record = PlatePrepBenchCommit(part, {PART_ask_filename_of_part(part)}, "1.001", "1.002");
+    // Developed: the body's thinnest extent is the plate's thickness (where
+    // the placement turns it is not measured here).
+    std::array<double, 6> flat{};
+    if (record && FREC_ask_body(record)) flat = PlateFx::BoxMm(SOLID_ask_kernel_body(FREC_ask_body(record)));
+    const double thinnest = std::min({flat[3] - flat[0], flat[4] - flat[1], flat[5] - flat[2]});
+    if (std::fabs(thinnest - kPlatePrepBenchT * 1000) > 1e-3) {
+        state.SkipWithError("the bent plate was not developed");
+        PART_close_all();
+        return;
+    }
+    const PlatePrepBenchShapes direct = PlatePrepBenchBentDirect(bends);
+    double mine = 0, other = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        FREC_mark_out_of_date(record);
+        UPDATE_log_object_to_update(OM_ask_object_tag(record));
+        UPDATE_do_update();
+        mine += PlatePrepBenchSeconds(start);
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(PlatePrepBenchBentDirectUpdate(direct));
+        other += PlatePrepBenchSeconds(start);
+    }
+    BenchRatio::Report(state, mine, other, bends, "bend");
+    PART_close_all();
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_PlatePreparationBentUpdate)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_PlatePreparationBuilder(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

@@ -13,6 +13,7 @@
 #include <GeomLib_Tool.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
@@ -40,6 +41,7 @@
 #include "kernel_internal.h"
 #include "vemo/cformat.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_develop.h"
 
 using namespace Vemo::Kernel;
 
@@ -833,6 +835,47 @@ int QG_SURF_make_bsurf(tag_t surf, QG_UVBOX_t uvbox, const QG_SURF_make_bsurf_o_
     if (cubic) b->IncreaseDegree(std::max(3, b->UDegree()), std::max(3, b->VDegree()));
     *bsurf = CreateSurface(b);
     if (achieved_tolerance) *achieved_tolerance = achieved;
+    QG_CATCH
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_BSURF_create_uniform(int u_degree, int v_degree, int n_u, int n_v, const double (*poles)[3], tag_t* bsurf) try {
+    const char* fn = __func__;
+    ExpectPtr(fn, poles, "the control points");
+    ExpectPtr(fn, bsurf, "the B-surface output");
+    *bsurf = NULL_TAG;
+    const int maxDegree = Geom_BSplineSurface::MaxDegree();
+    if (u_degree < 1 || v_degree < 1 || u_degree > maxDegree || v_degree > maxDegree)
+        QG_RAISE(QG_ERROR_bad_value, "%s: degrees %d and %d are not within 1..%d.", fn, u_degree, v_degree, maxDegree);
+    if (n_u <= u_degree || n_v <= v_degree)
+        QG_RAISE(QG_ERROR_bad_value, "%s: %d by %d control points are too few for degrees %d and %d.", fn, n_u, n_v,
+                 u_degree, v_degree);
+    for (int i = 0; i < n_u * n_v; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(poles[i][c])) QG_RAISE(QG_ERROR_bad_value, "%s: control point %d is not finite.", fn, i);
+    QG_TRY
+    TColgp_Array2OfPnt net(1, n_u, 1, n_v);
+    for (int i = 0; i < n_u; ++i)
+        for (int j = 0; j < n_v; ++j) {
+            const double* p = poles[i * n_v + j];
+            net.SetValue(i + 1, j + 1, gp_Pnt(p[0], p[1], p[2]));
+        }
+    // Clamped, evenly spaced knots: the ends repeated degree + 1 times.
+    auto knotsOf = [](int n, int degree, TColStd_Array1OfReal& knots, TColStd_Array1OfInteger& mults) {
+        const int spans = n - degree;
+        for (int k = 0; k <= spans; ++k) {
+            knots.SetValue(k + 1, static_cast<double>(k) / spans);
+            mults.SetValue(k + 1, k == 0 || k == spans ? degree + 1 : 1);
+        }
+    };
+    TColStd_Array1OfReal uKnots(1, n_u - u_degree + 1), vKnots(1, n_v - v_degree + 1);
+    TColStd_Array1OfInteger uMults(1, n_u - u_degree + 1), vMults(1, n_v - v_degree + 1);
+    knotsOf(n_u, u_degree, uKnots, uMults);
+    knotsOf(n_v, v_degree, vKnots, vMults);
+    Handle(Geom_BSplineSurface) b = new Geom_BSplineSurface(net, uKnots, vKnots, uMults, vMults, u_degree, v_degree);
+    *bsurf = CreateSurface(b);
     QG_CATCH
     return 0;
 } catch (...) {

@@ -3,6 +3,9 @@
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepFill_Filling.hxx>
+#include <GeomAbs_Shape.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
@@ -19,6 +22,7 @@
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -31,6 +35,8 @@
 
 #include "kernel_ops_internal.h"
 #include "vemo/kernel.h"
+#include "vemo/sheet_loops.h"
+#include "vemo/sm.h"
 
 using namespace Vemo::Kernel;
 
@@ -564,6 +570,90 @@ int QG_VERTEX_remove_edge(tag_t vertex, tag_t edge, int* n_bodies, tag_t** bodie
     for (size_t i = 1; i < pieces.size(); ++i) out.push_back(CreateDerivedBody(pieces[i], {body}, h));
     ReplaceBodyShape(body, pieces.size() > 1 ? pieces.front() : after, h);
     if (n_bodies) HandOut(fn, out, n_bodies, bodies);
+    QG_CATCH
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_BODY_fill_laminar_loop(tag_t body, int n_edges, const tag_t* edges, double tolerance, tag_t* face) try {
+    const char* fn = __func__;
+    if (face) *face = NULL_TAG;
+    if (BodyType(Expect(fn, body, QG_CLASS_body, "body").shape) != QG_BODY_type_sheet)
+        QG_RAISE(QG_ERROR_wrong_class, "%s: body %u is not a sheet.", fn, body);
+    ExpectCount(fn, n_edges, "the number of edges", false);
+    ExpectPtr(fn, edges, "the edge array");
+    const double tol = ToleranceOf(fn, tolerance);
+    std::vector<TopoDS_Shape> loop;
+    for (int i = 0; i < n_edges; ++i) {
+        const Entity& e = Expect(fn, edges[i], QG_CLASS_edge, "edge");
+        const tag_t owner = e.body;
+        const TopoDS_Shape shape = e.shape;
+        int nFaces = 0;
+        tag_t* faces = nullptr;
+        QG_EDGE_ask_faces(edges[i], &nFaces, &faces);
+        SM_free(faces);
+        if (owner != body || nFaces != 1)
+            QG_RAISE(QG_ERROR_bad_value, "%s: edge %u is no laminar edge of body %u.", fn, edges[i], body);
+        loop.push_back(shape);
+    }
+    const TopoDS_Shape before = At(body).shape;
+    QG_TRY
+    BRepBuilderAPI_MakeWire chain;
+    for (const TopoDS_Shape& e : loop) chain.Add(TopoDS::Edge(e));
+    if (!chain.IsDone() || !BRep_Tool::IsClosed(chain.Wire()))
+        QG_RAISE(QG_ERROR_bad_value, "%s: the %d edges make no closed chain.", fn, n_edges);
+    const TopoDS_Wire wire = chain.Wire();
+    // A flat opening gets a plane; any other a surface through its edges.
+    TopoDS_Face patch;
+    BRepLib_FindSurface plane(wire, tol, Standard_True);
+    if (plane.Found()) {
+        BRepBuilderAPI_MakeFace mf(Handle(Geom_Plane)::DownCast(plane.Surface())->Pln(), wire, Standard_True);
+        if (mf.IsDone()) patch = mf.Face();
+    }
+    if (patch.IsNull()) {
+        BRepFill_Filling filling;
+        for (const TopoDS_Shape& e : loop) filling.Add(TopoDS::Edge(e), GeomAbs_C0, Standard_True);
+        filling.Build();
+        if (!filling.IsDone()) QG_RAISE(QG_ERROR_failed, "%s: the opening of %d edges cannot be filled.", fn, n_edges);
+        patch = filling.Face();
+    }
+    ShapeFix_Face fix(patch);
+    fix.Perform();
+    patch = fix.Face();
+    BRepBuilderAPI_Sewing sew(tol);
+    sew.Add(before);
+    sew.Add(patch);
+    sew.Perform();
+    // The new face must be sewn in all round: each of its edges bounds two
+    // faces of one piece.
+    std::vector<TopoDS_Shape> pieces = ConnectedPieces(sew.SewedShape());
+    const TopoDS_Shape made = sew.IsModified(patch) ? sew.Modified(patch) : patch;
+    bool closed = pieces.size() == 1 && made.ShapeType() == TopAbs_FACE;
+    if (closed) {
+        TopTools_IndexedDataMapOfShapeListOfShape owners;
+        TopExp::MapShapesAndAncestors(pieces.front(), TopAbs_EDGE, TopAbs_FACE, owners);
+        for (TopExp_Explorer ex(made, TopAbs_EDGE); closed && ex.More(); ex.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+            closed = BRep_Tool::Degenerated(e) || (owners.Contains(e) && owners.FindFromKey(e).Extent() == 2);
+        }
+    }
+    if (!closed)
+        QG_RAISE(QG_ERROR_failed, "%s: the face filling the opening of %d edges cannot be sewn in.", fn, n_edges);
+    Handle(BRepTools_History) h = new BRepTools_History;
+    TopTools_IndexedMapOfShape subs = SubShapes(before);
+    for (int i = 1; i <= subs.Extent(); ++i) {
+        TopoDS_Shape img;
+        if (sew.IsModifiedSubShape(subs(i))) img = sew.ModifiedSubShape(subs(i));
+        if (!img.IsNull() && !img.IsSame(subs(i)) && img.ShapeType() == subs(i).ShapeType())
+            h->AddModified(subs(i), img);
+    }
+    const TopoDS_Shape after = SolidIfClosed(pieces.front());
+    ReplaceBodyShape(body, after, Compose({h}, before, after));
+    if (face) {
+        for (TopExp_Explorer ex(after, TopAbs_FACE); ex.More(); ex.Next())
+            if (ex.Current().IsSame(made)) *face = TagOfSubShape(body, ex.Current());
+    }
     QG_CATCH
     return 0;
 } catch (...) {

@@ -213,6 +213,57 @@ TEST(KernelDevelop, PeriodicSplineClosesSmoothlyThroughItsPositions) {
     QG_ENTITY_delete(1, &spline);
 }
 
+TEST(KernelDevelop, UniformBSurfaceRunsOverZeroToOneAndMeetsItsCornerPoints) {
+    // A 4 x 3 net, cubic along u and quadratic along v, the inner row raised.
+    double net[12][3];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) {
+            net[i * 3 + j][0] = i;
+            net[i * 3 + j][1] = 2.0 * j;
+            net[i * 3 + j][2] = (i == 1 || i == 2) && j == 1 ? 1.5 : 0;
+        }
+    tag_t surf = NULL_TAG;
+    ASSERT_EQ(0, QG_BSURF_create_uniform(3, 2, 4, 3, net, &surf));
+    QG_UVBOX_t box{};
+    QG_SURF_ask_uvbox(surf, &box);
+    EXPECT_EQ(box.param[0], 0);
+    EXPECT_EQ(box.param[1], 0);
+    EXPECT_EQ(box.param[2], 1);
+    EXPECT_EQ(box.param[3], 1);
+    // Clamped: the corners are the corner points, row i along u.
+    const struct {
+        double u, v;
+        int pole;
+    } corners[] = {{0, 0, 0}, {0, 1, 2}, {1, 0, 9}, {1, 1, 11}};
+    for (const auto& c : corners) {
+        double p[3];
+        QG_SURF_eval(surf, c.u, c.v, 0, 0, false, p);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], net[c.pole][k], 1e-12) << c.pole;
+    }
+    double middle[3];
+    QG_SURF_eval(surf, 0.5, 0.5, 0, 0, false, middle);
+    EXPECT_GT(middle[2], 0.5);  // the raised row lifts the middle
+    QG_ENTITY_delete(1, &surf);
+
+    // Refused: counts not above the degrees, degrees outside 1..25, a point
+    // that is not finite; nothing is made.
+    double bad[12][3];
+    for (int i = 0; i < 12; ++i)
+        for (int k = 0; k < 3; ++k) bad[i][k] = net[i][k];
+    bad[5][1] = std::nan("");
+    const struct {
+        int du, dv, nu, nv;
+        const double (*poles)[3];
+    } refused[] = {{3, 3, 4, 3, net}, {0, 2, 4, 3, net}, {26, 2, 4, 3, net}, {3, 2, 4, 3, bad}};
+    for (const auto& r : refused) {
+        tag_t none = NULL_TAG;
+        EXPECT_EQ(QG_ERROR_bad_value,
+                  CodeOf([&] { QG_BSURF_create_uniform(r.du, r.dv, r.nu, r.nv, r.poles, &none); }))
+            << r.du << " " << r.dv;
+        EXPECT_EQ(NULL_TAG, none);
+    }
+}
+
 TEST(KernelDevelop, GirthsOfATrimmedSheetAreMeasuredFromTheirLowerEnd) {
     // The section of the quarter cylinder at x 3: a quarter arc whose
     // arc-length approximation runs from 0 at the keel to pi R / 2.

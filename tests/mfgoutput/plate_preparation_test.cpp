@@ -29,7 +29,9 @@
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/flatten.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -434,6 +436,121 @@ TEST(PlatePreparationRegionWidths, FromTheFacesOrientedBoxes) {
     EXPECT_FALSE(Ship::PlatePrep::RegionWidths({{{0, 0, 0}, true}}, &w0, &w2));
     EXPECT_EQ(w0, -1);
     EXPECT_EQ(w2, -1);
+}
+
+// A curved plate of a part that is not formed goes to the forming solver: a
+// dome develops to the flat area its flattening gives, within the ratio it
+// reports, thickened by the plate's thickness; the solver's region record is
+// gone after the update.
+TEST_F(PlatePreparationFeature, ADomeOfAnUnformedPartDevelopsThroughTheFormingSolver) {
+    const tag_t plate = ManPrepFx::DomePlate();
+    const tag_t moulding = Ship::Kernel::Of(PlateFx::FaceFacing(plate, 0, 0, 1));
+    // What the flattening makes of the dome's moulding face.
+    std::vector<FLAT_face_result_s> unrolled;
+    const QG_AXIS2_sf_t frame = {{0, 0, 5}, {0, 0, 1}, {1, 0, 0}};
+    tag_t sheet = FLAT_unroll_faces({moulding}, frame, &unrolled);
+    ASSERT_EQ(unrolled.size(), 1u);
+    EXPECT_EQ(unrolled[0].method, FLAT_METHOD_approximate);
+    double flatArea = 0, faceArea = 0, mass = 0, centre[3];
+    QG_TOPOL_eval_mass_props(1, &sheet, 1.0, nullptr, &flatArea, &mass, centre, nullptr, nullptr);
+    QG_TOPOL_eval_mass_props(1, &moulding, 1.0, nullptr, &faceArea, &mass, centre, nullptr, nullptr);
+    QG_ENTITY_delete(1, &sheet);
+    flatArea *= 1e6;
+    faceArea *= 1e6;
+    EXPECT_NEAR(flatArea, faceArea * unrolled[0].area_ratio, 1e-6 * flatArea);
+    EXPECT_GT(faceArea, 1000.0 * 500.0 * 1.001);  // doubly curved: no plain rectangle
+
+    int code = 0;
+    ASSERT_NE(Prepare("1.00", "1.00", &code), nullptr) << code;
+    FEATURE_RECORD* record = Reopen();
+    ASSERT_NE(record, nullptr);
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)))
+        EXPECT_NE(FREC_ask_name(r), UString("PLYKON"));
+    const tag_t flat = KernelBodyOf(record);
+    ASSERT_TRUE(flat);
+    int type = 0;
+    QG_BODY_ask_type(flat, &type);
+    EXPECT_EQ(type, QG_BODY_type_solid);
+    EXPECT_NEAR(PlateFx::VolumeMm3(flat), flatArea * 10.0, flatArea * 10.0 * 1e-6);
+    const std::array<double, 6> box = PlateFx::BoxMm(flat);
+    EXPECT_NEAR(box[5] - box[2], 10.0, 1e-3);  // flat: as high as the plate is thick
+    EXPECT_NEAR(platePrepFx_parms(record)->GetPlateSize(2), 10.0, 1e-3);
+}
+
+// The forming solver's bodies made into one solid: sheets sewn at growing
+// gap widths, their opening filled; bodies that stay apart give none and
+// are all deleted.
+TEST(PlatePreparationRegionBodies, SewnAndFilledIntoOneSolidOrNone) {
+    KEELFORM_init_zanqkun();
+    constexpr double mm = 0.001;
+    const double tolerance = 0.01 * mm;
+    // A 100 mm cube's faces as sheets: the bottom, front and left faces, and
+    // the top and right ones (the back left open unless `closed`), the
+    // second moved by `shift` along z, plus an extra sheet `far` away.
+    auto sheets = [&](double shift, double far, bool extra, bool closed = false) {
+        const QG_AXIS2_sf_t basis = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+        tag_t cube = NULL_TAG;
+        QG_BODY_create_solid_block(100 * mm, 100 * mm, 100 * mm, &basis, &cube);
+        auto sheetOf = [&](std::vector<std::array<double, 3>> directions) {
+            std::vector<tag_t> faces;
+            for (const auto& d : directions) faces.push_back(PlateFx::KernelFaceFacing(cube, d[0], d[1], d[2]));
+            tag_t made = NULL_TAG;
+            QG_FACE_make_sheet_body(static_cast<int>(faces.size()), faces.data(), &made);
+            return made;
+        };
+        std::vector<tag_t> out = {sheetOf({{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}),
+                                  closed ? sheetOf({{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}) : sheetOf({{0, 0, 1}, {1, 0, 0}})};
+        double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, shift * mm}, {0, 0, 0, 1}};
+        tag_t move = NULL_TAG;
+        QG_TRANSF_create(m, &move);
+        QG_BODY_transform(out[1], move, tolerance);
+        if (extra) {
+            m[2][3] = 0;
+            m[0][3] = far * mm;
+            tag_t away = NULL_TAG;
+            QG_TRANSF_create(m, &away);
+            out.push_back(sheetOf({{1, 0, 0}}));
+            QG_BODY_transform(out.back(), away, tolerance);
+            QG_ENTITY_delete(1, &away);
+        }
+        QG_ENTITY_delete(1, &move);
+        QG_ENTITY_delete(1, &cube);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::vector<tag_t> bodies;
+        double volume;  // mm3; 0: no result
+        double within;
+    } cases[] = {
+        {"two sheets meeting, one opening", sheets(0, 0, false), 1e6, 1e-6},
+        {"two sheets 0.015 apart: a wider gap sews them", sheets(0.015, 0, false, true), 1e6, 1e-3},
+        {"a third sheet far away", sheets(0, 1000, true), 0, 0},
+        {"two sheets too far apart to sew", sheets(20, 0, false), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t result = Ship::PlatePrep::SewRegionBodies(c.bodies, tolerance);
+        if (c.volume == 0) {
+            EXPECT_EQ(result, NULL_TAG);
+        } else {
+            ASSERT_NE(result, NULL_TAG);
+            int type = 0;
+            QG_BODY_ask_type(result, &type);
+            EXPECT_EQ(type, QG_BODY_type_solid);
+            EXPECT_NEAR(PlateFx::VolumeMm3(result), c.volume, c.volume * c.within);
+            EXPECT_EQ(PlateFx::BoxMm(result)[0], 0 - 50.0);
+        }
+        // Nothing of the input is left but the result.
+        for (tag_t b : c.bodies) EXPECT_TRUE(b == result || !Ship::Kernel::Alive(b)) << b;
+        if (result) QG_ENTITY_delete(1, &result);
+    }
+    // A solid on its own is the result as it is.
+    const QG_AXIS2_sf_t basis = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    tag_t cube = NULL_TAG;
+    QG_BODY_create_solid_block(100 * mm, 100 * mm, 100 * mm, &basis, &cube);
+    EXPECT_EQ(Ship::PlatePrep::SewRegionBodies({cube}, tolerance), cube);
+    QG_ENTITY_delete(1, &cube);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "vemo/attr.h"
 #include "vemo/env.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_develop.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/ustring.h"
 
@@ -107,6 +108,29 @@ tag_t BSurfacePlate(const char* type) {
         QG_SURF_ask_uvbox(bsurf, &own);
         Check(QG_SURF_make_sheet_body(bsurf, own, &sheet), "sheet");
         QG_ENTITY_delete(1, &shell);
+        QG_BODY_thicken_o_t thicken{1, 0, 0};
+        Check(QG_BODY_thicken(sheet, 0, 10 * kMm, &thicken, nullptr, nullptr), "thicken");
+        return sheet;
+    });
+    SetString(PlateFx::FaceFacing(body, 0, 0, 1), "MK_TYPE", "MOLDINGLINE");
+    return Typed(body, type);
+}
+
+tag_t DomePlate(const char* type) {
+    const tag_t body = PlateFx::MakeBody([] {
+        double poles[16][3];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const bool inner = i > 0 && i < 3 && j > 0 && j < 3;
+                poles[i * 4 + j][0] = 1000.0 / 3 * i * kMm;
+                poles[i * 4 + j][1] = 500.0 / 3 * j * kMm;
+                poles[i * 4 + j][2] = inner ? 60 * kMm : 0;
+            }
+        tag_t bsurf = NULL_TAG, sheet = NULL_TAG;
+        Check(QG_BSURF_create_uniform(3, 3, 4, 4, poles, &bsurf), "dome B-surface");
+        QG_UVBOX_t own{};
+        QG_SURF_ask_uvbox(bsurf, &own);
+        Check(QG_SURF_make_sheet_body(bsurf, own, &sheet), "sheet");
         QG_BODY_thicken_o_t thicken{1, 0, 0};
         Check(QG_BODY_thicken(sheet, 0, 10 * kMm, &thicken, nullptr, nullptr), "thicken");
         return sheet;

@@ -47,6 +47,9 @@ tag_t KnuckledPlate(const char* type = kSheetType);
 // a plate 10 thick whose moulding face is a B-surface bulging 50 over a
 // 1000 x 500 base.
 tag_t BSurfacePlate(const char* type = kSheetType);
+// a plate 10 thick whose moulding face is a dome: a cubic B-surface over
+// 1000 x 500 (x, y from 0) whose four inner control points stand 60 high.
+tag_t DomePlate(const char* type = kSheetType);
 
 // The angle bar PlateFx::LProfile (along y 0..500) typed as a profile, its
 // flange underside the base line, its web's outer side the moulding line,

@@ -51,6 +51,12 @@ int QG_BODY_reset_precision(tag_t body);
 // QG_ERROR_curve_failed.
 int QG_BCURVE_create_periodic_spline(int n_positions, const double (*positions)[3], tag_t* bcurve);
 
+// A non-rational B-surface of the given degrees through its control points
+// (n_u rows of n_v points: poles[i * n_v + j] is row i along u, column j
+// along v), its knots clamped and evenly spaced over 0..1 in u and in v.
+// Each count must exceed its degree; degrees 1 to 25 (else QG_ERROR_bad_value).
+int QG_BSURF_create_uniform(int u_degree, int v_degree, int n_u, int n_v, const double (*poles)[3], tag_t* bsurf);
+
 // A new free curve: the curve moved by the transform.
 int QG_CURVE_make_transformed(tag_t curve, tag_t transf, tag_t* moved);
 

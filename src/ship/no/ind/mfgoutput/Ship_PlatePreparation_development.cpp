@@ -28,6 +28,10 @@
 #include "vemo/kernel_qgp.h"
 #include "vemo/modeling.h"
 #include "vemo/sheet_metal.h"
+#include "vemo/sheet_loops.h"
+#include "vemo/om_undo.h"
+#include "vemo/face_label.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/sm.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
@@ -55,6 +59,76 @@ bool RegionWidths(const std::vector<RegionFaceBox>& faces, double* width0, doubl
     if (width2) *width2 = w2;
     if (width0) *width0 = w2 / 3.0;
     return true;
+}
+
+tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
+    std::vector<tag_t> pieces;
+    for (tag_t b : bodies)
+        if (b && Kernel::Alive(b)) pieces.push_back(b);
+    auto dropAll = [&] {
+        for (tag_t b : pieces)
+            if (Kernel::Alive(b)) QG_ENTITY_delete(1, &b);
+        return NULL_TAG;
+    };
+    auto isSheet = [](tag_t b) {
+        int type = 0;
+        QG_BODY_ask_type(b, &type);
+        return type == QG_BODY_type_sheet;
+    };
+    if (pieces.empty() || !(tolerance > 0)) return dropAll();
+    // Solids sew to nothing: several bodies with one among them stay apart.
+    static const double kGaps[] = {1, 2, 3, 4, 5, 10, 20, 25, 50, 75, 100, 250, 500};
+    if (pieces.size() > 1 && std::all_of(pieces.begin(), pieces.end(), isSheet)) {
+        for (double gap : kGaps) {
+            QG_BODY_sew_bodies_o_t options{6, false};
+            int nSewn = 0, nApart = 0;
+            tag_t *sewn = nullptr, *apart = nullptr;
+            QG_BODY_sew_bodies(static_cast<int>(pieces.size()), pieces.data(), tolerance * gap, &options, &nSewn, &sewn,
+                               &nApart, &apart);
+            std::vector<tag_t> left(sewn, sewn + nSewn);
+            left.insert(left.end(), apart, apart + nApart);
+            SM_free(sewn);
+            SM_free(apart);
+            pieces = left;
+            if (pieces.size() == 1) break;
+        }
+    }
+    if (pieces.size() != 1) return dropAll();
+    const tag_t body = pieces.front();
+    if (!isSheet(body)) return body;
+    // Each opening closed on its own: one that cannot be filled is undone
+    // and the others still tried.
+    std::vector<std::vector<QG_LAMINAR_edge_s>> loops;
+    QG_BODY_ask_laminar_loops(body, &loops);
+    for (const std::vector<QG_LAMINAR_edge_s>& loop : loops) {
+        std::vector<tag_t> edges;
+        double gap = tolerance;
+        for (const QG_LAMINAR_edge_s& e : loop) {
+            edges.push_back(e.edge);
+            double precision = 0.0;
+            if (QG_EDGE_ask_precision(e.edge, &precision) == 0) gap = std::max(gap, precision);
+            // The sewing widens the precision of the vertices it joined.
+            tag_t ends[2] = {NULL_TAG, NULL_TAG};
+            QG_EDGE_ask_vertices(e.edge, ends);
+            for (tag_t v : ends)
+                if (v && QG_VERTEX_ask_precision(v, &precision) == 0) gap = std::max(gap, precision);
+        }
+        const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Fill plate opening");
+        if (mark <= 0) {
+            ERROR_lprintf("Failed to set mark = code %d\n", mark);
+            continue;
+        }
+        try {
+            QG_BODY_fill_laminar_loop(body, static_cast<int>(edges.size()), edges.data(), gap, nullptr);
+        } catch (const Error::Exception& e) {
+            ERROR_lprintf("An opening of the developed plate could not be filled (code %d): %s\n", e.askCode(),
+                          e.askText().c_str());
+            UNDO_ZAN_undo_to_mark(mark, "Fill plate opening");
+        }
+        UNDO_ZAN_delete_mark(mark, "Fill plate opening");
+    }
+    if (isSheet(body)) return dropAll();
+    return body;
 }
 
 // The marking curves a development carries: curves of the part with a
@@ -330,10 +404,17 @@ void PlatePreparation::DevelopWithFormingSolver(FEATURE_RECORD* record, tag_t pl
     }
     FEATURE_RECORD* regionRecord = nullptr;
     std::vector<tag_t> points;
+    tag_t endBody = NULL_TAG;
+    // The region record may be rebuilt until the update deletes it: what it
+    // reads (the condition's points, the end sheet) goes with it then.
     auto cleanUp = [&] {
         if (!regionRecord) OM_delete_object(region);
-        for (tag_t p : points)
-            if (OM::Object* o = TAG_ask_pointer_of_tag(p)) OM_delete_object(o);
+        std::vector<tag_t> made = points;
+        if (endBody) made.push_back(endBody);
+        for (tag_t t : made) {
+            if (regionRecord) UPDATE_log_object_to_delete(t);
+            else if (OM::Object* o = TAG_ask_pointer_of_tag(t)) OM_delete_object(o);
+        }
     };
     try {
         SMREGION_pdata* data = SMREGION_ask_pdata(region);
@@ -365,9 +446,16 @@ void PlatePreparation::DevelopWithFormingSolver(FEATURE_RECORD* record, tag_t pl
         Units::ToPart(p2, p2Part);
         points.push_back(POINT_create(p1Part));
         points.push_back(POINT_create(p2Part));
+        // The end sheet is a body object of the part while the region is
+        // built, so that a face collector can hold its face.
         tag_t endSheet = NULL_TAG;
         QGP_BODY_make_sheet_square(p2, n, 0.2, &endSheet);
-        const tag_t endFace = endSheet ? Kernel::BodyFaces(endSheet).front() : NULL_TAG;
+        if (endSheet && part) {
+            endBody = SOLID_create_free_body(part, endSheet);
+        } else if (endSheet) {
+            QG_ENTITY_delete(1, &endSheet);
+        }
+        const tag_t endFace = endBody ? Kernel::HostOf(Kernel::BodyFaces(endSheet).front()) : NULL_TAG;
 
         std::vector<tag_t> hostFaces;
         for (tag_t f : faces)
@@ -377,7 +465,7 @@ void PlatePreparation::DevelopWithFormingSolver(FEATURE_RECORD* record, tag_t pl
         if (!start) ERROR_raise(kPrepSource, __LINE__, kPrepNotConvertible, "Cannot create Plykon start region.");
         const tag_t end = SC_create_face_collector();
         if (!end || !endFace) ERROR_raise(kPrepSource, __LINE__, kPrepNotConvertible, "Cannot create Plykon end region.");
-        SC_add_faces_rule(end, {Kernel::HostOf(endFace) ? Kernel::HostOf(endFace) : endFace});
+        SC_add_faces_rule(end, {endFace});
         SMREGION_set_start_region(data, start);
         SMREGION_set_end_region(data, end);
         SMREGION_set_inputs(data, BODY_ask_faces(plate), MarkingCurves(record));
@@ -411,7 +499,9 @@ void PlatePreparation::DevelopWithFormingSolver(FEATURE_RECORD* record, tag_t pl
                                     expression(setting("ORVOSM_PlykonNeutralFactor", false), false));
         SMREGION_set_material_value(data, SMREGION_MATERIAL_minimum_modulus,
                                     expression(setting("ORVOSM_PlykonMinimumModulus", true), false));
-        SMREGION_set_material_thickness(data, SHIP_UTILS_ask_face_thickness(faces.front()) * k);
+        // The faces are kernel faces; the thickness is asked of the host
+        // face and comes in part units.
+        SMREGION_set_material_thickness(data, SHIP_UTILS_ask_face_thickness(Kernel::HostOf(faces.front())));
         if (!SMREGION_has_options(data)) SMREGION_create_options(data);
         SMREGION_set_option_switch(data, 0, true);
         SMREGION_set_option_switch(data, 1, false);
@@ -448,17 +538,40 @@ void PlatePreparation::DevelopWithFormingSolver(FEATURE_RECORD* record, tag_t pl
         const int applied = CM_apply_frec(regionRecord, false);
         UPDATE_log_object_created(OM_ask_object_tag(regionRecord));
         UPDATE_log_object_to_delete(OM_ask_object_tag(regionRecord));
-        if (endSheet && Kernel::Alive(endSheet)) QG_ENTITY_delete(1, &endSheet);
 
-        // The developed body: the region's body, its faces labelled after
-        // the input faces they came from.
+        // The developed body: copies of the region's bodies made into one
+        // solid, its faces labelled after the input faces they came from.
+        std::vector<tag_t> copies;
+        std::vector<std::pair<tag_t, tag_t>> parentOf;  // copy face, input face
         const tag_t developed = applied == 0 ? FREC_ask_body(regionRecord) : NULL_TAG;
-        tag_t result = NULL_TAG;
-        if (developed) {
-            QG_ENTITY_copy(SOLID_ask_kernel_body(developed), &result);
-            if (result && Kernel::ClassOf(result) != QG_CLASS_body) result = NULL_TAG;
+        if (const tag_t made = developed ? SOLID_ask_kernel_body(developed) : NULL_TAG) {
+            tag_t copy = NULL_TAG;
+            QG_ENTITY_copy(made, &copy);
+            if (copy && Kernel::ClassOf(copy) == QG_CLASS_body) {
+                const std::vector<tag_t> original = Kernel::BodyFaces(made), copied = Kernel::BodyFaces(copy);
+                for (const auto& [parent, child] : SMREGION_ask_parent_child_map(regionRecord)) {
+                    const auto at = std::find(original.begin(), original.end(), child);
+                    if (at != original.end() && copied.size() == original.size())
+                        parentOf.push_back({copied[at - original.begin()], Kernel::Of(parent)});
+                }
+                copies.push_back(copy);
+            }
         }
+        const tag_t result = SewRegionBodies(copies, m_distanceTolerance * Units::PartToKernel());
         if (result) {
+            FREF_face_label_t label;
+            label.stamp = FREC_ask_time_stamp(record);
+            const int recordNumber = static_cast<int>(OM_ask_object_tag(record));
+            int fresh = 0;
+            for (tag_t f : Kernel::BodyFaces(result)) {
+                const auto from = std::find_if(parentOf.begin(), parentOf.end(),
+                                               [&](const std::pair<tag_t, tag_t>& m) { return m.first == f; });
+                const FREF_face_label_t carried =
+                    from != parentOf.end() && from->second ? FREF_ask_face_label(from->second) : FREF_face_label_t();
+                label.number = carried.stamp ? carried.number : recordNumber;
+                label.piece = carried.stamp ? carried.piece : ++fresh;
+                FREF_set_face_label(f, label);
+            }
             bodies.push_back(static_cast<int>(result));
             for (tag_t c : SMREGION_ask_output_curves(regionRecord)) {
                 const tag_t k2 = CURVE_ask_kernel_curve(c);

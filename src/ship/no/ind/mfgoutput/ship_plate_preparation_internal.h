@@ -76,6 +76,12 @@ struct RegionFaceBox {
 // The region widths 0 and 2 of the faces; false (nothing set) when no face
 // was measured or the largest extent is 0.
 KEELFORM_EXPORT bool RegionWidths(const std::vector<RegionFaceBox>& faces, double* width0, double* width2);
+// The forming solver's bodies (kernel bodies the caller hands over) made
+// into one solid: sewn at growing gap widths (the tolerance, kernel units,
+// times 1 up to 500) until they make one body; a sewn body that is no solid
+// gets its openings filled, each in its own undo mark. The solid, or 0 when
+// the bodies stay apart or do not close (every body then deleted).
+KEELFORM_EXPORT tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance);
 
 }  // namespace PlatePrep
 }  // namespace Ship
