@@ -606,17 +606,21 @@ TEST_F(CuttingOutput, NotesAreLabelsAtTheirOwnPlaceAndSize) {
 
 // Without a plate preparation feature the yard's rule-language shrink
 // instance, or else its flatten instance, gives the plate system and the
-// factors that scale the markings.
+// factors that scale the markings; a factor that is no number leaves its
+// direction unscaled.
 TEST_F(CuttingOutput, TheYardsRuleInstancesGiveThePlateSystemWithoutAFeature) {
     setenv("KEELFORM_RULE_PATH", (std::string(KEELFORM_FIXTURES) + "/rules/yard_library").c_str(), 1);
     struct Case {
         const char* instance;
         const char* ruleClass;
         const char* result;
+        const char* yFactor;
+        double height;
     };
-    for (const Case& c : {Case{"shrinkfactor", "orvo_ship_shrink_sheet_01", "scaledFeature"},
-                          Case{"flatPattern", "orvo_ship_flatten_sheet_01", "scaledBody"}}) {
-        SCOPED_TRACE(c.instance);
+    for (const Case& c : {Case{"shrinkfactor", "orvo_ship_shrink_sheet_01", "scaledFeature", "1.002", 400.8},
+                          Case{"flatPattern", "orvo_ship_flatten_sheet_01", "scaledBody", "1.002", 400.8},
+                          Case{"shrinkfactor", "orvo_ship_shrink_sheet_01", "scaledFeature", "\"wide\"", 400.0}}) {
+        SCOPED_TRACE(std::string(c.instance) + " " + c.yFactor);
         PART_close_all();
         m_part = PlateFx::NewPart((m_dir / "P-1.prt").string());
         CONTEXT_set_user_root_part(m_part);
@@ -629,7 +633,7 @@ TEST_F(CuttingOutput, TheYardsRuleInstancesGiveThePlateSystemWithoutAFeature) {
         char* made = nullptr;
         ASSERT_EQ(SHIPZR_create_zr_child_rule(partTag, "root:", c.instance, c.ruleClass, 0, nullptr, nullptr, &made), 0);
         SM_free(made);
-        std::string pointer = "hostpointer(" + std::to_string(csys) + ")", fx = "1.001", fy = "1.002";
+        std::string pointer = "hostpointer(" + std::to_string(csys) + ")", fx = "1.001", fy = c.yFactor;
         std::string n1 = "Csys", n2 = "Scale_Xdirection", n3 = "Scale_Ydirection";
         char* names[] = {&n1[0], &n2[0], &n3[0]};
         char* values[] = {&pointer[0], &fx[0], &fy[0]};
@@ -658,8 +662,9 @@ TEST_F(CuttingOutput, TheYardsRuleInstancesGiveThePlateSystemWithoutAFeature) {
         ASSERT_EQ(markings.size(), 1u);
         XML_node_t line = cuttingFxChildren(markings[0], "Line").front();
         EXPECT_NEAR(cuttingFxCoord(line, "StartPoint", "X"), 700.7, 1e-9);
-        EXPECT_NEAR(std::fabs(cuttingFxCoord(line, "EndPoint", "Y") - cuttingFxCoord(line, "StartPoint", "Y")), 400.8,
+        EXPECT_NEAR(std::fabs(cuttingFxCoord(line, "EndPoint", "Y") - cuttingFxCoord(line, "StartPoint", "Y")), c.height,
                     1e-9);
+        EXPECT_EQ(cuttingFxListed("cannot be read; taken as 1"), c.height == 400.0);
     }
     unsetenv("KEELFORM_RULE_PATH");
 }

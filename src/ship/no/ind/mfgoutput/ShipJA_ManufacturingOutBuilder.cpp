@@ -160,14 +160,18 @@ tag_t mfgOutRuleTag(const char* chain) {
     return object;
 }
 
-// A factor the rule language gives; 0 when it cannot be read.
+// A factor the rule language gives. One that cannot be read, or is no
+// positive number, leaves its direction unscaled after a log line: a zero
+// factor would put every marking of the plate onto one line.
 double mfgOutRuleFactor(const char* chain) {
     TEXT_s* rule = TEXT_create(chain);
     double value = 0;
-    if (SHIPZR_ask_zr_double(rule, &value) != 0) value = 0;
+    const bool read = SHIPZR_ask_zr_double(rule, &value) == 0 && value > 0;
     TEXT_free(rule);
     KBL_clear_error();
-    return value;
+    if (read) return value;
+    MO::Log(FormatC("Shrink factor %s cannot be read; taken as 1", chain).c_str(), 0);
+    return 1.0;
 }
 
 // The plate system of the part's preparation (or of the yard's rule-language
