@@ -12,6 +12,7 @@
 #include "vemo/exp.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/drafting_note.h"
 #include "vemo/drawing_view.h"
 #include "vemo/pmi_label.h"
 
@@ -354,6 +355,8 @@ const ERROR_table_entry_s kDraftingErrors[] = {
     {DRAW_ERR_BAD_NAME, "A drawing view or layout needs a name"},
     {DRAW_ERR_NAME_TAKEN, "Another drawing view or layout of the part has that name"},
     {DRAW_ERR_BAD_SCALE, "A view scale must be a number above zero"},
+    {DRAFT_ERR_NOT_NOTE, "The object is not a note"},
+    {DRAFT_ERR_BAD_LETTERING, "The note's lettering preferences are out of range"},
     {0, nullptr},
 };
 

@@ -1,6 +1,7 @@
 // Labels as objects of the part: made with preferences, one line of text,
 // origin and orientation; their associations kept in order and replaced by
-// position; undone with the part and loaded back from its file.
+// position; undone with the part and loaded back from its file. Notes of
+// several lines with their lettering, likewise.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "../part/error_code.h"
+#include "vemo/drafting_note.h"
 #include "vemo/error.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
@@ -126,6 +128,72 @@ TEST_F(PmiLabel, RefusesBadPreferencesPlacementsAndOtherTags) {
     }
     EXPECT_TRUE(PMI_ask_labels(m_part).empty());
     EXPECT_EQ(CodeOf([&] { PMI_ask_text(Line(0)); }), PMI_ERR_NOT_LABEL);
+}
+
+// --- notes ---------------------------------------------------------------------------
+
+class DraftNote : public PmiLabel {
+protected:
+    static tag_t Note(const std::vector<std::string>& lines, double spacing = 0.0) {
+        DRAFT_lettering_s lettering;
+        lettering.char_size = 5.0;
+        lettering.text_angle = 0.25;
+        lettering.line_spacing = spacing;
+        return DRAFT_create_note(lines, lettering, kOrigin, kTurned);
+    }
+};
+
+// A saved note loads back with its lines as given (control characters,
+// empty lines), its lettering, origin and orientation; undo takes back a
+// note made after the mark.
+TEST_F(DraftNote, LinesAndLetteringSurviveSaveAndUndo) {
+    const std::vector<std::string> lines{"frame 12\r\n", "", "web\x03"};
+    const tag_t note = Note(lines, 8.0);
+    EXPECT_TRUE(DRAFT_is_note(note));
+    EXPECT_FALSE(DRAFT_is_note(Label()));
+    const int mark = UNDO_ZAN_set_mark(0, "note");
+    const tag_t later = Note({"later"});
+    UNDO_ZAN_undo_to_mark(mark, "note");
+    EXPECT_FALSE(DRAFT_is_note(later));
+    PART_save(m_part);
+    PART_close_all();
+    Vemo::PART_part* loaded = PART_open(m_path.c_str());
+    const std::vector<tag_t> notes = DRAFT_ask_notes(loaded);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(DRAFT_ask_note_lines(notes[0]), lines);
+    const DRAFT_lettering_s lettering = DRAFT_ask_note_lettering(notes[0]);
+    EXPECT_EQ(lettering.char_size, 5.0);
+    EXPECT_EQ(lettering.text_angle, 0.25);
+    EXPECT_EQ(lettering.line_spacing, 8.0);
+    double origin[3], m[9];
+    DRAFT_ask_note_origin(notes[0], origin);
+    DRAFT_ask_note_orientation(notes[0], m);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(origin[i], kOrigin[i]);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], kTurned[i]);
+}
+
+TEST_F(DraftNote, RefusesBadLetteringPlacementsAndOtherTags) {
+    const double skew[9] = {1, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double badOrigin[3] = {nan, 0, 0};
+    const struct {
+        const char* name;
+        DRAFT_lettering_s lettering;
+        const double* origin;
+        const double* orientation;
+        int code;
+    } cases[] = {
+        {"zero size", {0.0, 0.0, 0.0}, kOrigin, kTurned, DRAFT_ERR_BAD_LETTERING},
+        {"negative spacing", {3.5, 0.0, -1.0}, kOrigin, kTurned, DRAFT_ERR_BAD_LETTERING},
+        {"angle not a number", {3.5, nan, 0.0}, kOrigin, kTurned, DRAFT_ERR_BAD_LETTERING},
+        {"origin not a number", {3.5, 0.0, 0.0}, badOrigin, kTurned, ERROR_INVALID_ARGUMENT},
+        {"rows not square", {3.5, 0.0, 0.0}, kOrigin, skew, ERROR_INVALID_ARGUMENT},
+        {"no orientation", {3.5, 0.0, 0.0}, kOrigin, nullptr, ERROR_NULL_PTR},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CodeOf([&] { DRAFT_create_note({"x"}, c.lettering, c.origin, c.orientation); }), c.code) << c.name;
+    EXPECT_TRUE(DRAFT_ask_notes(m_part).empty());
+    EXPECT_EQ(CodeOf([&] { DRAFT_ask_note_lines(Label()); }), DRAFT_ERR_NOT_NOTE);
 }
 
 }  // namespace

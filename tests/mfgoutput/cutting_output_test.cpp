@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,24 +29,30 @@
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutConfig.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCurveApprox.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutState.h"
+#include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "vemo/attr.h"
 #include "vemo/attr_value_errors.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
+#include "vemo/drafting_note.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/kernel_qgp.h"
 #include "vemo/listwin.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
+#include "vemo/sheet_metal.h"
 #include "vemo/sm.h"
 #include "vemo/spreadsheet_append.h"
+#include "vemo/temp_markers.h"
 #include "vemo/text.h"
 #include "vemo/xml_edit.h"
 
@@ -535,6 +542,367 @@ TEST_F(CuttingOutput, ShrinkFactorsScaleTheMarkingsLikeTheContour) {
     ManPrepFx::WriteConfig(folder);
 }
 
+// Notes become labels where they stand: a user note (several lines,
+// turned a quarter) after the user curves, a marking-line symbol's note
+// after the marking lines; their lines trimmed, upper-cased, empty ones
+// dropped, lettered at the note's character size, each filled at the
+// label level from its note.
+TEST_F(CuttingOutput, NotesAreLabelsAtTheirOwnPlaceAndSize) {
+    MakeFixture();
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    DRAFT_lettering_s turned{10.0, M_PI / 2, 0.0};
+    const double userOrigin[3] = {700, 300, 10};
+    const tag_t user = DRAFT_create_note({"weld\r\n", "", "side a\x03"}, turned, userOrigin, identity);
+    cuttingFxString(user, "USER_CURVE", "yes");
+    cuttingFxString(user, "NOTE_ID", "N7");
+    const double symbolOrigin[3] = {650, 200, 10};
+    const tag_t symbol = DRAFT_create_note({"l100x10"}, DRAFT_lettering_s{8.0, 0.0, 12.0}, symbolOrigin, identity);
+    cuttingFxString(symbol, "MK_TYPE", "markingLineSymbol");
+    DRAFT_create_note({"any other note"}, DRAFT_lettering_s{}, symbolOrigin, identity);
+    PART_save(m_part);
+    ASSERT_EQ(Run(WriteConfig("<Property destination=\"Label\" name=\"Text\"/>",
+                              "<Property destination=\"Label\" name=\"Text\"><Value orvoattribute=\"NOTE_ID\"/></Property>"),
+                  Summary()),
+              0);
+    XML_document_t doc = nullptr;
+    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
+    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
+    // The markings ("M") and the notes' labels in the Part's order: the
+    // symbol's note after the symbol, the user note after the user curve.
+    std::vector<std::string> order;
+    std::map<std::string, XML_node_t> byText;
+    for (XML_node_t c = XML_ask_first_child(part); c; c = XML_ask_next_sibling(c)) {
+        if (XML_ask_node_type(c) != XML_NODE_ELEMENT) continue;
+        if (XML_ask_node_name(c) == "Marking") order.push_back("M");
+        if (XML_ask_node_name(c) != "Label") continue;
+        const std::string text = cuttingFxText(c, "Text");
+        byText[text] = c;
+        if (text == "WELD" || text == "SIDE A" || text == "L100X10") order.push_back(text);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"M", "L100X10", "M", "M", "WELD", "SIDE A"}));
+    EXPECT_FALSE(byText.count("ANY OTHER NOTE"));
+    struct Expected {
+        const char* text;
+        double x, y, dx, dy, scale;
+        const char* id;
+    };
+    // The user note: the anchor two lines (1.5 character sizes each) below
+    // its origin across the turned text, the first line one pitch above the
+    // second; the symbol's note one line spacing of its own below.
+    for (const Expected& e : {Expected{"WELD", 720, 300, 0, 1, 0.2, "N7"}, Expected{"SIDE A", 730, 300, 0, 1, 0.2, "N7"},
+                              Expected{"L100X10", 650, 188, 1, 0, 0.16, ""}}) {
+        ASSERT_TRUE(byText.count(e.text)) << e.text;
+        XML_node_t label = byText[e.text];
+        EXPECT_NEAR(cuttingFxCoord(label, "StartPoint", "X"), e.x, 1e-9) << e.text;
+        EXPECT_NEAR(cuttingFxCoord(label, "StartPoint", "Y"), e.y, 1e-9) << e.text;
+        EXPECT_NEAR(cuttingFxCoord(label, "EndPoint", "X") - e.x, e.dx, 1e-9) << e.text;
+        EXPECT_NEAR(cuttingFxCoord(label, "EndPoint", "Y") - e.y, e.dy, 1e-9) << e.text;
+        EXPECT_NEAR(cuttingFxCoord(label, "FontSizeScale", "Y"), e.scale, 1e-12) << e.text;
+        EXPECT_EQ(cuttingFxText(cuttingFxChildren(label, "Property").front(), "Value"), e.id) << e.text;
+    }
+}
+
+// Without a plate preparation feature the yard's rule-language shrink
+// instance, or else its flatten instance, gives the plate system and the
+// factors that scale the markings; a factor that is no number leaves its
+// direction unscaled.
+TEST_F(CuttingOutput, TheYardsRuleInstancesGiveThePlateSystemWithoutAFeature) {
+    setenv("KEELFORM_RULE_PATH", (std::string(KEELFORM_FIXTURES) + "/rules/yard_library").c_str(), 1);
+    struct Case {
+        const char* instance;
+        const char* ruleClass;
+        const char* result;
+        const char* yFactor;
+        double height;
+    };
+    for (const Case& c : {Case{"shrinkfactor", "orvo_ship_shrink_sheet_01", "scaledFeature", "1.002", 400.8},
+                          Case{"flatPattern", "orvo_ship_flatten_sheet_01", "scaledBody", "1.002", 400.8},
+                          Case{"shrinkfactor", "orvo_ship_shrink_sheet_01", "scaledFeature", "\"wide\"", 400.0}}) {
+        SCOPED_TRACE(std::string(c.instance) + " " + c.yFactor);
+        PART_close_all();
+        m_part = PlateFx::NewPart((m_dir / "P-1.prt").string());
+        CONTEXT_set_user_root_part(m_part);
+        cuttingFxPlate();
+        const tag_t partTag = OM_ask_object_tag(m_part);
+        cuttingFxString(partTag, "PART_SECTIONNO", "sec12");
+        cuttingFxString(cuttingFxLine(800, 50, 800, 450, "ReferenceLine"), "MK_SOURCE", "FR5");
+        const double o[3] = {100, 50, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+        const tag_t csys = CSYS_create(o, x, y);
+        char* made = nullptr;
+        ASSERT_EQ(SHIPZR_create_zr_child_rule(partTag, "root:", c.instance, c.ruleClass, 0, nullptr, nullptr, &made), 0);
+        SM_free(made);
+        std::string pointer = "hostpointer(" + std::to_string(csys) + ")", fx = "1.001", fy = c.yFactor;
+        std::string n1 = "Csys", n2 = "Scale_Xdirection", n3 = "Scale_Ydirection";
+        char* names[] = {&n1[0], &n2[0], &n3[0]};
+        char* values[] = {&pointer[0], &fx[0], &fy[0]};
+        ASSERT_EQ(SHIPZR_create_zr_child_rule(partTag, (std::string("root:") + c.instance + ":").c_str(), c.result,
+                                              "orvo_ship_scaled_result", 3, names, values, &made),
+                  0);
+        SM_free(made);
+        PART_save(m_part);
+        fs::remove(XmlPath());
+        ListWin::Clear();
+        ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+        EXPECT_FALSE(cuttingFxListed("Cannot find plate preparation feature CSYS"));
+        XML_document_t doc = nullptr;
+        ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+        std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
+        XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
+        double xmin = 1e9, ymin = 1e9;
+        for (XML_node_t line : cuttingFxChildren(cuttingFxChildren(part, "Loop").front(), "Line")) {
+            xmin = std::min(xmin, cuttingFxCoord(line, "StartPoint", "X"));
+            ymin = std::min(ymin, cuttingFxCoord(line, "StartPoint", "Y"));
+        }
+        EXPECT_DOUBLE_EQ(xmin, -100.0);
+        EXPECT_DOUBLE_EQ(ymin, -50.0);
+        // The marking scaled about the system's origin by the two factors.
+        const std::vector<XML_node_t> markings = cuttingFxChildren(part, "Marking");
+        ASSERT_EQ(markings.size(), 1u);
+        XML_node_t line = cuttingFxChildren(markings[0], "Line").front();
+        EXPECT_NEAR(cuttingFxCoord(line, "StartPoint", "X"), 700.7, 1e-9);
+        EXPECT_NEAR(std::fabs(cuttingFxCoord(line, "EndPoint", "Y") - cuttingFxCoord(line, "StartPoint", "Y")), c.height,
+                    1e-9);
+        EXPECT_EQ(cuttingFxListed("cannot be read; taken as 1"), c.height == 400.0);
+    }
+    unsetenv("KEELFORM_RULE_PATH");
+}
+
+// With "textfit" in the Debug directive every tried label rectangle is on
+// the temporary display (its four corners on the cut face), the taken ones
+// in a colour of their own; without it nothing is shown.
+TEST_F(CuttingOutput, TextfitShowsEveryTriedLabelRectangle) {
+    MakeFixture();
+    DSS_TEMP_erase();
+    ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+    EXPECT_TRUE(DSS_TEMP_ask_markers().empty());
+    fs::remove(XmlPath());
+    ASSERT_EQ(Run(WriteConfig("<Directive name=\"XMLFileName\">",
+                              "<Directive name=\"Debug\"><Value>labels textfit</Value></Directive>"
+                              "<Directive name=\"XMLFileName\">"),
+                  Summary()),
+              0);
+    const std::vector<DSS_TEMP_marker_s> markers = DSS_TEMP_ask_markers();
+    ASSERT_FALSE(markers.empty());
+    EXPECT_EQ(markers.size() % 4, 0u);
+    XML_document_t doc = nullptr;
+    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
+    XML_node_t bb = cuttingFxChildren(cuttingFxChildren(XML_ask_root(doc), "Part").front(), "Label").back();
+    ASSERT_EQ(cuttingFxText(bb, "Text"), "BB");
+    // The text block's rectangle starts above its last line's base line by
+    // the pitch less the character height (50 - 38).
+    const double corner[3] = {cuttingFxCoord(bb, "StartPoint", "X"), cuttingFxCoord(bb, "StartPoint", "Y") + 12, 10};
+    int taken = 0, atCorner = 0;
+    for (const DSS_TEMP_marker_s& m : markers) {
+        if (m.colour != markers.back().colour) continue;
+        ++taken;
+        if (std::fabs(m.point[0] - corner[0]) < 1e-4 && std::fabs(m.point[1] - corner[1]) < 1e-4 &&
+            std::fabs(m.point[2] - corner[2]) < 1e-9)
+            ++atCorner;
+    }
+    EXPECT_EQ(atCorner, 1);
+    EXPECT_LT(taken, static_cast<int>(markers.size())) << "refused tries are shown too";
+    DSS_TEMP_erase();
+}
+
+// --- bend lines of a flat pattern -----------------------------------------------
+
+// A line of the xz plane (millimetres) as a kernel curve over its length.
+tag_t cuttingBendFxLine(double x0, double z0, double x1, double z1, QG_INTERVAL_t* interval) {
+    const double p[3] = {x0 * 0.001, 0, z0 * 0.001};
+    const double d[3] = {(x1 - x0) * 0.001, 0, (z1 - z0) * 0.001};
+    tag_t line = NULL_TAG;
+    QG_LINE_create(p, d, &line);
+    interval->value[0] = 0;
+    interval->value[1] = std::sqrt(d[0] * d[0] + d[2] * d[2]);
+    return line;
+}
+
+// An arc of the xz plane about (cx, cz): angle a at (cx + r cos a, cz + r sin a).
+tag_t cuttingBendFxArc(double cx, double cz, double r, double a0, double a1, QG_INTERVAL_t* interval) {
+    const QG_AXIS2_sf_t basis = {{cx * 0.001, 0, cz * 0.001}, {0, -1, 0}, {1, 0, 0}};
+    tag_t circle = NULL_TAG;
+    QG_CIRCLE_create(&basis, r * 0.001, &circle);
+    interval->value[0] = a0;
+    interval->value[1] = a1;
+    return circle;
+}
+
+// A plate bent by `angle` and developed: flange a along x from -a to 0 with
+// its outer side on z = 0, a bend of inner radius r about (0, r + t) turning
+// up, flange b on along the bend's end tangent; t thick, `depth` along y.
+// Converted with its flange a's underside as base face and flattened about
+// it (the bends marked), so flange a stays where it is.
+tag_t cuttingBendFxFlat(double a, double b, double r, double t, double depth, double angle) {
+    const double cz = r + t, e = -M_PI / 2 + angle;
+    const double ux = std::cos(e), uz = std::sin(e), tx = -std::sin(e), tz = std::cos(e);
+    const double ox = (r + t) * ux, oz = cz + (r + t) * uz, ix = r * ux, iz = cz + r * uz;
+    std::vector<QG_INTERVAL_t> iv(8);
+    std::vector<tag_t> curves = {cuttingBendFxLine(-a, 0, 0, 0, &iv[0]),
+                                 cuttingBendFxArc(0, cz, r + t, -M_PI / 2, e, &iv[1]),
+                                 cuttingBendFxLine(ox, oz, ox + b * tx, oz + b * tz, &iv[2]),
+                                 cuttingBendFxLine(ox + b * tx, oz + b * tz, ix + b * tx, iz + b * tz, &iv[3]),
+                                 cuttingBendFxLine(ix + b * tx, iz + b * tz, ix, iz, &iv[4]),
+                                 cuttingBendFxArc(0, cz, r, -M_PI / 2, e, &iv[5]),
+                                 cuttingBendFxLine(0, t, -a, t, &iv[6]),
+                                 cuttingBendFxLine(-a, t, -a, 0, &iv[7])};
+    const double path[3] = {0, depth * 0.001, 0};
+    tag_t body = NULL_TAG;
+    QG_BODY_create_prism(static_cast<int>(curves.size()), curves.data(), iv.data(), path, &body);
+    QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
+    int n = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(body, &n, &faces);
+    const double under[3] = {-a / 2 * 0.001, depth / 2 * 0.001, 0};
+    double closest[3];
+    tag_t base = NULL_TAG;
+    QGP_FACE_eval_closest_pt_normal_on_faces_2(n, faces, under, closest, nullptr, &base);
+    SM_free(faces);
+    // The base edge: flange a's free end on the underside.
+    tag_t edge = NULL_TAG;
+    double best = 1e9;
+    int m = 0;
+    tag_t* edges = nullptr;
+    QG_BODY_ask_edges(body, &m, &edges);
+    for (const tag_t candidate : std::vector<tag_t>(edges, edges + m)) {
+        tag_t curve = 0;
+        int cls = 0;
+        double ends[2][3];
+        QG_INTERVAL_t range{};
+        logical sense = 1;
+        QG_EDGE_ask_geometry(candidate, 1, &curve, &cls, ends, &range, &sense);
+        const double mid[3] = {(ends[0][0] + ends[1][0]) / 2, (ends[0][1] + ends[1][1]) / 2,
+                               (ends[0][2] + ends[1][2]) / 2};
+        const double d = std::hypot(mid[0] + a * 0.001, mid[1] - depth / 2 * 0.001, mid[2]);
+        if (d < best) best = d, edge = candidate;
+    }
+    SM_free(edges);
+    double thickness = 0;
+    if (ZAN_WRAP_convert_to_SM(body, base, 3.0, 3.0, 0.03, 0.333, 6, &thickness) != 0) return NULL_TAG;
+    int version = 0;
+    SBSM_UTIL_get_feature_alg_ver_for_preview(SBSM_FEATURE_flatten_as_solid, &version);
+    if (SBSM_UTIL_FlattenAsSolid(body, edge, version, 44, 44, 0.0, 0.0, 0, 44, 0.0, 0.0, 0, 1) != 0) return NULL_TAG;
+    return body;
+}
+
+// A flat pattern of a plate bent 60 degrees (inner radius 50, 10 thick):
+// its bend line is a marking across the developed bend's middle, its
+// Property copies carry the bend's radii, angles and direction, and its
+// label runs along it.
+TEST_F(CuttingOutput, BendLinesOfTheFlatPatternWithTheirBendValues) {
+    const double a = 500, b = 300, r = 50, t = 10, depth = 300, angle = M_PI / 3, k = 0.333;
+    const tag_t body = PlateFx::MakeBody([&] { return cuttingBendFxFlat(a, b, r, t, depth, angle); });
+    ASSERT_NE(SOLID_ask_kernel_body(body), NULL_TAG);
+    cuttingFxString(body, "VUZ_TYPE", ManPrepFx::kSheetType);
+    cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+    PART_save(m_part);
+    const std::string config = WriteConfig(
+        "<Directive name=\"MarkingLineLabel\">",
+        "<Directive name=\"BendCenterLineLabel\"><Value>R</Value><Value orvodynamic=\"BendRadiusInner\"/></Directive>"
+        "<Directive name=\"LinearCharFormat\"><Value>%.2f</Value></Directive>"
+        "<Directive name=\"AngularCharFormat\"><Value>%.1f</Value></Directive>"
+        "<Property destination=\"Marking\" name=\"Bend\">"
+        "<Value orvodynamic=\"BendRadiusInner\"/><Value orvodynamic=\"BendRadiusOuter\"/>"
+        "<Value orvodynamic=\"BendRadiusNeutral\"/><Value orvodynamic=\"BendRadiusCutSide\"/>"
+        "<Value orvodynamic=\"BendRadiusOppositeSide\"/><Value orvodynamic=\"BendIncludedAngle\"/>"
+        "<Value orvodynamic=\"BendAngle\"/><Value orvodynamic=\"BendDirection\"/></Property>"
+        "<Directive name=\"MarkingLineLabel\">");
+    std::string text = cuttingFxFile(config);
+    text.replace(text.find("<Value name=\"FontSizeScaleMarking\">"), 0,
+                 "<Value name=\"FontSizeScaleBendCenter\">0.1</Value>");
+    std::ofstream(config) << text;
+    ASSERT_EQ(Run(config, Summary()), 0);
+    XML_document_t doc = nullptr;
+    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
+    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
+    double xmin = 1e9;
+    for (XML_node_t line : cuttingFxChildren(cuttingFxChildren(part, "Loop").front(), "Line"))
+        xmin = std::min({xmin, cuttingFxCoord(line, "StartPoint", "X"), cuttingFxCoord(line, "EndPoint", "X")});
+    const std::vector<XML_node_t> markings = cuttingFxChildren(part, "Marking");
+    ASSERT_EQ(markings.size(), 1u);
+    const std::vector<XML_node_t> lines = cuttingFxChildren(markings[0], "Line");
+    ASSERT_EQ(lines.size(), 1u);
+    // Across the plate in the middle of the developed bend.
+    const double middle = a + angle * (r + k * t) / 2;
+    for (const char* end : {"StartPoint", "EndPoint"}) EXPECT_NEAR(cuttingFxCoord(lines[0], end, "X") - xmin, middle, 1e-4);
+    EXPECT_NEAR(std::fabs(cuttingFxCoord(lines[0], "EndPoint", "Y") - cuttingFxCoord(lines[0], "StartPoint", "Y")), depth,
+                1e-4);
+    std::vector<std::string> values;
+    for (XML_node_t property : cuttingFxChildren(markings[0], "Property"))
+        if (XML_ask_attribute(property, "name") == "Bend")
+            for (XML_node_t v : cuttingFxChildren(property, "Value")) values.push_back(XML_ask_text(v));
+    // The top face is cut: the bend's inner side, turning up towards it.
+    EXPECT_EQ(values, (std::vector<std::string>{"50.00", "60.00", "53.33", "50.00", "60.00", "60.0", "120.0", "Up"}));
+    // Its label along it, clear of it, one unit along the line.
+    bool labelled = false;
+    for (XML_node_t label : cuttingFxChildren(part, "Label")) {
+        if (cuttingFxText(label, "Text") != "R50.00") continue;
+        labelled = true;
+        const double x = cuttingFxCoord(label, "StartPoint", "X") - xmin;
+        EXPECT_GT(std::fabs(x - middle), 1.0);
+        EXPECT_LT(std::fabs(x - middle), 20.0);
+        EXPECT_NEAR(std::fabs(cuttingFxCoord(label, "EndPoint", "Y") - cuttingFxCoord(label, "StartPoint", "Y")), 1.0,
+                    1e-5);
+    }
+    EXPECT_TRUE(labelled);
+}
+
+// Output curves: every curve carrying the attribute a directive's "Title"
+// names is a marking of its own, written after the reference lines and
+// before the user curves, labelled with the text the directive's other
+// Values compose; a curve off the plate's face is left out.
+TEST_F(CuttingOutput, OutputCurveDirectivesWriteTheirCurvesWithComposedLabels) {
+    MakeFixture();
+    const tag_t weld = cuttingFxLine(100, 150, 500, 150, nullptr);
+    cuttingFxString(weld, "CUT_MARK", "W1");
+    Attr::SetUserAttribute(weld, "", "WELD_LEN", Attr::Value(12.5));
+    Attr::SetUserAttribute(weld, "", "WELD_NO", Attr::Value(7));
+    cuttingFxString(cuttingFxLine(100, 300, 200, 300, nullptr, 50), "CUT_MARK", "above the plate");
+    PART_save(m_part);
+    std::string config = WriteConfig(
+        "<Directive name=\"MarkingLineLabel\">",
+        "<Directive name=\"OutputCurve\"><Value name=\"Title\">CUT_MARK</Value><Value orvoattribute=\"CUT_MARK\"/>"
+        "<Value>/</Value><Value orvoattribute=\"WELD_NO\"/><Value orvoattribute=\"WELD_LEN\" "
+        "orvodynamic=\"OrvoUnits\"/><Value>:</Value></Directive>"
+        "<Directive name=\"LinearCharFormat\"><Value>%.1f</Value></Directive>"
+        "<Directive name=\"IntegerCharFormat\"><Value>%03d</Value></Directive>"
+        "<Directive name=\"MarkingLineLabel\">");
+    std::string text = cuttingFxFile(config);
+    text.replace(text.find("<Value name=\"FontSizeScaleMarking\">"), 0, "<Value name=\"FontSizeScaleUser\">0.2</Value>");
+    std::ofstream(config) << text;
+    ASSERT_EQ(Run(config, Summary()), 0);
+    XML_document_t doc = nullptr;
+    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
+    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
+    const std::vector<XML_node_t> markings = cuttingFxChildren(part, "Marking");
+    ASSERT_EQ(markings.size(), 4u);
+    EXPECT_EQ(cuttingFxText(cuttingFxChildren(markings[1], "Property").front(), "Value"), "250 FR12");
+    EXPECT_EQ(XML_ask_attribute(cuttingFxChildren(markings[3], "Property").front(), "name"), "UserScribe");
+    const std::vector<XML_node_t> lines = cuttingFxChildren(markings[2], "Line");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(cuttingFxCoord(lines[0], "StartPoint", "X"), 100.0);
+    EXPECT_DOUBLE_EQ(cuttingFxCoord(lines[0], "EndPoint", "X"), 500.0);
+    EXPECT_DOUBLE_EQ(cuttingFxCoord(lines[0], "EndPoint", "Y"), 150.0);
+    // The label: attribute, text, integer and real through the label
+    // formats, then the dynamic value, then the Value's own text.
+    int found = 0;
+    for (XML_node_t label : cuttingFxChildren(part, "Label")) {
+        if (cuttingFxText(label, "Text") != "W1/00712.5millimeters:") continue;
+        ++found;
+        const double y = cuttingFxCoord(label, "StartPoint", "Y");
+        EXPECT_GT(std::fabs(y - 150), 1.0);
+        EXPECT_LT(std::fabs(y - 150), 20.0);
+        EXPECT_NEAR(cuttingFxCoord(label, "EndPoint", "X") - cuttingFxCoord(label, "StartPoint", "X"), 1.0, 1e-5);
+    }
+    EXPECT_EQ(found, 1);
+}
+
 // --- tables ------------------------------------------------------------------------
 
 TEST(CuttingTables, FormatsTranslationsAndArcPieces) {
@@ -695,6 +1063,16 @@ TEST_F(CuttingCurves, ApproximationRecords) {
     const double interval[2] = {0, 1};
     const std::vector<MO::Segment> shortSpline = MO::Approximate(ref(CURVE_create_from_kernel(kernel, interval)));
     EXPECT_EQ(shortSpline.size(), 1u);
+    // A kernel entity that is no curve is refused with its message.
+    const double at[3] = {0, 0, 0};
+    tag_t point = 0;
+    ASSERT_EQ(QG_POINT_create(at, &point), 0);
+    BASE_LISTWIN_open_device_no_header();
+    MO::CurveRef notCurve;
+    notCurve.curve = point;
+    EXPECT_FALSE(MO::WriteCurve(nullptr, notCurve, true));
+    EXPECT_TRUE(cuttingFxListed("Invalid curve type"));
+    BASE_LISTWIN_close_device();
     MO::ResetState();
 }
 

@@ -28,6 +28,7 @@
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCurveApprox.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCuttingFace.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutState.h"
+#include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/cformat.h"
 #include "vemo/csys.h"
 #include "vemo/env.h"
@@ -40,8 +41,10 @@
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/rule.h"
 #include "vemo/sheet_loops.h"
 #include "vemo/sm.h"
+#include "vemo/text.h"
 #include "vemo/spreadsheet_append.h"
 #include "vemo/xml_edit.h"
 
@@ -150,13 +153,45 @@ std::string mfgOutXmlPath(const std::string& summary) {
     return path;
 }
 
-// The plate system of the part's preparation, or the identity after a log
-// line; with a system the shrink factors too.
+tag_t mfgOutRuleTag(const char* chain) {
+    TEXT_s* rule = TEXT_create(chain);
+    const tag_t object = SHIPZR_ask_child_tag(rule);
+    TEXT_free(rule);
+    return object;
+}
+
+// A factor the rule language gives. One that cannot be read, or is no
+// positive number, leaves its direction unscaled after a log line: a zero
+// factor would put every marking of the plate onto one line.
+double mfgOutRuleFactor(const char* chain) {
+    TEXT_s* rule = TEXT_create(chain);
+    double value = 0;
+    const bool read = SHIPZR_ask_zr_double(rule, &value) == 0 && value > 0;
+    TEXT_free(rule);
+    KBL_clear_error();
+    if (read) return value;
+    MO::Log(FormatC("Shrink factor %s cannot be read; taken as 1", chain).c_str(), 0);
+    return 1.0;
+}
+
+// The plate system of the part's preparation (or of the yard's rule-language
+// shrink or flatten instance), or the identity after a log line; with a
+// system the shrink factors too.
 void mfgOutPlateSystem() {
     MO::RunState& s = MO::State();
     unsigned csys = 0;
     double fx = 0, fy = 0;
     Ship::PlatePreparation::GetShrinkCsysAndFactors(&csys, &fx, &fy);
+    if (!csys) {
+        if ((csys = mfgOutRuleTag("Root:shrinkfactor:scaledFeature:Csys:")) != 0) {
+            fx = mfgOutRuleFactor("Root:shrinkfactor:scaledFeature:Scale_Xdirection:");
+            fy = mfgOutRuleFactor("Root:shrinkfactor:scaledFeature:Scale_Ydirection:");
+        } else {
+            csys = mfgOutRuleTag("Root:flatPattern:scaledBody:Csys:");
+            fx = mfgOutRuleFactor("Root:flatPattern:scaledBody:Scale_Xdirection:");
+            fy = mfgOutRuleFactor("Root:flatPattern:scaledBody:Scale_Ydirection:");
+        }
+    }
     double origin[3], matrix[9];
     if (csys && CSYS_ask(csys, origin, matrix)) {
         for (int r = 0; r < 3; ++r) {
@@ -353,10 +388,14 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
         } else {
             mfgOutWriteLoops(partElement);
             MO::MarkingLines(nullptr);
+            MO::BendLines(nullptr);
             MO::ReferenceLines(nullptr);
             MO::UserElements(nullptr);
+            MO::OutputCurves(nullptr);
             MO::MarkingLines(partElement);
+            MO::BendLines(partElement);
             MO::ReferenceLines(partElement);
+            MO::OutputCurves(partElement);
             MO::UserElements(partElement);
             MO::TextBlock(partElement);
         }

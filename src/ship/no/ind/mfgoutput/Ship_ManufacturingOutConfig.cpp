@@ -220,6 +220,15 @@ void ParseConfiguration(const std::string& path) {
     s.configRoot = XML_ask_root(doc);
 }
 
+std::vector<XML_node_t> Directives(const char* name) {
+    const RunState& s = State();
+    std::vector<XML_node_t> out;
+    if (!s.configRoot) return out;
+    for (XML_node_t d : XML_find_elements_by_tag_name(XML_ask_document_node(s.config), "Directive"))
+        if (XML_ask_attribute(d, "name") == name) out.push_back(d);
+    return out;
+}
+
 std::string DirectiveValue(const char* name) {
     XML_node_t d = configDirective(name);
     std::string value;

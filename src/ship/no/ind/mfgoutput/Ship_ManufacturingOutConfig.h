@@ -36,6 +36,8 @@ KEELFORM_EXPORT void ParseConfiguration(const std::string& path);
 // Reloads the first group of directives; with `all` also the second group
 // (formats, tolerances, fonts, update policy, translations, debug).
 KEELFORM_EXPORT void LoadDirectives(bool all);
+// Every Directive element of the name, at any depth, in document order.
+KEELFORM_EXPORT std::vector<XML_node_t> Directives(const char* name);
 // The concatenated Value texts of the first directive of the name.
 KEELFORM_EXPORT std::string DirectiveValue(const char* name);
 // Fills the Values of the root's Property and first-group Directive

@@ -7,6 +7,7 @@
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCuttingFace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -25,13 +26,16 @@
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
 #include "vemo/curve_loops.h"
+#include "vemo/drafting_note.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/sheet_metal.h"
 #include "vemo/sm.h"
+#include "vemo/temp_markers.h"
 
 namespace Vemo {
 namespace Ship {
@@ -42,6 +46,9 @@ namespace K = Vemo::Ship::Kernel;
 namespace {
 
 using Pt = std::pair<double, double>;
+
+// Colours of the tried label rectangles on the debug display.
+const int kTextFitTaken = 3, kTextFitRefused = 1;
 
 bool faceEqualNoCase(const std::string& a, const char* b) {
     return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
@@ -617,11 +624,22 @@ bool FitsAt(const double position[2], const double direction[2], double width, d
     const double along[4] = {0, width, width, 0}, across[4] = {low, low, height, height};
     for (int k = 0; k < 4; ++k)
         corners[k] = {position[0] + along[k] * u[0] + across[k] * v[0], position[1] + along[k] * u[1] + across[k] * v[1]};
+    bool fits = true;
     for (const Pt& c : corners)
-        if (!onPlate(c)) return false;
-    if (groupNear(GroupEdges, corners, s.marginToEdges)) return false;
-    if (groupNear(GroupMarkings, corners, s.marginToMarkings)) return false;
-    if (groupNear(GroupLabels, corners, s.marginToLabels)) return false;
+        if (!onPlate(c)) fits = false;
+    fits = fits && !groupNear(GroupEdges, corners, s.marginToEdges) &&
+           !groupNear(GroupMarkings, corners, s.marginToMarkings) && !groupNear(GroupLabels, corners, s.marginToLabels);
+    if (s.debug.find("textfit") != std::string::npos) {
+        // Every tried rectangle on the temporary display: its corners on the
+        // contour plane, a taken one in another colour.
+        for (const Pt& c : corners) {
+            double model[3];
+            for (int k = 0; k < 3; ++k)
+                model[k] = s.origin[k] + s.planeOffset * s.normal[k] + c.first * s.rows[0][k] + c.second * s.rows[1][k];
+            DSS_TEMP_display_marker(model, DSS_TEMP_MARKER_POINT, fits ? kTextFitTaken : kTextFitRefused);
+        }
+    }
+    if (!fits) return false;
     for (int k = 0; k < 4; ++k) addPiece(GroupLabels, corners[k], corners[(k + 1) % 4]);
     return true;
 }
@@ -667,6 +685,56 @@ bool WriteLabel(XML_node_t element, int mode, int kind, tag_t curve, const doubl
     }
     return true;
 }
+
+namespace {
+
+// A note of the part as a label at its own place: its lines trimmed of
+// trailing ETX, LF and CR, upper-cased, empty ones dropped; lettered at its
+// character size along its text direction, the anchor on the last line.
+void annotationLabel(XML_node_t element, tag_t note) {
+    RunState& s = State();
+    std::string text;
+    int count = 0;
+    for (std::string line : DRAFT_ask_note_lines(note)) {
+        while (!line.empty() && (line.back() == '\x03' || line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.empty()) continue;
+        for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        text += (count++ ? "$%" : "") + line;
+    }
+    if (text.empty()) return;
+    const DRAFT_lettering_s lettering = DRAFT_ask_note_lettering(note);
+    double origin[3], m[9];
+    DRAFT_ask_note_origin(note, origin);
+    DRAFT_ask_note_orientation(note, m);
+    const double c = std::cos(lettering.text_angle), sn = std::sin(lettering.text_angle);
+    double direction[3], up[3];
+    for (int k = 0; k < 3; ++k) {
+        direction[k] = c * m[k] + sn * m[3 + k];
+        up[k] = -sn * m[k] + c * m[3 + k];
+    }
+    const double spacing = lettering.line_spacing > 0 ? lettering.line_spacing : 1.5 * lettering.char_size;
+    double anchor[3];
+    for (int k = 0; k < 3; ++k) anchor[k] = origin[k] - count * spacing * up[k];
+    double position[2];
+    ToPlate(anchor, &position[0], &position[1]);
+    const double planar[2] = {K::Dot(direction, s.rows[0]), K::Dot(direction, s.rows[1])};
+    const double userScale = s.fontScale[LabelUser];
+    s.fontScale[LabelUser] = lettering.char_size / s.yBasis;
+    FillLevel("label_level", false, {note});
+    WriteLabel(element, 0, LabelUser, note, position, planar, text);
+    ResetLevel("label_level");
+    s.fontScale[LabelUser] = userScale;
+}
+
+// The part's notes that pass the test.
+std::vector<tag_t> notesWith(const std::function<bool(tag_t)>& test) {
+    std::vector<tag_t> out;
+    for (tag_t note : DRAFT_ask_notes(State().part))
+        if (test(note)) out.push_back(note);
+    return out;
+}
+
+}  // namespace
 
 void MarkingLines(XML_node_t element) {
     std::vector<tag_t> grouped, manufacturing;
@@ -735,7 +803,84 @@ void MarkingLines(XML_node_t element) {
                 break;
             }
     }
+    // Notes of marking-line symbols.
+    for (tag_t note : notesWith([](tag_t n) { return faceEqualNoCase(faceString(n, "MK_TYPE"), "markingLineSymbol"); }))
+        annotationLabel(element, note);
 }
+
+namespace {
+
+// The radius of a flat-pattern face of a bend: its side's.
+double bendFaceRadius(const SBSM_bend_data_s& d) {
+    return d.side == SBSM_SIDE_inner ? d.inner_radius : d.outer_radius;
+}
+
+// Sets the bend's dynamic values from the data of its flat faces: the
+// face on the cutting side (its normal along the plate normal) and the
+// other one.
+void bendValues(const SBSM_bend_line_s& bend) {
+    RunState& s = State();
+    const SBSM_bend_data_s* cut = nullptr;
+    const SBSM_bend_data_s* other = nullptr;
+    std::vector<SBSM_bend_data_s> data(bend.faces.size());
+    for (std::size_t i = 0; i < bend.faces.size(); ++i) {
+        if (!SBSM_UTIL_ask_face_bend_data(bend.faces[i], &data[i])) continue;
+        double n[3];
+        const bool facing = faceNormal(bend.faces[i], n, nullptr) && K::Dot(n, s.normal) > 0;
+        if (facing && !cut) cut = &data[i];
+        else if (!facing && !other) other = &data[i];
+    }
+    if (!cut) cut = other;
+    if (!other) other = cut;
+    if (!cut) return;
+    const double k2p = Units::KernelToPart();
+    const double r1 = bendFaceRadius(*cut) * k2p, r2 = bendFaceRadius(*other) * k2p;
+    const double inner = std::min(r1, r2), outer = std::max(r1, r2);
+    const double k = cut->k_factor;
+    const double degrees = 57.29577951308232;
+    s.dynamic[DynBendRadiusInner] = FormatRealWith(s.linearCharFormat, inner);
+    s.dynamic[DynBendRadiusOuter] = FormatRealWith(s.linearCharFormat, outer);
+    s.dynamic[DynBendRadiusNeutral] = FormatRealWith(s.linearCharFormat, inner * (1 - k) + outer * k);
+    s.dynamic[DynBendRadiusCutSide] = FormatRealWith(s.linearCharFormat, r1);
+    s.dynamic[DynBendRadiusOppositeSide] = FormatRealWith(s.linearCharFormat, r2);
+    s.dynamic[DynBendIncludedAngle] = FormatRealWith(s.angularCharFormat, cut->angle * degrees);
+    s.dynamic[DynBendAngle] = FormatRealWith(s.angularCharFormat, (3.141592653589793 - cut->angle) * degrees);
+    // The direction is read from the inner face's data: its up bit, seen
+    // from the side that is cut.
+    const bool chosenOnCut = cut->side == SBSM_SIDE_inner || other->side != SBSM_SIDE_inner;
+    const SBSM_bend_data_s& chosen = chosenOnCut ? *cut : *other;
+    const bool up = (chosen.flags & SBSM_BEND_FLAG_up) != 0;
+    s.dynamic[DynBendDirection] = Translate(up != chosenOnCut ? "Up" : "Down");
+}
+
+}  // namespace
+
+void BendLines(XML_node_t element) {
+    RunState& s = State();
+    const tag_t body = K::Of(s.solid);
+    if (!body) return;
+    std::vector<SBSM_bend_line_s> bends;
+    if (SBSM_UTIL_ask_bend_lines(body, &bends) != 0) return;
+    const double k2p = Units::KernelToPart();
+    for (const SBSM_bend_line_s& bend : bends) {
+        if (bend.faces.empty()) continue;
+        // The bend line as a curve of the part for the time of the run (the
+        // run's undo mark takes it away).
+        const double a[3] = {bend.start[0] * k2p, bend.start[1] * k2p, bend.start[2] * k2p};
+        const double b[3] = {bend.end[0] * k2p, bend.end[1] * k2p, bend.end[2] * k2p};
+        if (!(K::Distance(a, b) > s.lengthTolerance)) continue;
+        const tag_t line = CURVE_create_line(a, b);
+        if (!element) {
+            writeMarking(nullptr, false, false, {line}, nullptr);
+            continue;
+        }
+        bendValues(bend);
+        writeMarking(element, false, false, {line}, nullptr);
+        if (!WriteLabel(element, 3, LabelBend, line, nullptr, nullptr, s.bendCenterLineLabel))
+            WriteLabel(element, 3, LabelBend, line, nullptr, nullptr, s.alternateBendCenterLineLabel);
+    }
+}
+
 
 void ReferenceLines(XML_node_t element) {
     for (tag_t c : curvesWith([](tag_t c) {
@@ -746,15 +891,66 @@ void ReferenceLines(XML_node_t element) {
     }
 }
 
+namespace {
+
+bool hasAttribute(tag_t object, const std::string& title) {
+    for (const Attr::UserAttribute& a : Attr::GetUserAttributes(object))
+        if (a.title.str() == title) return true;
+    return false;
+}
+
+// A curve attribute as label text: integers and reals through the label
+// formats, texts and dates as they are; "" when the curve has none.
+std::string labelAttributeText(tag_t curve, const std::string& title) {
+    const RunState& s = State();
+    for (const Attr::UserAttribute& a : Attr::GetUserAttributes(curve)) {
+        if (a.title.str() != title) continue;
+        switch (a.value.GetType()) {
+            case Attr::TYPE_INTEGER: return FormatInteger(s.integerCharFormat, a.value.GetInteger());
+            case Attr::TYPE_REAL: return FormatRealWith(s.linearCharFormat, a.value.GetReal());
+            case Attr::TYPE_STRING:
+            case Attr::TYPE_DATE: return a.value.GetString().str();
+            default: return a.value.GetLogical() ? "TRUE" : "FALSE";
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+void OutputCurves(XML_node_t element) {
+    const RunState& s = State();
+    for (XML_node_t directive : Directives("OutputCurve")) {
+        const std::vector<XML_node_t> values = XML_find_elements_by_tag_name(directive, "Value");
+        std::string title;
+        for (XML_node_t v : values)
+            if (XML_ask_attribute(v, "name") == "Title") title = XML_ask_text(v);
+        if (title.empty()) continue;
+        for (tag_t c : curvesWith([&](tag_t c) { return hasAttribute(c, title) && inContourPlane(c); })) {
+            writeMarking(element, false, true, {c}, nullptr);
+            if (!element) continue;
+            std::string text;
+            for (XML_node_t v : values) {
+                if (XML_ask_attribute(v, "name") == "Title") continue;
+                const std::string attribute = XML_ask_attribute(v, "orvoattribute");
+                if (!attribute.empty()) text += labelAttributeText(c, attribute);
+                const std::string dynamic = XML_ask_attribute(v, "orvodynamic");
+                for (int d = 0; d < DynamicCount; ++d)
+                    if (dynamic == kDynamicNames[d] && s.dynamic[d]) text += *s.dynamic[d];
+                text += XML_ask_text(v);
+            }
+            WriteLabel(element, 2, LabelUser, c, nullptr, nullptr, text);
+        }
+    }
+}
+
 void UserElements(XML_node_t element) {
     const std::string title = State().userElement;
     if (title.empty()) return;
-    for (tag_t c : curvesWith([&](tag_t c) {
-             for (const Attr::UserAttribute& a : Attr::GetUserAttributes(c))
-                 if (a.title.str() == title) return true;
-             return false;
-         }))
+    for (tag_t c : curvesWith([&](tag_t c) { return hasAttribute(c, title); }))
         writeMarking(element, true, true, {c}, nullptr);
+    if (!element) return;
+    for (tag_t note : notesWith([&](tag_t n) { return hasAttribute(n, title); })) annotationLabel(element, note);
 }
 
 void TextBlock(XML_node_t element) {

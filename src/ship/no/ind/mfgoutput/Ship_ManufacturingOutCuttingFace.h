@@ -41,7 +41,15 @@ bool FitsAt(const double position[2], const double direction[2], double width, d
 // The marking kinds, each run first without an element (the markings are
 // only added to the label space) and then with the `Part` element.
 void MarkingLines(XML_node_t part);
+// The bend lines of the part's flat pattern (the flat solid's bends), with
+// the bend's radii, angles and direction as dynamic values for their
+// Property copies and label.
+void BendLines(XML_node_t part);
 void ReferenceLines(XML_node_t part);
+// The curves of every "OutputCurve" directive (those carrying the attribute
+// its "Title" Value names), each labelled with the text its other Values
+// compose from the curve's attributes and the dynamic values.
+void OutputCurves(XML_node_t part);
 void UserElements(XML_node_t part);
 void TextBlock(XML_node_t part);
 

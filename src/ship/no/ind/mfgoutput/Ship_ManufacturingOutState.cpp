@@ -124,6 +124,7 @@ std::string formatOne(const char* format, ...) {
 
 std::string FormatReal(double value) { return formatOne(State().realFormat.c_str(), value); }
 std::string FormatInteger(const std::string& format, int value) { return formatOne(format.c_str(), value); }
+std::string FormatRealWith(const std::string& format, double value) { return formatOne(format.c_str(), value); }
 
 }  // namespace MfgOut
 }  // namespace Ship

@@ -134,6 +134,8 @@ void ToPlate(const double model[3], double* x, double* y);
 std::string FormatReal(double value);
 // An integer through a checked format of the configuration (C locale).
 std::string FormatInteger(const std::string& format, int value);
+// A real through a checked format of the configuration (C locale).
+std::string FormatRealWith(const std::string& format, double value);
 
 }  // namespace MfgOut
 }  // namespace Ship
