@@ -177,8 +177,9 @@ public:
     // when the list is empty or does not chain into one curve.
     static tag_t JoinCurves(const std::vector<tag_t>& curves, double distanceTolerance, double angleTolerance,
                             int* status);
-    // The cut faces of an untwisted profile: the faces of the sheet lofted
-    // through base and rim, and their box (kernel units).
+    // The cut faces: the faces of the sheet lofted through base and rim, or
+    // for a twisted profile its developed face (the boundaries then follow
+    // it); their box (kernel units) and the twisted flag.
     void BuildCutFaces();
     // The nearest point of the faces (kernel units) and their normal there.
     static Plane AskNearestFacePlane(const std::vector<tag_t>& faces, const Math::Point3& point);
