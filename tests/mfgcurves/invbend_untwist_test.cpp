@@ -316,4 +316,51 @@ TEST_F(InvbendUntwist, RunMeasuresAlongTheNeutralCurveOfItsMethod) {
     }
 }
 
+// The web of the twisted bar (a face of a solid) developed about its start
+// edge with the neutral surface on either side of the slab: a planar face
+// of the web's area, through the start edge.
+TEST_F(InvbendUntwist, TwistedWebOfASolidDevelopsToItsArea) {
+    const tag_t bar = PlateFx::TwistedBar(5);
+    ASSERT_NE(NULL_TAG, bar);
+    const std::array<tag_t, 2> curves = PlateFx::TwistedBarCurves(5);
+    Ship::SptCurveEvaluator base, rim;
+    ASSERT_TRUE(base.Initialize(curves[0]));
+    ASSERT_TRUE(rim.Initialize(curves[1]));
+    const Math::Point3 b0 = base.Evaluate(0).position, r0 = rim.Evaluate(0).position;
+    // The web: the face through the middle of the rim and base at their middles.
+    const Math::Point3 bm = base.Evaluate(0.5).position, rm = rim.Evaluate(0.5).position;
+    tag_t web = NULL_TAG, edge = NULL_TAG;
+    for (tag_t f : PlateFx::KernelFaces(bar)) {
+        const Math::Point3 m{(bm.x + rm.x) / 2000, (bm.y + rm.y) / 2000, (bm.z + rm.z) / 2000};
+        if (Ship::SPT_AskDistanceToEntities(m, {f}) < 1e-7) web = f;
+    }
+    ASSERT_NE(NULL_TAG, web);
+    for (tag_t e : Ship::Kernel::FaceEdges(web)) {
+        double mid[3];
+        QGP_EDGE_get_mid_point(e, mid);
+        if (std::hypot(mid[0] * 1000 - (b0.x + r0.x) / 2, mid[2] * 1000 - (b0.z + r0.z) / 2) < 0.01) edge = e;
+    }
+    ASSERT_NE(NULL_TAG, edge);
+    double area = 0;
+    ASSERT_EQ(0, QG_TOPOL_eval_mass_props(1, &web, 0.99, nullptr, &area, nullptr, nullptr, nullptr, nullptr));
+    for (double offset : {0.0, 1.0}) {
+        tag_t flat = NULL_TAG;
+        ASSERT_EQ(0, PlateFx::CodeOf([&] { flat = Ship::RbBeam::UntwistFaceToSheet(web, edge, offset); })) << offset;
+        ASSERT_NE(NULL_TAG, flat);
+        tag_t surf = NULL_TAG;
+        QG_FACE_ask_surf(flat, &surf);
+        EXPECT_EQ(QG_CLASS_plane, Ship::Kernel::ClassOf(surf)) << offset;
+        double flatArea = 0;
+        QG_TOPOL_eval_mass_props(1, &flat, 0.99, nullptr, &flatArea, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NEAR(1.0, flatArea / area, 0.001) << offset;
+        for (const Math::Point3& p : {b0, r0})
+            EXPECT_NEAR(0, Ship::SPT_AskDistanceToEntities(Math::Point3{p.x / 1000, p.y / 1000, p.z / 1000}, {flat}),
+                        1e-5)
+                << offset;
+        tag_t sheet = NULL_TAG;
+        QG_FACE_ask_body(flat, &sheet);
+        QG_ENTITY_delete(1, &sheet);
+    }
+}
+
 }  // namespace invbend_untwist_test
