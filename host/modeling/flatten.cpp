@@ -1,6 +1,7 @@
 // Flattening of faces onto a plane: exact developments of planes, cylinders,
-// cones and surfaces of linear extrusion, an arc-length mapping for every
-// other surface, and the flattening records of the work part.
+// cones and surfaces of linear extrusion, a mapping by arc length and turning
+// within the surface for every other surface, and the flattening records of
+// the work part.
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -55,6 +56,7 @@ namespace Vemo {
 namespace {
 
 constexpr int kSamplesPerEdge = 33;
+constexpr double kFlattenHalfPi = 1.57079632679489661923;
 
 // Gauss-Legendre integration of f over [a, b] in panels (five points each):
 // arc lengths of smooth curves to far below the kernel's precision.
@@ -122,26 +124,65 @@ Development Develop(const Handle(Geom_Surface)& surface, double u0, double v0) {
             return gp_XY(x, y);
         };
     } else {
-        // Arc lengths along the middle u-curve, then along each v-curve.
+        // The middle u-curve is laid out by its arc length and by how it
+        // turns within the surface (its geodesic curvature), so that a
+        // strip bent in its own plane keeps its bend; each v-curve leaves
+        // it at the angle the two meet on the surface, again by arc length
+        // and turning. Exact for developable surfaces whose v-curves are
+        // their rulings; others are mapped without stretching those curves.
         d.method = FLAT_METHOD_approximate;
-        d.map = [s, u0, v0](double u, double v) {
-            double x = Integrate(
-                [&](double t) {
-                    gp_Pnt p;
-                    gp_Vec du, dv;
-                    s->D1(t, v0, p, du, dv);
-                    return du.Magnitude();
-                },
-                u0, u);
-            double y = Integrate(
-                [&](double t) {
-                    gp_Pnt p;
-                    gp_Vec du, dv;
-                    s->D1(u, t, p, du, dv);
-                    return dv.Magnitude();
-                },
-                v0, v);
+        // The rate at which the u-curve (or the v-curve) turns within the
+        // surface per unit of its parameter, its speed, and the angle from
+        // the u-curve to the v-curve.
+        struct Local {
+            double speed = 0, turn = 0, angle = kFlattenHalfPi;
+        };
+        auto local = [s](double u, double v, bool alongU) {
+            gp_Pnt p;
+            gp_Vec su, sv, suu, svv, suv;
+            s->D2(u, v, p, su, sv, suu, svv, suv);
+            Local out;
+            const gp_Vec t = alongU ? su : sv, tt = alongU ? suu : svv;
+            out.speed = t.Magnitude();
+            const gp_Vec n = su.Crossed(sv);
+            const double nn = n.Magnitude();
+            if (nn > 1e-300 && out.speed > 1e-300) {
+                out.turn = tt.Dot(n.Crossed(t)) / (nn * out.speed * out.speed);
+                out.angle = std::atan2(nn, su.Dot(sv));
+            }
+            return out;
+        };
+        // Runge-Kutta steps along one parameter line from (x, y) heading
+        // at the angle: the end point and the heading there.
+        auto walk = [local](double u, double v, double to, bool alongU, gp_XY at, double heading,
+                            double* headingOut) {
+            const int n = 48;
+            const double from = alongU ? u : v, h = (to - from) / n;
+            auto rate = [&](double t, double psi, double out[3]) {
+                const Local l = alongU ? local(t, v, true) : local(u, t, false);
+                out[0] = l.speed * std::cos(psi);
+                out[1] = l.speed * std::sin(psi);
+                out[2] = l.turn;
+            };
+            double x = at.X(), y = at.Y(), psi = heading;
+            for (int i = 0; i < n && h != 0.0; ++i) {
+                const double t = from + i * h;
+                double k1[3], k2[3], k3[3], k4[3];
+                rate(t, psi, k1);
+                rate(t + h / 2, psi + h / 2 * k1[2], k2);
+                rate(t + h / 2, psi + h / 2 * k2[2], k3);
+                rate(t + h, psi + h * k3[2], k4);
+                x += h / 6 * (k1[0] + 2 * k2[0] + 2 * k3[0] + k4[0]);
+                y += h / 6 * (k1[1] + 2 * k2[1] + 2 * k3[1] + k4[1]);
+                psi += h / 6 * (k1[2] + 2 * k2[2] + 2 * k3[2] + k4[2]);
+            }
+            *headingOut = psi;
             return gp_XY(x, y);
+        };
+        d.map = [local, walk, u0, v0](double u, double v) {
+            double theta = 0.0, psi = 0.0;
+            const gp_XY onMiddle = walk(u0, v0, u, true, gp_XY(0, 0), 0.0, &theta);
+            return walk(u, v0, v, false, onMiddle, theta + local(u, v0, true).angle, &psi);
         };
     }
     return d;

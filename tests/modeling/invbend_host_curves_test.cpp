@@ -5,6 +5,7 @@
 // flat through its bend edge with the area of the neutral surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "vemo/datum.h"
 #include "vemo/die_utils.h"
 #include "vemo/error.h"
+#include "vemo/flatten.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/kernel_qgp.h"
@@ -376,6 +378,43 @@ TEST_F(InvbendHostCurves, UnbendLaysTheSheetFlatThroughItsBendEdge) {
         EXPECT_NE(NULL_TAG, near) << e.y;
     }
     EXPECT_EQ(SM_ERR_BAD_VALUE, SBSM_UTIL_unbend(sheet, edge, 0.007, 2, 6));
+}
+
+// A strip bent in its own plane, as a B-surface (the ruled loft between
+// concentric arcs of R 5 and 5.2 m over 0.6 rad), is flattened bent: its
+// arcs keep their lengths (3 and 3.12 m) instead of both becoming the
+// middle arc's, and its ends their 0.2 m.
+TEST_F(InvbendHostCurves, BentStripIsFlattenedBent) {
+    const tag_t sections[2] = {Arc(5000, 0, 0.6), Arc(5200, 0, 0.6)};
+    tag_t body = NULL_TAG;
+    ASSERT_EQ(0, k43loft(2, sections, 0.01, 0.5, 0.02, 0.01, LOFT_MODE_RULED, &body));
+    int nf = 0;
+    tag_t* faces = nullptr;
+    QG_BODY_ask_faces(body, &nf, &faces);
+    ASSERT_EQ(1, nf);
+    const QG_AXIS2_sf_t target = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    const tag_t flat = FLAT_unroll_faces({faces[0]}, target, nullptr);
+    SM_free(faces);
+    std::vector<double> lengths;
+    int ne = 0;
+    tag_t* edges = nullptr;
+    QG_BODY_ask_edges(flat, &ne, &edges);
+    for (int i = 0; i < ne; ++i) {
+        tag_t curve = NULL_TAG;
+        int cls = 0;
+        double ends[2][3];
+        QG_INTERVAL_t iv{};
+        logical sense = true;
+        QG_EDGE_ask_geometry(edges[i], true, &curve, &cls, ends, &iv, &sense);
+        double length = 0;
+        QG_CURVE_find_length(curve, iv, &length);
+        lengths.push_back(length);
+    }
+    SM_free(edges);
+    std::sort(lengths.begin(), lengths.end());
+    const std::vector<double> expected = {0.2, 0.2, 3.0, 3.12};
+    ASSERT_EQ(expected.size(), lengths.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], lengths[i], 1e-4) << i;
 }
 
 }  // namespace invbend_host_curves_test

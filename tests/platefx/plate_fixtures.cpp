@@ -13,6 +13,8 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/loft.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
@@ -200,6 +202,41 @@ tag_t ArcBar(double r, double height, double thickness, double length) {
     curves.push_back(line(r * std::cos(a1), r * std::sin(a1), (r + height) * std::cos(a1),
                           (r + height) * std::sin(a1), &intervals[3]));
     return prism(curves, intervals, thickness);
+}
+
+tag_t UnitSpline(const std::vector<std::array<double, 3>>& points) {
+    std::vector<std::array<double, 3>> metres;
+    for (const auto& p : points) metres.push_back({p[0] * kMm, p[1] * kMm, p[2] * kMm});
+    tag_t k = NULL_TAG;
+    QG_BCURVE_create_spline(static_cast<int>(metres.size()),
+                            reinterpret_cast<const double(*)[3]>(metres.data()), nullptr, &k);
+    const double unit[2] = {0.0, 1.0};
+    return k ? CURVE_create_from_kernel(k, unit) : NULL_TAG;
+}
+
+std::array<tag_t, 2> TwistedBarCurves(double twist, double r, double height, double length) {
+    const double half = 0.5 * length / r, a0 = kPi / 2 - half, turn = twist * kPi / 180;
+    std::vector<std::array<double, 3>> base, rim;
+    const int n = 60;
+    for (int i = 0; i <= n; ++i) {
+        const double s = static_cast<double>(i) / n, a = a0 + 2 * half * s, t = turn * s;
+        const std::array<double, 3> b{r * std::cos(a), 0.0, r * std::sin(a)};
+        base.push_back(b);
+        rim.push_back({b[0] + height * std::cos(t) * std::cos(a), height * std::sin(t),
+                       b[2] + height * std::cos(t) * std::sin(a)});
+    }
+    return {UnitSpline(base), UnitSpline(rim)};
+}
+
+tag_t TwistedBar(double twist, double thickness) {
+    const std::array<tag_t, 2> curves = TwistedBarCurves(twist);
+    tag_t body = NULL_TAG;
+    k43loft(2, curves.data(), 0.01, 0.5, 0.02, 0.01, LOFT_MODE_RULED, &body);
+    if (body && QGP_BODY_ThickenSheet(body, thickness * kMm, 1e-5)) {
+        QG_ENTITY_delete(1, &body);
+        body = NULL_TAG;
+    }
+    return body;
 }
 
 tag_t ChamferedPlate() { return PolygonPrism({{0, 0}, {200, 0}, {200, 5}, {195, 10}, {0, 10}}, 100); }

@@ -61,6 +61,18 @@ tag_t CurvedPlate(double r = 1000, double t = 10, double length = 300);
 // thickness, the inner face on the circle of radius r about the origin, the
 // outer at r + height, symmetric about the z axis over the arc length.
 tag_t ArcBar(double r = 5000, double height = 200, double thickness = 12, double length = 3000);
+// A curve of the work part over [0, 1] through the points (millimetres,
+// parameter by chord length): a line for two points, else a cubic spline.
+tag_t UnitSpline(const std::vector<std::array<double, 3>>& points);
+// A flat bar bent like ArcBar, its base on the circle of radius r in the
+// plane y = 0, whose web turns about the base from its straight start edge
+// (the end at positive x) until its rim has turned by `twist` degrees at the
+// far end: the web's base and rim as curves of the work part over [0, 1],
+// from the start edge.
+std::array<tag_t, 2> TwistedBarCurves(double twist, double r = 5000, double height = 200, double length = 3000);
+// That bar as a kernel solid: the web lofted (ruled) between base and rim
+// and thickened to the thickness; the web keeps its face of the loft.
+tag_t TwistedBar(double twist, double thickness = 12);
 tag_t ChamferedPlate();
 tag_t LProfile();
 tag_t BulbFlat();

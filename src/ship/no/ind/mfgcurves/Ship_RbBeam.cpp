@@ -109,6 +109,7 @@ void RbBeam::Reset() {
     markingFaceBaseCurve = NULL_TAG;
     neutralCurve = NULL_TAG;
     DeleteTemporaryBodies();
+    crossSectionCsys = InverseBendingLines::Csys{{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
     for (SptCurveEvaluator* e : {&rimEvaluator, &baseEvaluator, &neutralEvaluator}) e->DeleteCurve();
     for (auto* list : {&rimSegments, &baseSegments}) {
         for (SptCurveEvaluator& e : *list) e.DeleteCurve();
@@ -806,48 +807,6 @@ RbBeam::Plane RbBeam::AskNearestFacePlane(const std::vector<tag_t>& faces, const
     return plane;
 }
 
-void RbBeam::BuildCutFaces() {
-    cutFaces.clear();
-    const tag_t sections[2] = {baseEvaluator.GetCurve(), rimEvaluator.GetCurve()};
-    const double tol = feature->GetDistanceTolerance(), angle = feature->GetAngleTolerance();
-    tag_t loft = NULL_TAG;
-    int status = k43loft(2, sections, tol, angle, 0.02, tol, LOFT_MODE_RULED, &loft);
-    if (status || !loft || Kernel::BodyFaces(loft).size() != 1) {
-        if (Kernel::Alive(loft)) QG_ENTITY_delete(1, &loft);
-        loft = NULL_TAG;
-        status = k43loft(2, sections, tol, angle, 0.02, tol, LOFT_MODE_SMOOTH, &loft);
-    }
-    if (status || !loft) ERROR_raisef(kRbBeamSource, __LINE__, 671385, "Unable to create lofted body (%d)", status);
-    temporaryBodies.push_back(loft);
-    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
-    const double k = part ? PART_ask_kernel_scale(part) : 0.001;
-    QG_TOPOL_find_nabox_o_t options{};
-    options.o_t_version = 1;
-    QG_NABOX_t box{};
-    QG_TOPOL_find_nabox(1, &loft, nullptr, &options, &box);
-    const double h = std::min({box.box[3] - box.box[0], box.box[4] - box.box[1], box.box[5] - box.box[2]});
-    bool twisted = false;
-    if (std::fabs(h) > feature->GetMaximumPlaneDeviation() * k) twisted = true;
-    else if (h > tol * k) twisted = ExceedsTwistAngle(baseEvaluator, rimEvaluator, feature->GetMaximumTwistAngle(), 7);
-    // Untwisting the marking face is not part of this engine yet.
-    if (twisted) RbBoundaryNotYet(__LINE__);
-    cutFaces = Kernel::BodyFaces(loft);
-    profileTwisted = false;
-    if (cutFaces.empty()) ERROR_raise(kRbBeamSource, __LINE__, 670016, "Failed to create revised marking face");
-    for (int i = 0; i < 3; ++i) {
-        cutFaceBox[i] = 1e25;
-        cutFaceBox[i + 3] = -1e25;
-    }
-    for (tag_t face : cutFaces) {
-        QG_BOX_t b{};
-        if (QG_TOPOL_find_box(face, &b)) continue;
-        for (int i = 0; i < 3; ++i) {
-            cutFaceBox[i] = std::min(cutFaceBox[i], b.coord[i]);
-            cutFaceBox[i + 3] = std::max(cutFaceBox[i + 3], b.coord[i + 3]);
-        }
-    }
-}
-
 RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     const double tol = feature->GetDistanceTolerance();
     const std::string baseId = feature->GetBaselineFaceIdentifier(), markId = feature->GetOppositeFaceIdentifier();
@@ -885,9 +844,7 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     for (tag_t c : rimCurves) UPDATE_log_entity_to_delete(c);
     if (!baseEvaluator.IsValid(tol) || !rimEvaluator.IsValid(tol))
         ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Valid base or rim curve could not be found");
-    // The cross-section of the centre-line and neutral-axis methods is not
-    // part of this engine yet.
-    if (feature->GetNeutralMethod() != InverseBendingLines::BaseLine) RbBoundaryNotYet(__LINE__);
+    if (feature->GetNeutralMethod() != InverseBendingLines::BaseLine) CreateProfileCrossSection();
     BuildCutFaces();
 
     PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
@@ -901,14 +858,15 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     const Plane beamPlane{{kernelPlane.origin.x / k, kernelPlane.origin.y / k, kernelPlane.origin.z / k},
                           kernelPlane.normal};
     double height = 0.0;
-    if (!SPT_AskMinimumDistanceToPoint(base, rimEvaluator.Evaluate(0.0).position, &height, nullptr))
+    // A twisted profile goes on with its developed boundaries.
+    if (!SPT_AskMinimumDistanceToPoint(baseEvaluator.GetCurve(), rimEvaluator.Evaluate(0.0).position, &height, nullptr))
         ERROR_raise(kRbBeamSource, __LINE__, 690007, "Unable to calculate distance from curve at point");
     markingFaceHeight = height;
 
     const double origin[3] = {beamPlane.origin.x, beamPlane.origin.y, beamPlane.origin.z};
     const double normal[3] = {beamPlane.normal.x, beamPlane.normal.y, beamPlane.normal.z};
     tag_t projected[2] = {NULL_TAG, NULL_TAG};  // rim, base
-    const tag_t sources[2] = {rim, base};
+    const tag_t sources[2] = {rimEvaluator.GetCurve(), baseEvaluator.GetCurve()};
     for (int i = 0; i < 2; ++i) {
         if (CRV_project_entity_onto_plane(sources[i], origin, normal, &projected[i]) || !projected[i])
             ERROR_raise(kRbBeamSource, __LINE__, 670416, "Project curve onto plane failed");
@@ -923,6 +881,7 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     baseSegments.emplace_back();
     if (!rimSegments.back().Initialize(projected[0]) || !baseSegments.back().Initialize(projected[1]))
         ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+    BuildNeutralCurve(beamPlane.normal);
 
     // Inflections of the rim where it changes the side it bends to.
     double matrix[9];

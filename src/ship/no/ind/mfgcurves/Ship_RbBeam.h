@@ -57,6 +57,9 @@ public:
     std::vector<tag_t> baselineFaces, cutFaces, markingFaces;
     double cutFaceBox[6] = {0, 0, 0, 0, 0, 0};
     tag_t crossSection = NULL_TAG;
+    // Origin and rows x, y, z of the cross-section: origin the base point,
+    // z along the base, y towards the rim.
+    InverseBendingLines::Csys crossSectionCsys{};
     std::vector<tag_t> bendingLines;
     std::vector<tag_t> diagramSplines, diagramLines, diagramTexts;
     std::vector<RbTable> tableRows;
@@ -174,13 +177,69 @@ public:
     // when the list is empty or does not chain into one curve.
     static tag_t JoinCurves(const std::vector<tag_t>& curves, double distanceTolerance, double angleTolerance,
                             int* status);
-    // The cut faces of an untwisted profile: the faces of the sheet lofted
-    // through base and rim, and their box (kernel units).
+    // The cut faces: the faces of the sheet lofted through base and rim, or
+    // for a twisted profile its developed face (the boundaries then follow
+    // it); their box (kernel units) and the twisted flag.
     void BuildCutFaces();
     // The nearest point of the faces (kernel units) and their normal there.
     static Plane AskNearestFacePlane(const std::vector<tag_t>& faces, const Math::Point3& point);
     // Deletes the bodies of the cut faces and empties the list.
     void DeleteCutFaceBodies();
+
+    // Cut faces and untwisting.
+    // A sheet lofted through the two curves: ruled, else smooth when the
+    // ruled loft fails or has other than one face; raises 671385.
+    tag_t CreateLoftedSheet(tag_t base, tag_t rim) const;
+    // Whether the sheet leaves its plane by more than the maximum plane
+    // deviation, or, flat within that but not within the tolerance, its
+    // boundaries turn by more than the maximum twist angle.
+    bool IsTwisted(tag_t body, const SptCurveEvaluator& base, const SptCurveEvaluator& rim) const;
+    // The loft (taken over and deleted) untwisted, else the sheet swept by
+    // the start edge along the base untwisted: the flat face; the body
+    // becomes its sheet and the rim and base evaluators run on its
+    // boundaries. Raises the last code with "Unable to create marking face
+    // acceptable for un-twisting".
+    tag_t UntwistMarkingFace(tag_t* body);
+    // The single face of the body developed about its straight start edge,
+    // its sheet and its top and base curves: 0 or the code (never raises;
+    // nothing is left behind on a failure).
+    int UntwistBody(tag_t body, tag_t* face, tag_t* sheet, tag_t* base, tag_t* top);
+    // The body's only face and its straight edge nearest the start of the
+    // boundaries: 0, 671385 no body, 670016 no face, 3686106 more than one,
+    // 3686107 no straight edge.
+    int FindUntwistFaceAndEdge(tag_t body, tag_t* face, tag_t* edge) const;
+    // The face developed about the edge at the neutral offset, as the only
+    // face of a sheet body; 0 without face or edge.
+    static tag_t UntwistFaceToSheet(tag_t face, tag_t edge, double neutralOffset);
+    // The top and base curves of a four-sided untwisted face, each running
+    // from the start edge: 0 or 3686108 (raised for another vertex count).
+    int FindUntwistedBoundaryCurves(tag_t face, tag_t* top, tag_t* base) const;
+    // A curve of the work part over [0, 1] along the edge, from its end
+    // nearer the start point when one is given; raises 3686108.
+    tag_t CurveFromEdge(tag_t edge, const double* start) const;
+    // The sheet the line from the base start to the rim start sweeps along
+    // the base curve: 0, 671385 or 670966.
+    int CreateSweptMarkingSheet(const Math::Point3& baseStart, const Math::Point3& rimStart, tag_t baseCurve,
+                                tag_t* body) const;
+
+    // The profile's cross-section and the neutral distance.
+    // Cuts the profile across the base near its middle; raises 670461.
+    void CreateProfileCrossSection();
+    // The first section found in [a, b], middle first, then depth-first in
+    // the halves; 0 when none within the depth.
+    tag_t SearchCrossSection(tag_t body, double a, double b, int depth, int mark, InverseBendingLines::Csys* csys) const;
+    // The section of the body across the base at t and its csys; 0 when the
+    // plane does not cut it.
+    tag_t SectionAtParameter(tag_t body, double t, InverseBendingLines::Csys* csys) const;
+    // The height of the section's centre of gravity above the base point.
+    double AskCentroidOffset() const;
+    // The neutral-axis percentage of the section's height (at least the
+    // marking face's), moved by its lower bound below the base point.
+    double AskNeutralAxisOffset() const;
+    // With a method other than the base line: the neutral curve at the
+    // method's distance from the base in the plane of the normal, its
+    // evaluator and the copy handed to the feature; raises 674359.
+    void BuildNeutralCurve(const Math::Vector3& normal);
 
 private:
     void Prepare(tag_t profile);
