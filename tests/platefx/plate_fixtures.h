@@ -61,6 +61,15 @@ tag_t CurvedPlate(double r = 1000, double t = 10, double length = 300);
 // thickness, the inner face on the circle of radius r about the origin, the
 // outer at r + height, symmetric about the z axis over the arc length.
 tag_t ArcBar(double r = 5000, double height = 200, double thickness = 12, double length = 3000);
+// The arc bar's web as a B-surface: a sheet lofted smoothly through the inner
+// and outer arcs (y 0), thickened towards -y or +y by the thickness; the
+// lofted face keeps its B-surface.
+tag_t ArcBarBSurfaceWeb(double r = 5000, double height = 200, double thickness = 12, double length = 3000);
+// A flat bar bent in its web plane (x-z) into an S: the base a cubic curve
+// from (-length/2, 0) to (length/2, 0) through its one inflection at x 0,
+// bulging up by the bulge's share of the control polygon first and down
+// after it, the rim the base moved up by the height, straight ends along z.
+tag_t SBar(double length = 3000, double height = 200, double thickness = 12, double bulge = 300);
 tag_t ChamferedPlate();
 tag_t LProfile();
 tag_t BulbFlat();
