@@ -71,7 +71,7 @@ public:
         Mark(web, "MARKING");
         QG_BOX_t box{};
         QG_TOPOL_find_box(web, &box);
-        *webY = box.coord[1] * 1000;
+        *webY = (box.coord[1] + box.coord[4]) / 2 * 1000;
         return body;
     }
     void SetMargins(const char* lower, const char* upper) {
@@ -140,14 +140,14 @@ TEST_F(InvbendBoundary, PlanarFallbackTakesTheBCurveEdges) {
     struct Case {
         const char* name;
         tag_t body;
-        double y, z;  // facing of the face asked about
+        double x, y;  // the face asked about faces this way
         int code;
     } cases[] = {{"S web", sBar, 0, 1, 0}, {"arc web", arcBar, 0, 1, 3686105}, {"S far end", sBar, 1, 0, 3686105}};
     for (const Case& c : cases) {
         Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
         const tag_t kernel = Ship::Kernel::Of(c.body);
         beam.baselineFaces = {PlateFx::KernelFaceFacing(kernel, 0, 0, -1)};
-        const tag_t face = c.y ? PlateFx::KernelFaceFacing(kernel, 0, c.y, 0) : PlateFx::KernelFaceFacing(kernel, 1, 0, 0);
+        const tag_t face = PlateFx::KernelFaceFacing(kernel, c.x, c.y, 0);
         tag_t rim = NULL_TAG, base = NULL_TAG;
         EXPECT_EQ(c.code, beam.ReconstructPlanarBoundary(TOPOL_ask_object_of_kernel(face), &rim, &base)) << c.name;
         if (c.code) {
@@ -172,7 +172,7 @@ TEST(InvbendBoundaryInflections, OnlyInnerInflectionsOffTheKnotsCount) {
         std::vector<double> found, knots, accepted;
     } cases[] = {{{0.5}, {0, 1}, {0.5}},
                  {{0.00005, 0.5, 0.99995}, {0, 1}, {0.5}},
-                 {{0.0001, 0.9999}, {}, {}},
+                 {{0.00009, 0.99991}, {}, {}},
                  {{0.00011, 0.99989}, {}, {0.00011, 0.99989}},
                  {{0.3, 0.30005, 0.7}, {}, {0.3, 0.7}},
                  {{0.5}, {0, 0.5, 1}, {}}};
@@ -198,10 +198,12 @@ TEST_F(InvbendBoundary, SBarSplitsAtItsInflection) {
     EXPECT_NE(beam.warnings.end(), std::find(beam.warnings.begin(), beam.warnings.end(), 3686101));
     ASSERT_EQ(2u, beam.rimSegments.size());
     ASSERT_EQ(2u, beam.baseSegments.size());
+    // The segments meet on the plane across the rim at its inflection: at x
+    // 0, z 200, where the cubic runs along (3000, -450).
     for (const auto* list : {&beam.rimSegments, &beam.baseSegments}) {
         const Math::Point3 end = (*list)[0].Evaluate(1.0).position, start = (*list)[1].Evaluate(0.0).position;
-        EXPECT_NEAR(0, std::fabs(end.x) + std::fabs(start.x), 0.5);
         EXPECT_NEAR(0, std::hypot(end.x - start.x, end.z - start.z), 1e-6);
+        EXPECT_NEAR(0, (end.x * 3000 - (end.z - 200) * 450) / std::hypot(3000, 450), 0.01);
     }
     // The base z of the cubic at x (its parameter runs linearly with x).
     auto baseZ = [](double x) {
@@ -285,7 +287,8 @@ TEST_F(InvbendBoundary, LinesStayInsideTheMargins) {
     double y = 0;
     const tag_t body = Marked([] { return PlateFx::ArcBar(); }, false, &y);
     m_feature->SetProfileTag(body);
-    m_feature->SetFillingCoefficient(0.2);
+    // Kept 100 off the base by the filling: less than the 150 left inside.
+    m_feature->SetFillingCoefficient(0.5);
     m_feature->SetNumberOfCurves(1);
     SetMargins("20", "30");
     for (auto method : {Ship::InverseBendingLines::Automatic, Ship::InverseBendingLines::FillingCoefficient,

@@ -31,7 +31,6 @@
 #include "vemo/om_object.h"
 #include "vemo/planar_curves.h"
 #include "vemo/work_layer.h"
-#include "vemo/modeling_intersect.h"
 #include "vemo/feature_curves.h"
 #include "vemo/die_utils.h"
 #include "vemo/curve_edges.h"
@@ -597,7 +596,10 @@ void RbBeam::PlaceLinesByTangent(const Plane& beamPlane, const Plane& midSection
     int turn = 0;
     Math::Point3 s = w.Evaluate(sParam).position;
     for (int i = 0; i < n;) {
-        const double t = start + (i + 1) * tStep;
+        // The last station is the other boundary's end itself: a whole
+        // number of steps falls short of it, and the last line, aimed at the
+        // tangent there, would run on past it out of the marking area.
+        const double t = i == n - 1 ? (tStep > 0 ? 1.0 : 0.0) : start + (i + 1) * tStep;
         Math::Point3 c;
         Math::Vector3 tangent;
         o.EvaluatePointAndTangent(t, &c, &tangent);
@@ -877,10 +879,13 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
             continue;
         }
         planarSeen = true;
-        if (SPT_ReconstructBoundaryCurves(loop.face, baseId.c_str(), markId.c_str(), tol, &rim, &base))
-            if (int code = ReconstructPlanarBoundary(loop.face, &rim, &base))
+        if (const int first = SPT_ReconstructBoundaryCurves(loop.face, baseId.c_str(), markId.c_str(), tol, &rim, &base))
+            if (const int code = ReconstructPlanarBoundary(loop.face, &rim, &base)) {
+                // A face found straight stays straight, whatever the fallback misses.
+                if (first == 3686109) ERROR_raise(kRbBeamSource, __LINE__, first, "The marking face is not bent");
                 ERROR_raise(kRbBeamSource, __LINE__, code,
                             "Unable to re-construct base and rim curves on marking face.");
+            }
         if (!rim || !base)
             ERROR_raise(kRbBeamSource, __LINE__, 671432, "Unable to re-construct base and rim curves on marking face.");
         baseCurves.push_back(base);
@@ -1381,12 +1386,11 @@ tag_t RbBeam::OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& c
     // The offset runs from the line joining both curves' starts to the one
     // joining their ends: extended past them, trimmed back to them.
     auto capPlane = [&](const Math::Point3& at, const RbBoundVec& across) {
+        // Datum planes: what the trim takes.
         RbBoundVec z = RbBoundCross(n, across);
         RbBoundUnit(&z);
         const double zz[3] = {z.x, z.y, z.z}, origin[3] = {at.x, at.y, at.z};
-        double matrix[9];
-        MTX3_init_z(zz, matrix);
-        return ES_create_plane(origin, matrix);
+        return DPLANE_create(origin, zz);
     };
     const tag_t startCap = capPlane(p0, v), endCap = capPlane(p1, w);
     PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
