@@ -313,6 +313,37 @@ TEST_F(InvbendBoundary, LinesStayInsideTheMargins) {
     }
 }
 
+// Margins that leave less than 5 mm of the 200 high web stop the boundary
+// step with the height left, two decimals wide 5.
+TEST_F(InvbendBoundary, TooWideMarginsNameTheHeightLeft) {
+    double y = 0;
+    const tag_t body = Marked([] { return PlateFx::ArcBar(); }, false, &y);
+    m_feature->SetProfileTag(body);
+    struct Case {
+        const char *lower, *upper, *text;
+    } cases[] = {{"100", "96", "Marking area height minus upper and lower margins =  4.00."},
+                 {"150", "60", "Marking area height minus upper and lower margins = -10.00."}};
+    for (const Case& c : cases) {
+        SetMargins(c.lower, c.upper);
+        Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+        int code = 0;
+        std::string text;
+        try {
+            std::vector<tag_t> marking;
+            ASSERT_EQ(0, beam.CollectProfileFaces(body, &beam.baselineFaces, &marking));
+            beam.profileBody = body;
+            beam.GatherMarkingFaces(marking);
+            beam.BuildBoundaryCurves();
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            code = e.askCode();
+            text = e.askText();
+        }
+        EXPECT_EQ(3686110, code) << c.lower;
+        EXPECT_EQ(c.text, text);
+    }
+}
+
 // The rows of the table measured on the arc bar: at each station along the
 // inner arc the height is how far the chord lies from it across the arc,
 // along the radius through the station.
@@ -343,6 +374,14 @@ TEST_F(InvbendBoundary, RowHeightsAreTheBaseToChordDistances) {
         const double s = (e[0] * dz - e[2] * dx) / (ux * dz - uz * dx);
         EXPECT_NEAR(s - 5000, row.height, 0.01) << row.distance;
         EXPECT_GT(row.height, 200 * 0.5) << row.distance;
+    }
+}
+
+// Every code the boundary steps raise or warn with reaches the user with a text.
+TEST(InvbendBoundaryCodes, EveryCodeOfTheBoundaryStepsHasAText) {
+    for (int code : {1321, 1327, 670282, 671067, 671276, 674259, 674887, 3686101, 3686102}) {
+        const char* text = ERROR_decode(code);
+        EXPECT_TRUE(text && *text) << code;
     }
 }
 
