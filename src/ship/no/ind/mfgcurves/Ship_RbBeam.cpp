@@ -863,34 +863,36 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     std::vector<tag_t> baseCurves, rimCurves;
     bool planarSeen = false;
     try {
-    for (std::size_t li = 0; li < markingFaceLoops.size(); ++li) {
-        const SptFaceLoop& loop = markingFaceLoops[li];
-        const tag_t kernelFace = Kernel::Of(loop.face);
-        tag_t surf = NULL_TAG;
-        if (kernelFace) QG_FACE_ask_surf(kernelFace, &surf);
-        const bool planar = surf && Kernel::ClassOf(surf) == QG_CLASS_plane;
-        tag_t rim = NULL_TAG, base = NULL_TAG;
-        if (!planar) {
-            // A bent face after a planar one ends the boundary.
-            if (planarSeen) break;
-            BuildBentFaceCurves(li, baseCurves, &rim, &base);
+        for (std::size_t li = 0; li < markingFaceLoops.size(); ++li) {
+            const SptFaceLoop& loop = markingFaceLoops[li];
+            const tag_t kernelFace = Kernel::Of(loop.face);
+            tag_t surf = NULL_TAG;
+            if (kernelFace) QG_FACE_ask_surf(kernelFace, &surf);
+            const bool planar = surf && Kernel::ClassOf(surf) == QG_CLASS_plane;
+            tag_t rim = NULL_TAG, base = NULL_TAG;
+            if (!planar) {
+                // A bent face after a planar one ends the boundary.
+                if (planarSeen) break;
+                BuildBentFaceCurves(li, baseCurves, &rim, &base);
+                baseCurves.push_back(base);
+                rimCurves.push_back(rim);
+                continue;
+            }
+            planarSeen = true;
+            const int first = SPT_ReconstructBoundaryCurves(loop.face, baseId.c_str(), markId.c_str(), tol, &rim, &base);
+            if (first)
+                if (const int code = ReconstructPlanarBoundary(loop.face, &rim, &base)) {
+                    // A face found straight stays straight, whatever the fallback misses.
+                    if (first == 3686109) ERROR_raise(kRbBeamSource, __LINE__, first, "The marking face is not bent");
+                    ERROR_raise(kRbBeamSource, __LINE__, code,
+                                "Unable to re-construct base and rim curves on marking face.");
+                }
+            if (!rim || !base)
+                ERROR_raise(kRbBeamSource, __LINE__, 671432,
+                            "Unable to re-construct base and rim curves on marking face.");
             baseCurves.push_back(base);
             rimCurves.push_back(rim);
-            continue;
         }
-        planarSeen = true;
-        if (const int first = SPT_ReconstructBoundaryCurves(loop.face, baseId.c_str(), markId.c_str(), tol, &rim, &base))
-            if (const int code = ReconstructPlanarBoundary(loop.face, &rim, &base)) {
-                // A face found straight stays straight, whatever the fallback misses.
-                if (first == 3686109) ERROR_raise(kRbBeamSource, __LINE__, first, "The marking face is not bent");
-                ERROR_raise(kRbBeamSource, __LINE__, code,
-                            "Unable to re-construct base and rim curves on marking face.");
-            }
-        if (!rim || !base)
-            ERROR_raise(kRbBeamSource, __LINE__, 671432, "Unable to re-construct base and rim curves on marking face.");
-        baseCurves.push_back(base);
-        rimCurves.push_back(rim);
-    }
     } catch (...) {
         // The curves of the faces before go with the failed run.
         for (tag_t c : baseCurves) UPDATE_log_entity_to_delete(c);
@@ -1122,29 +1124,6 @@ namespace Ship {
 
 namespace {
 
-const char* const kRbBoundSource = "src/ship/no/ind/Ship_RbBeam";
-
-struct RbBoundVec {
-    double x, y, z;
-};
-RbBoundVec RbBoundSub(const Math::Point3& a, const Math::Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-RbBoundVec RbBoundOf(const Math::Vector3& v) { return {v.x, v.y, v.z}; }
-double RbBoundDot(const RbBoundVec& a, const RbBoundVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-RbBoundVec RbBoundCross(const RbBoundVec& a, const RbBoundVec& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-bool RbBoundUnit(RbBoundVec* a) {
-    const double l = std::sqrt(RbBoundDot(*a, *a));
-    if (!(l > 1e-10)) return false;
-    a->x /= l;
-    a->y /= l;
-    a->z /= l;
-    return true;
-}
-Math::Point3 RbBoundAt(const Math::Point3& p, const RbBoundVec& d, double s) {
-    return Math::Point3{p.x + s * d.x, p.y + s * d.y, p.z + s * d.z};
-}
-
 // The curve object as a new one over [0, 1]; the old one is logged for
 // deletion. 0 when it cannot be made.
 tag_t RbBoundUnitRange(tag_t curve) {
@@ -1165,7 +1144,7 @@ void RbBeam::BuildBentFaceCurves(std::size_t loopIndex, const std::vector<tag_t>
     const tag_t kernelFace = Kernel::Of(loop.face);
     QG_UVBOX_t box{};
     if (!kernelFace || QG_FACE_find_uvbox(kernelFace, &box))
-        ERROR_raise(kRbBoundSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
     int iso = isoDirection, side = baseSide;
     if (loopIndex > 0) {
         // Derived again from the edge this face shares with another marking
@@ -1180,22 +1159,22 @@ void RbBeam::BuildBentFaceCurves(std::size_t loopIndex, const std::vector<tag_t>
         for (unsigned k = 0; !shared.empty() && k < loop.Size(); ++k)
             if (loop.EdgeAt(k).edge == shared.front()) at = k;
         if (at == loop.Size())
-            ERROR_raise(kRbBoundSource, __LINE__, 674887, "Could not find common edges on marking faces");
+            ERROR_raise(kRbBeamSource, __LINE__, 674887, "Could not find common edges on marking faces");
         const SptEdge& a = loop.EdgeAt(at);
         const SptEdge& b = loop.EdgeAt(at + 1);
         iso = std::fabs(b.v - a.v) <= std::fabs(b.u - a.u) ? 1 : 0;
         double da = 0.0, db = 0.0;
         if (baseCurves.empty() || !SPT_AskMinimumDistanceToPoint(baseCurves.front(), a.vertex, &da, nullptr))
-            ERROR_raise(kRbBoundSource, __LINE__, 690007, "Unable to calculate distance to minimum point");
+            ERROR_raise(kRbBeamSource, __LINE__, 690007, "Unable to calculate distance to minimum point");
         if (!SPT_AskMinimumDistanceToPoint(baseCurves.front(), b.vertex, &db, nullptr))
-            ERROR_raise(kRbBoundSource, __LINE__, 690007, "Unable to calculate distance to maximum point");
+            ERROR_raise(kRbBeamSource, __LINE__, 690007, "Unable to calculate distance to maximum point");
         const double ha = iso == 1 ? a.u : a.v, hb = iso == 1 ? b.u : b.v;
         const double nearHigh = ha >= hb ? da : db, nearLow = ha >= hb ? db : da;
         side = nearHigh <= nearLow ? 1 : 0;
     }
     // The height parameter, measured over the face's box from 0 to 1.
     const double lo = iso == 1 ? box.param[0] : box.param[1], hi = iso == 1 ? box.param[2] : box.param[3];
-    if (!(hi - lo > 1e-10)) ERROR_raise(kRbBoundSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
+    if (!(hi - lo > 1e-10)) ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
     auto height = [&](const SptEdge& e) { return ((iso == 1 ? e.u : e.v) - lo) / (hi - lo); };
     const double rimBound = side == 1 ? 0.0 : 1.0, baseBound = 1.0 - rimBound;
     double rimA[2] = {0, 0}, rimB[2] = {0, 0};
@@ -1218,16 +1197,16 @@ void RbBeam::BuildBentFaceCurves(std::size_t loopIndex, const std::vector<tag_t>
     auto same = [](const double* p, const double* q) {
         return std::fabs(p[0] - q[0]) <= 1e-10 && std::fabs(p[1] - q[1]) <= 1e-10;
     };
-    if (same(rimA, rimB)) ERROR_raise(kRbBoundSource, __LINE__, 671067, "Trim parameters on rim are identical");
-    if (same(baseA, baseB)) ERROR_raise(kRbBoundSource, __LINE__, 671067, "Trim parameters on base are identical");
+    if (same(rimA, rimB)) ERROR_raise(kRbBeamSource, __LINE__, 671067, "Trim parameters on rim are identical");
+    if (same(baseA, baseB)) ERROR_raise(kRbBeamSource, __LINE__, 671067, "Trim parameters on base are identical");
     tag_t r = SPT_CreateIsoCurveOnFace(loop.face, rimA[0], rimA[1], rimB[0], rimB[1], false);
     if (r) r = RbBoundUnitRange(r);
-    if (!r) ERROR_raise(kRbBoundSource, __LINE__, 671276, "Failed to create iso curve on rim");
+    if (!r) ERROR_raise(kRbBeamSource, __LINE__, 671276, "Failed to create iso curve on rim");
     tag_t b = SPT_CreateIsoCurveOnFace(loop.face, baseA[0], baseA[1], baseB[0], baseB[1], false);
     if (b) b = RbBoundUnitRange(b);
     if (!b) {
         UPDATE_log_entity_to_delete(r);
-        ERROR_raise(kRbBoundSource, __LINE__, 671276, "Failed to create iso curve on base");
+        ERROR_raise(kRbBeamSource, __LINE__, 671276, "Failed to create iso curve on base");
     }
     *rim = r;
     *base = b;
@@ -1315,15 +1294,15 @@ int RbBeam::ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const
     }
     double middle[3], normal[3];
     PX_face_ask_normal_at_midpoint(face, middle, normal);
-    const RbBoundVec n{normal[0], normal[1], normal[2]};
+    const RbPlaceVec n{normal[0], normal[1], normal[2]};
     double t = 0.0;
     Math::Point3 c;
     Math::Vector3 tangent;
     e.GetClosestParameter(vertex, &t, &c);
     e.EvaluatePointAndTangent(t, &c, &tangent);
-    RbBoundVec w = RbBoundCross(n, RbBoundOf(tangent));
-    RbBoundUnit(&w);
-    if (RbBoundDot(RbBoundSub(vertex, c), w) < 0) h = -h;
+    RbPlaceVec w = RbPlaceCross(n, RbPlaceOf(tangent));
+    RbPlaceUnit(&w);
+    if (RbPlaceDot(RbPlaceSub(vertex, c), w) < 0) h = -h;
     const double length = e.GetLength();
     const double step = length > 0 ? (feature->IsPartMetric() ? 10.0 : 0.4) / length : 0.0;
     const int k = step > 0 ? static_cast<int>(std::floor(1.0 / step)) : 0;
@@ -1333,9 +1312,9 @@ int RbBeam::ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const
         Math::Point3 p;
         Math::Vector3 tj;
         if (!e.EvaluatePointAndTangent(lower + j * step * span, &p, &tj)) continue;
-        RbBoundVec wj = RbBoundCross(n, RbBoundOf(tj));
-        RbBoundUnit(&wj);
-        points.push_back(RbBoundAt(p, wj, h));
+        RbPlaceVec wj = RbPlaceCross(n, RbPlaceOf(tj));
+        RbPlaceUnit(&wj);
+        points.push_back(RbPlaceAt(p, wj, h));
     }
     const tag_t spline = SPT_CreateSplineThroughPoints(points, false, false, true);
     if (!spline) {
@@ -1358,22 +1337,22 @@ tag_t RbBeam::OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& c
     const Math::Point3 p1 = curve.Evaluate(curve.GetUpperLimit()).position;
     const Math::Point3 q0 = opposite.Evaluate(opposite.GetLowerLimit()).position;
     const Math::Point3 q1 = opposite.Evaluate(opposite.GetUpperLimit()).position;
-    RbBoundVec v = RbBoundSub(q0, p0), w = RbBoundSub(q1, p1);
-    RbBoundUnit(&v);
-    RbBoundUnit(&w);
-    if (startPoint) *startPoint = RbBoundAt(p0, v, distance);
+    RbPlaceVec v = RbPlaceSub(q0, p0), w = RbPlaceSub(q1, p1);
+    RbPlaceUnit(&v);
+    RbPlaceUnit(&w);
+    if (startPoint) *startPoint = RbPlaceAt(p0, v, distance);
     if (startDirection) *startDirection = Math::Vector3{v.x, v.y, v.z};
-    if (endPoint) *endPoint = RbBoundAt(p1, w, distance);
+    if (endPoint) *endPoint = RbPlaceAt(p1, w, distance);
     if (endDirection) *endDirection = Math::Vector3{w.x, w.y, w.z};
     if (std::fabs(distance) <= tol) {
         tag_t copy = NULL_TAG;
         if (GEN_QGTPAD_curve_copy(curve.GetCurve(), &copy) || !copy)
-            ERROR_raise(kRbBoundSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+            ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
         return copy;
     }
-    const RbBoundVec n = RbBoundOf(normal);
+    const RbPlaceVec n = RbPlaceOf(normal);
     double d = distance;
-    if (RbBoundDot(RbBoundCross(RbBoundOf(t0), v), n) < 0) d = -d;
+    if (RbPlaceDot(RbPlaceCross(RbPlaceOf(t0), v), n) < 0) d = -d;
     const double nn[3] = {n.x, n.y, n.z};
     tag_t offset = NULL_TAG;
     const double angle = feature->GetAngleTolerance();
@@ -1382,13 +1361,13 @@ tag_t RbBeam::OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& c
         offset = NULL_TAG;
         if (DIE_ADD_offset_curve_2d(curve.GetCurve(), d, nn, tol, angle, 1, &offset)) offset = NULL_TAG;
     }
-    if (!offset) ERROR_raise(kRbBoundSource, __LINE__, 670282, "Could not offset planar curve");
+    if (!offset) ERROR_raise(kRbBeamSource, __LINE__, 670282, "Could not offset planar curve");
     // The offset runs from the line joining both curves' starts to the one
     // joining their ends: extended past them, trimmed back to them.
-    auto capPlane = [&](const Math::Point3& at, const RbBoundVec& across) {
+    auto capPlane = [&](const Math::Point3& at, const RbPlaceVec& across) {
         // Datum planes: what the trim takes.
-        RbBoundVec z = RbBoundCross(n, across);
-        RbBoundUnit(&z);
+        RbPlaceVec z = RbPlaceCross(n, across);
+        RbPlaceUnit(&z);
         const double zz[3] = {z.x, z.y, z.z}, origin[3] = {at.x, at.y, at.z};
         return DPLANE_create(origin, zz);
     };
@@ -1402,7 +1381,7 @@ tag_t RbBeam::OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& c
     UPDATE_log_entity_to_delete(endCap);
     if (status) {
         UPDATE_log_entity_to_delete(offset);
-        ERROR_raise(kRbBoundSource, __LINE__, 670282, "Could not offset planar curve");
+        ERROR_raise(kRbBeamSource, __LINE__, 670282, "Could not offset planar curve");
     }
     tag_t smoothed = NULL_TAG;
     if (ZAZUVO_UTILS_curve_smooth(1, &offset, tol, &smoothed) == 0 && smoothed) {
@@ -1415,7 +1394,7 @@ tag_t RbBeam::OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& c
     SptCurveEvaluator check;
     if (!unit || !check.Initialize(unit)) {
         if (unit) UPDATE_log_entity_to_delete(unit);
-        ERROR_raise(kRbBoundSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+        ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
     }
     return unit;
 }
