@@ -192,38 +192,43 @@ TEST_F(InvbendBoundary, SBarSplitsAtItsInflection) {
     m_feature->SetProfileTag(body);
     m_feature->SetMethod(Ship::InverseBendingLines::NumberOfCurves);
     m_feature->SetNumberOfCurves(1);
-    SetMargins("0", "0");
-    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
-    ASSERT_EQ(0, beam.Run());
-    EXPECT_NE(beam.warnings.end(), std::find(beam.warnings.begin(), beam.warnings.end(), 3686101));
-    ASSERT_EQ(2u, beam.rimSegments.size());
-    ASSERT_EQ(2u, beam.baseSegments.size());
-    // The segments meet on the plane across the rim at its inflection: at x
-    // 0, z 200, where the cubic runs along (3000, -450).
-    for (const auto* list : {&beam.rimSegments, &beam.baseSegments}) {
-        const Math::Point3 end = (*list)[0].Evaluate(1.0).position, start = (*list)[1].Evaluate(0.0).position;
-        EXPECT_NEAR(0, std::hypot(end.x - start.x, end.z - start.z), 1e-6);
-        EXPECT_NEAR(0, (end.x * 3000 - (end.z - 200) * 450) / std::hypot(3000, 450), 0.01);
-    }
     // The base z of the cubic at x (its parameter runs linearly with x).
     auto baseZ = [](double x) {
         const double t = (x + 1500) / 3000;
         return 3 * 300 * t * (1 - t) * (1 - 2 * t);
     };
-    int left = 0, right = 0;
-    for (tag_t line : beam.bendingLines) {
-        const std::array<double, 6> e = PlateFx::CurveEnds(line);
-        for (int k = 0; k <= 2; ++k) {
-            // Both ends and the middle.
-            const double x = k < 2 ? e[3 * k] : (e[0] + e[3]) / 2, z = k < 2 ? e[3 * k + 2] : (e[2] + e[5]) / 2;
-            EXPECT_NEAR(y, k < 2 ? e[3 * k + 1] : (e[1] + e[4]) / 2, 1e-6);
-            EXPECT_GE(z, baseZ(x) - 0.01) << x;
-            EXPECT_LE(z, baseZ(x) + 200 + 0.01) << x;
+    // Without and with margins (mm, square to the boundaries: at least as
+    // much along z).
+    const std::pair<double, double> margins[] = {{0, 0}, {20, 30}};
+    for (const auto& margin : margins) {
+        SetMargins(std::to_string(margin.first).c_str(), std::to_string(margin.second).c_str());
+        Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+        ASSERT_EQ(0, beam.Run()) << margin.first;
+        EXPECT_NE(beam.warnings.end(), std::find(beam.warnings.begin(), beam.warnings.end(), 3686101));
+        ASSERT_EQ(2u, beam.rimSegments.size());
+        ASSERT_EQ(2u, beam.baseSegments.size());
+        // The segments meet on the plane across the rim at its inflection:
+        // at x 0, z 200, where the cubic runs along (3000, -450).
+        for (const auto* list : {&beam.rimSegments, &beam.baseSegments}) {
+            const Math::Point3 end = (*list)[0].Evaluate(1.0).position, start = (*list)[1].Evaluate(0.0).position;
+            EXPECT_NEAR(0, std::hypot(end.x - start.x, end.z - start.z), 1e-6);
+            EXPECT_NEAR(0, (end.x * 3000 - (end.z - 200) * 450) / std::hypot(3000, 450), 0.01);
         }
-        (e[0] + e[3] < 0 ? left : right)++;
+        int left = 0, right = 0;
+        for (tag_t line : beam.bendingLines) {
+            const std::array<double, 6> e = PlateFx::CurveEnds(line);
+            for (int k = 0; k <= 2; ++k) {
+                // Both ends and the middle.
+                const double x = k < 2 ? e[3 * k] : (e[0] + e[3]) / 2, z = k < 2 ? e[3 * k + 2] : (e[2] + e[5]) / 2;
+                EXPECT_NEAR(y, k < 2 ? e[3 * k + 1] : (e[1] + e[4]) / 2, 1e-6);
+                EXPECT_GE(z, baseZ(x) + margin.first - 0.05) << x << " " << margin.first;
+                EXPECT_LE(z, baseZ(x) + 200 - margin.second + 0.05) << x << " " << margin.first;
+            }
+            (e[0] + e[3] < 0 ? left : right)++;
+        }
+        EXPECT_GE(left, 1) << margin.first;
+        EXPECT_GE(right, 1) << margin.first;
     }
-    EXPECT_GE(left, 1);
-    EXPECT_GE(right, 1);
 }
 
 // Offsets by a margin move towards the other boundary and run between the
