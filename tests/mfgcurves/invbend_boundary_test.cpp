@@ -155,6 +155,13 @@ TEST_F(InvbendBoundary, PlanarFallbackTakesTheBCurveEdges) {
             continue;
         }
         ASSERT_TRUE(rim && base);
+        // Both run over [0, 1], as the engine reads them.
+        for (tag_t curve : {rim, base}) {
+            Ship::SptCurveEvaluator e;
+            ASSERT_TRUE(e.Initialize(curve));
+            EXPECT_NEAR(0.0, e.GetLowerLimit(), 1e-12);
+            EXPECT_NEAR(1.0, e.GetUpperLimit(), 1e-12);
+        }
         const std::array<double, 6> b = PlateFx::CurveEnds(base), r = PlateFx::CurveEnds(rim);
         for (int k = 0; k < 2; ++k) {
             EXPECT_NEAR(1500, std::fabs(b[3 * k]), 1e-6);

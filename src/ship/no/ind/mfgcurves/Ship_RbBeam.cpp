@@ -1135,6 +1135,20 @@ tag_t RbBoundUnitRange(tag_t curve) {
     return unit;
 }
 
+// Both curves over [0, 1] (the engine reads boundaries at 0, 0.5 and 1):
+// 0, or 674259 with neither made.
+int RbBoundUnitPair(tag_t rimIn, tag_t baseIn, tag_t* rim, tag_t* base) {
+    const tag_t r = RbBoundUnitRange(rimIn), b = RbBoundUnitRange(baseIn);
+    if (r && b) {
+        *rim = r;
+        *base = b;
+        return 0;
+    }
+    for (tag_t c : {r, b})
+        if (c) UPDATE_log_entity_to_delete(c);
+    return 674259;
+}
+
 }  // namespace
 
 void RbBeam::BuildBentFaceCurves(std::size_t loopIndex, const std::vector<tag_t>& baseCurves, tag_t* rim,
@@ -1260,9 +1274,8 @@ int RbBeam::ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const
         tag_t nearest = NULL_TAG;
         Math::Point3 p, q;
         SPT_AskClosestEntityToEntity(curves, common.front(), &distance, &nearest, &p, &q);
-        *base = nearest == curves[1] ? curves[1] : curves[0];
-        *rim = *base == curves[0] ? curves[1] : curves[0];
-        return 0;
+        const tag_t nearer = nearest == curves[1] ? curves[1] : curves[0];
+        return RbBoundUnitPair(nearer == curves[0] ? curves[1] : curves[0], nearer, rim, base);
     }
     // The base runs at the face's height from the longest edge, on the side
     // of the baseline.
@@ -1321,9 +1334,7 @@ int RbBeam::ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const
         UPDATE_log_entity_to_delete(r);
         return 674259;
     }
-    *rim = r;
-    *base = spline;
-    return 0;
+    return RbBoundUnitPair(r, spline, rim, base);
 }
 
 tag_t RbBeam::OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& curve,
