@@ -129,6 +129,22 @@ int CRV_project_entity_onto_plane(tag_t curve, const double origin[3], const dou
     return 0;
 }
 
+int CRV_create_unit_piece(tag_t curve, double t0, double t1, tag_t* piece) {
+    if (!piece) return ERROR_NULL_PTR;
+    *piece = NULL_TAG;
+    Handle(Geom_Curve) c;
+    double lower = 0, upper = 0;
+    if (int code = Modeling::PlanarCurveGeometry(curve, &c, &lower, &upper)) return code;
+    const double slack = 1e-9 * std::max(1.0, upper - lower);
+    if (!(t1 > t0) || t0 < lower - slack || t1 > upper + slack) return ERROR_INVALID_ARGUMENT;
+    try {
+        *piece = Modeling::UnitCurveObject(c, std::max(t0, lower), std::min(t1, upper));
+    } catch (const Standard_Failure&) {
+        return CRV_ERR_PLANAR_CURVE;
+    }
+    return 0;
+}
+
 int CRV_is_entity_linear(tag_t curve, double tolerance, bool* linear) {
     if (!linear) return ERROR_NULL_PTR;
     *linear = false;

@@ -239,6 +239,50 @@ tag_t TwistedBar(double twist, double thickness) {
     return body;
 }
 
+tag_t ArcBarBSurfaceWeb(double r, double height, double thickness, double length) {
+    const double half = 0.5 * length / r;
+    tag_t sections[2] = {NULL_TAG, NULL_TAG};
+    for (int i = 0; i < 2; ++i) {
+        QG_INTERVAL_t interval{};
+        const tag_t circle = arc(0, 0, i == 0 ? r : r + height, kPi / 2 - half, kPi / 2 + half, &interval);
+        sections[i] = CURVE_create_from_kernel(circle, interval.value);
+    }
+    tag_t sheet = NULL_TAG;
+    if (k43loft(2, sections, 0.001, 0.5, 0.02, 0.001, LOFT_MODE_SMOOTH, &sheet) || !sheet) return NULL_TAG;
+    QG_BODY_thicken_o_t options{1, 0, 0};
+    if (QG_BODY_thicken(sheet, 0, thickness * kMm, &options, nullptr, nullptr)) return NULL_TAG;
+    return sheet;
+}
+
+tag_t SBar(double length, double height, double thickness, double bulge) {
+    auto cubic = [&](double lift) {
+        double vertex[12] = {-length / 2, 0, lift, -length / 6, 0, lift + bulge,
+                             length / 6,  0, lift - bulge, length / 2, 0, lift};
+        for (double& v : vertex) v *= kMm;
+        int mult[2] = {4, 4};
+        double knots[2] = {0, 1};
+        QG_BCURVE_sf_t sf{};
+        sf.degree = 3;
+        sf.n_vertices = 4;
+        sf.vertex_dim = 3;
+        sf.is_rational = false;
+        sf.vertex = vertex;
+        sf.form = QG_BCURVE_form_arbitrary;
+        sf.n_knots = 2;
+        sf.knot_mult = mult;
+        sf.knots = knots;
+        sf.knot_type = QG_knot_unset;
+        tag_t curve = NULL_TAG;
+        QG_BCURVE_create(&sf, &curve);
+        return curve;
+    };
+    std::vector<tag_t> curves = {cubic(0), cubic(height)};
+    std::vector<QG_INTERVAL_t> intervals = {QG_INTERVAL_t{{0, 1}}, QG_INTERVAL_t{{0, 1}}, {}, {}};
+    curves.push_back(line(-length / 2, 0, -length / 2, height, &intervals[2]));
+    curves.push_back(line(length / 2, 0, length / 2, height, &intervals[3]));
+    return prism(curves, intervals, thickness);
+}
+
 tag_t ChamferedPlate() { return PolygonPrism({{0, 0}, {200, 0}, {200, 5}, {195, 10}, {0, 10}}, 100); }
 
 tag_t LProfile() { return PolygonPrism({{0, 0}, {100, 0}, {100, 10}, {10, 10}, {10, 80}, {0, 80}}, 500); }

@@ -73,6 +73,15 @@ std::array<tag_t, 2> TwistedBarCurves(double twist, double r = 5000, double heig
 // That bar as a kernel solid: the web lofted (ruled) between base and rim
 // and thickened to the thickness; the web keeps its face of the loft.
 tag_t TwistedBar(double twist, double thickness = 12);
+// The arc bar's web as a B-surface: a sheet lofted smoothly through the inner
+// and outer arcs (y 0), thickened towards -y or +y by the thickness; the
+// lofted face keeps its B-surface.
+tag_t ArcBarBSurfaceWeb(double r = 5000, double height = 200, double thickness = 12, double length = 3000);
+// A flat bar bent in its web plane (x-z) into an S: the base a cubic curve
+// from (-length/2, 0) to (length/2, 0) through its one inflection at x 0,
+// bulging up by the bulge's share of the control polygon first and down
+// after it, the rim the base moved up by the height, straight ends along z.
+tag_t SBar(double length = 3000, double height = 200, double thickness = 12, double bulge = 300);
 tag_t ChamferedPlate();
 tag_t LProfile();
 tag_t BulbFlat();

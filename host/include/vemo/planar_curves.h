@@ -106,6 +106,11 @@ int ZAZUVO_UTILS_create_offset_curve(tag_t curve, double distance, const double 
 // cannot be joined (nothing is made then).
 int CRV_JOIN_auto_join_curves(int n, const tag_t* curves, double distance_tolerance, double angle_tolerance, int mode,
                               int* n_joined, tag_t** joined);
+// A new curve object of the work part over [0, 1] for the piece of the
+// curve object (or host edge, edge reference) between its parameters t0 and
+// t1 (t0 < t1, within its limits). 0, MODL_ERR_NO_EVALUATOR,
+// ERROR_INVALID_ARGUMENT for a range that is empty or leaves the limits.
+int CRV_create_unit_piece(tag_t curve, double t0, double t1, tag_t* piece);
 // A new curve object of the work part with the same geometry and parameter
 // range as the curve object (or host edge, edge reference). 0,
 // MODL_ERR_NO_EVALUATOR.

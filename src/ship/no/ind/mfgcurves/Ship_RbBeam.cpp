@@ -1,6 +1,7 @@
 // The inverse-bending engine: the run that restores the work part and layer
-// and cleans up after itself, the gathering of the profile's faces, and the
-// plane geometry its placement steps are made of.
+// and cleans up after itself, the gathering of the profile's faces, the
+// plane geometry its placement steps are made of, and the boundary steps
+// (bent faces, the planar fallback, margins and the split at S-bumps).
 #include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
 
 #include <algorithm>
@@ -30,6 +31,11 @@
 #include "vemo/om_object.h"
 #include "vemo/planar_curves.h"
 #include "vemo/work_layer.h"
+#include "vemo/feature_curves.h"
+#include "vemo/die_utils.h"
+#include "vemo/curve_edges.h"
+#include "vemo/assembly_geometry.h"
+#include "ship/no/ind/profiles/Ship_ProfileTopology.h"
 
 namespace Vemo {
 namespace Ship {
@@ -591,7 +597,10 @@ void RbBeam::PlaceLinesByTangent(const Plane& beamPlane, const Plane& midSection
     int turn = 0;
     Math::Point3 s = w.Evaluate(sParam).position;
     for (int i = 0; i < n;) {
-        const double t = start + (i + 1) * tStep;
+        // The last station is the other boundary's end itself: a whole
+        // number of steps falls short of it, and the last line, aimed at the
+        // tangent there, would run on past it out of the marking area.
+        const double t = i == n - 1 ? (tStep > 0 ? 1.0 : 0.0) : start + (i + 1) * tStep;
         Math::Point3 c;
         Math::Vector3 tangent;
         o.EvaluatePointAndTangent(t, &c, &tangent);
@@ -812,24 +821,42 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     const std::string baseId = feature->GetBaselineFaceIdentifier(), markId = feature->GetOppositeFaceIdentifier();
     std::vector<tag_t> baseCurves, rimCurves;
     bool planarSeen = false;
-    for (const SptFaceLoop& loop : markingFaceLoops) {
-        const tag_t kernelFace = Kernel::Of(loop.face);
-        tag_t surf = NULL_TAG;
-        if (kernelFace) QG_FACE_ask_surf(kernelFace, &surf);
-        const bool planar = surf && Kernel::ClassOf(surf) == QG_CLASS_plane;
-        if (!planar) {
-            if (planarSeen) break;
-            // Boundaries of bent marking faces are not part of this engine yet.
-            RbBoundaryNotYet(__LINE__);
+    try {
+        for (std::size_t li = 0; li < markingFaceLoops.size(); ++li) {
+            const SptFaceLoop& loop = markingFaceLoops[li];
+            const tag_t kernelFace = Kernel::Of(loop.face);
+            tag_t surf = NULL_TAG;
+            if (kernelFace) QG_FACE_ask_surf(kernelFace, &surf);
+            const bool planar = surf && Kernel::ClassOf(surf) == QG_CLASS_plane;
+            tag_t rim = NULL_TAG, base = NULL_TAG;
+            if (!planar) {
+                // A bent face after a planar one ends the boundary.
+                if (planarSeen) break;
+                BuildBentFaceCurves(li, baseCurves, &rim, &base);
+                baseCurves.push_back(base);
+                rimCurves.push_back(rim);
+                continue;
+            }
+            planarSeen = true;
+            const int first = SPT_ReconstructBoundaryCurves(loop.face, baseId.c_str(), markId.c_str(), tol, &rim, &base);
+            if (first)
+                if (const int code = ReconstructPlanarBoundary(loop.face, &rim, &base)) {
+                    // A face found straight stays straight, whatever the fallback misses.
+                    if (first == 3686109) ERROR_raise(kRbBeamSource, __LINE__, first, "The marking face is not bent");
+                    ERROR_raise(kRbBeamSource, __LINE__, code,
+                                "Unable to re-construct base and rim curves on marking face.");
+                }
+            if (!rim || !base)
+                ERROR_raise(kRbBeamSource, __LINE__, 671432,
+                            "Unable to re-construct base and rim curves on marking face.");
+            baseCurves.push_back(base);
+            rimCurves.push_back(rim);
         }
-        planarSeen = true;
-        tag_t rim = NULL_TAG, base = NULL_TAG;
-        if (int code = SPT_ReconstructBoundaryCurves(loop.face, baseId.c_str(), markId.c_str(), tol, &rim, &base))
-            ERROR_raise(kRbBeamSource, __LINE__, code, "Unable to re-construct base and rim curves on marking face.");
-        if (!rim || !base)
-            ERROR_raise(kRbBeamSource, __LINE__, 671432, "Unable to re-construct base and rim curves on marking face.");
-        baseCurves.push_back(base);
-        rimCurves.push_back(rim);
+    } catch (...) {
+        // The curves of the faces before go with the failed run.
+        for (tag_t c : baseCurves) UPDATE_log_entity_to_delete(c);
+        for (tag_t c : rimCurves) UPDATE_log_entity_to_delete(c);
+        throw;
     }
     int status = 0;
     const tag_t base = JoinCurves(baseCurves, 300 * tol, 20.0, &status);
@@ -889,32 +916,37 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     int n = 0;
     double* params = nullptr;
     CRV_PROPS_calc_inflection_pts(projected[0], matrix, 0.0, 100.0, &n, &params);
+    const std::vector<double> found(params, params + n);
+    SM_free(params);
+    std::vector<double> knots;
+    tag_t kernelRim = NULL_TAG;
+    if (pxcvpr1(projected[0], &kernelRim) == 0 && kernelRim) {
+        QG_BCURVE_sf_t form{};
+        if (Kernel::ClassOf(kernelRim) == QG_CLASS_bcurve && QG_BCURVE_ask(kernelRim, &form) == 0) {
+            knots.assign(form.knots, form.knots + form.n_knots);
+            SM_free(form.vertex);
+            SM_free(form.knot_mult);
+            SM_free(form.knots);
+        }
+        QG_ENTITY_delete(1, &kernelRim);
+    }
     const double ptol = feature->IsPartMetric() ? 0.0001 : 4e-06;
     const SptCurveEvaluator& r = rimSegments.front();
-    std::vector<double> accepted;
-    double previous = r.GetLowerLimit();
-    for (int i = 0; i < n; ++i) {
-        const double t = params[i];
-        if (t < r.GetLowerLimit() + ptol || t > r.GetUpperLimit() - ptol || std::fabs(t - previous) <= ptol) continue;
-        accepted.push_back(t);
-        previous = t;
-    }
-    SM_free(params);
+    const std::vector<double> accepted = AcceptInflections(found, r.GetLowerLimit(), r.GetUpperLimit(), ptol, knots);
+    std::vector<double> splits;
     if (!accepted.empty()) {
         const double sideTol = feature->IsPartMetric() ? 1.0 : 0.04;
         std::vector<double> bounds = accepted;
         bounds.push_back(r.GetUpperLimit());
         int last = 0;
         double t0 = r.GetLowerLimit();
-        bool split = false;
         for (std::size_t i = 0; i < bounds.size(); ++i) {
             const int side = AskBendSide(r, baseSegments.front(), t0, bounds[i], beamPlane.normal, sideTol);
-            if (side && last && side != last) split = true;
+            // The bend changes side where the interval before ends.
+            if (side && last && side != last) splits.push_back(t0);
             if (side) last = side;
             t0 = bounds[i];
         }
-        // Splitting at S-bumps is not part of this engine yet.
-        if (split) RbBoundaryNotYet(__LINE__);
     }
 
     // Margins: the area must keep some height inside them.
@@ -926,17 +958,57 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     if (available < 0.005 / k)
         ERROR_raisef(kRbBeamSource, __LINE__, 3686110, "Marking area height minus upper and lower margins = %5.2f.",
                      available);
-    // Offsetting the boundaries by non-zero margins is not part of this engine yet.
-    if (std::fabs(lower) > tol || std::fabs(upper) > tol) RbBoundaryNotYet(__LINE__);
-    marginBaseStart = b.Evaluate(0.0).position;
-    marginBaseEnd = b.Evaluate(1.0).position;
-    marginRimStart = r.Evaluate(0.0).position;
-    marginRimEnd = r.Evaluate(1.0).position;
-    RbPlaceVec sd = RbPlaceSub(marginRimStart, marginBaseStart), ed = RbPlaceSub(marginRimEnd, marginBaseEnd);
-    RbPlaceUnit(&sd);
-    RbPlaceUnit(&ed);
-    marginStartDirection = RbPlaceVector(sd);
-    marginEndDirection = RbPlaceVector(ed);
+    // The base moves up by the lower margin, the rim down by the upper one.
+    const tag_t baseMargin = OffsetBoundaryByMargin(lower, b, r, beamPlane.normal, &marginBaseStart,
+                                                    &marginStartDirection, &marginBaseEnd, &marginEndDirection);
+    tag_t rimMargin = NULL_TAG;
+    try {
+        rimMargin = OffsetBoundaryByMargin(upper, r, b, beamPlane.normal, &marginRimStart, nullptr, &marginRimEnd);
+    } catch (...) {
+        UPDATE_log_entity_to_delete(baseMargin);
+        throw;
+    }
+    if (splits.empty()) {
+        for (auto* list : {&rimSegments, &baseSegments}) {
+            for (SptCurveEvaluator& e : *list) e.DeleteCurve();
+            list->clear();
+        }
+        rimSegments.emplace_back();
+        baseSegments.emplace_back();
+        const bool rimOk = rimSegments.back().Initialize(rimMargin), baseOk = baseSegments.back().Initialize(baseMargin);
+        if (!rimOk || !baseOk) {
+            if (!rimOk) UPDATE_log_entity_to_delete(rimMargin);
+            if (!baseOk) UPDATE_log_entity_to_delete(baseMargin);
+            ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+        }
+    } else {
+        warnings.push_back(3686101);
+        SptCurveEvaluator baseEval, rimEval, projectedRim;
+        const bool ok[3] = {baseEval.Initialize(baseMargin), rimEval.Initialize(rimMargin),
+                            projectedRim.Initialize(projected[0])};
+        // The projected curves leave with the margin curves.
+        std::vector<SptCurveEvaluator> oldRim, oldBase;
+        oldRim.swap(rimSegments);
+        oldBase.swap(baseSegments);
+        auto dropTemporaries = [&] {
+            UPDATE_log_entity_to_delete(baseMargin);
+            UPDATE_log_entity_to_delete(rimMargin);
+            for (auto* list : {&oldRim, &oldBase})
+                for (SptCurveEvaluator& e : *list) e.DeleteCurve();
+        };
+        const int codes[3] = {674359, 1321, 1327};
+        for (int i = 0; i < 3; ++i)
+            if (!ok[i]) {
+                dropTemporaries();
+                ERROR_raise(kRbBeamSource, __LINE__, codes[i], "Failed to initialize curve evaluator");
+            }
+        const bool split = SplitAtInflections(baseEval, rimEval, projectedRim, splits);
+        baseEval.Reset();
+        rimEval.Reset();
+        projectedRim.Reset();
+        dropTemporaries();
+        if (!split) ERROR_raise(kRbBeamSource, __LINE__, 3686102, "Splitting profile for S-bump handling failed");
+    }
     return beamPlane;
 }
 
@@ -999,6 +1071,348 @@ tag_t RbBeam::CreateNeutralCurve(double a, const SptCurveEvaluator& base, const 
                                      feature->GetAngleTolerance(), &offset);
     if (!offset) ERROR_raise(kRbBeamSource, __LINE__, 670282, "Could not offset the base curve to create neutral axis");
     return offset;
+}
+
+}  // namespace Ship
+}  // namespace Vemo
+
+// --- Boundary steps: bent faces, the planar fallback, margins, S-bumps ------------
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+// The curve object as a new one over [0, 1]; the old one is logged for
+// deletion. 0 when it cannot be made.
+tag_t RbBoundUnitRange(tag_t curve) {
+    SptCurveEvaluator e;
+    tag_t unit = NULL_TAG;
+    if (e.Initialize(curve) && CRV_create_unit_piece(curve, e.GetLowerLimit(), e.GetUpperLimit(), &unit)) unit = NULL_TAG;
+    e.Reset();
+    UPDATE_log_entity_to_delete(curve);
+    return unit;
+}
+
+// Both curves over [0, 1] (the engine reads boundaries at 0, 0.5 and 1):
+// 0, or 674259 with neither made.
+int RbBoundUnitPair(tag_t rimIn, tag_t baseIn, tag_t* rim, tag_t* base) {
+    const tag_t r = RbBoundUnitRange(rimIn), b = RbBoundUnitRange(baseIn);
+    if (r && b) {
+        *rim = r;
+        *base = b;
+        return 0;
+    }
+    for (tag_t c : {r, b})
+        if (c) UPDATE_log_entity_to_delete(c);
+    return 674259;
+}
+
+}  // namespace
+
+void RbBeam::BuildBentFaceCurves(std::size_t loopIndex, const std::vector<tag_t>& baseCurves, tag_t* rim,
+                                 tag_t* base) const {
+    *rim = *base = NULL_TAG;
+    const SptFaceLoop& loop = markingFaceLoops[loopIndex];
+    const tag_t kernelFace = Kernel::Of(loop.face);
+    QG_UVBOX_t box{};
+    if (!kernelFace || QG_FACE_find_uvbox(kernelFace, &box))
+        ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
+    int iso = isoDirection, side = baseSide;
+    if (loopIndex > 0) {
+        // Derived again from the edge this face shares with another marking
+        // face: it runs across the profile's height.
+        std::vector<tag_t> shared;
+        for (tag_t other : markingFaces) {
+            if (other == kernelFace) continue;
+            if (SPT_AskCommonEdgesOfFaces(loop.face, Kernel::HostOf(other), &shared) && !shared.empty()) break;
+            shared.clear();
+        }
+        unsigned at = loop.Size();
+        for (unsigned k = 0; !shared.empty() && k < loop.Size(); ++k)
+            if (loop.EdgeAt(k).edge == shared.front()) at = k;
+        if (at == loop.Size())
+            ERROR_raise(kRbBeamSource, __LINE__, 674887, "Could not find common edges on marking faces");
+        const SptEdge& a = loop.EdgeAt(at);
+        const SptEdge& b = loop.EdgeAt(at + 1);
+        iso = std::fabs(b.v - a.v) <= std::fabs(b.u - a.u) ? 1 : 0;
+        double da = 0.0, db = 0.0;
+        if (baseCurves.empty() || !SPT_AskMinimumDistanceToPoint(baseCurves.front(), a.vertex, &da, nullptr))
+            ERROR_raise(kRbBeamSource, __LINE__, 690007, "Unable to calculate distance to minimum point");
+        if (!SPT_AskMinimumDistanceToPoint(baseCurves.front(), b.vertex, &db, nullptr))
+            ERROR_raise(kRbBeamSource, __LINE__, 690007, "Unable to calculate distance to maximum point");
+        const double ha = iso == 1 ? a.u : a.v, hb = iso == 1 ? b.u : b.v;
+        const double nearHigh = ha >= hb ? da : db, nearLow = ha >= hb ? db : da;
+        side = nearHigh <= nearLow ? 1 : 0;
+    }
+    // The height parameter, measured over the face's box from 0 to 1.
+    const double lo = iso == 1 ? box.param[0] : box.param[1], hi = iso == 1 ? box.param[2] : box.param[3];
+    if (!(hi - lo > 1e-10)) ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
+    auto height = [&](const SptEdge& e) { return ((iso == 1 ? e.u : e.v) - lo) / (hi - lo); };
+    const double rimBound = side == 1 ? 0.0 : 1.0, baseBound = 1.0 - rimBound;
+    double rimA[2] = {0, 0}, rimB[2] = {0, 0};
+    const double tolerance = srfc1();
+    for (unsigned k = 0; k < loop.Size(); ++k) {
+        const SptEdge& a = loop.EdgeAt(k);
+        const SptEdge& b = loop.EdgeAt(k + 1);
+        if (std::fabs(height(a) - rimBound) <= tolerance && std::fabs(height(b) - rimBound) <= tolerance) {
+            rimA[0] = a.u;
+            rimA[1] = a.v;
+            rimB[0] = b.u;
+            rimB[1] = b.v;
+            break;
+        }
+    }
+    // The base points lie across the face from the rim's, at the base bound.
+    const int h = iso == 1 ? 0 : 1;
+    double baseA[2] = {rimA[0], rimA[1]}, baseB[2] = {rimB[0], rimB[1]};
+    if (rimA[0] != rimB[0] || rimA[1] != rimB[1]) baseA[h] = baseB[h] = lo + baseBound * (hi - lo);
+    auto same = [](const double* p, const double* q) {
+        return std::fabs(p[0] - q[0]) <= 1e-10 && std::fabs(p[1] - q[1]) <= 1e-10;
+    };
+    if (same(rimA, rimB)) ERROR_raise(kRbBeamSource, __LINE__, 671067, "Trim parameters on rim are identical");
+    if (same(baseA, baseB)) ERROR_raise(kRbBeamSource, __LINE__, 671067, "Trim parameters on base are identical");
+    tag_t r = SPT_CreateIsoCurveOnFace(loop.face, rimA[0], rimA[1], rimB[0], rimB[1], false);
+    if (r) r = RbBoundUnitRange(r);
+    if (!r) ERROR_raise(kRbBeamSource, __LINE__, 671276, "Failed to create iso curve on rim");
+    tag_t b = SPT_CreateIsoCurveOnFace(loop.face, baseA[0], baseA[1], baseB[0], baseB[1], false);
+    if (b) b = RbBoundUnitRange(b);
+    if (!b) {
+        UPDATE_log_entity_to_delete(r);
+        ERROR_raise(kRbBeamSource, __LINE__, 671276, "Failed to create iso curve on base");
+    }
+    *rim = r;
+    *base = b;
+}
+
+int RbBeam::ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const {
+    *rim = *base = NULL_TAG;
+    std::vector<tag_t> common;
+    for (tag_t b : baselineFaces) {
+        std::vector<tag_t> shared;
+        if (SPT_AskCommonEdgesOfFaces(face, Kernel::HostOf(b), &shared) && !shared.empty()) {
+            common = shared;
+            break;
+        }
+    }
+    if (common.empty()) return 3686105;
+    SptFaceLoop loop(face);
+    if (!loop.Initialize()) return 3686105;
+    std::vector<tag_t> edges;
+    std::vector<double> lengths;
+    std::size_t longest = 0;
+    for (unsigned k = 0; k < loop.Size(); ++k) {
+        const SptEdge& e = loop.EdgeAt(k);
+        tag_t curve = NULL_TAG;
+        int curveClass = 0;
+        double ends[2][3];
+        QG_INTERVAL_t interval{};
+        logical sense = false;
+        if (QG_EDGE_ask_geometry(Kernel::Of(e.edge), false, &curve, &curveClass, ends, &interval, &sense) || !curve ||
+            Kernel::ClassOf(curve) != QG_CLASS_bcurve)
+            continue;
+        if (edges.empty() || e.length > lengths[longest]) longest = edges.size();
+        edges.push_back(e.edge);
+        lengths.push_back(e.length);
+    }
+    if (edges.size() < 2) return 3686105;
+    const double tol = feature->GetDistanceTolerance();
+    const double tolerances[2] = {tol, tol};
+    const double surfaceTolerance = srfc1();
+    if (edges.size() == 2) {
+        std::vector<tag_t> curves;
+        if (CURVE_create_from_edges(2, edges.data(), CURVE_EDGES_SEPARATE, tolerances, &curves) || curves.size() < 2) {
+            for (tag_t c : curves) UPDATE_log_entity_to_delete(c);
+            return 674259;
+        }
+        if (std::fabs(lengths[0] - lengths[1]) > 0.1 * std::max(lengths[0], lengths[1]) + surfaceTolerance) {
+            for (tag_t c : curves) UPDATE_log_entity_to_delete(c);
+            return 3686105;
+        }
+        double distance = 0.0;
+        tag_t nearest = NULL_TAG;
+        Math::Point3 p, q;
+        SPT_AskClosestEntityToEntity(curves, common.front(), &distance, &nearest, &p, &q);
+        const tag_t nearer = nearest == curves[1] ? curves[1] : curves[0];
+        return RbBoundUnitPair(nearer == curves[0] ? curves[1] : curves[0], nearer, rim, base);
+    }
+    // The base runs at the face's height from the longest edge, on the side
+    // of the baseline.
+    tag_t r = NULL_TAG;
+    if (CURVE_create_from_edge(edges[longest], tolerances, &r) || !r) return 674259;
+    SptCurveEvaluator e;
+    if (!e.Initialize(r)) {
+        UPDATE_log_entity_to_delete(r);
+        return 674359;
+    }
+    tag_t curve = NULL_TAG;
+    int curveClass = 0;
+    double ends[2][3];
+    QG_INTERVAL_t interval{};
+    logical sense = false;
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double toPart = 1.0 / (part ? PART_ask_kernel_scale(part) : 0.001);
+    double h = 0.0;
+    Math::Point3 vertex;
+    if (QG_EDGE_ask_geometry(Kernel::Of(common.front()), false, &curve, &curveClass, ends, &interval, &sense) == 0)
+        vertex = Math::Point3{ends[0][0] * toPart, ends[0][1] * toPart, ends[0][2] * toPart};
+    if (!SPT_AskMinimumDistanceToPoint(r, vertex, &h, nullptr)) {
+        UPDATE_log_entity_to_delete(r);
+        return 690007;
+    }
+    if (std::fabs(h) < surfaceTolerance) {
+        UPDATE_log_entity_to_delete(r);
+        return 3686105;
+    }
+    double middle[3], normal[3];
+    PX_face_ask_normal_at_midpoint(face, middle, normal);
+    const RbPlaceVec n{normal[0], normal[1], normal[2]};
+    double t = 0.0;
+    Math::Point3 c;
+    Math::Vector3 tangent;
+    e.GetClosestParameter(vertex, &t, &c);
+    e.EvaluatePointAndTangent(t, &c, &tangent);
+    RbPlaceVec w = RbPlaceCross(n, RbPlaceOf(tangent));
+    RbPlaceUnit(&w);
+    if (RbPlaceDot(RbPlaceSub(vertex, c), w) < 0) h = -h;
+    const double length = e.GetLength();
+    const double step = length > 0 ? (feature->IsPartMetric() ? 10.0 : 0.4) / length : 0.0;
+    const int k = step > 0 ? static_cast<int>(std::floor(1.0 / step)) : 0;
+    std::vector<Math::Point3> points;
+    const double lower = e.GetLowerLimit(), span = e.GetUpperLimit() - lower;
+    for (int j = 1; j <= k; ++j) {
+        Math::Point3 p;
+        Math::Vector3 tj;
+        if (!e.EvaluatePointAndTangent(lower + j * step * span, &p, &tj)) continue;
+        RbPlaceVec wj = RbPlaceCross(n, RbPlaceOf(tj));
+        RbPlaceUnit(&wj);
+        points.push_back(RbPlaceAt(p, wj, h));
+    }
+    const tag_t spline = SPT_CreateSplineThroughPoints(points, false, false, true);
+    if (!spline) {
+        UPDATE_log_entity_to_delete(r);
+        return 674259;
+    }
+    return RbBoundUnitPair(r, spline, rim, base);
+}
+
+tag_t RbBeam::OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& curve,
+                                     const SptCurveEvaluator& opposite, const Math::Vector3& normal,
+                                     Math::Point3* startPoint, Math::Vector3* startDirection, Math::Point3* endPoint,
+                                     Math::Vector3* endDirection) const {
+    const double tol = feature->GetDistanceTolerance();
+    Math::Point3 p0;
+    Math::Vector3 t0;
+    curve.EvaluatePointAndTangent(curve.GetLowerLimit(), &p0, &t0);
+    const Math::Point3 p1 = curve.Evaluate(curve.GetUpperLimit()).position;
+    const Math::Point3 q0 = opposite.Evaluate(opposite.GetLowerLimit()).position;
+    const Math::Point3 q1 = opposite.Evaluate(opposite.GetUpperLimit()).position;
+    RbPlaceVec v = RbPlaceSub(q0, p0), w = RbPlaceSub(q1, p1);
+    RbPlaceUnit(&v);
+    RbPlaceUnit(&w);
+    if (startPoint) *startPoint = RbPlaceAt(p0, v, distance);
+    if (startDirection) *startDirection = Math::Vector3{v.x, v.y, v.z};
+    if (endPoint) *endPoint = RbPlaceAt(p1, w, distance);
+    if (endDirection) *endDirection = Math::Vector3{w.x, w.y, w.z};
+    if (std::fabs(distance) <= tol) {
+        tag_t copy = NULL_TAG;
+        if (GEN_QGTPAD_curve_copy(curve.GetCurve(), &copy) || !copy)
+            ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+        return copy;
+    }
+    const RbPlaceVec n = RbPlaceOf(normal);
+    double d = distance;
+    if (RbPlaceDot(RbPlaceCross(RbPlaceOf(t0), v), n) < 0) d = -d;
+    const double nn[3] = {n.x, n.y, n.z};
+    tag_t offset = NULL_TAG;
+    const double angle = feature->GetAngleTolerance();
+    if (DIE_ADD_offset_curve_2d(curve.GetCurve(), d, nn, tol, angle, 100, &offset) || !offset) {
+        if (offset) UPDATE_log_entity_to_delete(offset);
+        offset = NULL_TAG;
+        if (DIE_ADD_offset_curve_2d(curve.GetCurve(), d, nn, tol, angle, 1, &offset)) offset = NULL_TAG;
+    }
+    if (!offset) ERROR_raise(kRbBeamSource, __LINE__, 670282, "Could not offset planar curve");
+    // The offset runs from the line joining both curves' starts to the one
+    // joining their ends: extended past them, trimmed back to them.
+    auto capPlane = [&](const Math::Point3& at, const RbPlaceVec& across) {
+        // Datum planes: what the trim takes.
+        RbPlaceVec z = RbPlaceCross(n, across);
+        RbPlaceUnit(&z);
+        const double zz[3] = {z.x, z.y, z.z}, origin[3] = {at.x, at.y, at.z};
+        return DPLANE_create(origin, zz);
+    };
+    const tag_t startCap = capPlane(p0, v), endCap = capPlane(p1, w);
+    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
+    const double toPart = 1.0 / (part ? PART_ask_kernel_scale(part) : 0.001);
+    int status = ZAZUVO_UTILS_extend_curve_linearly_in_plane(offset, 0.01 * toPart, false, nn);
+    if (!status) status = ZAZUVO_UTILS_extend_curve_linearly_in_plane(offset, 0.01 * toPart, true, nn);
+    if (!status) status = ZAZUVO_UTILS__trim_profile_extn(offset, startCap, endCap);
+    UPDATE_log_entity_to_delete(startCap);
+    UPDATE_log_entity_to_delete(endCap);
+    if (status) {
+        UPDATE_log_entity_to_delete(offset);
+        ERROR_raise(kRbBeamSource, __LINE__, 670282, "Could not offset planar curve");
+    }
+    tag_t smoothed = NULL_TAG;
+    if (ZAZUVO_UTILS_curve_smooth(1, &offset, tol, &smoothed) == 0 && smoothed) {
+        RM_set_sleep_state(offset, 1);
+        UPDATE_log_entity_to_delete(offset);
+        offset = smoothed;
+    }
+    // The engine reads boundaries at 0, 0.5 and 1.
+    const tag_t unit = RbBoundUnitRange(offset);
+    SptCurveEvaluator check;
+    if (!unit || !check.Initialize(unit)) {
+        if (unit) UPDATE_log_entity_to_delete(unit);
+        ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+    }
+    return unit;
+}
+
+std::vector<double> RbBeam::AcceptInflections(const std::vector<double>& parameters, double lower, double upper,
+                                              double tolerance, const std::vector<double>& knots) {
+    std::vector<double> accepted;
+    double previous = lower;
+    for (double t : parameters) {
+        if (t < lower + tolerance || t > upper - tolerance || std::fabs(t - previous) <= tolerance) continue;
+        if (std::any_of(knots.begin(), knots.end(), [t](double k) { return std::fabs(t - k) <= 1e-10; })) continue;
+        accepted.push_back(t);
+        previous = t;
+    }
+    return accepted;
+}
+
+bool RbBeam::SplitAtInflections(const SptCurveEvaluator& baseMargin, const SptCurveEvaluator& rimMargin,
+                                const SptCurveEvaluator& projectedRim, const std::vector<double>& splits) {
+    std::vector<double> baseCuts, rimCuts;
+    for (double t : splits) {
+        Math::Point3 p;
+        Math::Vector3 tangent;
+        if (!projectedRim.EvaluatePointAndTangent(t, &p, &tangent)) return false;
+        SptCurvePoint onRim, onBase;
+        if (!rimMargin.IntersectPlane(p, tangent, &onRim) || !baseMargin.IntersectPlane(p, tangent, &onBase))
+            return false;
+        rimCuts.push_back(onRim.parameter);
+        baseCuts.push_back(onBase.parameter);
+    }
+    std::sort(rimCuts.begin(), rimCuts.end());
+    std::sort(baseCuts.begin(), baseCuts.end());
+    auto cut = [](const SptCurveEvaluator& c, const std::vector<double>& cuts, std::vector<SptCurveEvaluator>* out) {
+        for (std::size_t k = 0; k <= cuts.size(); ++k) {
+            const double a = k == 0 ? c.GetLowerLimit() : cuts[k - 1];
+            const double b = k == cuts.size() ? c.GetUpperLimit() : cuts[k];
+            tag_t piece = NULL_TAG;
+            if (CRV_create_unit_piece(c.GetCurve(), a, b, &piece) || !piece) return false;
+            out->emplace_back();
+            if (!out->back().Initialize(piece)) {
+                out->pop_back();
+                UPDATE_log_entity_to_delete(piece);
+                return false;
+            }
+        }
+        return true;
+    };
+    return cut(baseMargin, baseCuts, &baseSegments) && cut(rimMargin, rimCuts, &rimSegments);
 }
 
 }  // namespace Ship

@@ -177,6 +177,36 @@ public:
     // when the list is empty or does not chain into one curve.
     static tag_t JoinCurves(const std::vector<tag_t>& curves, double distanceTolerance, double angleTolerance,
                             int* status);
+    // The rim and base curves of the bent marking face of the loop at the
+    // index: iso-parameter curves between the ends of its rim edge and the
+    // same places on its base side, rim first. Raises 674887, 690007,
+    // 671067 or 671276; the base curves already made give the base side of
+    // a later face.
+    void BuildBentFaceCurves(std::size_t loopIndex, const std::vector<tag_t>& baseCurves, tag_t* rim,
+                             tag_t* base) const;
+    // The rim and base curves of a planar marking face from its B-curve
+    // edges (the base curve the one nearer the baseline, or a spline at the
+    // face's height below the longest one): 0 or a code, nothing made then.
+    int ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const;
+    // The curve offset in the plane of the normal by the distance towards the
+    // opposite curve, running between the lines that join both curves' ends
+    // (a copy for a distance within the tolerance); its corners and the
+    // directions from the curve to the opposite one at both ends when asked.
+    // Raises 670282 or 674359.
+    tag_t OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& curve, const SptCurveEvaluator& opposite,
+                                 const Math::Vector3& normal, Math::Point3* startPoint = nullptr,
+                                 Math::Vector3* startDirection = nullptr, Math::Point3* endPoint = nullptr,
+                                 Math::Vector3* endDirection = nullptr) const;
+    // The inflection parameters of the rim that split it: within its limits
+    // by more than the tolerance, more than the tolerance past the one
+    // accepted before and not within 1e-10 of one of its knots.
+    static std::vector<double> AcceptInflections(const std::vector<double>& parameters, double lower, double upper,
+                                                 double tolerance, const std::vector<double>& knots);
+    // Cuts the base and rim margin curves into segments where the planes
+    // across the projected rim at the split parameters cross them; false
+    // when a piece cannot be cut or evaluated.
+    bool SplitAtInflections(const SptCurveEvaluator& baseMargin, const SptCurveEvaluator& rimMargin,
+                            const SptCurveEvaluator& projectedRim, const std::vector<double>& splits);
     // The cut faces: the faces of the sheet lofted through base and rim, or
     // for a twisted profile its developed face (the boundaries then follow
     // it); their box (kernel units) and the twisted flag.
