@@ -358,7 +358,7 @@ TEST_F(InvbendArcBar, TangentLinesStayOnTheWeb) {
 
 // Every code a run can stop or warn with reaches the user with a text.
 TEST(InvbendArcBarCodes, EveryCodeOfTheRunHasAText) {
-    for (int code : {670016, 670065, 670416, 671385, 671432, 671469, 671472, 672089, 674359, 674503, 690007, 690034,
+    for (int code : {670016, 670065, 670416, 671385, 671432, 671469, 672089, 674359, 674503, 690007, 690034,
                      3686103, 3686104, 3686105, 3686109, 3686110}) {
         const char* text = ERROR_decode(code);
         EXPECT_TRUE(text && *text) << code;

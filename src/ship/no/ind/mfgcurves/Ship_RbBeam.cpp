@@ -754,17 +754,6 @@ void RbBeam::CreateBendingLine(Math::Point3 start, const Math::Point3& end, cons
     if (secondLength > kernelTol + 1e-10) warnings.push_back(672089);
 }
 
-namespace {
-
-// Not yet handled by the engine: stop the run honestly.
-[[noreturn]] void RbBoundaryNotYet(int line) {
-    ERROR_raise(kRbBeamSource, line, 671472,
-                "The boundary curves and bending lines of a bent profile cannot be computed yet.");
-    throw std::logic_error("unreachable");
-}
-
-}  // namespace
-
 tag_t RbBeam::JoinCurves(const std::vector<tag_t>& curves, double distanceTolerance, double angleTolerance,
                          int* status) {
     *status = 0;
