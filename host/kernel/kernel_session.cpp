@@ -42,6 +42,7 @@
 #include "vemo/kernel_bulletin.h"
 #include "vemo/kernel_check.h"
 #include "vemo/kernel_face_sets.h"
+#include "vemo/kernel_session_marks.h"
 
 namespace Vemo {
 namespace Kernel {
@@ -89,11 +90,12 @@ tag_t Create(int cls) {
     return tag;
 }
 
-// The live bodies (wantBodies) or free geometry of the session, in tag order.
-std::vector<tag_t> SessionRoots(bool wantBodies) {
+// The live bodies (wantBodies) or free geometry of the session whose tags lie
+// above `after`, in tag order.
+static std::vector<tag_t> SessionRootsAfter(bool wantBodies, tag_t after) {
     std::vector<tag_t> out;
     auto& all = rootCandidates();
-    for (auto it = all.begin(); it != all.end();) {
+    for (auto it = all.upper_bound(after); it != all.end();) {
         Entity* e = Find(*it);
         bool owned = e && e->cls != QG_CLASS_body && e->owner != NULL_TAG && Find(e->owner);
         if (!e || owned) {
@@ -107,6 +109,8 @@ std::vector<tag_t> SessionRoots(bool wantBodies) {
     }
     return out;
 }
+
+std::vector<tag_t> SessionRoots(bool wantBodies) { return SessionRootsAfter(wantBodies, NULL_TAG); }
 
 const char* ClassName(int cls) {
     switch (cls) {
@@ -646,6 +650,22 @@ int QG_SESSION_ask_angle_precision(double* precision) try {
 int QG_SESSION_ask_bodies(int* n_bodies, tag_t** bodies) try {
     ExpectPtr(__func__, n_bodies, "the count output");
     HandOut(__func__, SessionRoots(true), n_bodies, bodies);
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_SESSION_ask_mark(tag_t* mark) try {
+    ExpectPtr(__func__, mark, "the mark output");
+    *mark = static_cast<tag_t>(g_entities.size() - 1);
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_SESSION_ask_bodies_since(tag_t mark, int* n_bodies, tag_t** bodies) try {
+    ExpectPtr(__func__, n_bodies, "the count output");
+    HandOut(__func__, SessionRootsAfter(true, mark), n_bodies, bodies);
     return 0;
 } catch (...) {
     Vemo::Kernel::RaiseForeign(__func__);

@@ -1,5 +1,6 @@
 // Host faces and edges of bodies, references to them, datum planes, plane
 // objects, points, curves and colours.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 
 #include "modeling_internal.h"
+#include "vemo/om_class_index.h"
 #include "vemo/cformat.h"
 #include "vemo/chamfer.h"
 #include "vemo/face_features.h"
@@ -539,6 +541,75 @@ tag_t FACEREF_ask_face(tag_t reference) {
 }
 
 namespace {
+// The references of one class in one partition by the entity they name
+// through one attribute, so that asking for a face's reference costs the
+// face's references, not every reference of the part. New references take
+// tags above every other, so the index reads only what lies above the last
+// tag it read; it starts again when a reference comes back by undo. A
+// reference that names its entity through a cross-part reference (whose
+// target may be set again) or names nothing yet is kept aside and asked each
+// time, as are all references when the index has no word of them.
+struct ReferenceIndex {
+    std::uint64_t rebinds = 0;
+    tag_t read = NULL_TAG;
+    std::unordered_map<tag_t, std::vector<tag_t>> byEntity;  // tag order
+    std::vector<tag_t> aside;                                // tag order
+};
+
+// By attribute, then by partition and class.
+std::unordered_map<std::uint64_t, ReferenceIndex>& referenceIndexes(const OM::AttributeId& attribute) {
+    static auto* indexes = new std::unordered_map<const void*, std::unordered_map<std::uint64_t, ReferenceIndex>>;
+    return (*indexes)[attribute.GetInfo()];
+}
+
+OM::Object* liveReference(tag_t t, int classId) {
+    OM::Object* o = TAG_ask_pointer_of_tag(t);
+    return o && o->GetClassId() == classId ? o : nullptr;
+}
+
+// The oldest reference of the class in the partition that names the entity
+// through the attribute.
+tag_t oldestReferenceIn(std::uint32_t partition, tag_t entity, int classId, const OM::AttributeId& attribute) {
+    const std::uint64_t key = (std::uint64_t(partition) << 32) | std::uint32_t(classId);
+    // One index per attribute of the class: the face reference names a face
+    // or a datum plane through two attributes.
+    ReferenceIndex& index = referenceIndexes(attribute)[key];
+    const std::uint64_t rebinds = OM::OM_ask_partition_class_rebinds(partition, classId);
+    if (rebinds != index.rebinds) {
+        index = ReferenceIndex();
+        index.rebinds = rebinds;
+    }
+    for (OM::Object* o : OM::OM_ask_partition_objects_of_class_after(partition, classId, index.read)) {
+        const tag_t t = OM_ask_object_tag(o);
+        const tag_t stored = OM::OM_ask_tag(o, attribute);
+        if (stored && !XREF_is_reference(stored))
+            index.byEntity[stored].push_back(t);
+        else
+            index.aside.push_back(t);
+        index.read = t;
+    }
+    tag_t oldest = NULL_TAG;
+    auto at = index.byEntity.find(entity);
+    if (at != index.byEntity.end()) {
+        // A deleted reference leaves the list; should undo bring it back, the
+        // index starts again.
+        std::vector<tag_t>& refs = at->second;
+        refs.erase(std::remove_if(refs.begin(), refs.end(), [&](tag_t t) { return !liveReference(t, classId); }),
+                   refs.end());
+        if (!refs.empty()) oldest = refs.front();
+        else index.byEntity.erase(at);
+    }
+    for (tag_t t : index.aside) {
+        if (oldest && t > oldest) break;
+        OM::Object* o = liveReference(t, classId);
+        if (o && XREF_resolve(OM::OM_ask_tag(o, attribute)) == entity) {
+            oldest = t;
+            break;
+        }
+    }
+    return oldest;
+}
+
 // References are made in the work part, whatever part holds the entity, so
 // both parts are searched; the oldest reference wins.
 tag_t oldestReference(tag_t entity, int classId, const OM::AttributeId& attribute) {
@@ -549,16 +620,10 @@ tag_t oldestReference(tag_t entity, int classId, const OM::AttributeId& attribut
     std::uint32_t own = OM::OM_ask_object_partition(object);
     if (partitions.empty() || partitions[0] != own) partitions.push_back(own);
     tag_t oldest = NULL_TAG;
-    // Only the references themselves are walked (no class derives from
-    // them), not every object of the part: asked for each face a build
-    // touches, a walk of the part made each build cost the part's size.
-    for (std::uint32_t partition : partitions)
-        for (OM::Object* o : OM::OM_ask_partition_objects_of_class(partition, classId)) {
-            if (XREF_resolve(OM::OM_ask_tag(o, attribute)) != entity) continue;
-            tag_t t = OM_ask_object_tag(o);
-            if (!oldest || t < oldest) oldest = t;
-            break;  // a partition's objects come in tag order
-        }
+    for (std::uint32_t partition : partitions) {
+        const tag_t t = oldestReferenceIn(partition, entity, classId, attribute);
+        if (t && (!oldest || t < oldest)) oldest = t;
+    }
     return oldest;
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "om_internal.h"
+#include "vemo/om_class_index.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 
@@ -45,7 +46,10 @@ public:
     void set(tag_t t, Object* o) {
         Object*& slot = m_blocks[t >> kBits].slots[t & (kBlock - 1)];
         if (slot && slot != o) unindex(t, slot);
-        if (o && slot != o) index(t, o);
+        if (o && slot != o) {
+            index(t, o);
+            ++m_rebound[classKey(Internal::partition(o), o->GetClassId())];
+        }
         slot = o;
     }
     // The object of the tag is gone for good.
@@ -80,13 +84,18 @@ public:
             if (Object* o = get(t)) f(o);
     }
 
-    // Every live object of exactly the class in the partition, in tag order.
+    // Every live object of exactly the class in the partition whose tag is
+    // above `after`, in tag order.
     template <typename F>
-    void forEachOfClass(std::uint32_t partition, int classId, F f) const {
+    void forEachOfClass(std::uint32_t partition, int classId, F f, tag_t after = NULL_TAG) const {
         auto at = m_byClass.find(classKey(partition, classId));
         if (at == m_byClass.end()) return;
-        for (tag_t t : at->second)
-            if (Object* o = get(t)) f(o);
+        for (auto t = at->second.upper_bound(after); t != at->second.end(); ++t)
+            if (Object* o = get(*t)) f(o);
+    }
+    std::uint64_t rebound(std::uint32_t partition, int classId) const {
+        auto at = m_rebound.find(classKey(partition, classId));
+        return at == m_rebound.end() ? 0 : at->second;
     }
 
 private:
@@ -137,6 +146,11 @@ private:
     // what the answer holds, not what the whole session holds.
     std::unordered_map<std::uint32_t, std::set<tag_t>> m_byPartition;
     std::unordered_map<std::uint64_t, std::set<tag_t>> m_byClass;
+    // By partition and class, how many times an object came back to a tag it
+    // had held (undo, redo): new objects always take a tag above every other,
+    // so an index kept beside these sets stays whole by reading what lies
+    // above the last tag it read, until this count moves.
+    std::unordered_map<std::uint64_t, std::uint64_t> m_rebound;
 };
 
 // Holders of references to one target: most targets have one, kept inline.
@@ -594,6 +608,16 @@ std::vector<Object*> OM_ask_partition_objects_of_class(std::uint32_t partition, 
     std::vector<Object*> out;
     session().tags.forEachOfClass(partition, classId, [&](Object* o) { out.push_back(o); });
     return out;
+}
+
+std::vector<Object*> OM_ask_partition_objects_of_class_after(std::uint32_t partition, int classId, tag_t after) {
+    std::vector<Object*> out;
+    session().tags.forEachOfClass(partition, classId, [&](Object* o) { out.push_back(o); }, after);
+    return out;
+}
+
+std::uint64_t OM_ask_partition_class_rebinds(std::uint32_t partition, int classId) {
+    return session().tags.rebound(partition, classId);
 }
 
 std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition) {

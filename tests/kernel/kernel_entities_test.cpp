@@ -10,6 +10,7 @@
 #include "kernel_bodies.h"
 #include "vemo/error.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/kernel_session_marks.h"
 
 using namespace kt;
 
@@ -54,6 +55,37 @@ TEST(KernelEntities, SubEntitiesKeepTheirTagsAndDieWithTheBody) {
     tag_t other = MakeBox();
     EXPECT_GT(other, faces.back());
     QG_ENTITY_delete(1, &other);
+}
+
+// An operation that cleans up after itself asks for the bodies made since its
+// mark: those alive (not those gone again, not older ones, not free geometry).
+TEST(KernelEntities, BodiesSinceAMarkAreTheLiveBodiesMadeAfterIt) {
+    const tag_t older = MakeBox();
+    tag_t mark = NULL_TAG;
+    QG_SESSION_ask_mark(&mark);
+    EXPECT_GE(mark, older);
+    const tag_t kept = MakeBox();
+    tag_t gone = MakeCylinder(), surf = NULL_TAG, freeSurf = NULL_TAG;
+    QG_FACE_ask_surf(Faces(kept)[0], &surf);
+    QG_ENTITY_copy(surf, &freeSurf);
+    QG_ENTITY_delete(1, &gone);
+    const tag_t last = MakeBox();
+    const struct {
+        const char* what;
+        tag_t mark;
+        std::vector<tag_t> bodies;
+    } cases[] = {
+        {"since the mark", mark, {kept, last}},
+        {"since the last body", last, {}},
+        {"since the one before it", last - 1, {last}},
+    };
+    for (const auto& c : cases) {
+        int n = -1;
+        tag_t* bodies = nullptr;
+        ASSERT_EQ(QG_SESSION_ask_bodies_since(c.mark, &n, &bodies), 0) << c.what;
+        EXPECT_EQ(Take(n, bodies), c.bodies) << c.what;
+    }
+    for (tag_t b : {older, kept, last, freeSurf}) QG_ENTITY_delete(1, &b);
 }
 
 TEST(KernelEntities, DeleteRefusesPartsOfBodiesAndDeletesNothingThen) {

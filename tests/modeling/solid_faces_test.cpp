@@ -10,6 +10,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/solid_faces.h"
@@ -116,6 +117,28 @@ TEST_F(SolidFaces, AFaceOrEdgeGivesItsOldestReferenceInTheWorkPartOrItsOwn) {
         EXPECT_EQ(MOD_UI_ask_ref_of_disp_entity(face), c.faceRef) << c.what;
     }
     CONTEXT_set_work_part(own);
+}
+
+// References come and go with undo: one made after a mark and undone is no
+// longer found, one deleted is not found until undo brings it back, and then
+// it is the oldest again.
+TEST_F(SolidFaces, AFacesReferenceFollowsUndoOfItsMakingAndOfItsDeletion) {
+    const tag_t face = BODY_ask_faces(m_body).back();
+    const int made = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "reference made");
+    const tag_t undone = FACEREF_create(face);
+    ASSERT_EQ(FACEREF_ask_reference_of_face(face), undone);
+    UNDO_ZAN_undo_to_mark(made, "reference made");
+    EXPECT_EQ(FACEREF_ask_reference_of_face(face), NULL_TAG);
+
+    const tag_t first = FACEREF_create(face), second = FACEREF_create(face);
+    ASSERT_EQ(FACEREF_ask_reference_of_face(face), first);
+    const int deleted = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "references deleted");
+    OM_delete_object(TAG_ask_pointer_of_tag(first));
+    EXPECT_EQ(FACEREF_ask_reference_of_face(face), second);
+    OM_delete_object(TAG_ask_pointer_of_tag(second));
+    EXPECT_EQ(FACEREF_ask_reference_of_face(face), NULL_TAG);
+    UNDO_ZAN_undo_to_mark(deleted, "references deleted");
+    EXPECT_EQ(FACEREF_ask_reference_of_face(face), first);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ship/no/ind/plates/Ship_PlateUtil_internal.h"
 #include "vemo/face_label.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_session_marks.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 
@@ -368,15 +369,19 @@ int PlateUtil_CreatePlateBodyByNeatTrim(tag_t collector, tag_t section, int proj
                                         PlateUtil_FaceLabelMap& labels) {
     *plateBody = NULL_TAG;
     if (boundaries.empty()) return 3685206;
-    std::set<tag_t> before;
-    PlateUtil_DumpKernelBodies("Enter Neat Trim", false, before);
-    // Deletes every body that appeared during the run except the plate body.
+    // Deletes every body that appeared during the run except the plate body:
+    // the bodies made since the mark, not a list of every body the session
+    // holds, which grows with the ship.
+    tag_t mark = NULL_TAG;
+    QG_SESSION_ask_mark(&mark);
     auto cleanUp = [&] {
-        std::set<tag_t> now;
-        PlateUtil_DumpKernelBodies("Exiting Neat trim", false, now);
+        int n = 0;
+        tag_t* now = nullptr;
+        QG_SESSION_ask_bodies_since(mark, &n, &now);
         std::vector<tag_t> made;
-        for (tag_t b : now)
-            if (!before.count(b) && b != *plateBody) made.push_back(b);
+        for (int i = 0; i < n; ++i)
+            if (now[i] != *plateBody) made.push_back(now[i]);
+        SM_free(now);
         PlateDetail::DeleteBodies(made);
     };
     int result = 0;
