@@ -684,7 +684,12 @@ TEST_F(VentHolesConversion, TakesOverTheExtrusionsAndTheRulesDistribution) {
     FEATURE_RECORD* leftover = SKETCH_ask_feature(SteelFx::RectangleSketch(cm, 10, 10));
     for (FEATURE_RECORD* slave : {first, leftover, second}) FREC_add_slave_feature(record, slave, true);
     const tag_t leftoverTag = OM_ask_object_tag(leftover);
-    ASSERT_TRUE(Vemo::Ship::ConvertRuleFeature("root:vh:", PartTag(), Vemo::Ship::SteelVentHolesClassId));
+    // Converted as the user converts a part: the model rolled forward again
+    // and every feature updated afterwards.
+    int found = 0, converted = 0;
+    Vemo::Ship::ConvertFeatures(PartTag(), &found, &converted);
+    ASSERT_EQ(found, 1);
+    ASSERT_EQ(converted, 1);
 
     auto* p = dynamic_cast<SteelVentHoles*>(record->GetParms());
     ASSERT_NE(p, nullptr);
@@ -733,6 +738,15 @@ TEST_F(VentHolesConversion, TakesOverTheExtrusionsAndTheRulesDistribution) {
         EXPECT_NEAR((hi[0] + lo[0]) / 2, xs[i], 1e-6) << i;
         EXPECT_NEAR(std::fabs((hi[1] + lo[1]) / 2 - 100), 20, 1e-6) << i;
     }
+    // The rule's extrusions now cut the two holes out of the plate, and the
+    // plate rebuilt from its own feature keeps them, in the reopened part too.
+    // The first hole (x -5..45) runs 5 over the plate's edge.
+    const double removed = (45.0 + 50.0) * 20.0 * 10.0;
+    EXPECT_NEAR(Volume(), volume0 - removed, 1e-6 * volume0);
+    UPDATE_log_object_to_update(OM_ask_object_tag(PlateFx::RecordOfBody(plate)));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(Volume(), volume0 - removed, 1e-6 * volume0);
+    EXPECT_NEAR(ReopenedVolume(), volume0 - removed, 1e-6 * volume0);
 }
 
 // The newer ventilation holes made by their builder from the library's
