@@ -23,6 +23,7 @@
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelVentHolesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_VentilationHoles2Builder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelVentHoles_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_VentilationHoles2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
@@ -774,6 +775,16 @@ protected:
     // Commits the builder on the face (of the plate body `plate`, as the
     // work part sees them); answers what the commit made.
     FEATURE_RECORD* Make(tag_t face, tag_t plate) {
+        auto b = Ready(face, plate, "RECTANGULAR");
+        FEATURE_RECORD* made = nullptr;
+        const int code = b->commit_feature(&made);
+        EXPECT_EQ(code, 0) << ERROR_decode(code);
+        return made;
+    }
+    // The builder on the face, the library section of the name chosen (none
+    // for no name).
+    static SteelFx::BuilderPtr<Vemo::ShipJA::VentilationHoles2Builder> Ready(tag_t face, tag_t plate,
+                                                                              const char* section) {
         Vemo::CM_part* work = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
         SteelFx::BuilderPtr<Vemo::ShipJA::VentilationHoles2Builder> b(
             Vemo::ShipJA::VentilationHoles2BuilderFactory::Create(work, nullptr));
@@ -785,11 +796,8 @@ protected:
         b->SetToggleSymmetricOffsets(true);
         b->SetIntNumVents(2);
         b->GetSketchBlock()->SetContextEntity(plate);
-        b->GetSketchBlock()->SetSectionType(b->GetSketchBlock()->FindSectionType(UString("RECTANGULAR")));
-        FEATURE_RECORD* made = nullptr;
-        const int code = b->commit_feature(&made);
-        EXPECT_EQ(code, 0) << ERROR_decode(code);
-        return made;
+        if (section) b->GetSketchBlock()->SetSectionType(b->GetSketchBlock()->FindSectionType(UString(section)));
+        return b;
     }
     // The record's holes: at 250 and 750, 20 beside the guide, each with one
     // extrusion whose top faces carry the hole's frame; the spreadsheet
@@ -838,6 +846,25 @@ TEST_F(VentHoles2Creation, BuilderMakesTheHolesInTheWorkPart) {
     ExpectHoles(made);
     EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId).size(), 1u);
     EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate - kHoles, 1e-6 * kPlate);
+}
+
+// A hole section the library does not hold: nothing to cut with, the commit
+// is refused and leaves no record, no spreadsheet feature and the plate
+// whole.
+TEST_F(VentHoles2Creation, NoHoleSectionIsRefusedAndLeavesNothing) {
+    const tag_t plate = Plate();
+    const auto records = SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId);
+    const auto sheets = SteelFx::RecordsOfClass(Vemo::Ship::SteelFeatureSpreadsheetParmsClassId);
+    auto b = Ready(PlateFx::FaceFacing(plate, 0, 0, 1), plate, "NO-SUCH-SECTION");
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  FEATURE_RECORD* made = nullptr;
+                  b->commit_feature(&made);
+              }),
+              3685261)
+        << "the library's refusal";
+    EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId), records);
+    EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::SteelFeatureSpreadsheetParmsClassId), sheets);
+    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate, 1e-6 * kPlate);
 }
 
 // A face of a component: the feature is made in the component's part
