@@ -35,6 +35,7 @@
 #include "vemo/error.h"
 #include "vemo/object.h"
 #include "vemo/body_topology.h"
+#include "vemo/diagnostic.h"
 #include "vemo/exp.h"
 #include "vemo/exp_zr.h"
 #include "vemo/extrude.h"
@@ -345,6 +346,31 @@ TEST_F(VentHoles, EditedOffsetMovesTheCutsAtTheUpdate) {
     EXPECT_NEAR(xs[1], 180, 1e-6);
     EXPECT_NEAR(Volume(), volume0 - 2 * kVentHoleCut, 1e-6 * volume0);
     EXPECT_NEAR(CentreX(), CentreXWithHolesAt(xs), 1e-6);
+}
+
+// A spacing edited so that fewer holes fit: the update re-places the cuts of
+// the holes there are, leaves the others where they were and warns on the
+// record that the count differs.
+TEST_F(VentHoles, UpdateWarnsWhenTheHolesNoLongerMatchTheCuts) {
+    auto b = Placed(420);
+    b->SetToggleEqualSpacing(false);
+    b->SetNumVents(10);
+    Edit(b->GetVentSpacing(), "100");
+    Edit(b->GetOnPathStartOffset()->GetExpression(), "50");
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(Extrudes(Parms(record)).size(), 4u);
+    Edit(Parms(record)->GetVentSpacing(), "200");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const std::vector<double> xs = OriginsX(Parms(record));
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[1], 250, 1e-6);
+    EXPECT_EQ(Extrudes(Parms(record)).size(), 4u);
+    int warnings = 0;
+    for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record)))
+        if (d.type == Vemo::Diagnostic::TYPE_WARNING && d.text.find("place 2 holes but have 4 cuts") != std::string::npos)
+            ++warnings;
+    EXPECT_GE(warnings, 1);
 }
 
 // Five holes down to three: the first two extrusions go and the last three
