@@ -537,6 +537,10 @@ TEST_F(OlderCutoutConversion, TakesOverTheHoleExtrusionAndTheRuleDimensions) {
     }
     EXPECT_EQ(widths, 1);
     EXPECT_NEAR(Volume(), volume0 - 250.0 * 200 * 10, 1e-6 * volume0);
+    // The plate rebuilt from its own feature keeps the converted cut.
+    UPDATE_log_object_to_update(OM_ask_object_tag(PlateFx::RecordOfBody(plate)));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(Volume(), volume0 - 250.0 * 200 * 10, 1e-6 * volume0);
     const Vemo::Math::Point3 origin = Origin(p->SlaveSketchOfFeature(), 100, 200);
     const auto centre = HoleCentre();
     EXPECT_NEAR(centre.first, origin.x, 1e-6);

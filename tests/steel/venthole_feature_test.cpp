@@ -23,6 +23,7 @@
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelVentHolesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_VentilationHoles2Builder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_SteelVentHoles_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_VentilationHoles2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
@@ -34,6 +35,7 @@
 #include "vemo/error.h"
 #include "vemo/object.h"
 #include "vemo/body_topology.h"
+#include "vemo/diagnostic.h"
 #include "vemo/exp.h"
 #include "vemo/exp_zr.h"
 #include "vemo/extrude.h"
@@ -344,6 +346,31 @@ TEST_F(VentHoles, EditedOffsetMovesTheCutsAtTheUpdate) {
     EXPECT_NEAR(xs[1], 180, 1e-6);
     EXPECT_NEAR(Volume(), volume0 - 2 * kVentHoleCut, 1e-6 * volume0);
     EXPECT_NEAR(CentreX(), CentreXWithHolesAt(xs), 1e-6);
+}
+
+// A spacing edited so that fewer holes fit: the update re-places the cuts of
+// the holes there are, leaves the others where they were and warns on the
+// record that the count differs.
+TEST_F(VentHoles, UpdateWarnsWhenTheHolesNoLongerMatchTheCuts) {
+    auto b = Placed(420);
+    b->SetToggleEqualSpacing(false);
+    b->SetNumVents(10);
+    Edit(b->GetVentSpacing(), "100");
+    Edit(b->GetOnPathStartOffset()->GetExpression(), "50");
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(Extrudes(Parms(record)).size(), 4u);
+    Edit(Parms(record)->GetVentSpacing(), "200");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const std::vector<double> xs = OriginsX(Parms(record));
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[1], 250, 1e-6);
+    EXPECT_EQ(Extrudes(Parms(record)).size(), 4u);
+    int warnings = 0;
+    for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record)))
+        if (d.type == Vemo::Diagnostic::TYPE_WARNING && d.text.find("place 2 holes but have 4 cuts") != std::string::npos)
+            ++warnings;
+    EXPECT_GE(warnings, 1);
 }
 
 // Five holes down to three: the first two extrusions go and the last three
@@ -684,7 +711,12 @@ TEST_F(VentHolesConversion, TakesOverTheExtrusionsAndTheRulesDistribution) {
     FEATURE_RECORD* leftover = SKETCH_ask_feature(SteelFx::RectangleSketch(cm, 10, 10));
     for (FEATURE_RECORD* slave : {first, leftover, second}) FREC_add_slave_feature(record, slave, true);
     const tag_t leftoverTag = OM_ask_object_tag(leftover);
-    ASSERT_TRUE(Vemo::Ship::ConvertRuleFeature("root:vh:", PartTag(), Vemo::Ship::SteelVentHolesClassId));
+    // Converted as the user converts a part: the model rolled forward again
+    // and every feature updated afterwards.
+    int found = 0, converted = 0;
+    Vemo::Ship::ConvertFeatures(PartTag(), &found, &converted);
+    ASSERT_EQ(found, 1);
+    ASSERT_EQ(converted, 1);
 
     auto* p = dynamic_cast<SteelVentHoles*>(record->GetParms());
     ASSERT_NE(p, nullptr);
@@ -733,6 +765,15 @@ TEST_F(VentHolesConversion, TakesOverTheExtrusionsAndTheRulesDistribution) {
         EXPECT_NEAR((hi[0] + lo[0]) / 2, xs[i], 1e-6) << i;
         EXPECT_NEAR(std::fabs((hi[1] + lo[1]) / 2 - 100), 20, 1e-6) << i;
     }
+    // The rule's extrusions now cut the two holes out of the plate, and the
+    // plate rebuilt from its own feature keeps them, in the reopened part too.
+    // The first hole (x -5..45) runs 5 over the plate's edge.
+    const double removed = (45.0 + 50.0) * 20.0 * 10.0;
+    EXPECT_NEAR(Volume(), volume0 - removed, 1e-6 * volume0);
+    UPDATE_log_object_to_update(OM_ask_object_tag(PlateFx::RecordOfBody(plate)));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_NEAR(Volume(), volume0 - removed, 1e-6 * volume0);
+    EXPECT_NEAR(ReopenedVolume(), volume0 - removed, 1e-6 * volume0);
 }
 
 // The newer ventilation holes made by their builder from the library's
@@ -760,6 +801,16 @@ protected:
     // Commits the builder on the face (of the plate body `plate`, as the
     // work part sees them); answers what the commit made.
     FEATURE_RECORD* Make(tag_t face, tag_t plate) {
+        auto b = Ready(face, plate, "RECTANGULAR");
+        FEATURE_RECORD* made = nullptr;
+        const int code = b->commit_feature(&made);
+        EXPECT_EQ(code, 0) << ERROR_decode(code);
+        return made;
+    }
+    // The builder on the face, the library section of the name chosen (none
+    // for no name).
+    static SteelFx::BuilderPtr<Vemo::ShipJA::VentilationHoles2Builder> Ready(tag_t face, tag_t plate,
+                                                                              const char* section) {
         Vemo::CM_part* work = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
         SteelFx::BuilderPtr<Vemo::ShipJA::VentilationHoles2Builder> b(
             Vemo::ShipJA::VentilationHoles2BuilderFactory::Create(work, nullptr));
@@ -771,11 +822,8 @@ protected:
         b->SetToggleSymmetricOffsets(true);
         b->SetIntNumVents(2);
         b->GetSketchBlock()->SetContextEntity(plate);
-        b->GetSketchBlock()->SetSectionType(b->GetSketchBlock()->FindSectionType(UString("RECTANGULAR")));
-        FEATURE_RECORD* made = nullptr;
-        const int code = b->commit_feature(&made);
-        EXPECT_EQ(code, 0) << ERROR_decode(code);
-        return made;
+        if (section) b->GetSketchBlock()->SetSectionType(b->GetSketchBlock()->FindSectionType(UString(section)));
+        return b;
     }
     // The record's holes: at 250 and 750, 20 beside the guide, each with one
     // extrusion whose top faces carry the hole's frame; the spreadsheet
@@ -824,6 +872,25 @@ TEST_F(VentHoles2Creation, BuilderMakesTheHolesInTheWorkPart) {
     ExpectHoles(made);
     EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId).size(), 1u);
     EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate - kHoles, 1e-6 * kPlate);
+}
+
+// A hole section the library does not hold: nothing to cut with, the commit
+// is refused and leaves no record, no spreadsheet feature and the plate
+// whole.
+TEST_F(VentHoles2Creation, NoHoleSectionIsRefusedAndLeavesNothing) {
+    const tag_t plate = Plate();
+    const auto records = SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId);
+    const auto sheets = SteelFx::RecordsOfClass(Vemo::Ship::SteelFeatureSpreadsheetParmsClassId);
+    auto b = Ready(PlateFx::FaceFacing(plate, 0, 0, 1), plate, "NO-SUCH-SECTION");
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  FEATURE_RECORD* made = nullptr;
+                  b->commit_feature(&made);
+              }),
+              3685261)
+        << "the library's refusal";
+    EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId), records);
+    EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::SteelFeatureSpreadsheetParmsClassId), sheets);
+    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate, 1e-6 * kPlate);
 }
 
 // A face of a component: the feature is made in the component's part

@@ -29,6 +29,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
 #include "vemo/csys.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/exp_zr.h"
@@ -222,6 +223,11 @@ TEST_F(WeldCutFeatureTest, LostCornerKeepsTheStoredPlacement) {
     Vemo::Math::Point3 kept;
     p->GetPlacementOrigin(kept);
     EXPECT_EQ(std::vector<double>({kept.x, kept.y, kept.z}), std::vector<double>({origin.x, origin.y, origin.z}));
+    // The record warns that its cut is not where the corner would put it.
+    int warnings = 0;
+    for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
+        if (d.type == Vemo::Diagnostic::TYPE_WARNING && d.text.find("weld cut stays") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(WeldCutFeatureTest, FirstPassLeavesTheExtrusionAlone) {

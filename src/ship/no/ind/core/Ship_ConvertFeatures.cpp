@@ -1,5 +1,6 @@
 #include "ship/no/ind/core/Ship_ConvertFeatures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,8 +73,9 @@ void keepBatch(Batch& batch) {
 
 // The feature to make current again after the run: from the current
 // feature back to the first that can be made current and is browseable.
-FEATURE_RECORD* featureToRestore(CM_part* cm) {
-    FEATURE_RECORD* f = CM_part_get_current_feature(cm);
+// The feature at or before f that can be made current, none when there is
+// none.
+FEATURE_RECORD* featureToRestoreFrom(FEATURE_RECORD* f) {
     while (f && !(FREC_is_valid_to_make_current_feature(f) && FREC_is_browseable(f))) {
         FEATURE_RECORD* previous = FREC_ask_prev_feature_to_make_current(f);
         if (!previous || previous == f) return nullptr;
@@ -81,6 +83,8 @@ FEATURE_RECORD* featureToRestore(CM_part* cm) {
     }
     return f;
 }
+
+FEATURE_RECORD* featureToRestore(CM_part* cm) { return featureToRestoreFrom(CM_part_get_current_feature(cm)); }
 
 }  // namespace
 
@@ -108,6 +112,10 @@ void ConvertFeatures(tag_t part, int* found, int* converted) {
     UPDATE_do_update();
     std::vector<FEATURE_RECORD*> records = FREC_ask_all_frecs_of_part(cm);
     FEATURE_RECORD* restore = featureToRestore(cm);
+    // Tags, not the records: a conversion may delete records of the list.
+    std::vector<tag_t> tags;
+    for (FEATURE_RECORD* r : records) tags.push_back(OM_ask_object_tag(r));
+    const tag_t restoreTag = restore ? OM_ask_object_tag(restore) : NULL_TAG;
     int frequency = UNDO_CM_ask_pmark_frequency();
     IM::InstanceManager* manager = IM_ask_instance_manager(part);
     int candidates = 0, kept = 0;
@@ -160,7 +168,31 @@ void ConvertFeatures(tag_t part, int* found, int* converted) {
     }
     if (found) *found = candidates;
     if (converted) *converted = kept;
-    if (restore && TAG_ask_pointer_of_tag(OM_ask_object_tag(restore))) {
+    // A conversion may delete the feature to restore (a leftover slave of the
+    // rule feature at the end of the model): the model then goes back to
+    // where it stood, the end when it stood at the end, else the nearest
+    // earlier feature still there. Left rolled back, the features after the
+    // converted one (its own cuts among them) would stay unbuilt.
+    if (restore) {
+        if (!TAG_ask_pointer_of_tag(restoreTag)) {
+            auto at = std::find(tags.begin(), tags.end(), restoreTag);
+            const bool wasLast = at != tags.end() && at + 1 == tags.end();
+            restore = nullptr;
+            if (wasLast) {
+                std::vector<FEATURE_RECORD*> now = FREC_ask_all_frecs_of_part(cm);
+                for (auto it = now.rbegin(); it != now.rend() && !restore; ++it)
+                    if (FREC_is_valid_to_make_current_feature(*it) && FREC_is_browseable(*it)) restore = *it;
+            } else {
+                while (at != tags.begin() && !restore) {
+                    --at;
+                    OM::Object* o = TAG_ask_pointer_of_tag(*at);
+                    if (o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId))
+                        restore = featureToRestoreFrom(static_cast<FEATURE_RECORD*>(o));
+                }
+            }
+        }
+    }
+    if (restore) {
         FREC_make_current_feature(restore);
         if (candidates) UpdateAllFeaturesAfterConversion();
     }

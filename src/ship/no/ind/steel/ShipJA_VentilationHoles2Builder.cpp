@@ -199,6 +199,14 @@ FEATURE_RECORD* VentilationHoles2Builder::CreateOneFrec(int count, const tag_t* 
     FEATURE_RECORD* spreadsheet = nullptr;
     if (int code = m_sketchBlock->commit_feature(&spreadsheet))
         ERROR_raise(kVentilationHoles2BuilderSource, __LINE__, code, nullptr);
+    // Without the hole's section there is nothing to cut with: a feature
+    // without holes would look made. Nothing is created; the spreadsheet
+    // feature made for it goes.
+    auto* sheet = spreadsheet ? dynamic_cast<Ship::SteelFeatureSpreadsheetParms*>(spreadsheet->GetParms()) : nullptr;
+    if (!sheet || !sheet->GetSketchTag()) {
+        if (spreadsheet) UPDATE_log_object_to_delete(OM_ask_object_tag(spreadsheet));
+        ERROR_raise(kVentilationHoles2BuilderSource, __LINE__, kVentilationHoles2InvalidFace, nullptr);
+    }
 
     CM_part* work = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     FEATURE_RECORD* record = nullptr;
@@ -308,7 +316,12 @@ void VentilationHoles2Builder::CloneToWorkOcc(int count, const tag_t* faces, Ven
 // --- commit -------------------------------------------------------------------------------
 
 int VentilationHoles2Builder::commit_feature(FEATURE_RECORD** record) {
-    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "VentilationHoles2Builder commit");
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "VentilationHoles2Builder commit");
+    // Without a mark a failed commit could not be taken back: nothing starts.
+    if (mark <= 0) {
+        const int code = mark ? -mark : OM_ERR_BAD_MARK;
+        ERROR_raisef(kVentilationHoles2BuilderSource, __LINE__, code, "Failed to set undo mark = code %d", code);
+    }
     tag_t cloneTag = NULL_TAG;
     tag_t* faces = nullptr;
     try {

@@ -16,6 +16,8 @@
 #include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/steel/ship_steel_parents.h"
 #include "ship/no/ind/steel/ship_vent_holes_common.h"
+#include "vemo/cformat.h"
+#include "vemo/diagnostic.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/modeling.h"
@@ -54,7 +56,18 @@ int SteelVentHoles_create_body(FEATURE_RECORD* record, int pass, int* body) {
     if (!p->ArePlacementInputsValid()) return 0;
     std::vector<double> origins, xs, ys;
     const int holes = p->ComputeFrames(&origins, &xs, &ys);
-    const int n = std::min(holes, p->GetSlaveExtrudeCount());
+    const int cuts = p->GetSlaveExtrudeCount();
+    const int n = std::min(holes, cuts);
+    // The update only re-places the cuts there are; adding or removing cuts
+    // is the builder's work. A different count is told on the record rather
+    // than left unseen: holes without a cut, or cuts left where they were.
+    if (holes != cuts)
+        FREC_log_diagnostic(record, 0,
+                            FormatC("The vent holes place %d holes but have %d cuts; edit the vent holes to match "
+                                    "their cuts to the holes.",
+                                    holes, cuts)
+                                .c_str(),
+                            Diagnostic::TYPE_WARNING);
     p->StoreFrames(n, origins, xs, ys);
     const tag_t sketch = p->SlaveSketchOfFeature();
     const std::vector<tag_t> faces = p->TargetFaces();

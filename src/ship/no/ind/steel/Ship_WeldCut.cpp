@@ -8,6 +8,8 @@
 #include "ship/no/ind/core/ship_utils_weld_cut.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "vemo/csys.h"
+#include "vemo/diagnostic.h"
+#include "vemo/feature.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -60,7 +62,13 @@ Math::Vector3 WeldCut::TranslateSketch(double* thickness, double* offset, tag_t*
             SetPlacementThickness(t);
             SetPlacementThicknessOffset(0.0);
         } else {
-            // The corner is gone for now: the cut stays where it was last placed.
+            // The corner is gone for now: the cut stays where it was last
+            // placed, and the record says so rather than looking current.
+            if (FEATURE_RECORD* record = AskOwningRecord())
+                FREC_log_diagnostic(record, 0,
+                                    "The corner of the weld location was not found; the weld cut stays where it "
+                                    "was last placed.",
+                                    Diagnostic::TYPE_WARNING);
             GetPlacementOrigin(origin);
             GetPlacementXVector(x);
             GetPlacementYVector(y);

@@ -134,6 +134,11 @@ void WeldCut::ConvertZrParms() {
     if (!sweep) sweep = WeldCutSweepOf(cutOwner);
     if (!sweep) WeldCutConversionFails(__LINE__, "sweepFrec != NULL");
 
+    // The copy is the last check that can fail: the weld location point is
+    // made only once it is there, so that a failed conversion leaves no point.
+    const tag_t copy = CopySketchForConversion(library);
+    if (!copy) WeldCutConversionFails(__LINE__, "newSketchTag != NULL_TAG");
+
     Math::Point3 origin{0, 0, 0};
     Math::Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
     tag_t location = NULL_TAG, guide = NULL_TAG, face = NULL_TAG;
@@ -158,8 +163,6 @@ void WeldCut::ConvertZrParms() {
         face = SHIPZR_ask_first_zr_object("%sface:", chain.c_str());
     }
 
-    const tag_t copy = CopySketchForConversion(library);
-    if (!copy) WeldCutConversionFails(__LINE__, "newSketchTag != NULL_TAG");
     const tag_t sketch = SKETCH_ask_sketch_of_feature(copy);
     WeldCutTransferDimensions(sketch, instance);
     WeldCutGiveSection(sweep);
