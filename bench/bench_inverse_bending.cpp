@@ -6,19 +6,28 @@
 // through the two arcs (BRepOffsetAPI_ThruSections, ruled) and one section
 // of it (BRepAlgoAPI_Section) by the plane of each bending line the engine
 // drew. Each run reports the direct time, the ratio and the time per metre,
-// which must stay flat (linear in length).
+// which must stay flat (linear in length). The same run on bars of one
+// length bent into 1, 2 and 4 segments (the bend turning side 0, 1 and 3
+// times, each turn splitting the marking area), against the loft through the
+// same two B-curves and the same sections made directly.
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <GC_MakeArcOfCircle.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Wire.hxx>
 #include <benchmark/benchmark.h>
 #include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -73,20 +82,14 @@ tag_t InvbendMarkedBar(double length) {
     return body;
 }
 
-// The loft through the web's two arcs (metres, at y = 0.012) and its
-// section by the plane through each chord (ends in millimetres) and the web
-// normal: the number of sections that gave edges.
-int InvbendDirect(double length, const std::vector<std::array<double, 6>>& chords) {
-    const double half = 0.5 * length / kInvbendRadius, a0 = M_PI / 2 - half, a1 = M_PI / 2 + half;
-    auto arc = [&](double r) {
-        r *= 1e-3;
-        const gp_Pnt p0(r * std::cos(a0), 0.012, r * std::sin(a0)), pm(0, 0.012, r),
-            p1(r * std::cos(a1), 0.012, r * std::sin(a1));
-        return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p0, pm, p1).Value())).Wire();
-    };
+// The ruled loft through the two wires (metres) and its section by the
+// plane through each chord (ends in millimetres) and the web normal (y):
+// the number of sections that gave edges.
+int InvbendLoftAndCut(const TopoDS_Wire& base, const TopoDS_Wire& rim,
+                      const std::vector<std::array<double, 6>>& chords) {
     BRepOffsetAPI_ThruSections loft(false, true);
-    loft.AddWire(arc(kInvbendRadius));
-    loft.AddWire(arc(kInvbendRadius + kInvbendHeight));
+    loft.AddWire(base);
+    loft.AddWire(rim);
     loft.Build();
     const TopoDS_Shape sheet = loft.Shape();
     int cut = 0;
@@ -100,6 +103,19 @@ int InvbendDirect(double length, const std::vector<std::array<double, 6>>& chord
         if (e.More()) ++cut;
     }
     return cut;
+}
+
+// The loft through the web's two arcs (metres, at y = 0.012) and its
+// sections by the chords' planes.
+int InvbendDirect(double length, const std::vector<std::array<double, 6>>& chords) {
+    const double half = 0.5 * length / kInvbendRadius, a0 = M_PI / 2 - half, a1 = M_PI / 2 + half;
+    auto arc = [&](double r) {
+        r *= 1e-3;
+        const gp_Pnt p0(r * std::cos(a0), 0.012, r * std::sin(a0)), pm(0, 0.012, r),
+            p1(r * std::cos(a1), 0.012, r * std::sin(a1));
+        return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p0, pm, p1).Value())).Wire();
+    };
+    return InvbendLoftAndCut(arc(kInvbendRadius), arc(kInvbendRadius + kInvbendHeight), chords);
 }
 
 void BM_InverseBendingLinesOfABentBar_VsDirect(benchmark::State& state) {
@@ -146,6 +162,97 @@ BENCHMARK(BM_InverseBendingLinesOfABentBar_VsDirect)
     ->Arg(48000)
     ->UseManualTime()
     ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// The bent bars of 3 m in 1, 2 and 4 segments (bulge 300).
+const double kInvbendWaveLength = 3000, kInvbendWaveBulge = 300;
+
+// The wave bar as a body object, its face towards -z the baseline and its
+// web towards +y the marking face; the web's y (mm) in *webY.
+tag_t InvbendMarkedWaveBar(int segments, double* webY) {
+    const tag_t body = PlateFx::MakeBody([segments] {
+        return PlateFx::WaveBar(segments, kInvbendWaveLength, kInvbendHeight, 12, kInvbendWaveBulge);
+    });
+    const tag_t kernel = Vemo::Ship::Kernel::Of(body);
+    const tag_t web = PlateFx::KernelFaceFacing(kernel, 0, 1, 0);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(TOPOL_ask_object_of_kernel(PlateFx::KernelFaceFacing(kernel, 0, 0, -1)),
+                                             "MK_TYPE", Vemo::UString("BASELINE"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(TOPOL_ask_object_of_kernel(web), "MK_TYPE", Vemo::UString("MARKING"));
+    *webY = 0.5 * (PlateFx::BoxMm(web)[1] + PlateFx::BoxMm(web)[4]);
+    return body;
+}
+
+// The wave bar's base and rim as Open CASCADE B-curves of the same control
+// polygon (metres, in the web's plane), lofted and cut by the chords' planes.
+int InvbendWaveDirect(int segments, double webY, const std::vector<std::array<double, 6>>& chords) {
+    const int n = std::max(4, segments + 2);
+    auto wire = [&](double lift) {
+        TColgp_Array1OfPnt poles(1, n);
+        for (int i = 0; i < n; ++i) {
+            const double bump = i == 0 || i == n - 1 ? 0 : segments == 1 || i % 2 ? kInvbendWaveBulge : -kInvbendWaveBulge;
+            poles.SetValue(i + 1, gp_Pnt((-kInvbendWaveLength / 2 + kInvbendWaveLength * i / (n - 1)) * 1e-3,
+                                         webY * 1e-3, (lift + bump) * 1e-3));
+        }
+        TColStd_Array1OfReal knots(1, n - 2);
+        TColStd_Array1OfInteger mults(1, n - 2);
+        for (int k = 0; k < n - 2; ++k) {
+            knots.SetValue(k + 1, static_cast<double>(k) / (n - 3));
+            mults.SetValue(k + 1, k == 0 || k == n - 3 ? 4 : 1);
+        }
+        Handle(Geom_BSplineCurve) curve = new Geom_BSplineCurve(poles, knots, mults, 3);
+        return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(curve)).Wire();
+    };
+    return InvbendLoftAndCut(wire(0), wire(kInvbendHeight), chords);
+}
+
+void BM_InverseBendingLinesOfAWaveBar_VsDirect(benchmark::State& state) {
+    InvbendStartModule();
+    const int segments = static_cast<int>(state.range(0));
+    PART_part* part = CONTEXT_ask_work_part();
+    double webY = 0;
+    const tag_t bar = InvbendMarkedWaveBar(segments, &webY);
+    Vemo::Ship::InverseBendingLines* feature = Vemo::Ship::InverseBendingLinesFactory::Create();
+    feature->SetBaselineFaceIdentifier("BASELINE");
+    feature->SetOppositeFaceIdentifier("MARKING");
+    feature->SetMethod(Vemo::Ship::InverseBendingLines::Automatic);
+    feature->SetNeutralMethod(Vemo::Ship::InverseBendingLines::BaseLine);
+    feature->SetMaximumPlaneDeviation(1.0);
+    feature->SetProfileTag(bar);
+    double mine = 0, occ = 0;
+    for (auto _ : state) {
+        std::vector<std::array<double, 6>> chords;
+        auto start = std::chrono::steady_clock::now();
+        int code = 0;
+        std::size_t split = 0;
+        {
+            Vemo::Ship::RbBeam beam(part, feature, feature->AskCsysCoords());
+            code = beam.Run();
+            split = beam.rimSegments.size();
+            for (tag_t line : beam.bendingLines) chords.push_back(PlateFx::CurveEnds(line));
+        }
+        const double t = InvbendSeconds(start);
+        mine += t;
+        start = std::chrono::steady_clock::now();
+        const int cut = InvbendWaveDirect(segments, webY, chords);
+        occ += InvbendSeconds(start);
+        if (code || split != static_cast<std::size_t>(segments) || chords.empty() ||
+            cut != static_cast<int>(chords.size())) {
+            const std::string message = "run " + std::to_string(code) + ", " + std::to_string(split) + " segments, " +
+                                        std::to_string(chords.size()) + " lines, " + std::to_string(cut) +
+                                        " cut directly";
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        state.SetIterationTime(t);
+    }
+    Vemo::OM::OM_delete_object(feature);
+    BenchRatio::Report(state, mine, occ, segments, "segment");
+}
+BENCHMARK(BM_InverseBendingLinesOfAWaveBar_VsDirect)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,8 +19,11 @@
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <BRepTools_WireExplorer.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -46,18 +49,29 @@ int k43loft(int n_sections, const tag_t* sections, double distance_tolerance, do
         return ERROR_INVALID_ARGUMENT;
     const double s = Modeling::WorkKernelScale();
     std::vector<TopoDS_Wire> wires;
+    double shortest = 0;  // kernel units
     for (int i = 0; i < n_sections; ++i) {
         Handle(Geom_Curve) c;
         double t0 = 0, t1 = 0;
         if (int code = Modeling::PlanarCurveGeometry(sections[i], &c, &t0, &t1)) return code;
         try {
+            const double length = GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(c, t0, t1));
+            if (i == 0 || length < shortest) shortest = length;
             wires.push_back(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(Modeling::UnitBCurve(c, t0, t1))));
         } catch (const Standard_Failure&) {
             return MODL_ERR_KERNEL_QUERY;
         }
     }
+    // A ruled loft is exact: its precision is the modelling tolerance. A
+    // smooth one is an approximation, held to the distance tolerance and to
+    // the chord tolerance's share of the shortest section, but never finer
+    // than the modelling tolerance. Open CASCADE's loft takes no angular
+    // criterion, so the angle tolerance is validated only.
+    double precision = modelling_tolerance * s;
+    if (mode == LOFT_MODE_SMOOTH)
+        precision = std::max(precision, std::min(distance_tolerance * s, chord_tolerance * shortest));
     try {
-        BRepOffsetAPI_ThruSections loft(Standard_False, mode == LOFT_MODE_RULED, modelling_tolerance * s);
+        BRepOffsetAPI_ThruSections loft(Standard_False, mode == LOFT_MODE_RULED, precision);
         // Sections handed in run alike: matching them by their own
         // parameters keeps corresponding points where the caller put them.
         loft.CheckCompatibility(Standard_False);

@@ -91,41 +91,93 @@ double InvbendBoundaryRadius(double x, double z) { return std::hypot(x, z); }
 
 // A bent web of B-surface gets its rim and base from iso lines of the face:
 // the run draws the chords of the planar web, ends on the outer arc and
-// middles the sagitta off it.
+// middles the sagitta off it. The web cut from the upper half of the lofted
+// surface has parameters across its height from 0.5 to 1: its base still
+// lies on the inner arc, its rim on the outer one. A web of two bent faces
+// along the length, one of them marked, is gathered whole: its boundaries
+// join into the full arcs.
 TEST_F(InvbendBoundary, BentWebGetsItsBoundariesFromIsoLines) {
-    double y = 0;
-    const tag_t body = Marked([] { return PlateFx::ArcBarBSurfaceWeb(); }, true, &y);
-    ASSERT_TRUE(WebFace(Ship::Kernel::Of(body), true));
-    m_feature->SetProfileTag(body);
-    m_feature->SetMethod(Ship::InverseBendingLines::NumberOfCurves);
-    m_feature->SetNumberOfCurves(1);
-    SetMargins("0", "0");
-    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
-    ASSERT_EQ(0, beam.Run());
-    EXPECT_EQ(std::vector<int>{3686103}, beam.warnings);
-    EXPECT_NEAR(200, beam.markingFaceHeight, 0.01);
-    // Base and rim run over [0, 1] along the inner and outer arcs.
-    for (const auto& [evaluator, radius] : {std::pair<const Ship::SptCurveEvaluator*, double>{&beam.baseEvaluator, 5000},
-                                            {&beam.rimEvaluator, 5200}}) {
-        EXPECT_NEAR(0.0, evaluator->GetLowerLimit(), 1e-12);
-        EXPECT_NEAR(1.0, evaluator->GetUpperLimit(), 1e-12);
-        for (double t : {0.0, 0.5, 1.0}) {
-            const Math::Point3 p = evaluator->Evaluate(t).position;
-            EXPECT_NEAR(radius, InvbendBoundaryRadius(p.x, p.z), 0.01) << radius << " " << t;
+    const std::pair<double, int> webs[] = {{0.0, 1}, {0.5, 1}, {0.0, 2}, {0.5, 2}};
+    for (const auto& [from, pieces] : webs) {
+        const double inner = 5000 + 200 * from;
+        double y = 0;
+        const tag_t body = Marked(
+            [from = from, pieces = pieces] { return PlateFx::ArcBarBSurfaceWeb(5000, 200, 12, 3000, from, pieces); },
+            true, &y);
+        ASSERT_TRUE(WebFace(Ship::Kernel::Of(body), true)) << from;
+        m_feature->SetProfileTag(body);
+        m_feature->SetMethod(Ship::InverseBendingLines::NumberOfCurves);
+        m_feature->SetNumberOfCurves(1);
+        SetMargins("0", "0");
+        Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+        ASSERT_EQ(0, beam.Run()) << from << " " << pieces;
+        EXPECT_EQ(static_cast<std::size_t>(pieces), beam.markingFaces.size()) << from << " " << pieces;
+        EXPECT_EQ(std::vector<int>{3686103}, beam.warnings) << from;
+        EXPECT_NEAR(5200 - inner, beam.markingFaceHeight, 0.01) << from;
+        // Base and rim run over [0, 1] along the inner and outer arcs.
+        for (const auto& [evaluator, radius] :
+             {std::pair<const Ship::SptCurveEvaluator*, double>{&beam.baseEvaluator, inner}, {&beam.rimEvaluator, 5200}}) {
+            EXPECT_NEAR(0.0, evaluator->GetLowerLimit(), 1e-12);
+            EXPECT_NEAR(1.0, evaluator->GetUpperLimit(), 1e-12);
+            for (double t : {0.0, 0.5, 1.0}) {
+                const Math::Point3 p = evaluator->Evaluate(t).position;
+                EXPECT_NEAR(radius, InvbendBoundaryRadius(p.x, p.z), 0.01) << from << " " << radius << " " << t;
+            }
+            EXPECT_NEAR(radius * 0.6, evaluator->GetLength(), 0.01) << from << " " << radius;
         }
-        EXPECT_NEAR(radius * 0.6, evaluator->GetLength(), 0.01) << radius;
+        ASSERT_EQ(2u, beam.bendingLines.size()) << from;
+        for (tag_t line : beam.bendingLines) {
+            const std::array<double, 6> e = PlateFx::CurveEnds(line);
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_NEAR(y, e[3 * k + 1], 1e-6);
+                EXPECT_NEAR(5200, InvbendBoundaryRadius(e[3 * k], e[3 * k + 2]), 0.01) << from;
+            }
+            const double phi = std::fabs(std::atan2(e[2], e[0]) - std::atan2(e[5], e[3]));
+            EXPECT_NEAR(0.3, phi, 1e-5) << from;
+            EXPECT_NEAR(5200 * (1 - std::cos(phi / 2)),
+                        5200 - InvbendBoundaryRadius((e[0] + e[3]) / 2, (e[2] + e[5]) / 2), 0.01)
+                << from;
+        }
     }
-    ASSERT_EQ(2u, beam.bendingLines.size());
-    for (tag_t line : beam.bendingLines) {
-        const std::array<double, 6> e = PlateFx::CurveEnds(line);
-        for (int k = 0; k < 2; ++k) {
-            EXPECT_NEAR(y, e[3 * k + 1], 1e-6);
-            EXPECT_NEAR(5200, InvbendBoundaryRadius(e[3 * k], e[3 * k + 2]), 0.01);
+}
+
+// Boundary pieces are joined into one curve over [0, 1] whatever their own
+// ranges: a single line over [0, 3] (kernel metres) comes back with its
+// middle at 0.5, two lines end to end as one from the first's start to the
+// second's end; pieces that do not chain give 674503, none 671469.
+TEST_F(InvbendBoundary, JoinedBoundaryRunsOverTheUnitRange) {
+    auto line = [](double x0, double x1, double z) {
+        const double p[3] = {x0 * 0.001, 0, z * 0.001}, d[3] = {1, 0, 0};
+        tag_t l = NULL_TAG;
+        QG_LINE_create(p, d, &l);
+        const double range[2] = {0, (x1 - x0) * 0.001};
+        return CURVE_create_from_kernel(l, range);
+    };
+    struct Case {
+        const char* what;
+        std::vector<tag_t> pieces;
+        int status;
+        double x0, x1;  // the joined curve's ends (mm)
+    } cases[] = {{"one line", {line(0, 3000, 0)}, 0, 0, 3000},
+                 {"two lines", {line(0, 1000, 0), line(1000, 3000, 0)}, 0, 0, 3000},
+                 {"apart", {line(0, 1000, 0), line(2000, 3000, 500)}, 674503, 0, 0},
+                 {"none", {}, 671469, 0, 0}};
+    for (const Case& c : cases) {
+        int status = -1;
+        const tag_t joined = Ship::RbBeam::JoinCurves(c.pieces, 0.01, 20.0, &status);
+        EXPECT_EQ(c.status, status) << c.what;
+        if (c.status) {
+            EXPECT_EQ(NULL_TAG, joined) << c.what;
+            continue;
         }
-        const double phi = std::fabs(std::atan2(e[2], e[0]) - std::atan2(e[5], e[3]));
-        EXPECT_NEAR(0.3, phi, 1e-5);
-        EXPECT_NEAR(5200 * (1 - std::cos(phi / 2)), 5200 - InvbendBoundaryRadius((e[0] + e[3]) / 2, (e[2] + e[5]) / 2),
-                    0.01);
+        Ship::SptCurveEvaluator e;
+        ASSERT_TRUE(e.Initialize(joined)) << c.what;
+        EXPECT_NEAR(0.0, e.GetLowerLimit(), 1e-12) << c.what;
+        EXPECT_NEAR(1.0, e.GetUpperLimit(), 1e-12) << c.what;
+        // A joined curve need not run evenly; a single one keeps its pace.
+        for (double t : {0.0, 0.5, 1.0})
+            if (t != 0.5 || c.pieces.size() == 1)
+                EXPECT_NEAR(c.x0 + t * (c.x1 - c.x0), e.Evaluate(t).position.x, 1e-6) << c.what << " " << t;
     }
 }
 
@@ -169,6 +221,45 @@ TEST_F(InvbendBoundary, PlanarFallbackTakesTheBCurveEdges) {
             EXPECT_NEAR(1500, std::fabs(r[3 * k]), 1e-6);
             EXPECT_NEAR(200, r[3 * k + 2], 1e-6);
         }
+    }
+}
+
+// A planar web with more than two B-curve edges (its base in two pieces)
+// keeps the longest as the rim and gets its base as a spline at the face's
+// height from it, towards the baseline, in the web's plane.
+TEST_F(InvbendBoundary, PlanarFallbackSplineRunsAtTheFaceHeightBelowTheLongestEdge) {
+    double y = 0;
+    const tag_t bar = Marked([] { return PlateFx::WaveBar(1, 3000, 200, 12, 300, true); }, false, &y);
+    const tag_t kernel = Ship::Kernel::Of(bar);
+    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+    beam.baselineFaces = {PlateFx::KernelFaceFacing(kernel, 0, 0, -1)};
+    tag_t rim = NULL_TAG, base = NULL_TAG;
+    ASSERT_EQ(0, beam.ReconstructPlanarBoundary(TOPOL_ask_object_of_kernel(PlateFx::KernelFaceFacing(kernel, 0, 1, 0)),
+                                                &rim, &base));
+    ASSERT_TRUE(rim && base);
+    // The rim: the whole top cubic.
+    const std::array<double, 6> r = PlateFx::CurveEnds(rim);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(1500, std::fabs(r[3 * k]), 1e-6);
+        EXPECT_NEAR(200, r[3 * k + 2], 1e-6);
+    }
+    Ship::SptCurveEvaluator b, top;
+    ASSERT_TRUE(b.Initialize(base));
+    ASSERT_TRUE(top.Initialize(rim));
+    EXPECT_NEAR(0.0, b.GetLowerLimit(), 1e-12);
+    EXPECT_NEAR(1.0, b.GetUpperLimit(), 1e-12);
+    double h = 0;
+    ASSERT_TRUE(Ship::SPT_AskMinimumDistanceToPoint(rim, b.Evaluate(0.0).position, &h, nullptr));
+    EXPECT_GT(h, 150);
+    EXPECT_LE(h, 200.01);
+    for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        const Math::Point3 p = b.Evaluate(t).position;
+        double d = 0;
+        ASSERT_TRUE(Ship::SPT_AskMinimumDistanceToPoint(rim, p, &d, nullptr));
+        EXPECT_NEAR(h, d, 0.01) << t;
+        EXPECT_NEAR(y, p.y, 1e-6) << t;
+        // Below the rim, on the baseline's side.
+        EXPECT_LT(p.z, top.Evaluate(t).position.z) << t;
     }
 }
 

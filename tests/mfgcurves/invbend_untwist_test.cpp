@@ -364,3 +364,98 @@ TEST_F(InvbendUntwist, TwistedWebOfASolidDevelopsToItsArea) {
 }
 
 }  // namespace invbend_untwist_test
+
+namespace invbend_untwist_test {
+
+// The whole run on the twisted bar (its web a ruled B-surface): the profile
+// is found twisted, the chords are drawn on its developed face and the
+// developed base and rim keep the twisted curves' lengths. Within 15 degrees
+// the loft is developed, past them the sheet the start edge sweeps along the
+// base, whose rim keeps the start edge's distance from the bar's axis.
+TEST_F(InvbendUntwist, RunOnTheTwistedBarDrawsTheChordsOnItsDevelopedFace) {
+    struct Case {
+        double twist, limit;
+        bool swept;
+    } cases[] = {{5, 10, false}, {20, 30, true}};
+    for (const Case& c : cases) {
+        const tag_t bar = PlateFx::MakeBody([&c] { return PlateFx::TwistedBar(c.twist); });
+        ASSERT_NE(NULL_TAG, bar) << c.twist;
+        const tag_t kernel = Ship::Kernel::Of(bar);
+        const std::array<tag_t, 2> curves = PlateFx::TwistedBarCurves(c.twist);
+        Ship::SptCurveEvaluator twistedBase, twistedRim;
+        ASSERT_TRUE(twistedBase.Initialize(curves[0]));
+        ASSERT_TRUE(twistedRim.Initialize(curves[1]));
+        // The web: the face through the middle between base and rim.
+        const Math::Point3 bm = twistedBase.Evaluate(0.5).position, rm = twistedRim.Evaluate(0.5).position;
+        const Math::Point3 m{(bm.x + rm.x) / 2000, (bm.y + rm.y) / 2000, (bm.z + rm.z) / 2000};
+        tag_t web = NULL_TAG;
+        for (tag_t f : PlateFx::KernelFaces(kernel))
+            if (Ship::SPT_AskDistanceToEntities(m, {f}) < 1e-7) web = f;
+        ASSERT_NE(NULL_TAG, web) << c.twist;
+        Ship::SHIP_UTILS_SetAttributeValue(TOPOL_ask_object_of_kernel(PlateFx::KernelFaceFacing(kernel, 0, 0, -1)),
+                                           "MK_TYPE", UString("BASELINE"));
+        Ship::SHIP_UTILS_SetAttributeValue(TOPOL_ask_object_of_kernel(web), "MK_TYPE", UString("MARKING"));
+        m_feature->SetProfileTag(bar);
+        m_feature->SetMethod(Ship::InverseBendingLines::NumberOfCurves);
+        m_feature->SetNumberOfCurves(2);
+        m_feature->SetNeutralMethod(Ship::InverseBendingLines::BaseLine);
+        m_feature->SetNonlinearityCoefficient(0.0);
+        m_feature->SetMaximumTwistAngle(c.limit);
+        const int bodiesBefore = Bodies();
+        Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+        ASSERT_EQ(0, beam.Run()) << c.twist;
+        EXPECT_TRUE(beam.profileTwisted) << c.twist;
+        // The developed face went with the run's other kernel bodies.
+        EXPECT_TRUE(beam.cutFaces.empty()) << c.twist;
+        EXPECT_EQ(bodiesBefore, Bodies()) << c.twist;
+        // The boundaries run from one end of the bar as the web's loop gives
+        // them; the development goes through the edge at that end, where
+        // the web has turned by `turned` degrees.
+        const Math::Point3 start = beam.baseEvaluator.Evaluate(0.0).position;
+        const bool fromStraightEnd = InvbendUntwistDistance(start, twistedBase.Evaluate(0.0).position) < 0.01;
+        EXPECT_TRUE(fromStraightEnd ||
+                    InvbendUntwistDistance(start, twistedBase.Evaluate(1.0).position) < 0.01)
+            << c.twist;
+        const double turned = fromStraightEnd ? 0 : c.twist;
+        EXPECT_NEAR(1.0, beam.baseEvaluator.GetLength() / twistedBase.GetLength(), 0.001) << c.twist;
+        if (c.swept) {
+            // The start edge swept along the base (an arc of R 5000 over 0.6
+            // rad) keeps its distance from the bar's axis: the rim's length.
+            const double kDeg = 3.14159265358979323846 / 180;
+            EXPECT_NEAR((5000 + 200 * std::cos(turned * kDeg)) * 0.6, beam.rimEvaluator.GetLength(), 0.05) << c.twist;
+        } else {
+            EXPECT_NEAR(1.0, beam.rimEvaluator.GetLength() / twistedRim.GetLength(), 0.001) << c.twist;
+        }
+        // The developed boundaries lie in one plane (through the start edge),
+        // and every chord lies in it between them: both ends and its middle.
+        const Math::Point3 b0 = beam.baseEvaluator.Evaluate(0.0).position, b1 = beam.baseEvaluator.Evaluate(1.0).position,
+                           r0 = beam.rimEvaluator.Evaluate(0.0).position;
+        const double u[3] = {b1.x - b0.x, b1.y - b0.y, b1.z - b0.z}, v[3] = {r0.x - b0.x, r0.y - b0.y, r0.z - b0.z};
+        double normal[3];
+        Ship::Kernel::Cross(u, v, normal);
+        ASSERT_TRUE(Ship::Kernel::Unitise(normal, 1e-9));
+        auto offPlane = [&](const Math::Point3& p) {
+            const double d[3] = {p.x - b0.x, p.y - b0.y, p.z - b0.z};
+            return Ship::Kernel::Dot(d, normal);
+        };
+        for (const Ship::SptCurveEvaluator* e : {&beam.baseEvaluator, &beam.rimEvaluator})
+            for (double t : {0.25, 0.5, 0.75, 1.0}) EXPECT_NEAR(0, offPlane(e->Evaluate(t).position), 0.01) << t;
+        ASSERT_GE(beam.bendingLines.size(), 2u) << c.twist;
+        for (tag_t line : beam.bendingLines) {
+            const std::array<double, 6> e = PlateFx::CurveEnds(line);
+            for (double s : {0.0, 0.5, 1.0}) {
+                const Math::Point3 p{e[0] + s * (e[3] - e[0]), e[1] + s * (e[4] - e[1]), e[2] + s * (e[5] - e[2])};
+                EXPECT_NEAR(0, offPlane(p), 0.01) << c.twist << " " << s;
+                // Between base and rim: no farther from either than the height.
+                double toBase = 0, toRim = 0;
+                ASSERT_TRUE(Ship::SPT_AskMinimumDistanceToPoint(beam.baseEvaluator.GetCurve(), p, &toBase, nullptr));
+                ASSERT_TRUE(Ship::SPT_AskMinimumDistanceToPoint(beam.rimEvaluator.GetCurve(), p, &toRim, nullptr));
+                EXPECT_NEAR(beam.markingFaceHeight, toBase + toRim, 0.5) << c.twist << " " << s;
+            }
+        }
+        beam.Reset();
+        EXPECT_EQ(bodiesBefore, Bodies()) << c.twist;
+    }
+}
+
+}  // namespace invbend_untwist_test

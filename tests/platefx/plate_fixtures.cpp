@@ -239,7 +239,7 @@ tag_t TwistedBar(double twist, double thickness) {
     return body;
 }
 
-tag_t ArcBarBSurfaceWeb(double r, double height, double thickness, double length) {
+tag_t ArcBarBSurfaceWeb(double r, double height, double thickness, double length, double from, int pieces) {
     const double half = 0.5 * length / r;
     tag_t sections[2] = {NULL_TAG, NULL_TAG};
     for (int i = 0; i < 2; ++i) {
@@ -249,37 +249,133 @@ tag_t ArcBarBSurfaceWeb(double r, double height, double thickness, double length
     }
     tag_t sheet = NULL_TAG;
     if (k43loft(2, sections, 0.001, 0.5, 0.02, 0.001, LOFT_MODE_SMOOTH, &sheet) || !sheet) return NULL_TAG;
+    if (from > 0 || pieces > 1) {
+        // The web cut from the lofted surface's parameter box: the parameter
+        // that runs across the height starts at the share `from` of it, the
+        // other is cut into equal pieces sewn together again.
+        int n = 0;
+        tag_t* faces = nullptr;
+        QG_BODY_ask_faces(sheet, &n, &faces);
+        tag_t surf = NULL_TAG;
+        QG_UVBOX_t box{};
+        const bool ok = n == 1 && QG_FACE_ask_surf(faces[0], &surf) == 0 && QG_FACE_find_uvbox(faces[0], &box) == 0;
+        SM_free(faces);
+        if (!ok || pieces < 1) return NULL_TAG;
+        auto radius = [surf](double u, double v) {
+            double p[3];
+            QG_SURF_eval(surf, u, v, 0, 0, false, p);
+            return std::hypot(p[0], p[2]) / kMm;
+        };
+        const double ru = radius(box.param[2], box.param[1]) - radius(box.param[0], box.param[1]);
+        const double rv = radius(box.param[0], box.param[3]) - radius(box.param[0], box.param[1]);
+        const int k = std::fabs(ru) > std::fabs(rv) ? 0 : 1, along = 1 - k;
+        const double grows = k == 0 ? ru : rv, lo = box.param[k], hi = box.param[k + 2];
+        if (grows > 0)
+            box.param[k] = lo + from * (hi - lo);
+        else
+            box.param[k + 2] = hi - from * (hi - lo);
+        std::vector<tag_t> cuts;
+        const double a0 = box.param[along], a1 = box.param[along + 2];
+        for (int i = 0; i < pieces; ++i) {
+            QG_UVBOX_t piece = box;
+            piece.param[along] = a0 + (a1 - a0) * i / pieces;
+            piece.param[along + 2] = a0 + (a1 - a0) * (i + 1) / pieces;
+            tag_t cut = NULL_TAG;
+            if (QG_SURF_make_sheet_body(surf, piece, &cut) || !cut) return NULL_TAG;
+            cuts.push_back(cut);
+        }
+        QG_ENTITY_delete(1, &sheet);
+        sheet = cuts.front();
+        if (pieces > 1) {
+            QG_BODY_sew_bodies_o_t sew{1, true};
+            int nSewn = 0, nUnsewn = 0;
+            tag_t *sewn = nullptr, *unsewn = nullptr;
+            const int code = QG_BODY_sew_bodies(pieces, cuts.data(), 1e-6, &sew, &nSewn, &sewn, &nUnsewn, &unsewn);
+            SM_free(sewn);
+            SM_free(unsewn);
+            if (code || nSewn != 1 || nUnsewn) return NULL_TAG;
+        }
+    }
     QG_BODY_thicken_o_t options{1, 0, 0};
     if (QG_BODY_thicken(sheet, 0, thickness * kMm, &options, nullptr, nullptr)) return NULL_TAG;
     return sheet;
 }
 
 tag_t SBar(double length, double height, double thickness, double bulge) {
-    auto cubic = [&](double lift) {
-        double vertex[12] = {-length / 2, 0, lift, -length / 6, 0, lift + bulge,
-                             length / 6,  0, lift - bulge, length / 2, 0, lift};
+    return WaveBar(2, length, height, thickness, bulge);
+}
+
+tag_t WaveBar(int segments, double length, double height, double thickness, double bulge, bool splitBase) {
+    if (segments < 1) return NULL_TAG;
+    // The control polygon: flat ends, the inner vertices lifted by the bulge
+    // with the sign turning at every segment (one segment keeps it).
+    const int n = std::max(4, segments + 2);
+    if (splitBase && n != 4) return NULL_TAG;
+    std::vector<double> lifts(n, 0.0);
+    for (int i = 1; i + 1 < n; ++i) lifts[i] = segments == 1 || i % 2 ? bulge : -bulge;
+    auto bcurve = [](std::vector<double> vertex, const std::vector<double>& knots, const std::vector<int>& mult) {
         for (double& v : vertex) v *= kMm;
-        int mult[2] = {4, 4};
-        double knots[2] = {0, 1};
         QG_BCURVE_sf_t sf{};
         sf.degree = 3;
-        sf.n_vertices = 4;
+        sf.n_vertices = static_cast<int>(vertex.size() / 3);
         sf.vertex_dim = 3;
         sf.is_rational = false;
-        sf.vertex = vertex;
+        sf.vertex = vertex.data();
         sf.form = QG_BCURVE_form_arbitrary;
-        sf.n_knots = 2;
-        sf.knot_mult = mult;
-        sf.knots = knots;
+        sf.n_knots = static_cast<int>(knots.size());
+        sf.knot_mult = const_cast<int*>(mult.data());
+        sf.knots = const_cast<double*>(knots.data());
         sf.knot_type = QG_knot_unset;
-        tag_t curve = NULL_TAG;
-        QG_BCURVE_create(&sf, &curve);
-        return curve;
+        tag_t made = NULL_TAG;
+        QG_BCURVE_create(&sf, &made);
+        return made;
     };
-    std::vector<tag_t> curves = {cubic(0), cubic(height)};
-    std::vector<QG_INTERVAL_t> intervals = {QG_INTERVAL_t{{0, 1}}, QG_INTERVAL_t{{0, 1}}, {}, {}};
-    curves.push_back(line(-length / 2, 0, -length / 2, height, &intervals[2]));
-    curves.push_back(line(length / 2, 0, length / 2, height, &intervals[3]));
+    auto polygon = [&](double lift) {
+        std::vector<double> vertex;
+        for (int i = 0; i < n; ++i)
+            for (double c : {-length / 2 + length * i / (n - 1), 0.0, lift + lifts[i]}) vertex.push_back(c);
+        return vertex;
+    };
+    auto curve = [&](double lift) {
+        // Clamped cubic, uniform inner knots.
+        std::vector<int> mult{4};
+        std::vector<double> knots{0};
+        for (int k = 1; k <= n - 4; ++k) {
+            knots.push_back(static_cast<double>(k) / (n - 3));
+            mult.push_back(1);
+        }
+        knots.push_back(1);
+        mult.push_back(4);
+        return bcurve(polygon(lift), knots, mult);
+    };
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> intervals;
+    if (!splitBase) {
+        curves.push_back(curve(0));
+        intervals.push_back(QG_INTERVAL_t{{0, 1}});
+    } else {
+        // The cubic's halves (de Casteljau at 0.5), each a cubic of its own.
+        const std::vector<double> p = polygon(0);
+        auto mid = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+            return std::array<double, 3>{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+        };
+        const std::array<double, 3> p0{p[0], p[1], p[2]}, p1{p[3], p[4], p[5]}, p2{p[6], p[7], p[8]},
+            p3{p[9], p[10], p[11]};
+        const auto q1 = mid(p0, p1), q2 = mid(p1, p2), q3 = mid(p2, p3), r1 = mid(q1, q2), r2 = mid(q2, q3),
+                   s = mid(r1, r2);
+        for (const auto& half : {std::array<std::array<double, 3>, 4>{p0, q1, r1, s}, {s, r2, q3, p3}}) {
+            std::vector<double> vertex;
+            for (const auto& v : half) vertex.insert(vertex.end(), v.begin(), v.end());
+            curves.push_back(bcurve(vertex, {0, 1}, {4, 4}));
+            intervals.push_back(QG_INTERVAL_t{{0, 1}});
+        }
+    }
+    curves.push_back(curve(height));
+    intervals.push_back(QG_INTERVAL_t{{0, 1}});
+    intervals.push_back({});
+    intervals.push_back({});
+    curves.push_back(line(-length / 2, 0, -length / 2, height, &intervals[intervals.size() - 2]));
+    curves.push_back(line(length / 2, 0, length / 2, height, &intervals[intervals.size() - 1]));
     return prism(curves, intervals, thickness);
 }
 

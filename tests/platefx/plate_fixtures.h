@@ -75,13 +75,27 @@ std::array<tag_t, 2> TwistedBarCurves(double twist, double r = 5000, double heig
 tag_t TwistedBar(double twist, double thickness = 12);
 // The arc bar's web as a B-surface: a sheet lofted smoothly through the inner
 // and outer arcs (y 0), thickened towards -y or +y by the thickness; the
-// lofted face keeps its B-surface.
-tag_t ArcBarBSurfaceWeb(double r = 5000, double height = 200, double thickness = 12, double length = 3000);
+// lofted face keeps its B-surface. With `from` above 0 the web is the part
+// of the lofted surface from that share of the height to the outer arc, its
+// parameter box across the height starting at the share (not at 0). With
+// `pieces` above 1 the web is that many faces of the one surface, of equal
+// parameter spans along the length, meeting smoothly.
+tag_t ArcBarBSurfaceWeb(double r = 5000, double height = 200, double thickness = 12, double length = 3000,
+                        double from = 0, int pieces = 1);
 // A flat bar bent in its web plane (x-z) into an S: the base a cubic curve
 // from (-length/2, 0) to (length/2, 0) through its one inflection at x 0,
 // bulging up by the bulge's share of the control polygon first and down
 // after it, the rim the base moved up by the height, straight ends along z.
 tag_t SBar(double length = 3000, double height = 200, double thickness = 12, double bulge = 300);
+// The same kind of bar bent into the given number of segments, the bend
+// turning side at each of their joins: the base a clamped cubic B-curve
+// whose inner control vertices alternate by the bulge above and below the
+// x axis (all above for one segment, a C without inflection); two segments
+// give the S-bar. With `splitBase` (one or two segments) the base is two
+// cubics, the halves of the one curve, so that the web has three B-curve
+// edges.
+tag_t WaveBar(int segments, double length = 3000, double height = 200, double thickness = 12, double bulge = 300,
+              bool splitBase = false);
 tag_t ChamferedPlate();
 tag_t LProfile();
 tag_t BulbFlat();

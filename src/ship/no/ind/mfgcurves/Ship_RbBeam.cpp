@@ -301,12 +301,17 @@ void RbBeam::GatherMarkingFaces(const std::vector<tag_t>& faces) {
             !RbGatherFaceParameters(firstHost, ends[1], toPart, b))
             ERROR_raise(kRbBeamSource, __LINE__, 690034, "Failed to get parameter values of marking face");
         const double surfaceTolerance = srfc1();
+        // Which half of the face's parameter box the base edge lies in: the
+        // surface's parameters need not run over [0, 1].
+        QG_UVBOX_t box{};
+        if (QG_FACE_find_uvbox(work.front(), &box))
+            ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Marking face has 0.0 parameter range");
         if (std::fabs(a[0] - b[0]) <= surfaceTolerance) {
             isoDirection = 1;
-            baseSide = a[0] >= 0.4999999999 ? 1 : 0;
+            baseSide = a[0] >= 0.5 * (box.param[0] + box.param[2]) - 1e-10 ? 1 : 0;
         } else {
             isoDirection = 0;
-            baseSide = a[1] >= 0.4999999999 ? 1 : 0;
+            baseSide = a[1] >= 0.5 * (box.param[1] + box.param[3]) - 1e-10 ? 1 : 0;
         }
         double referenceLength = 0.0;
         QG_CURVE_find_length(curve, interval, &referenceLength);
@@ -391,22 +396,28 @@ namespace Ship {
 
 namespace {
 
-struct RbPlaceVec {
-    double x, y, z;
-};
+// The placement steps' vectors; their arithmetic is the kernel helpers'.
+using RbPlaceVec = Math::Vector3;
 RbPlaceVec RbPlaceSub(const Math::Point3& a, const Math::Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-RbPlaceVec RbPlaceOf(const Math::Vector3& v) { return {v.x, v.y, v.z}; }
-double RbPlaceDot(const RbPlaceVec& a, const RbPlaceVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-RbPlaceVec RbPlaceCross(const RbPlaceVec& a, const RbPlaceVec& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+RbPlaceVec RbPlaceOf(const Math::Vector3& v) { return v; }
+double RbPlaceDot(const RbPlaceVec& a, const RbPlaceVec& b) {
+    const double p[3] = {a.x, a.y, a.z}, q[3] = {b.x, b.y, b.z};
+    return Kernel::Dot(p, q);
 }
-double RbPlaceLength(const RbPlaceVec& a) { return std::sqrt(RbPlaceDot(a, a)); }
+RbPlaceVec RbPlaceCross(const RbPlaceVec& a, const RbPlaceVec& b) {
+    const double p[3] = {a.x, a.y, a.z}, q[3] = {b.x, b.y, b.z};
+    double r[3];
+    Kernel::Cross(p, q, r);
+    return {r[0], r[1], r[2]};
+}
+double RbPlaceLength(const RbPlaceVec& a) {
+    const double p[3] = {a.x, a.y, a.z};
+    return Kernel::Length(p);
+}
 bool RbPlaceUnit(RbPlaceVec* a) {
-    const double l = RbPlaceLength(*a);
-    if (!(l > 1e-10)) return false;
-    a->x /= l;
-    a->y /= l;
-    a->z /= l;
+    double p[3] = {a->x, a->y, a->z};
+    if (!Kernel::Unitise(p, 1e-10)) return false;
+    *a = {p[0], p[1], p[2]};
     return true;
 }
 
@@ -430,6 +441,11 @@ int RbBeam::AskBendSide(const SptCurveEvaluator& a, const SptCurveEvaluator& b, 
     return (h < 0) == (s < 0) ? 2 : 1;
 }
 
+double RbBeam::Distance(const Math::Point3& a, const Math::Point3& b) {
+    const double p[3] = {a.x, a.y, a.z}, q[3] = {b.x, b.y, b.z};
+    return Kernel::Distance(p, q);
+}
+
 double RbBeam::DistancePointToLine(const Math::Point3& linePoint, const Math::Point3& point,
                                    const Math::Vector3& direction) {
     const RbPlaceVec d = RbPlaceOf(direction);
@@ -441,19 +457,19 @@ double RbBeam::DistancePointToLine(const Math::Point3& linePoint, const Math::Po
 
 bool RbBeam::IntersectLineWithPlane(const Math::Point3& planeOrigin, const Math::Vector3& planeNormal,
                                     const Math::Point3& point, const Math::Vector3& direction, Math::Point3* at) {
-    const RbPlaceVec d = RbPlaceOf(direction), n = RbPlaceOf(planeNormal);
-    const double dn = RbPlaceDot(d, n);
-    if (RbPlaceDot(d, d) <= 1e-20 || std::fabs(dn) <= 1e-10) {
-        if (at) *at = point;
-        const double o[3] = {planeOrigin.x, planeOrigin.y, planeOrigin.z}, nn[3] = {n.x, n.y, n.z},
-                     p[3] = {point.x, point.y, point.z};
-        int on = 0;
-        PLN3_is_point_on_plane(o, nn, p, srfc1(), &on);
-        return on != 0;
+    SptCurvePoint hit;
+    if (SptCurveEvaluator::IntersectLineWithPlane(planeOrigin, planeNormal, point, direction, &hit)) {
+        if (at) *at = hit.position;
+        return true;
     }
-    const double t = RbPlaceDot(RbPlaceSub(planeOrigin, point), n) / dn;
-    if (at) *at = Math::Point3{point.x + t * d.x, point.y + t * d.y, point.z + t * d.z};
-    return true;
+    // A line along the plane meets it everywhere or nowhere: the point
+    // stands for it.
+    if (at) *at = point;
+    const double o[3] = {planeOrigin.x, planeOrigin.y, planeOrigin.z}, n[3] = {planeNormal.x, planeNormal.y, planeNormal.z},
+                 p[3] = {point.x, point.y, point.z};
+    int on = 0;
+    PLN3_is_point_on_plane(o, n, p, srfc1(), &on);
+    return on != 0;
 }
 
 double RbBeam::ProjectPointOnLine(const Math::Vector3& direction, const Math::Point3& point,
@@ -685,14 +701,13 @@ void RbBeam::PlaceLinesByCount(int count, const Plane& beamPlane, const Plane& m
 void RbBeam::CreateBendingLine(Math::Point3 start, const Math::Point3& end, const Plane& beamPlane, bool first) {
     if (cutFaces.empty()) ERROR_raise(kRbBeamSource, __LINE__, 670016, "Cutting plane creation failed");
     const double tol = feature->GetDistanceTolerance();
-    auto distance = [](const Math::Point3& a, const Math::Point3& b) { return RbPlaceLength(RbPlaceSub(a, b)); };
     if (first) {
         // A line starting on an end line of the marking area starts at its corner.
         if (DistancePointToLine(marginBaseStart, start, marginStartDirection) <= tol)
-            start = distance(start, marginBaseStart) <= distance(start, marginRimStart) ? marginBaseStart
+            start = Distance(start, marginBaseStart) <= Distance(start, marginRimStart) ? marginBaseStart
                                                                                           : marginRimStart;
         else if (DistancePointToLine(marginBaseEnd, start, marginEndDirection) <= tol)
-            start = distance(start, marginBaseEnd) <= distance(start, marginRimEnd) ? marginBaseEnd : marginRimEnd;
+            start = Distance(start, marginBaseEnd) <= Distance(start, marginRimEnd) ? marginBaseEnd : marginRimEnd;
     }
     PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
     const double k = part ? PART_ask_kernel_scale(part) : 0.001;
@@ -761,22 +776,25 @@ tag_t RbBeam::JoinCurves(const std::vector<tag_t>& curves, double distanceTolera
         *status = 671469;
         return NULL_TAG;
     }
-    tag_t joined = NULL_TAG;
-    if (curves.size() == 1) {
-        *status = GEN_QGTPAD_curve_copy(curves.front(), &joined);
-        return *status ? NULL_TAG : joined;
-    }
-    int n = 0;
-    tag_t* pieces = nullptr;
-    *status = CRV_JOIN_auto_join_curves(static_cast<int>(curves.size()), curves.data(), distanceTolerance,
-                                        angleTolerance, 2, &n, &pieces);
-    if (!*status && n == 1) joined = pieces[0];
-    if (!*status && n != 1) {
+    // A single curve comes back as it is, several as a new joined one.
+    const tag_t joined = SPT_JoinCurves(curves, distanceTolerance, angleTolerance);
+    if (!joined) {
         *status = 674503;
-        for (int i = 0; i < n; ++i) UPDATE_log_entity_to_delete(pieces[i]);
+        return NULL_TAG;
     }
-    SM_free(pieces);
-    return joined;
+    // The steps after read the boundary at 0, 0.5 and 1, whatever range the
+    // curve had.
+    SptCurveEvaluator e;
+    tag_t unit = NULL_TAG;
+    if (!e.Initialize(joined)) {
+        *status = 674503;
+    } else {
+        *status = CRV_create_unit_piece(joined, e.GetLowerLimit(), e.GetUpperLimit(), &unit);
+        if (*status) unit = NULL_TAG;
+    }
+    e.Reset();
+    if (curves.size() > 1) UPDATE_log_entity_to_delete(joined);
+    return unit;
 }
 
 RbBeam::Plane RbBeam::AskNearestFacePlane(const std::vector<tag_t>& faces, const Math::Point3& point) {
@@ -1037,7 +1055,7 @@ tag_t RbBeam::CreateNeutralCurve(double a, const SptCurveEvaluator& base, const 
     Math::Vector3 t0;
     base.EvaluatePointAndTangent(base.GetLowerLimit(), &b0, &t0);
     const Math::Point3 r0 = rim.Evaluate(rim.GetLowerLimit()).position;
-    const double h0 = std::sqrt((b0.x - r0.x) * (b0.x - r0.x) + (b0.y - r0.y) * (b0.y - r0.y) + (b0.z - r0.z) * (b0.z - r0.z));
+    const double h0 = Distance(b0, r0);
     tag_t copy = NULL_TAG;
     if (std::fabs(a) <= tol) {
         GEN_QGTPAD_curve_copy(base.GetCurve(), &copy);

@@ -112,6 +112,8 @@ public:
     // tolerance, else 1 or 2.
     static int AskBendSide(const SptCurveEvaluator& a, const SptCurveEvaluator& b, double t0, double t1,
                            const Math::Vector3& normal, double tolerance);
+    // The distance between two points.
+    static double Distance(const Math::Point3& a, const Math::Point3& b);
     // The distance of the point from the line through the line point along
     // the direction (from the line point itself for a zero direction).
     static double DistancePointToLine(const Math::Point3& linePoint, const Math::Point3& point,

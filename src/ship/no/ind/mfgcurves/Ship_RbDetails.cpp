@@ -14,11 +14,6 @@ namespace Ship {
 
 namespace {
 
-
-double RbDetailsDistance(const Math::Point3& a, const Math::Point3& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 std::string RbDetailsFormat(double value, int precision, bool keep) {
     char buffer[64];
     FormatReal(value, precision, keep, buffer);
@@ -147,7 +142,7 @@ void RbDetails::ComputeTableRows() {
         measuring.GetClosestParameter(e0.position, &r0, nullptr);
         measuring.GetClosestParameter(e1.position, &r1, nullptr);
         if (std::fabs(r0 - r1) <= 1e-10) continue;
-        double h0 = RbDetailsDistance(e0.position, b0), h1 = RbDetailsDistance(e1.position, b1);
+        double h0 = RbBeam::Distance(e0.position, b0), h1 = RbBeam::Distance(e1.position, b1);
         // The end nearer the first record (by measuring parameter) starts; a
         // tie goes to the line's end.
         const bool startAtEnd = std::fabs(r1 - records.front().parameter) <= std::fabs(r0 - records.front().parameter);
@@ -175,7 +170,7 @@ void RbDetails::ComputeTableRows() {
                 continue;
             }
             if (!base.IntersectPlane(r.point, r.tangent, &onBase)) continue;
-            const double height = ClampHeight(RbDetailsDistance(onLine.position, onBase.position));
+            const double height = ClampHeight(RbBeam::Distance(onLine.position, onBase.position));
             const double distance = flip ? L - r.distance : r.distance;
             if (i == 0) continue;
             if (AddTableRow(curve, distance, height, r.parameter, parity, reversed, 2)) {
