@@ -58,6 +58,9 @@ UpdateState& updateState() {
     return *s;
 }
 
+// Output entities of records being deleted (defined below).
+std::vector<tag_t>& EntitiesToBeDeleted();
+
 void onExpressionEdited(EXP_expression* exp, void*) {
     updateState().editedExps.insert(OM_ask_object_tag(exp));
 }
@@ -612,6 +615,14 @@ int UPDATE_do_update() {
                 if (o && OM::IsSubClass(o->GetClassId(), RM_entityClassId)) static_cast<RM_entity*>(o)->update();
             }
             std::vector<tag_t> doomed = take(st.toDelete);
+            // Their marks go with them: a tag the list kept would answer for
+            // an object the update already let go.
+            if (!doomed.empty()) {
+                const std::unordered_set<tag_t> going(doomed.begin(), doomed.end());
+                auto& marked = EntitiesToBeDeleted();
+                marked.erase(std::remove_if(marked.begin(), marked.end(), [&](tag_t t) { return going.count(t) != 0; }),
+                             marked.end());
+            }
             // Features hear of plain objects going as of records going.
             FREC_process_delete_links_of_objects(doomed);
             bool deletedRecords = false;

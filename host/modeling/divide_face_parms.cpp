@@ -31,6 +31,7 @@
 #include "vemo/sm.h"
 #include "vemo/track.h"
 #include "vemo/update.h"
+#include "modeling_internal.h"
 
 namespace Vemo {
 
@@ -162,7 +163,10 @@ void DIVIDEFACE_PARMS::Apply(FEATURE_RECORD* owner) {
 
     // Every member of every element divides the faces of every body, all
     // in one imprint per body.
-    std::vector<tag_t> curves;
+    // The kernel curves are this division's own copies: deleted however it
+    // ends, the imprint failing included.
+    Modeling::KernelTemporaries copies;
+    std::vector<tag_t>& curves = copies.tags;
     std::vector<QG_INTERVAL_t> intervals;
     for (int e = 0; e < elements; ++e)
         for (tag_t member : SC_section_ask_members(m_section, e)) {

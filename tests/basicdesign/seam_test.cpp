@@ -22,6 +22,7 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
@@ -521,6 +522,65 @@ TEST_F(SeamFeatures, EquallySpacedSeamsSplitTheBandIntoEqualWidths) {
         }
         std::sort(fitted.begin(), fitted.end());
         for (std::size_t k = 0; k < fitted.size(); ++k) EXPECT_NEAR(fitted[k], c.ys[k], 0.01);
+    }
+}
+
+// --- definitions that give no seams ---------------------------------------------------------------
+
+// A definition the update cannot lay on the structure leaves the seam
+// without curves, and the record says why with a warning; the update itself
+// goes on.
+TEST_F(SeamFeatures, ADefinitionGivingNoSeamsWarnsOnTheRecord) {
+    const tag_t deck = SeamMainDeck();
+    auto boundaries = [&](Seam* s) {
+        s->SetDefinitionMethod(Seam::EquallySpaced);
+        for (double y : {-4000.0, 4000.0}) {
+            const double from[3] = {0, y, 6000}, to[3] = {20000, y, 6000};
+            const tag_t section = SC_create_section();
+            SC_section_add_curves_rule(section, {CURVE_create_line(from, to)}, 0.01, 0.01, 0.5, nullptr);
+            auto* object = static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(section));
+            if (y < 0)
+                s->SetDefinitionEquallySpacedCurve1(object);
+            else
+                s->SetDefinitionEquallySpacedCurve2(object);
+        }
+        s->SetDefinitionEquallySpacedNumber(EXP_create_sys_exp_with_units_all_errors(PartTag(), "1", nullptr));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Seam*)> fill;
+        int code;
+    } cases[] = {
+        {"a grid of 200 x 100 cells",
+         [&](Seam* s) {
+             s->SetDefinitionMethod(Seam::Rectangular);
+             s->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
+             s->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+             s->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
+             s->SetDefinitionRectangularLength(SeamLength("100"));
+             s->SetDefinitionRectangularWidth(SeamLength("100"));
+         },
+         3686331},
+        {"equally spaced without planes", boundaries, 670156},
+        {"equally spaced with one plane",
+         [&](Seam* s) {
+             boundaries(s);
+             s->SetDefinitionPlanesElement(0, PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+         },
+         670156},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Diagnostic::ClearAllDiagnostics();
+        Seam* seam = SeamOnDeck(deck, Seam::Erection, c.fill);
+        std::vector<tag_t> curves;
+        seam->GetAllCurves(curves);
+        EXPECT_TRUE(curves.empty());
+        const std::vector<Diagnostic::Entry> found = Diagnostic::AskDiagnostics(OM_ask_object_tag(Seams().back()));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].code, c.code);
+        EXPECT_EQ(found[0].type, Diagnostic::TYPE_WARNING);
+        EXPECT_FALSE(found[0].text.empty());
     }
 }
 

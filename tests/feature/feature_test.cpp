@@ -242,6 +242,26 @@ TEST_F(Features, CurveLinksAreUndoneWithTheirMarkAndForgetDeletedFeatures) {
     EXPECT_EQ(es_dcurve_ask_feature(c2), NULL_TAG);
 }
 
+// An entity marked as going with its record is no longer reported once the
+// update deleted it: undone back, and merely logged for deletion later, it is
+// not taken for one its users must leave alone.
+TEST_F(Features, UpdateForgetsTheEntitiesItDeleted) {
+    const tag_t partTag = OM_ask_object_tag(part);
+    const tag_t expression = OM_ask_object_tag(EXP_create_exp(partTag, "going", "1", "mm"));
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "going");
+    UPDATE_log_entity_to_be_deleted(expression);
+    EXPECT_TRUE(UPDATE_is_entity_to_be_deleted(expression));
+    UPDATE_do_update();
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(expression), nullptr);
+    ASSERT_EQ(UNDO_ZAN_undo_to_mark(mark, nullptr), 0);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    ASSERT_NE(OM::TAG_ask_pointer_of_tag(expression), nullptr);
+    UPDATE_log_object_to_delete(expression);
+    EXPECT_FALSE(UPDATE_is_entity_to_be_deleted(expression));
+    UPDATE_do_update();
+    EXPECT_EQ(OM::TAG_ask_pointer_of_tag(expression), nullptr);
+}
+
 TEST_F(Features, GroupsListTheirMembersAndMembersTheirGroups) {
     FEATURE_RECORD* a = MakeBlock(cm, "100");
     FEATURE_RECORD* b = MakeBlock(cm, "50");

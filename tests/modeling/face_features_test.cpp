@@ -11,6 +11,7 @@
 #include "vemo/body_features.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
+#include "vemo/divide_face_parms.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/face_feature_builders.h"
@@ -202,6 +203,45 @@ TEST_F(FaceFeatures, DivideASmallFaceFarFromTheOrigin) {
         ys.push_back(at[1]);
     }
     EXPECT_NEAR(std::fabs(ys[0] - ys[1]), 0.04, 1e-9);
+}
+
+// Divide parameters owned by another feature work on kernel copies of the
+// section's curves: a division leaves no free kernel curve behind, whether
+// it divides the body or not.
+TEST_F(FaceFeatures, DivideParmsLeaveNoFreeKernelCurves) {
+    auto freeGeoms = [] {
+        int n = 0;
+        QG_SESSION_ask_geoms(&n, nullptr);
+        return n;
+    };
+    struct Case {
+        const char* what;
+        double start[3], end[3];
+        int newFaces;
+    } cases[] = {
+        {"across the top face", {30, -10, 20}, {30, 60, 20}, 1},
+        {"away from the block", {30, 500, 500}, {30, 600, 500}, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const tag_t line = CURVE_create_line(c.start, c.end);
+        DIVIDEFACE_PARMS* divide = DIVIDEFACE_PARMS::CreateNew();
+        divide->SetSection(DIVIDEFACE_create_seam_section({line}, 0.01, 0.5));
+        divide->SetFaceCollector(DIVIDEFACE_create_body_collector(m_body));
+        divide->SetTolerance(0.01);
+        const int faces = FaceCount();
+        const int before = freeGeoms();
+        // Far from the block the kernel may refuse the imprint: the copies
+        // must go then too.
+        try {
+            divide->Apply(nullptr);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+        }
+        EXPECT_EQ(freeGeoms(), before) << c.what;
+        EXPECT_EQ(FaceCount(), faces + c.newFaces) << c.what;
+        EXPECT_NEAR(Volume(), 100 * 50 * 20, 1e-3) << c.what;
+    }
 }
 
 TEST_F(FaceFeatures, DivideRefusesAPlaneParallelToTheFace) {

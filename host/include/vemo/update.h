@@ -80,8 +80,11 @@ void UPDATE_log_entity_to_be_deleted(tag_t entity);
 // an operation's scratch curves, are not reported).
 bool UPDATE_is_entity_to_be_deleted(tag_t entity);
 // A record whose object changed in place (its body reference, for one):
-// rebuilt by the next update, as is what depends on it. Objects that are no
-// records and NULL_TAG are left.
+// rebuilt by the next update, as is what depends on it. Another object
+// changed in place outside an update (a datum plane edited directly) counts
+// as changed at the next update: the records that name it as a parent, or
+// whose parameters hold it, are built again. NULL_TAG, objects that no longer
+// exist and objects logged while an update runs are left.
 void UPDATE_log_object_changed(tag_t object);
 // The update without display: the same rebuilds and end-of-update work as
 // UPDATE_do_update, with UPDATE_is_hidden_update answering true meanwhile so

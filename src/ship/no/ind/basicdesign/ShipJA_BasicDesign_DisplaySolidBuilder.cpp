@@ -28,6 +28,8 @@ namespace BdUtils = Ship::BasicDesign::Utils;
 
 namespace {
 
+const char kDisplaySolidSource[] = "src/ship/no/ind/ShipJA_BasicDesign_DisplaySolidBuilder";
+
 // The colour of the structure's output: that of the first output entity of
 // its feature; -1 (the preview's own) without one.
 int DisplaySolidColourOf(const FeatureParms* parms) {
@@ -68,7 +70,9 @@ tag_t DisplaySolidBuilder::commit() {
                 UPDATE_log_object_to_update(OM_ask_object_tag(record));
                 logged = true;
             }
-    if (logged) UPDATE_do_hidden_update();
+    // A failed update reaches the caller: the structures it should have
+    // built have no solids to show.
+    if (logged) BdUtils::RaiseCommitCode(UPDATE_do_hidden_update(), kDisplaySolidSource, __LINE__);
 
     for (FeatureParms* parms : structures) {
         std::vector<int> bodies;
@@ -88,7 +92,7 @@ tag_t DisplaySolidBuilder::commit() {
         if (!BdUtils::TempDisplayAddBody(parms, DisplaySolidColourOf(parms), static_cast<int>(combined)))
             QG_ENTITY_delete(1, &combined);
     }
-    UPDATE_do_hidden_update();
+    BdUtils::RaiseCommitCode(UPDATE_do_hidden_update(), kDisplaySolidSource, __LINE__);
     return NULL_TAG;
 }
 

@@ -284,9 +284,10 @@ void EditStockBuilder::EditProfileSystem(FeatureParms* parms) {
     if (stock) {
         // The stock object stays the system's; it takes the new values.
         StiffenerStockBuilder* temporary = StiffenerStockBuilderFactory::Create(part, stock);
+        BdUtils::TemporaryBuilderGuard drop(EditStockTagOf(temporary));
         m_stiffenerStock->CloneToWorkOcc(&temporary);
         temporary->commit();
-        SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(temporary));
+        drop.Destroy();
     } else if (spreadsheet) {
         SteelFeatureSpreadsheetBuilder* temporary = SteelFeatureSpreadsheetBuilderFactory::Create(
             kEditStockPillarKind, spreadsheet, EditStockPartTagOf(spreadsheet));
@@ -349,10 +350,11 @@ void EditStockBuilder::EditSubProfile(FeatureParms* parms) {
             own->SetStock(nullptr, EditStockTagOf(sheet), record);
         } else {
             StiffenerStockBuilder* stockBuilder = StiffenerStockBuilderFactory::Create(part, stock);
+            BdUtils::TemporaryBuilderGuard drop(EditStockTagOf(stockBuilder));
             m_stiffenerStock->CloneToWorkOcc(&stockBuilder);
             stockBuilder->commit();
             own->SetStock(stockBuilder->GetStiffenerStockObject(), NULL_TAG, record);
-            SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(stockBuilder));
+            drop.Destroy();
         }
     }
     UPDATE_log_object_to_update(EditStockTagOf(record));

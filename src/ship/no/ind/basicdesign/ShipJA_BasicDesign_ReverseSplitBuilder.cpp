@@ -152,11 +152,11 @@ void ReverseSplitBuilder::ReverseOldSeams(tag_t splitting, const std::vector<tag
         auto* record = dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(seamTag));
         if (!record) continue;
         SeamBuilder* builder = SeamBuilderFactory::object(record->GetPart(), record);
-        const tag_t builderTag = OM_ask_object_tag(builder);
+        BdUtils::TemporaryBuilderGuard temporary(OM_ask_object_tag(builder));
         SELECT_OBJECT_list* structures = builder->GetShipStructure();
         SELECT_OBJECT_list* definitions = builder->GetDefinitionObjects();
         if (!structures || structures->GetSize() == 0) {
-            SHIP_BASICDESIGN_DestroyTemporaryBuilder(builderTag);
+            temporary.Destroy();
             continue;
         }
         // The definition object that is the splitting structure, or a
@@ -193,7 +193,7 @@ void ReverseSplitBuilder::ReverseOldSeams(tag_t splitting, const std::vector<tag
             BdUtils::RaiseCommitCode(builder->commit_feature(&edited), kReverseSplitSource, __LINE__);
             UPDATE_log_object_to_update(seamTag);
         }
-        SHIP_BASICDESIGN_DestroyTemporaryBuilder(builderTag);
+        temporary.Destroy();
         if (deleteSeam) {
             UPDATE_log_object_to_delete(seamTag);
             if (auto* seam = dynamic_cast<FeatureParms*>(FREC_ask_parms_of_frec(record))) {
@@ -233,14 +233,14 @@ void ReverseSplitBuilder::CreateReversedSeam(tag_t splitting, const std::vector<
     // Only curves (profile systems) were taken out: they divide no plate.
     if (definitions.empty()) return;
     SeamBuilder* builder = SeamBuilderFactory::object(model, nullptr);
-    const tag_t builderTag = OM_ask_object_tag(builder);
+    BdUtils::TemporaryBuilderGuard temporary(OM_ask_object_tag(builder));
     builder->GetShipStructure()->Add(prototype);
     builder->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_CurvesPlanesShip);
     builder->SetType(JA_SEAM_BUILDER_Types_Intersection);
     for (tag_t definition : definitions) builder->GetDefinitionObjects()->Add(definition);
     FEATURE_RECORD* created = nullptr;
     const int code = builder->commit_feature(&created);
-    SHIP_BASICDESIGN_DestroyTemporaryBuilder(builderTag);
+    temporary.Destroy();
     BdUtils::RaiseCommitCode(code, kReverseSplitSource, __LINE__);
 }
 

@@ -98,6 +98,9 @@ void SubProfileBuilder::ImplementConvertBuilderDataToParms(int, Ship::FeaturePar
             UPDATE_set_lock_state(locked);
             e.SetLocation(kSubProfileBuilderSource, __LINE__);
             throw;
+        } catch (...) {
+            UPDATE_set_lock_state(locked);
+            throw;
         }
         UPDATE_set_lock_state(locked);
         Ship::StiffenerStock* stock = m_profileStockData->GetStiffenerStockObject();

@@ -9,6 +9,7 @@
 
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/core/ship_output_curves.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/bcurve_def.h"
 #include "vemo/curve_eval.h"
@@ -16,6 +17,7 @@
 #include "vemo/debug.h"
 #include "vemo/exp.h"
 #include "vemo/feature_body.h"
+#include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
@@ -29,6 +31,9 @@ namespace BasicDesign {
 namespace {
 
 const double kEqualSameParameter = 1e-10;
+// A structure that gets no equally spaced seams keeps the update going; the
+// record carries this warning with the reason instead.
+const int kEqualNoSeams = 670156;
 const int kEqualMostSamples = 100;
 const int kEqualSamplingTries = 10;
 
@@ -187,7 +192,16 @@ void Seam::FitCurves(const std::vector<std::vector<Math::Point3>>& columns, std:
         tag_t kernel = NULL_TAG, curve = NULL_TAG;
         const int made = BCURVE_create_exact_bcurve(definition, &kernel);
         BCURVE_free_bcdf(definition);
-        if (made != 0 || !kernel || BCURVE_create_curve_object(kernel, true, &curve) != 0 || !curve) continue;
+        if (made != 0 || !kernel) continue;
+        if (BCURVE_create_curve_object(kernel, true, &curve) != 0 || !curve) {
+            // A curve object made before the failure owns the b-curve and
+            // goes with it; otherwise the b-curve is still ours to delete.
+            if (curve)
+                UPDATE_log_object_to_delete(curve);
+            else
+                QG_ENTITY_delete(1, &kernel);
+            continue;
+        }
         curves.push_back(curve);
     }
 }
@@ -208,7 +222,10 @@ void Seam::CreateSeamFromOriginalCurve(int body, const Math::Point3& boundary1, 
 }
 
 void Seam::CreateFeatureEquallySpacedMode() {
-    if (GetDefinitionPlanesLength() == 0) return;
+    if (GetDefinitionPlanesLength() == 0) {
+        AddWarningDiagnostic(kEqualNoSeams, "No planes bound the equally spaced seams.");
+        return;
+    }
     Math::Point3 o0;
     Math::Vector3 n0;
     Utils::GetPlaneOriginAndNormal(GetDefinitionPlanesElement(0), o0, n0);
@@ -222,7 +239,10 @@ void Seam::CreateFeatureEquallySpacedMode() {
         if (!body) continue;
         const tag_t c1 = CreateProjectedCurveFromSection(m_definitionEquallySpacedCurve1, body);
         const tag_t c2 = CreateProjectedCurveFromSection(m_definitionEquallySpacedCurve2, body);
-        if (!c1 || !c2) continue;
+        if (!c1 || !c2) {
+            AddWarningDiagnostic(kEqualNoSeams, "A boundary curve does not project onto the ship structure.");
+            continue;
+        }
         EqualEvaluator e1(c1);
 
         std::vector<Math::Point3> samples;
@@ -237,7 +257,10 @@ void Seam::CreateFeatureEquallySpacedMode() {
             if (!e1.Closest(crossing, &info.parameter)) continue;
             boundary.push_back(info);
         }
-        if (boundary.size() < 2) continue;
+        if (boundary.size() < 2) {
+            AddWarningDiagnostic(kEqualNoSeams, "Fewer than two planes cross the first boundary curve.");
+            continue;
+        }
         EqualPointInfo first = boundary.front(), last = boundary.front();
         for (const EqualPointInfo& b : boundary) {
             if (b.parameter < first.parameter - kEqualSameParameter) first = b;
@@ -257,7 +280,10 @@ void Seam::CreateFeatureEquallySpacedMode() {
             if (!kept.empty() && std::fabs(info.parameter - kept.back().parameter) <= d) continue;
             kept.push_back(info);
         }
-        if (kept.size() < 2) continue;
+        if (kept.size() < 2) {
+            AddWarningDiagnostic(kEqualNoSeams, "The bounding planes leave too short a run of the first boundary curve.");
+            continue;
+        }
         kept.front() = first;
         kept.back() = last;
         if (RDEBUG_is_token_on("BASIC_DESIGN_Seam_equal_show_samples"))

@@ -7,8 +7,10 @@
 
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/core/ship_output_curves.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
@@ -138,10 +140,18 @@ void Seam::StaggerGroups(const std::vector<double>& values, std::vector<int>& st
 void Seam::CreateFeatureRectangularMode() {
     int fL = 0, bL = 0, fW = 0, bW = 0;
     double h = 0.0;
-    if (CalculateRectangularCellNumber(&fL, &bL, &fW, &bW, &h) != 0) return;
+    // A grid that cannot be laid gives a seam without curves; the record
+    // says why, so that the seam does not lose its curves unnoticed.
+    if (const int code = CalculateRectangularCellNumber(&fL, &bL, &fW, &bW, &h)) {
+        AddWarningDiagnostic(code, ERROR_decode(code));
+        return;
+    }
     const double L = EXP_ask_value_of_exp(m_definitionRectangularLength);
     const double W = EXP_ask_value_of_exp(m_definitionRectangularWidth);
-    if (L < kRectangularSmallest || W < kRectangularSmallest) return;
+    if (L < kRectangularSmallest || W < kRectangularSmallest) {
+        AddWarningDiagnostic(kRectangularBadInput, ERROR_decode(kRectangularBadInput));
+        return;
+    }
 
     double c[3] = {0, 0, 0}, d[3] = {0, 0, 0};
     Math::Point3 planeOrigin;

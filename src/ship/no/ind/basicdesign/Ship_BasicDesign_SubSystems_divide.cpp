@@ -283,7 +283,9 @@ void SubSystems::FlagFacesBetweenEdges(const std::vector<int>& edges1, const std
             const int face = static_cast<int>(sets[k].faces[i]);
             double offset = 0, thickness = 0, density = 0;
             UString material, grade;
-            Utils::AskFaceMaterialAttribute(face, &offset, &thickness, &density, material, grade);
+            // Only the density changes: a face without the attribute has no
+            // offset, thickness or names to keep, and is not given made-up ones.
+            if (!Utils::AskFaceMaterialAttribute(face, &offset, &thickness, &density, material, grade)) continue;
             Utils::SetFaceMaterialAttribute(offset, thickness, -1.0, material, grade, face);
         }
         break;

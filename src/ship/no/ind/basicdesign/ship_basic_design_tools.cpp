@@ -69,3 +69,28 @@ void SHIP_BASICDESIGN_DestroyTemporaryBuilder(tag_t builder) {
     Vemo::JAM::ProgramCall destroy(builder);
     Vemo::Ship::CallAutomationMember("Builder", 0, "Destroy", destroy, false);
 }
+
+namespace Vemo {
+namespace Ship {
+namespace BasicDesign {
+namespace Utils {
+
+TemporaryBuilderGuard::~TemporaryBuilderGuard() {
+    try {
+        SHIP_BASICDESIGN_DestroyTemporaryBuilder(m_builder);
+    } catch (...) {
+        // A destructor must not throw: the error that ended the scope is
+        // the one to report.
+    }
+}
+
+void TemporaryBuilderGuard::Destroy() {
+    const tag_t builder = m_builder;
+    m_builder = NULL_TAG;
+    SHIP_BASICDESIGN_DestroyTemporaryBuilder(builder);
+}
+
+}  // namespace Utils
+}  // namespace BasicDesign
+}  // namespace Ship
+}  // namespace Vemo

@@ -86,3 +86,29 @@ KEELFORM_EXPORT void MakeWorkPartOfFeature(FEATURE_RECORD* record);
 // that a recorded journal never names a builder its replay would not make.
 // Nothing for tag 0.
 KEELFORM_EXPORT void SHIP_BASICDESIGN_DestroyTemporaryBuilder(tag_t builder);
+
+namespace Vemo {
+namespace Ship {
+namespace BasicDesign {
+namespace Utils {
+
+// Destroys a temporary builder (as SHIP_BASICDESIGN_DestroyTemporaryBuilder)
+// on every way out of the scope. Destroy() drops it at once and reports a
+// failure to do so; when the scope is left by an error, the builder goes
+// quietly and the error that ended the scope is the one that counts.
+class KEELFORM_EXPORT TemporaryBuilderGuard {
+public:
+    explicit TemporaryBuilderGuard(tag_t builder) : m_builder(builder) {}
+    ~TemporaryBuilderGuard();
+    TemporaryBuilderGuard(const TemporaryBuilderGuard&) = delete;
+    TemporaryBuilderGuard& operator=(const TemporaryBuilderGuard&) = delete;
+    void Destroy();
+
+private:
+    tag_t m_builder;
+};
+
+}  // namespace Utils
+}  // namespace BasicDesign
+}  // namespace Ship
+}  // namespace Vemo

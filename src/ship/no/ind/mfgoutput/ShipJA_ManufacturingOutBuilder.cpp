@@ -38,6 +38,7 @@
 #include "vemo/listwin.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
+#include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -476,6 +477,12 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
     s.tolerance = MODL_ask_distance_tolerance();
     s.distanceTolerance = s.tolerance;
     const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "ShipManufacturingXMLOut");
+    // Without a mark the run could not take its temporary changes back:
+    // nothing is opened or written.
+    if (mark <= 0) {
+        const int code = mark ? -mark : OM_ERR_BAD_MARK;
+        ERROR_raisef(kMfgOutSource, __LINE__, code, "Failed to set mark = code %d", code);
+    }
     const bool wasOpen = BASE_LISTWIN_is_open();
     BASE_LISTWIN_open_device_no_header();
     s.listOpened = !wasOpen;
@@ -567,6 +574,11 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
         if (parts.empty()) MO::Log("No bodies to process were found", 0);
     } catch (Error::Exception& e) {
         e.SetLocation(kMfgOutSource, __LINE__);
+        end();
+        throw;
+    } catch (...) {
+        // Any other failure ends the run the same way: mark undone,
+        // summary closed, work part and listing window as they were.
         end();
         throw;
     }

@@ -33,9 +33,15 @@ void ResetState() {
     RunState& s = State();
     if (s.out) XML_free_document(s.out);
     if (s.config) XML_free_document(s.config);
-    // A summary still open here belongs to a run that failed before its
-    // end step saved it; it is saved by the run, never half-written here.
-    if (s.summary) Spreadsheet::CloseAppendSheet(s.summary);
+    // A summary still open here belongs to a run that ended without its end
+    // step: it is saved with the rows of the parts that run finished, written
+    // whole to a temporary file renamed over the path, so the file is never
+    // left half-written; a save that fails leaves the file as it was and
+    // says so in the log.
+    if (Spreadsheet::AppendSheet* summary = s.summary) {
+        s.summary = nullptr;
+        if (Spreadsheet::CloseAppendSheet(summary) != 0) Log(TOOLING_SHEET_ask_last_error_text(), 0);
+    }
     std::vector<tag_t> bodies;
     for (tag_t b : {s.sheet, s.labelHolder})
         if (b && Kernel::Alive(b)) bodies.push_back(b);
