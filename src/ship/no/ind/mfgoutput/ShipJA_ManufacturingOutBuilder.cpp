@@ -277,19 +277,7 @@ void mfgOutWriteLoops(XML_node_t partElement) {
             QG_CURVE_eval(ref.curve, tm, 0, p);
             for (double& c : p) c *= k2p;
             if (tag_t edge = MO::SolidEdgeNear(p)) levelEdges.push_back(edge);
-            QG_CURVE_output_vectors_o_t options{1, std::max(s.distanceTolerance, 0.1) * Ship::Units::PartToKernel(),
-                                                0.2, 0};
-            int n = 0;
-            double* v = nullptr;
-            QG_CURVE_output_vectors(ref.curve, ref.interval, &options, &n, &v, nullptr);
-            std::vector<std::pair<double, double>> piece;
-            for (int i = 0; i < n; ++i) {
-                double q[3] = {v[3 * i] * k2p, v[3 * i + 1] * k2p, v[3 * i + 2] * k2p};
-                double x = 0, y = 0;
-                MO::ToPlate(q, &x, &y);
-                piece.emplace_back(x, y);
-            }
-            SM_free(v);
+            std::vector<std::pair<double, double>> piece = MO::PlatePolyline(ref.curve, ref.interval, false);
             if (ref.reversed) std::reverse(piece.begin(), piece.end());
             outline.insert(outline.end(), piece.begin(), piece.end());
         }
