@@ -269,14 +269,6 @@ bool AskWeldAttribute(tag_t object, const char* title, UString* value) {
     return false;
 }
 
-bool Joint::IsJoint(tag_t object) {
-    UString type;
-    if (!AskWeldAttribute(object, "Weld_Type", &type)) return false;
-    std::string text = type.str();
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text == "joint";
-}
-
 bool Joint::EnsurePartFullyLoaded(tag_t joint) {
     if (!joint || !OM::TAG_ask_pointer_of_tag(joint)) return false;
     const tag_t prototype = OCC_is_occurrence(joint) ? OCC_ask_prototype(joint) : joint;

@@ -161,16 +161,3 @@ int QG_CURVE_simplify(tag_t curve, QG_INTERVAL_t interval, double tolerance,
 } catch (...) {
     Vemo::Kernel::RaiseForeign(__func__);
 }
-
-int QG_CURVE_simplify_curves(int n_curves, const tag_t* curves, double tolerance,
-                             std::vector<std::vector<QG_SIMPLIFY_piece_s>>* pieces) {
-    Vemo::Kernel::ExpectPtr(__func__, pieces, "the piece output");
-    pieces->clear();
-    for (int i = 0; i < n_curves; ++i) {
-        QG_INTERVAL_t interval;
-        QG_CURVE_ask_interval(curves[i], &interval);
-        pieces->emplace_back();
-        QG_CURVE_simplify(curves[i], interval, tolerance, &pieces->back());
-    }
-    return 0;
-}

@@ -33,6 +33,8 @@
 #include "vemo/update.h"
 #include "modeling_internal.h"
 
+#include "modeling_internal.h"
+
 namespace Vemo {
 
 int DIVIDEFACE_PARMSClassId = 0;
@@ -71,14 +73,6 @@ struct DivideFaceParmsRegistrar {
     DivideFaceParmsRegistrar() { DivideFaceParmsAccess::registerClass(); }
 } g_divideFaceParmsRegistrar;
 
-double DivideDot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void DivideCross(const double a[3], const double b[3], double out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // The midpoint and unit tangent of a host edge (part units).
 bool DivideEdgeMiddle(tag_t edge, double point[3], double tangent[3]) {
     EVC_p_t evaluator = nullptr;
@@ -88,7 +82,7 @@ bool DivideEdgeMiddle(tag_t edge, double point[3], double tangent[3]) {
     double derivative[3] = {0, 0, 0};
     const bool ok = EVC_evaluate(evaluator, 1, 0.5 * (limits[0] + limits[1]), point, derivative) == 0;
     EVC_free(evaluator);
-    const double n = std::sqrt(DivideDot(derivative, derivative));
+    const double n = std::sqrt(Modeling::Dot(derivative, derivative));
     if (!ok || n < 1e-12) return false;
     for (int i = 0; i < 3; ++i) tangent[i] = derivative[i] / n;
     return true;
@@ -103,9 +97,9 @@ int DivideSideOfFace(tag_t face, const double point[3], const double tangent[3])
     if (!MODL_ask_object_box(face, box) || !MODL_ask_face_data(face, &kind, facePoint, normal, &radius)) return 0;
     const double centre[3] = {0.5 * (box[0] + box[3]), 0.5 * (box[1] + box[4]), 0.5 * (box[2] + box[5])};
     double left[3];
-    DivideCross(normal, tangent, left);
+    Modeling::Cross(normal, tangent, left);
     const double towards[3] = {centre[0] - point[0], centre[1] - point[1], centre[2] - point[2]};
-    const double s = DivideDot(towards, left);
+    const double s = Modeling::Dot(towards, left);
     return s > 0 ? 1 : s < 0 ? 2 : 0;
 }
 
@@ -222,11 +216,11 @@ void DIVIDEFACE_PARMS::Apply(FEATURE_RECORD* owner) {
                     if (!DivideEdgeMiddle(edge, middle, tangent)) continue;
                     if (EVC_ask_closest_point(evaluator, middle, &t, closest) != 0) continue;
                     const double gap[3] = {closest[0] - middle[0], closest[1] - middle[1], closest[2] - middle[2]};
-                    if (std::sqrt(DivideDot(gap, gap)) > tolerance) continue;
+                    if (std::sqrt(Modeling::Dot(gap, gap)) > tolerance) continue;
                     // Sides follow the member's own direction.
                     double along[3], derivative[3];
                     if (EVC_evaluate(evaluator, 1, t, along, derivative) == 0 &&
-                        DivideDot(derivative, tangent) < 0)
+                        Modeling::Dot(derivative, tangent) < 0)
                         for (double& c : tangent) c = -c;
                     for (tag_t face : EDGE_ask_faces(edge)) {
                         const int side = DivideSideOfFace(face, middle, tangent);

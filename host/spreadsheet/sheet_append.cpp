@@ -82,10 +82,6 @@ void SetAppendColumnWidth(AppendSheet* sheet, int column, double width) {
     sheet->widths[column] = width;
 }
 
-std::vector<std::vector<std::string>> AskAppendRows(const AppendSheet* sheet) {
-    return sheet ? sheet->rows : std::vector<std::vector<std::string>>();
-}
-
 int CloseAppendSheet(AppendSheet* sheet) {
     if (!sheet) return 0;
     Sheet out;

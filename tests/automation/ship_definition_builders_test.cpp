@@ -145,8 +145,6 @@ TEST_F(SetMode, ElementsSwitchToTheModeAndOneWithoutDataIsReportedOnce) {
     EXPECT_FALSE(ManufacturingShown(first));
 }
 
-}  // namespace
-
 class ShipCoordinates : public ShipDefinitionBuilders {
 protected:
     // A datum plane of the root part through `at` on the axis (0 X, 1 Y,
@@ -265,3 +263,5 @@ TEST_F(ShipCoordinates, APointFeatureAtThePositionOrTheFailuresCode) {
     EXPECT_EQ(OM::OM_ask_live_object_count(), objects);
     JAX_destroy_builder(b);
 }
+
+}  // namespace

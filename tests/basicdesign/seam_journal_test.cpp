@@ -96,7 +96,9 @@ TEST_F(SeamJournal, AScantlingSeamAtTwoFramesCrossesTheTweenDeckAtEach) {
         // deck's 10 mm.
         const bool between = std::fabs(area - 2500.0 * 5000) < 1;
         EXPECT_EQ(plate->GetPlateStock() != nullptr, between) << area;
-        if (between) EXPECT_NEAR(EXP_ask_value_of_exp(plate->GetPlateStock()->GetThickness()), 12, 1e-9);
+        if (between) {
+            EXPECT_NEAR(EXP_ask_value_of_exp(plate->GetPlateStock()->GetThickness()), 12, 1e-9);
+        }
         std::vector<int> bodies;
         plate->GetSolidBodies(bodies);
         double volume = 0;

@@ -637,7 +637,9 @@ TEST_F(StiffenerSystems, APreviewWhileEditingPutsTheCurvesToSleepUntilTheBuilder
         edit->Preview(&count, &bodies);
         SM_free(bodies);
         EXPECT_EQ(RM_ask_sleep_state(curve), 1);
-        if (commit) EXPECT_EQ(Commit(edit), 0);
+        if (commit) {
+            EXPECT_EQ(Commit(edit), 0);
+        }
         JAX_destroy_builder(edit);
         EXPECT_EQ(RM_ask_sleep_state(curve), 0);
     }

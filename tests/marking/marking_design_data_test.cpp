@@ -136,7 +136,7 @@ TEST_F(MarkingDesignData, SourceTextFillsPlaceholdersOfThePart) {
         {"<SHIP_NO> x <BLOCK", "S-100 x <BLOCK"},  // a lone "<" and the rest stay
         {"a<MISSING>b", "a<?MISSING?>b"},
         {"plain text", "plain text"},
-        {"<>", "<??>"},
+        {"<>", "<?\?>"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Data::SourceTextOfPart(c.in, partTag), c.out) << c.in;

@@ -38,7 +38,7 @@ TEST(MarkingLabelText, AttributeFileNameOrPlaceholder) {
         EXPECT_EQ(Text("PART_NAME", tag), p.named ? "given" : file) << p.file;
         EXPECT_EQ(Text("PART_NAME_REV", tag), file) << p.file;
         EXPECT_EQ(Text("BLOCK", tag), "<?BLOCK?>") << p.file;
-        EXPECT_EQ(Text("", tag), "<??>") << p.file;
+        EXPECT_EQ(Text("", tag), "<?\?>") << p.file;
     }
     EXPECT_EQ(Text("BLOCK", NULL_TAG), "<?BLOCK?>");
     PART_close_all();

@@ -344,7 +344,9 @@ TEST_F(PlatePreparationFeature, ALayoutsOnlyViewStaysRenamedWhenTheFeatureGoes) 
     EXPECT_TRUE(DRAW_ask_view_objects(kept).empty());
     for (tag_t layout : DRAW_ask_layouts(m_part)) {
         const std::vector<tag_t> views = DRAW_ask_layout_views(layout);
-        if (DRAW_ask_layout_name(layout) == "SHEET1") EXPECT_EQ(views, std::vector<tag_t>{kept});
+        if (DRAW_ask_layout_name(layout) == "SHEET1") {
+            EXPECT_EQ(views, std::vector<tag_t>{kept});
+        }
         else EXPECT_EQ(views, std::vector<tag_t>{DRAW_find_view(m_part, "TOP")}) << "it leaves a layout of others";
     }
 }

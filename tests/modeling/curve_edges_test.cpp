@@ -78,8 +78,6 @@ protected:
     tag_t m_bar = NULL_TAG;
 };
 
-}  // namespace
-
 TEST_F(CurveEdges, CurvesOfEdgesSeparateOrJoined) {
     const double tolerances[2] = {0.01, 0.01};
     const tag_t left = Edge(0, 0, 300, 0), up = Edge(300, 0, 300, 20), across = Edge(300, 20, 340, 20),
@@ -182,3 +180,5 @@ TEST_F(CurveEdges, LargestEdgePrecisionOfABody) {
     EXPECT_EQ(viaKernel, precision);
     EXPECT_EQ(MODL_ask_max_edge_precision(BODY_ask_faces(m_bar)[0], &precision), ERROR_INVALID_ARGUMENT);
 }
+
+}  // namespace

@@ -112,7 +112,9 @@ TEST_F(CrossPartReference, OnlyOccurrencesAndObjectsOfOtherPartsNeedOne) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(XREF_needs_reference(c.holder, c.target), c.needs);
         EXPECT_EQ(XREF_store(c.holder, c.target) != c.target, c.needs);
-        if (!c.needs) EXPECT_EQ(CodeOf([&] { XREF_create(c.holder, c.target); }), ERROR_INVALID_ARGUMENT);
+        if (!c.needs) {
+            EXPECT_EQ(CodeOf([&] { XREF_create(c.holder, c.target); }), ERROR_INVALID_ARGUMENT);
+        }
     }
 }
 

@@ -715,7 +715,9 @@ TEST_F(StdPartFrameworkBuilder, TheGroupOptionDecidesWhetherTheCommitGroupsTheVa
         ASSERT_NE(apo2, NULL_TAG);
         const tag_t group = Tooling::APO_GetStdPartGroup(ship);
         EXPECT_EQ(group != NULL_TAG, k.grouped);
-        if (group) EXPECT_EQ(Tooling::APO_GetGroupMembers(group), (std::vector<tag_t>{apo1, apo2}));
+        if (group) {
+            EXPECT_EQ(Tooling::APO_GetGroupMembers(group), (std::vector<tag_t>{apo1, apo2}));
+        }
     }
 }
 
@@ -798,5 +800,7 @@ TEST_F(StdPartFrameworkBuilder, ADismissedBuilderLeavesNothingInThePart) {
     OM::OM_delete_object(b);
     EXPECT_EQ(EXP_ask_exps_of_part(part).size(), expressions);
     EXPECT_EQ(TAG_ask_pointer_of_tag(item), nullptr);
-    if (weld) EXPECT_EQ(TAG_ask_pointer_of_tag(weld), nullptr);
+    if (weld) {
+        EXPECT_EQ(TAG_ask_pointer_of_tag(weld), nullptr);
+    }
 }

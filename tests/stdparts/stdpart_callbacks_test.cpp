@@ -386,7 +386,9 @@ TEST_F(StdPartCallbacks, AChangedPlateUpdatesTheValveItDrives) {
         EXPECT_EQ(UPDATE_do_update(), 0);
         for (const auto& t : translations) NAT_set_translation(t.first, nullptr);
         EXPECT_EQ(Listed(), c.listed);
-        if (c.logged) EXPECT_TRUE(LoggedSince(logged, c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(LoggedSince(logged, c.logged));
+        }
         // The summary goes to the ship user interface when the valve changed.
         std::vector<std::string> summary = Shown();
         summary.erase(summary.begin(), summary.begin() + static_cast<long>(std::min(shown, summary.size())));

@@ -27,7 +27,3 @@ struct QG_SIMPLIFY_piece_s {
 // start to its end, each ending where the next starts. Raises as
 // QG_CURVE_output_vectors for a bad curve, interval or tolerance.
 int QG_CURVE_simplify(tag_t curve, QG_INTERVAL_t interval, double tolerance, std::vector<QG_SIMPLIFY_piece_s>* pieces);
-// The multi-curve form: the pieces of each curve over its whole interval,
-// curve after curve (a curve's pieces keep that curve's direction).
-int QG_CURVE_simplify_curves(int n_curves, const tag_t* curves, double tolerance,
-                             std::vector<std::vector<QG_SIMPLIFY_piece_s>>* pieces);

@@ -22,8 +22,6 @@ int OpenAppendSheet(const std::string& path, int mode, AppendSheet** sheet);
 void AppendRow(AppendSheet* sheet, const std::vector<std::string>& cells);
 // The width of a column from 0 (characters of the default font).
 void SetAppendColumnWidth(AppendSheet* sheet, int column, double width);
-// The rows the sheet holds now, earlier rows first.
-std::vector<std::vector<std::string>> AskAppendRows(const AppendSheet* sheet);
 // Saves the workbook (to a temporary file renamed over the path) and frees
 // the sheet; null does nothing. Returns 0 or SHEET_ERR_WRITE (the file is
 // then left as it was).

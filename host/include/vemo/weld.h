@@ -101,8 +101,6 @@ bool AskWeldAttribute(tag_t object, const char* title, Vemo::UString* value);
 // case), made by a feature of the joint's part.
 class Joint {
 public:
-    // Whether the object is a joint curve.
-    static bool IsJoint(tag_t object);
     // Makes sure the part that owns the joint (its prototype) is fully
     // loaded; true when it is. False for a null or dead tag, an object of no
     // part, or a part whose file cannot be read (left partly loaded).

@@ -8,6 +8,7 @@
 
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/occurrence.h"
@@ -51,7 +52,7 @@ tag_t DeleteSeamBuilder::commit() {
         // that the outcome does not depend on the order of the picks.
         std::map<tag_t, std::vector<tag_t>> curvesOfFeature;
         for (tag_t object : m_seams->GetObjects()) {
-            const tag_t prototype = OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
+            const tag_t prototype = Ship::Kernel::Prototype(object);
             if (!prototype) continue;
             SHIP_UTILS_loadPartOfObjectAndJournal(prototype);
             FEATURE_RECORD* record = BdUtils::AskFeatureOfEntity(prototype);

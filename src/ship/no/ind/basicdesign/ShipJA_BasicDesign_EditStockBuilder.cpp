@@ -53,10 +53,6 @@ const char kEditStockSource[] = "ShipJA_BasicDesign_EditStockBuilder";
 constexpr double kEditStockOffsetTolerance = 1e-10;
 const char kEditStockPillarKind[] = "Pillar";
 
-tag_t EditStockTagOf(const void* object) {
-    return object ? OM_ask_object_tag(static_cast<const OM::Object*>(object)) : NULL_TAG;
-}
-
 double EditStockValueOf(const EXP_expression* expression) {
     return expression ? SHIP_UTILS_EvaluateExpressionRHS(expression) : 0.0;
 }
@@ -202,12 +198,12 @@ void EditStockBuilder::UpdatePlateStockToBuilder(Ship::PlateStock* stock, EXP_ex
 
 void EditStockBuilder::UpdateStiffenerStockToBuilder(Ship::StiffenerStock* stock) {
     if (!stock) return;
-    PART_part* part = PART_ask_part_of_object(EditStockTagOf(stock));
+    PART_part* part = PART_ask_part_of_object(OM_ask_object_tag(stock));
     StiffenerStockBuilder* temporary = StiffenerStockBuilderFactory::Create(part ? part : OwningPart(), stock);
     StiffenerStockBuilder* mine = m_stiffenerStock;
     temporary->CloneToWorkOcc(&mine);
     if (mine != m_stiffenerStock) SetStiffenerStockBuilder(mine);
-    SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(temporary));
+    SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
 }
 
 void EditStockBuilder::UpdateSpreadSheetStockToBuilder(tag_t spreadsheetFeature) {
@@ -215,7 +211,7 @@ void EditStockBuilder::UpdateSpreadSheetStockToBuilder(tag_t spreadsheetFeature)
     SteelFeatureSpreadsheetBuilder* temporary = SteelFeatureSpreadsheetBuilderFactory::Create(
         kEditStockPillarKind, spreadsheetFeature, EditStockPartTagOf(spreadsheetFeature));
     m_pillarStock->Copy(temporary);
-    SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(temporary));
+    SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
 }
 
 Ship::PlateStock* EditStockBuilder::BuilderPlateStock() const {
@@ -239,7 +235,7 @@ void EditStockBuilder::EditPlateSystem(FeatureParms* parms) {
     EXP_expression* offset = system->GetOffset();
     Ship::CpdUtils(__FILE__)->CopyExpression(m_offset, offset);
     if (offset != system->GetOffset()) system->SetOffset(offset);
-    UPDATE_log_object_to_update(EditStockTagOf(record));
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
 }
 
 void EditStockBuilder::EditSubPlate(FeatureParms* parms) {
@@ -252,7 +248,7 @@ void EditStockBuilder::EditSubPlate(FeatureParms* parms) {
         if (Ship::PlateStock* parentStock = parent->GetStock()) {
             PlateStockBuilder* temporary = PlateStockBuilderFactory::Create(OwningPart(), parentStock);
             equal = m_plateStock->IsEqual(temporary);
-            UPDATE_log_object_to_delete(EditStockTagOf(temporary));
+            UPDATE_log_object_to_delete(OM_ask_object_tag(temporary));
         }
         EditStockCleanStock(piece->GetPlateStock());
         // Equal to the parent's: the piece follows its parent again.
@@ -262,14 +258,14 @@ void EditStockBuilder::EditSubPlate(FeatureParms* parms) {
         if (std::fabs(EditStockValueOf(m_offset) - EditStockValueOf(parent->GetOffset())) <=
             kEditStockOffsetTolerance) {
             piece->SetOffset(nullptr);
-            if (previous) UPDATE_log_object_to_delete(EditStockTagOf(previous));
+            if (previous) UPDATE_log_object_to_delete(OM_ask_object_tag(previous));
         } else {
             EXP_expression* offset = previous;
             Ship::CpdUtils(__FILE__)->CopyExpression(m_offset, offset);
             if (offset != previous) piece->SetOffset(offset);
         }
     }
-    UPDATE_log_object_to_update(EditStockTagOf(record));
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
 }
 
 void EditStockBuilder::EditProfileSystem(FeatureParms* parms) {
@@ -284,7 +280,7 @@ void EditStockBuilder::EditProfileSystem(FeatureParms* parms) {
     if (stock) {
         // The stock object stays the system's; it takes the new values.
         StiffenerStockBuilder* temporary = StiffenerStockBuilderFactory::Create(part, stock);
-        BdUtils::TemporaryBuilderGuard drop(EditStockTagOf(temporary));
+        BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(temporary));
         m_stiffenerStock->CloneToWorkOcc(&temporary);
         temporary->commit();
         drop.Destroy();
@@ -294,10 +290,10 @@ void EditStockBuilder::EditProfileSystem(FeatureParms* parms) {
         temporary->Copy(m_pillarStock);
         FEATURE_RECORD* sheet = FREC_ask_frec_of_object(spreadsheet);
         const int code = temporary->commit_feature(&sheet);
-        SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(temporary));
+        SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
         BdUtils::RaiseCommitCode(code, kEditStockSource, __LINE__);
     }
-    UPDATE_log_object_to_update(EditStockTagOf(record));
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
 }
 
 void EditStockBuilder::EditSubProfile(FeatureParms* parms) {
@@ -306,7 +302,7 @@ void EditStockBuilder::EditSubProfile(FeatureParms* parms) {
     if (!record) return;
     BdUtils::MakeWorkPartOfFeature(record);
     PART_part* part = EditStockPartOfRecord(record);
-    const tag_t partTag = EditStockTagOf(part);
+    const tag_t partTag = OM_ask_object_tag(part);
 
     bool equal = false;
     if (auto* parent = dynamic_cast<ProfileSystem*>(EditStockParentParmsOf(record))) {
@@ -316,12 +312,12 @@ void EditStockBuilder::EditSubProfile(FeatureParms* parms) {
         if (parentStock) {
             StiffenerStockBuilder* temporary = StiffenerStockBuilderFactory::Create(part, parentStock);
             equal = m_stiffenerStock->IsEqual(temporary);
-            SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(temporary));
+            SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
         } else if (parentSheet) {
             SteelFeatureSpreadsheetBuilder* temporary =
                 SteelFeatureSpreadsheetBuilderFactory::Create(kEditStockPillarKind, parentSheet, partTag);
             equal = m_pillarStock->IsEqual(temporary);
-            SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(temporary));
+            SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
         }
     }
 
@@ -335,9 +331,9 @@ void EditStockBuilder::EditSubProfile(FeatureParms* parms) {
             // them when they go.
             if (stock)
                 SHIP_BASICDESIGN_DestroyTemporaryBuilder(
-                    EditStockTagOf(StiffenerStockBuilderFactory::Create(part, stock)));
+                    OM_ask_object_tag(StiffenerStockBuilderFactory::Create(part, stock)));
             if (spreadsheet)
-                SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(
+                SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(
                     SteelFeatureSpreadsheetBuilderFactory::Create(kEditStockPillarKind, spreadsheet, partTag)));
         } else if (dynamic_cast<Ship::BasicDesign::PillarSystem*>(own)) {
             SteelFeatureSpreadsheetBuilder* sheetBuilder =
@@ -345,19 +341,19 @@ void EditStockBuilder::EditSubProfile(FeatureParms* parms) {
             sheetBuilder->Copy(m_pillarStock);
             FEATURE_RECORD* sheet = spreadsheet ? FREC_ask_frec_of_object(spreadsheet) : nullptr;
             const int code = sheetBuilder->commit_feature(&sheet);
-            SHIP_BASICDESIGN_DestroyTemporaryBuilder(EditStockTagOf(sheetBuilder));
+            SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(sheetBuilder));
             BdUtils::RaiseCommitCode(code, kEditStockSource, __LINE__);
-            own->SetStock(nullptr, EditStockTagOf(sheet), record);
+            own->SetStock(nullptr, OM_ask_object_tag(sheet), record);
         } else {
             StiffenerStockBuilder* stockBuilder = StiffenerStockBuilderFactory::Create(part, stock);
-            BdUtils::TemporaryBuilderGuard drop(EditStockTagOf(stockBuilder));
+            BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(stockBuilder));
             m_stiffenerStock->CloneToWorkOcc(&stockBuilder);
             stockBuilder->commit();
             own->SetStock(stockBuilder->GetStiffenerStockObject(), NULL_TAG, record);
             drop.Destroy();
         }
     }
-    UPDATE_log_object_to_update(EditStockTagOf(record));
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
 }
 
 tag_t EditStockBuilder::commit() {

@@ -9,6 +9,7 @@
 
 #include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
@@ -34,11 +35,6 @@ namespace {
 
 const char kEditWeldingSource[] = "ShipJA_BasicDesign_EditWeldingBuilder";
 
-tag_t EditWeldingPrototype(tag_t object) {
-    if (!object || !OCC_is_occurrence(object)) return object;
-    return OCC_ask_prototype(object);
-}
-
 bool EditWeldingIsCurve(tag_t entity) {
     const int type = OBJ_ask_type(entity);
     return type == OBJ_TYPE_LINE || type == OBJ_TYPE_CIRCLE || type == OBJ_TYPE_CONIC || type == OBJ_TYPE_SPLINE;
@@ -55,7 +51,7 @@ bool EditWeldingIsJointCurve(tag_t curve) {
 // features of its body's reference (nothing without one), anything else
 // itself.
 void EditWeldingMarkChanged(tag_t entity) {
-    entity = EditWeldingPrototype(entity);
+    entity = Ship::Kernel::Prototype(entity);
     if (!entity) return;
     int type = OBJ_TYPE_NONE, subtype = 0;
     OBJ_ask_type_and_subtype(entity, &type, &subtype);
@@ -100,7 +96,7 @@ tag_t EditWeldingBuilder::commit() {
         BdUtils::ToolUndoMark mark("Edit Welding");
         std::vector<tag_t> entities;
         for (tag_t curve : m_seams->GetObjects()) {
-            entities.push_back(EditWeldingPrototype(curve));
+            entities.push_back(Ship::Kernel::Prototype(curve));
             FEATURE_RECORD* record = Ship::BasicDesign::SubSystems::GetSubSystemsOfSeamCurve(curve);
             if (!record) continue;
             UPDATE_log_object_to_update(OM_ask_object_tag(record));

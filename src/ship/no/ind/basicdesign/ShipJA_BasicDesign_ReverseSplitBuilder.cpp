@@ -15,6 +15,7 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/attr.h"
 #include "vemo/commit_services.h"
 #include "vemo/error.h"
@@ -40,11 +41,6 @@ namespace {
 
 const char kReverseSplitSource[] = "ShipJA_BasicDesign_ReverseSplitBuilder";
 const int kReverseSplitInvalid = 670156;
-
-tag_t ReverseSplitPrototype(tag_t object) {
-    if (!object || !OCC_is_occurrence(object)) return object;
-    return OCC_ask_prototype(object);
-}
 
 bool ReverseSplitIsSolidEntity(tag_t entity) { return OBJ_ask_type(entity) == OBJ_TYPE_SOLID_BODY; }
 
@@ -119,7 +115,7 @@ std::vector<tag_t> ReverseSplitBuilder::CollectSplitOutput() const {
     std::set<tag_t> done;
     for (tag_t object : m_splitShipStructure->GetObjects()) {
         if (!object) continue;
-        const tag_t structure = m_subsystemToSystem.Find(ReverseSplitPrototype(object));
+        const tag_t structure = m_subsystemToSystem.Find(Ship::Kernel::Prototype(object));
         if (!structure || !done.insert(structure).second) continue;
         auto* record = dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(structure));
         auto* parms = record ? dynamic_cast<FeatureParms*>(FREC_ask_parms_of_frec(record)) : nullptr;
@@ -144,7 +140,7 @@ std::vector<tag_t> ReverseSplitBuilder::CollectSplitOutput() const {
 }
 
 void ReverseSplitBuilder::ReverseOldSeams(tag_t splitting, const std::vector<tag_t>& collected) {
-    const tag_t prototype = ReverseSplitPrototype(splitting);
+    const tag_t prototype = Ship::Kernel::Prototype(splitting);
     std::vector<tag_t> seams;
     if (m_seamFrecsSet) seams = m_seamFrecsSet->Members();
     std::sort(seams.begin(), seams.end());
@@ -165,11 +161,11 @@ void ReverseSplitBuilder::ReverseOldSeams(tag_t splitting, const std::vector<tag
         bool linkedCopy = false;
         if (definitions)
             for (tag_t definition : definitions->GetObjects()) {
-                if (ReverseSplitPrototype(definition) == prototype) {
+                if (Ship::Kernel::Prototype(definition) == prototype) {
                     found = definition;
                     break;
                 }
-                if (Ship::ResolveLinkedEntity(ReverseSplitPrototype(definition)) == prototype) {
+                if (Ship::ResolveLinkedEntity(Ship::Kernel::Prototype(definition)) == prototype) {
                     found = definition;
                     linkedCopy = true;
                     break;
@@ -212,7 +208,7 @@ void ReverseSplitBuilder::ReverseOldSeams(tag_t splitting, const std::vector<tag
 }
 
 void ReverseSplitBuilder::CreateReversedSeam(tag_t splitting, const std::vector<tag_t>& collected) {
-    const tag_t prototype = ReverseSplitPrototype(splitting);
+    const tag_t prototype = Ship::Kernel::Prototype(splitting);
     // The splitting structure's part: that of the record holding it (a body
     // object), else the part the object lies in.
     FEATURE_RECORD* holder = prototype ? FREC_ask_frec_of_object(prototype) : nullptr;
@@ -266,7 +262,7 @@ tag_t ReverseSplitBuilder::commit() {
             const tag_t entity = BdUtils::AskZanEidOfTaggedObject(stored);
             return entity ? entity : stored;
         };
-        const tag_t stableSplitting = stable(ReverseSplitPrototype(splitting));
+        const tag_t stableSplitting = stable(Ship::Kernel::Prototype(splitting));
         std::vector<tag_t> stableCollected;
         for (tag_t entity : collected) stableCollected.push_back(stable(entity));
         if (!collected.empty() && splitting) ReverseOldSeams(splitting, collected);

@@ -13,6 +13,7 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/builder.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -48,17 +49,13 @@ T* SeamBuilderObjectOf(tag_t tag) {
     return tag ? dynamic_cast<T*>(OM::TAG_ask_pointer_of_tag(tag)) : nullptr;
 }
 
-tag_t SeamBuilderTagOf(const OM::Object* object) { return object ? OM_ask_object_tag(object) : NULL_TAG; }
-
 PART_part* SeamBuilderOwner(const JAX_BASE_BUILDER* builder) {
     return builder->ask_owning_part() ? builder->ask_owning_part() : CONTEXT_ask_work_part();
 }
 
-tag_t SeamBuilderPrototype(tag_t tag) { return tag && OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag; }
-
 bool SeamBuilderIsSolidBody(tag_t tag) {
     int type = OBJ_TYPE_NONE, subtype = 0;
-    OBJ_ask_type_and_subtype(SeamBuilderPrototype(tag), &type, &subtype);
+    OBJ_ask_type_and_subtype(Ship::Kernel::Prototype(tag), &type, &subtype);
     return type == OBJ_TYPE_SOLID_BODY && subtype == OBJ_SUBTYPE_BODY;
 }
 
@@ -75,7 +72,7 @@ std::vector<tag_t> SeamBuilderPlanes(const FeatureParmsBuilder* builder, const U
 }
 
 int SeamBuilderChains(const SC_section* section) {
-    return section ? static_cast<int>(SC_section_ask_output(SeamBuilderTagOf(section)).size()) : 0;
+    return section ? static_cast<int>(SC_section_ask_output(OM_ask_object_tag(section)).size()) : 0;
 }
 
 }  // namespace
@@ -148,7 +145,7 @@ std::vector<EXP_expression*> SeamBuilder::AskStaggerDistances() const {
 void SeamBuilder::cascade_destroy() {
     if (WeldJA::CharacteristicsBuilder* weld = m_weldingCharacteristics) {
         SetWeldingCharacteristics(nullptr);
-        if (!m_sharesSourceWeld) UPDATE_log_object_to_delete(SeamBuilderTagOf(reinterpret_cast<OM::Object*>(weld)));
+        if (!m_sharesSourceWeld) UPDATE_log_object_to_delete(OM_ask_object_tag(reinterpret_cast<OM::Object*>(weld)));
     }
     ProfileSystemBuilder::cascade_destroy();
 }
@@ -204,7 +201,7 @@ void SeamBuilder::ImplementConvertParmsToBuilderData(Ship::FeatureParms* given) 
             SetStaggerShiftAlongMethod(seam->GetStaggerShiftAlongMethod());
             for (int i = 0; i < seam->GetStaggerDistanceListLength(); ++i)
                 if (EXP_expression* e = seam->GetStaggerDistanceListElement(i))
-                    m_staggerDistanceList->Append(SeamBuilderTagOf(e));
+                    m_staggerDistanceList->Append(OM_ask_object_tag(e));
             break;
         default: SeamBuilderRaise(__LINE__, "Invalid definition method.");
     }
@@ -239,12 +236,12 @@ void SeamBuilder::ImplementConvertBuilderDataToParms(int index, Ship::FeaturePar
                 seam->SetDefinitionObjectsElement(static_cast<int>(i), storing(objects[i]));
             if (SeamBuilderChains(m_definitionCurves) >= 1) {
                 if (seam->GetDefinitionCurves() != m_definitionCurves) {
-                    logged(SeamBuilderTagOf(seam->GetDefinitionCurves()));
+                    logged(OM_ask_object_tag(seam->GetDefinitionCurves()));
                     seam->SetDefinitionCurves(m_definitionCurves);
                 }
             } else if (SC_section* previous = seam->GetDefinitionCurves()) {
                 seam->SetDefinitionCurves(nullptr);
-                logged(SeamBuilderTagOf(previous));
+                logged(OM_ask_object_tag(previous));
             }
             const int type = m_definitionProjectionDirection ? m_definitionProjectionDirection->GetType() : 0;
             if (type == 0 || type == 1) {
@@ -252,7 +249,7 @@ void SeamBuilder::ImplementConvertBuilderDataToParms(int index, Ship::FeaturePar
                 seam->SetDefinitionProjectionDirectionVector(NULL_TAG);
             } else if (type == 2) {
                 seam->SetDefinitionProjectionDirectionMethod(Seam::AlongVector);
-                const tag_t vector = SeamBuilderPrototype(m_definitionProjectionDirection->GetDirection());
+                const tag_t vector = Ship::Kernel::Prototype(m_definitionProjectionDirection->GetDirection());
                 seam->SetDefinitionProjectionDirectionVector(vector);
             } else {
                 SeamBuilderRaise(__LINE__, "Invalid definition projection direction method.");
@@ -260,7 +257,7 @@ void SeamBuilder::ImplementConvertBuilderDataToParms(int index, Ship::FeaturePar
             const std::vector<tag_t> planes = SeamBuilderPlanes(this, m_definitionPlaneList);
             seam->SetDefinitionPlanesLength(0);
             for (std::size_t i = 0; i < planes.size(); ++i)
-                seam->SetDefinitionPlanesElement(static_cast<int>(i), SeamBuilderPrototype(planes[i]));
+                seam->SetDefinitionPlanesElement(static_cast<int>(i), Ship::Kernel::Prototype(planes[i]));
             break;
         }
         case JA_SEAM_BUILDER_DefinitionMethods_EquallySpaced: {
@@ -273,21 +270,21 @@ void SeamBuilder::ImplementConvertBuilderDataToParms(int index, Ship::FeaturePar
             const std::vector<tag_t> planes = SeamBuilderPlanes(this, m_definitionEquallySpacedPlaneList);
             seam->SetDefinitionPlanesLength(0);
             for (std::size_t i = 0; i < planes.size(); ++i)
-                seam->SetDefinitionPlanesElement(static_cast<int>(i), SeamBuilderPrototype(planes[i]));
+                seam->SetDefinitionPlanesElement(static_cast<int>(i), Ship::Kernel::Prototype(planes[i]));
             break;
         }
         case JA_SEAM_BUILDER_DefinitionMethods_Rectangular: {
             seam->SetDefinitionMethod(Seam::Rectangular);
-            seam->SetDefinitionRectangularCorner(SeamBuilderPrototype(m_definitionRectangularCorner));
-            seam->SetDefinitionRectangularPlane(SeamBuilderPrototype(m_definitionRectangularPlane));
-            seam->SetDefinitionRectangularLengthDirection(SeamBuilderPrototype(m_definitionRectangularLengthDirection));
+            seam->SetDefinitionRectangularCorner(Ship::Kernel::Prototype(m_definitionRectangularCorner));
+            seam->SetDefinitionRectangularPlane(Ship::Kernel::Prototype(m_definitionRectangularPlane));
+            seam->SetDefinitionRectangularLengthDirection(Ship::Kernel::Prototype(m_definitionRectangularLengthDirection));
             seam->SetDefinitionRectangularLength(m_definitionRectangularLength);
             seam->SetDefinitionRectangularWidth(m_definitionRectangularWidth);
             seam->SetStaggerShiftAlongMethod(m_staggerShiftAlongMethod);
             for (int i = 0; i < seam->GetStaggerDistanceListLength(); ++i)
                 if (EXP_expression* old = seam->GetStaggerDistanceListElement(i)) {
                     const std::vector<EXP_expression*> kept = AskStaggerDistances();
-                    if (std::find(kept.begin(), kept.end(), old) == kept.end()) logged(SeamBuilderTagOf(old));
+                    if (std::find(kept.begin(), kept.end(), old) == kept.end()) logged(OM_ask_object_tag(old));
                 }
             const std::vector<EXP_expression*> distances = AskStaggerDistances();
             seam->SetStaggerDistanceListLength(0);
@@ -303,12 +300,12 @@ void SeamBuilder::ImplementConvertBuilderDataToParms(int index, Ship::FeaturePar
     auto clearSection = [&](SC_section* section, void (Seam::*set)(SC_section*)) {
         if (!section) return;
         (seam->*set)(nullptr);
-        logged(SeamBuilderTagOf(section));
+        logged(OM_ask_object_tag(section));
     };
     auto clearExp = [&](EXP_expression* exp, void (Seam::*set)(EXP_expression*)) {
         if (!exp) return;
         (seam->*set)(nullptr);
-        logged(SeamBuilderTagOf(exp));
+        logged(OM_ask_object_tag(exp));
     };
     if (method != JA_SEAM_BUILDER_DefinitionMethods_EquallySpaced) {
         clearSection(seam->GetDefinitionEquallySpacedCurve1(), &Seam::SetDefinitionEquallySpacedCurve1);
@@ -378,18 +375,12 @@ bool SeamBuilder::GetRectangularInfo(std::vector<tag_t>& shipStructures, Math::P
     const double L = EXP_ask_value_of_exp(m_definitionRectangularLength);
     const double W = EXP_ask_value_of_exp(m_definitionRectangularWidth);
     if (L < 1e-10 || W < 1e-10) return false;
-    double c[3] = {0, 0, 0}, d[3] = {0, 0, 0};
-    Math::Point3 origin;
-    Math::Vector3 N;
-    BDU::GetPlaneOriginAndNormal(m_definitionRectangularPlane, origin, N);
-    if (!POINT_ask(m_definitionRectangularCorner, c) || !DIRR_ask_direction(m_definitionRectangularLengthDirection, d))
+    double c[3] = {0, 0, 0};
+    if (!POINT_ask(m_definitionRectangularCorner, c)) return false;
+    Math::Vector3 X, Y, N;
+    if (!Ship::BasicDesign::Seam::RectangularFrame(m_definitionRectangularPlane, m_definitionRectangularLengthDirection,
+                                                   &X, &Y, &N, nullptr))
         return false;
-    const Math::Vector3 D{d[0], d[1], d[2]};
-    Math::Vector3 Y{N.y * D.z - N.z * D.y, N.z * D.x - N.x * D.z, N.x * D.y - N.y * D.x};
-    const double n = std::sqrt(Y.x * Y.x + Y.y * Y.y + Y.z * Y.z);
-    if (n < 1e-10) return false;
-    Y = {Y.x / n, Y.y / n, Y.z / n};
-    const Math::Vector3 X{Y.y * N.z - Y.z * N.y, Y.z * N.x - Y.x * N.z, Y.x * N.y - Y.y * N.x};
     if (corner) *corner = {c[0], c[1], c[2]};
     if (lengthDirection) *lengthDirection = X;
     if (widthDirection) *widthDirection = Y;
@@ -407,7 +398,7 @@ void SeamBuilder::DesignElements(std::vector<int>& elementOfObject, std::vector<
     std::vector<tag_t> partsOfObjects;
     const std::vector<tag_t> objects = m_shipStructure ? m_shipStructure->GetObjects() : std::vector<tag_t>();
     for (tag_t object : objects) {
-        const tag_t prototype = SeamBuilderPrototype(object);
+        const tag_t prototype = Ship::Kernel::Prototype(object);
         PART_part* part = PART_ask_part_of_object(prototype);
         const tag_t partTag = part ? OM_ask_object_tag(part) : NULL_TAG;
         if (!SeamBuilderIsSolidBody(object)) {
@@ -445,7 +436,7 @@ void SeamBuilder::ImplementCloneBuilder(int index, ShipJA::FeatureParmsBuilder* 
     // empty; its own weld builder gives way to the source's.
     if (!m_shipStructure) CreateLists(work);
     if (WeldJA::CharacteristicsBuilder* own = m_weldingCharacteristics; own && !m_sharesSourceWeld)
-        UPDATE_log_object_to_delete(SeamBuilderTagOf(reinterpret_cast<OM::Object*>(own)));
+        UPDATE_log_object_to_delete(OM_ask_object_tag(reinterpret_cast<OM::Object*>(own)));
     SetWeldingCharacteristics(source->m_weldingCharacteristics);
     m_sharesSourceWeld = true;
 
@@ -454,18 +445,18 @@ void SeamBuilder::ImplementCloneBuilder(int index, ShipJA::FeatureParmsBuilder* 
     CPD::ICPDUtils* cpd = Ship::CpdUtils(kSeamBuilderSource);
     auto local = [&](tag_t object) -> tag_t {
         if (!object) return NULL_TAG;
-        const tag_t prototype = SeamBuilderPrototype(object);
+        const tag_t prototype = Ship::Kernel::Prototype(object);
         return PART_ask_part_of_object(prototype) == work ? object : cpd->MapObjectIntoElement(prototype);
     };
     auto localExp = [&](EXP_expression* exp) -> EXP_expression* {
-        if (!exp || PART_ask_part_of_object(SeamBuilderTagOf(exp)) == work) return exp;
+        if (!exp || PART_ask_part_of_object(OM_ask_object_tag(exp)) == work) return exp;
         EXP_expression* copied = nullptr;
         cpd->CopyExpression(exp, copied);
         return copied;
     };
     auto localSection = [&](SC_section* section) -> SC_section* {
-        if (!section || PART_ask_part_of_object(SeamBuilderTagOf(section)) == work) return section;
-        return SeamBuilderObjectOf<SC_section>(cpd->MapObjectIntoElement(SeamBuilderTagOf(section)));
+        if (!section || PART_ask_part_of_object(OM_ask_object_tag(section)) == work) return section;
+        return SeamBuilderObjectOf<SC_section>(cpd->MapObjectIntoElement(OM_ask_object_tag(section)));
     };
 
     std::vector<int> elementOfObject;
@@ -474,7 +465,7 @@ void SeamBuilder::ImplementCloneBuilder(int index, ShipJA::FeatureParmsBuilder* 
     const std::vector<tag_t> objects =
         source->m_shipStructure ? source->m_shipStructure->GetObjects() : std::vector<tag_t>();
     for (std::size_t i = 0; i < objects.size(); ++i)
-        if (elementOfObject[i] == index) m_shipStructure->Add(SeamBuilderPrototype(objects[i]));
+        if (elementOfObject[i] == index) m_shipStructure->Add(Ship::Kernel::Prototype(objects[i]));
 
     SetType(source->GetType());
     SetDefinitionMethod(source->GetDefinitionMethod());
@@ -507,7 +498,7 @@ void SeamBuilder::ImplementCloneBuilder(int index, ShipJA::FeatureParmsBuilder* 
             SetDefinitionRectangularWidth(localExp(source->m_definitionRectangularWidth));
             SetStaggerShiftAlongMethod(source->m_staggerShiftAlongMethod);
             for (EXP_expression* e : source->AskStaggerDistances())
-                m_staggerDistanceList->Append(SeamBuilderTagOf(localExp(e)));
+                m_staggerDistanceList->Append(OM_ask_object_tag(localExp(e)));
             break;
         default: SeamBuilderRaise(__LINE__, "Invalid definition method.");
     }
@@ -522,7 +513,7 @@ void SeamBuilder::PostCreate(FEATURE_RECORD* record) {
     if (!seam) return;
     std::vector<tag_t> all;
     seam->GetAllCurves(all);
-    const tag_t weld = SeamBuilderTagOf(reinterpret_cast<OM::Object*>(m_weldingCharacteristics));
+    const tag_t weld = OM_ask_object_tag(reinterpret_cast<OM::Object*>(m_weldingCharacteristics));
     const bool splits = seam->GetType() == Seam::Scantling || seam->GetType() == Seam::Intersection;
     for (int i = 0; i < seam->GetShipStructureLength(); ++i) {
         const tag_t tag = seam->GetShipStructureElement(i);

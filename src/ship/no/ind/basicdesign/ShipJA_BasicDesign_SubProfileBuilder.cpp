@@ -57,12 +57,6 @@ void SubProfileBuilder::DropProfileStockData() {
     SetProfileStockData(nullptr);
 }
 
-void SubProfileBuilder::DropSpreadsheetStockData() {
-    if (!m_spreadsheetStockData) return;
-    UPDATE_log_object_to_delete(OM_ask_object_tag(m_spreadsheetStockData));
-    SetSpreadsheetStockData(nullptr);
-}
-
 void SubProfileBuilder::ImplementConvertParmsToBuilderData(Ship::FeatureParms* parms) {
     auto* profile = dynamic_cast<Ship::BasicDesign::SubProfile*>(parms);
     if (!profile) ERROR_raise(kSubProfileBuilderSource, __LINE__, 670156, "Invalid feature parms supplied.");

@@ -14,8 +14,7 @@ public:
     tag_t GetOrientationVector() const override { return m_orientationVector; }
     void SetOrientationVector(tag_t vector) override { SetVector(vector); }
     Vemo::EXP_expression* GetOrientationAngle() const override { return m_orientationAngle; }
-    // Drop the own stock builders (logged for deletion): the piece follows
-    // its parent's stock.
+    // Drop the own profile stock builder (logged for deletion): the piece
+    // follows its parent's stock.
     void DropProfileStockData();
-    void DropSpreadsheetStockData();
 #endif

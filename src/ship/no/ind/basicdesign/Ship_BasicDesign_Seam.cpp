@@ -14,6 +14,7 @@
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/curve_join.h"
 #include "vemo/datum.h"
 #include "vemo/debug.h"
@@ -44,7 +45,17 @@ namespace {
 const char kSeamSource[] = "src/ship/no/ind/Ship_BasicDesign_Seam";
 const int kSeamInvalidParameters = 670156;
 
-tag_t SeamTagOf(const OM::Object* object) { return object ? OM_ask_object_tag(object) : NULL_TAG; }
+// Runs `make` on a temporary copy of a crossing plate's body moved to its
+// thickness side (its second face); nothing when the body cannot be copied.
+template <typename Make>
+void SeamOnThicknessSide(int plateBody, Make make) {
+    tag_t copy = NULL_TAG;
+    if (QG_ENTITY_copy(static_cast<tag_t>(plateBody), &copy) != 0 || !copy) return;
+    Utils::TemporaryEntityHolder holder;
+    holder.AddKernelEntity(static_cast<int>(copy));
+    Utils::OffsetBodyByFaceMaterial(true, static_cast<int>(copy));
+    make(static_cast<int>(copy));
+}
 
 bool SeamIsCurveType(int type) {
     return type == OBJ_TYPE_LINE || type == OBJ_TYPE_CIRCLE || type == OBJ_TYPE_CONIC || type == OBJ_TYPE_SPLINE;
@@ -158,17 +169,12 @@ void Seam::CreateFeatureCurvePlaneShipMode() {
                     const int objectBody = SeamKernelBodyOf(object);
                     if (!objectBody) continue;
                     CurveFromBodyBody(body, objectBody, intersection, object, false);
-                    if (intersection && IsFromPlateSystem(object)) {
-                        // The crossing plate has two faces: the second family of
-                        // curves is made on its copy moved to the thickness side.
-                        tag_t copy = NULL_TAG;
-                        if (QG_ENTITY_copy(static_cast<tag_t>(objectBody), &copy) == 0 && copy) {
-                            Utils::TemporaryEntityHolder holder;
-                            holder.AddKernelEntity(static_cast<int>(copy));
-                            Utils::OffsetBodyByFaceMaterial(true, static_cast<int>(copy));
-                            CurveFromBodyBody(body, static_cast<int>(copy), intersection, object, true);
-                        }
-                    }
+                    // The crossing plate has two faces: the second family of
+                    // curves is made on its copy moved to the thickness side.
+                    if (intersection && IsFromPlateSystem(object))
+                        SeamOnThicknessSide(objectBody, [&](int copy) {
+                            CurveFromBodyBody(body, copy, intersection, object, true);
+                        });
                 } else if (type == OBJ_TYPE_DATUM_PLANE) {
                     Math::Point3 point;
                     Math::Vector3 normal;
@@ -196,7 +202,7 @@ void Seam::CreateFeatureCurvePlaneShipMode() {
                 for (std::size_t k = 0; k < curves.size(); ++k) AddCurve(curves[k], plane, static_cast<int>(k), false);
             }
             if (m_definitionCurves) {
-                const tag_t section = SeamTagOf(m_definitionCurves);
+                const tag_t section = OM_ask_object_tag(m_definitionCurves);
                 for (const std::vector<tag_t>& chain : SC_section_ask_output(section)) {
                     if (chain.empty()) continue;
                     std::vector<tag_t> sources;
@@ -219,15 +225,10 @@ void Seam::CreateFeatureCurvePlaneShipMode() {
                     const int objectBody = SeamKernelBodyOf(object);
                     if (!objectBody) continue;
                     PointFromBodyCurve(objectBody, structure, object, false);
-                    if (intersection && IsFromPlateSystem(object)) {
-                        tag_t copy = NULL_TAG;
-                        if (QG_ENTITY_copy(static_cast<tag_t>(objectBody), &copy) == 0 && copy) {
-                            Utils::TemporaryEntityHolder holder;
-                            holder.AddKernelEntity(static_cast<int>(copy));
-                            Utils::OffsetBodyByFaceMaterial(true, static_cast<int>(copy));
-                            PointFromBodyCurve(static_cast<int>(copy), structure, object, true);
-                        }
-                    }
+                    if (intersection && IsFromPlateSystem(object))
+                        SeamOnThicknessSide(objectBody, [&](int copy) {
+                            PointFromBodyCurve(copy, structure, object, true);
+                        });
                 } else {
                     Math::Point3 point;
                     Math::Vector3 normal;
@@ -257,7 +258,7 @@ Seam* Seam::GetParms(tag_t tag) {
 
 bool Seam::IsSeamObject(tag_t tag) {
     if (!tag || !OM::TAG_ask_pointer_of_tag(tag)) return false;
-    const tag_t prototype = OCC_is_occurrence(tag) ? OCC_ask_prototype(tag) : tag;
+    const tag_t prototype = Ship::Kernel::Prototype(tag);
     SHIP_UTILS_loadPartOfObjectAndJournal(prototype);
     return SeamParmsOfRecord(SeamOwnerOf(prototype)) != nullptr;
 }
@@ -281,7 +282,7 @@ void Seam::GetSplitStructure(const FEATURE_RECORD* record, tag_t object, OM_obje
     const Seam* seam = SeamParmsOfRecord(record);
     if (!seam || seam->m_type != Intersection || seam->m_definitionMethod != CurvesPlanesShip) return;
     if (seam->GetDefinitionObjectsLength() < 1 || !object) return;
-    const tag_t prototype = OCC_is_occurrence(object) ? OCC_ask_prototype(object) : object;
+    const tag_t prototype = Ship::Kernel::Prototype(object);
     bool made = false;
     for (int i = 0; i < seam->GetDefinitionObjectsLength() && !made; ++i) {
         const tag_t definition = seam->GetDefinitionObjectsElement(i);
@@ -380,7 +381,7 @@ std::vector<tag_t> Seam::FindConnectedSeamCurves(tag_t curve) {
     std::vector<tag_t> created;
     FeatureParms* parms = Utils::GetCreatedFacesOrCurvesFromInputEntity(curve, true, created);
     if (!parms || created.empty()) return {};
-    const tag_t prototype = OCC_is_occurrence(curve) ? OCC_ask_prototype(curve) : curve;
+    const tag_t prototype = Ship::Kernel::Prototype(curve);
     for (const std::vector<tag_t>& chain : SC_sort_wireframes(created, parms->GetDistanceTolerance()))
         if (std::find(chain.begin(), chain.end(), prototype) != chain.end()) return chain;
     return {};
@@ -424,7 +425,7 @@ bool Seam::RemoveDefinitionObjectsCurvePlaneShipMode(const std::set<tag_t>& obje
 
     int elementsLeft = 0;
     if (m_definitionCurves) {
-        const tag_t section = SeamTagOf(m_definitionCurves);
+        const tag_t section = OM_ask_object_tag(m_definitionCurves);
         for (int e = 0; e < SC_section_ask_element_count(section); ++e) {
             std::vector<tag_t> members = SC_section_ask_members(section, e);
             std::vector<tag_t> chained;
@@ -443,7 +444,7 @@ bool Seam::RemoveDefinitionObjectsCurvePlaneShipMode(const std::set<tag_t>& obje
 
 bool Seam::IsSectionFromSeamOrEdge(SC_section* sectionObject) const {
     if (!sectionObject) return false;
-    const tag_t section = SeamTagOf(sectionObject);
+    const tag_t section = OM_ask_object_tag(sectionObject);
     for (tag_t member : SC_section_ask_all_members(section)) {
         if (SC_ask_edge_of_member(member)) continue;
         const tag_t curve = MOD_UI_disp_entity_of_ref(member);
@@ -470,7 +471,7 @@ void Seam::TrimCurveWithTwoPoints(tag_t curve, const Math::Point3& first, const 
 tag_t Seam::CreateProjectedCurveFromSection(SC_section* section, int body) const {
     if (!section || !body) return NULL_TAG;
     std::vector<tag_t> curves;
-    for (const std::vector<tag_t>& chain : SC_section_ask_output(SeamTagOf(section)))
+    for (const std::vector<tag_t>& chain : SC_section_ask_output(OM_ask_object_tag(section)))
         curves.insert(curves.end(), chain.begin(), chain.end());
     if (curves.empty()) return NULL_TAG;
     tag_t joined = NULL_TAG;
@@ -509,7 +510,7 @@ void Seam::ImplementGetParents(const FEATURE_RECORD* record, int mode, OM::Set* 
     };
     auto addSection = [&](const SC_section* section) {
         if (!section) return;
-        const tag_t t = SeamTagOf(section);
+        const tag_t t = OM_ask_object_tag(section);
         SC_add_parents_to_set(t, parents);
         parents->Insert(t);
     };
@@ -562,15 +563,15 @@ void Seam::ImplementProcessDeleteLinks(const FEATURE_RECORD*, bool, OM::Set* toD
 void Seam::ImplementDeleteParms(const FEATURE_RECORD*) {
     if (SC_section* section = m_definitionCurves) {
         SetDefinitionCurves(nullptr);
-        UPDATE_log_object_to_delete(SeamTagOf(section));
+        UPDATE_log_object_to_delete(OM_ask_object_tag(section));
     }
     if (SC_section* section = m_definitionEquallySpacedCurve1) {
         SetDefinitionEquallySpacedCurve1(nullptr);
-        UPDATE_log_object_to_delete(SeamTagOf(section));
+        UPDATE_log_object_to_delete(OM_ask_object_tag(section));
     }
     if (SC_section* section = m_definitionEquallySpacedCurve2) {
         SetDefinitionEquallySpacedCurve2(nullptr);
-        UPDATE_log_object_to_delete(SeamTagOf(section));
+        UPDATE_log_object_to_delete(OM_ask_object_tag(section));
     }
 }
 

@@ -68,6 +68,14 @@ public:
     // width, and how far the grid plane is lowered below the structures'
     // box; 0, 690000 (missing or too small input, no solid structure),
     // 3686331 (more than 1000 cells) or 3686332 (no cells).
+    // The grid's frame: the plane's unit normal, the width axis across the
+    // length direction in the plane (normal x direction, unit) and the length
+    // axis (width x normal: the direction laid into the plane), with the
+    // length direction itself made unit. False when the direction cannot be
+    // read or runs along the normal. Outputs may be null.
+    static bool RectangularFrame(tag_t plane, tag_t lengthDirection, Vemo::Math::Vector3* lengthAxis,
+                                 Vemo::Math::Vector3* widthAxis, Vemo::Math::Vector3* normal,
+                                 Vemo::Math::Vector3* direction);
     static int CalculateRectangularCellNumber(const std::vector<tag_t>& shipStructures, tag_t corner, tag_t plane,
                                               tag_t lengthDirection, Vemo::EXP_expression* length,
                                               Vemo::EXP_expression* width, int* forwardLength, int* backwardLength,

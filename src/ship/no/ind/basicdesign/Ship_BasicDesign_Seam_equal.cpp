@@ -37,8 +37,6 @@ const int kEqualNoSeams = 670156;
 const int kEqualMostSamples = 100;
 const int kEqualSamplingTries = 10;
 
-tag_t EqualTagOf(const OM::Object* object) { return object ? OM_ask_object_tag(object) : NULL_TAG; }
-
 // Debug markers: the sample points of the first boundary in one colour, the
 // points each seam is fitted through in a colour per seam, rotating.
 const int kEqualSampleColour = 186;

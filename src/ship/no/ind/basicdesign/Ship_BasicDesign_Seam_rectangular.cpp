@@ -8,6 +8,7 @@
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_output_curves.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/error.h"
@@ -31,17 +32,6 @@ const int kRectangularMostCells = 1000;
 
 using V3 = Math::Vector3;
 
-V3 RectCross(const V3& a, const V3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-double RectLength(const V3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
-
-bool RectUnit(V3& a) {
-    const double n = RectLength(a);
-    if (n < kRectangularSmallest) return false;
-    a = {a.x / n, a.y / n, a.z / n};
-    return true;
-}
-
 Math::Point3 RectMove(const Math::Point3& p, const V3& v, double t) { return {p.x + v.x * t, p.y + v.y * t, p.z + v.z * t}; }
 
 // The kernel body of a ship structure that is a solid body; 0 otherwise.
@@ -57,6 +47,26 @@ int RectSolidBodyOf(tag_t tag) {
 
 }  // namespace
 
+bool Seam::RectangularFrame(tag_t plane, tag_t lengthDirection, Math::Vector3* lengthAxis,
+                            Math::Vector3* widthAxis, Math::Vector3* normal, Math::Vector3* direction) {
+    double d[3] = {0, 0, 0};
+    if (!DIRR_ask_direction(lengthDirection, d)) return false;
+    Math::Point3 origin;
+    Math::Vector3 planeNormal;
+    Utils::GetPlaneOriginAndNormal(plane, origin, planeNormal);
+    double n[3] = {planeNormal.x, planeNormal.y, planeNormal.z}, y[3] = {0, 0, 0}, x[3] = {0, 0, 0};
+    Kernel::Cross(n, d, y);
+    if (!Kernel::Unitise(n, kRectangularSmallest) || !Kernel::Unitise(y, kRectangularSmallest) ||
+        !Kernel::Unitise(d, kRectangularSmallest))
+        return false;
+    Kernel::Cross(y, n, x);
+    if (lengthAxis) *lengthAxis = {x[0], x[1], x[2]};
+    if (widthAxis) *widthAxis = {y[0], y[1], y[2]};
+    if (normal) *normal = {n[0], n[1], n[2]};
+    if (direction) *direction = {d[0], d[1], d[2]};
+    return true;
+}
+
 int Seam::CalculateRectangularCellNumber(const std::vector<tag_t>& shipStructures, tag_t corner, tag_t plane,
                                          tag_t lengthDirection, EXP_expression* length, EXP_expression* width,
                                          int* forwardLength, int* backwardLength, int* forwardWidth,
@@ -70,15 +80,10 @@ int Seam::CalculateRectangularCellNumber(const std::vector<tag_t>& shipStructure
     if (bodies.empty()) return kRectangularBadInput;
 
     double c[3] = {0, 0, 0}, d[3] = {0, 0, 0};
-    Math::Point3 origin;
-    V3 N;
-    Utils::GetPlaneOriginAndNormal(plane, origin, N);
     if (!POINT_ask(corner, c) || !DIRR_ask_direction(lengthDirection, d)) return kRectangularBadInput;
-    V3 D{d[0], d[1], d[2]};
-    V3 Y = RectCross(N, D);
+    V3 X, Y, N;
     // A length direction along the normal leaves no frame: no cells.
-    if (!RectUnit(N) || !RectUnit(Y)) return kRectangularNoCells;
-    const V3 X = RectCross(Y, N);
+    if (!RectangularFrame(plane, lengthDirection, &X, &Y, &N, nullptr)) return kRectangularNoCells;
 
     const double toKernel = Units::PartToKernel(), toPart = Units::KernelToPart();
     QG_TOPOL_find_nabox_o_t options{};
@@ -153,16 +158,11 @@ void Seam::CreateFeatureRectangularMode() {
         return;
     }
 
-    double c[3] = {0, 0, 0}, d[3] = {0, 0, 0};
-    Math::Point3 planeOrigin;
-    V3 N;
-    Utils::GetPlaneOriginAndNormal(m_definitionRectangularPlane, planeOrigin, N);
+    double c[3] = {0, 0, 0};
     POINT_ask(m_definitionRectangularCorner, c);
-    DIRR_ask_direction(m_definitionRectangularLengthDirection, d);
-    V3 D{d[0], d[1], d[2]};
-    if (!RectUnit(N) || !RectUnit(D)) return;
-    V3 Y = RectCross(N, D);
-    if (!RectUnit(Y)) return;
+    V3 D, Y, N;
+    if (!RectangularFrame(m_definitionRectangularPlane, m_definitionRectangularLengthDirection, nullptr, &Y, &N, &D))
+        return;
 
     const int A = fL + bL, C = fW + bW;
     const bool shiftWidth = m_staggerShiftAlongMethod == ShiftAlongWidth;

@@ -44,7 +44,6 @@ public:
     ~WorkPartGuard();
     WorkPartGuard(const WorkPartGuard&) = delete;
     WorkPartGuard& operator=(const WorkPartGuard&) = delete;
-    PART_part* Remembered() const { return m_part; }
 
 private:
     PART_part* m_part;

@@ -278,19 +278,7 @@ void mfgOutWriteLoops(XML_node_t partElement) {
             QG_CURVE_eval(ref.curve, tm, 0, p);
             for (double& c : p) c *= k2p;
             if (tag_t edge = MO::SolidEdgeNear(p)) levelEdges.push_back(edge);
-            QG_CURVE_output_vectors_o_t options{1, std::max(s.distanceTolerance, 0.1) * Ship::Units::PartToKernel(),
-                                                0.2, 0};
-            int n = 0;
-            double* v = nullptr;
-            QG_CURVE_output_vectors(ref.curve, ref.interval, &options, &n, &v, nullptr);
-            std::vector<std::pair<double, double>> piece;
-            for (int i = 0; i < n; ++i) {
-                double q[3] = {v[3 * i] * k2p, v[3 * i + 1] * k2p, v[3 * i + 2] * k2p};
-                double x = 0, y = 0;
-                MO::ToPlate(q, &x, &y);
-                piece.emplace_back(x, y);
-            }
-            SM_free(v);
+            std::vector<std::pair<double, double>> piece = MO::PlatePolyline(ref.curve, ref.interval, false);
             if (ref.reversed) std::reverse(piece.begin(), piece.end());
             outline.insert(outline.end(), piece.begin(), piece.end());
         }
@@ -316,7 +304,8 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
     s.problems = 1;
     s.part = part;
     const tag_t partTag = OM_ask_object_tag(part);
-    // 1-2: the plate system.
+    // Start from the identity placement and no shrink, then take the plate
+    // system's placement.
     for (int r = 0; r < 3; ++r) {
         s.origin[r] = 0;
         for (int c = 0; c < 3; ++c) s.rows[r][c] = r == c ? 1 : 0;
@@ -328,13 +317,15 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
     mfgOutPlateSystem();
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) s.shrink[i][j] = i == j ? 1 : 0;
-    // 3: the document.
+    // The output document and its root with the schema location.
     s.out = XML_create_document_ns("orvosdci", "RareVireDesignCuttingInterface", kMfgOutNamespace, "UTF-8");
     s.outRoot = XML_ask_root(s.out);
     XML_declare_namespace(s.outRoot, "xsi", kMfgOutXsi);
     XML_set_attribute_ns(s.outRoot, "xsi", "schemaLocation",
                          (std::string(kMfgOutNamespace) + " rarevire_xml_out.xsd").c_str());
-    // 4-6: the cutting face, the mirrored system, the shrink.
+    // Find the cutting face; a system whose normal points away from it is
+    // mirrored (its y axis turned) so that it faces the cut, then the shrink
+    // transform is set up.
     MO::ResetLabelSpace();
     MO::FindCuttingFace(part);
     if (K::Dot(s.rows[2], s.normal) < 0) {
@@ -343,14 +334,15 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
         s.mirrored = true;
     }
     mfgOutShrinkTransform();
-    // 7-8.
+    // A component part takes the root's properties first; the part element
+    // and the part-level values follow.
     if (!s.isRoot) MO::CopyProperties(s.outRoot, MO::DestRoot, MO::SubNone);
     XML_node_t partElement = XML_create_element(s.out, "Part");
     XML_append_child(s.outRoot, partElement);
     std::vector<tag_t> levelObjects{partTag};
     if (s.solid) levelObjects.push_back(s.solid);
     MO::FillLevel("part_level", true, levelObjects);
-    // 9: where the file goes, and what it was.
+    // Where the file goes, and the dates of the one already there.
     s.xmlPath = mfgOutXmlPath(summary);
     std::time_t xmlTime = 0;
     bool exists = false;
@@ -367,7 +359,8 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
         }
         s.dynamic[MO::DynXMLFileName] = s.xmlPath;
     }
-    // 10: whether it is written.
+    // The file is written when it is missing, older than the part, older
+    // than the configuration (unless only part changes count), or always.
     const std::time_t partTime = mfgOutModified(PART_ask_stored_file(PART_ask_filename_of_part(part)));
     const bool write = !exists || xmlTime < partTime || (xmlTime < configTime && s.xmlUpdate != "OnPartOnly") ||
                        s.xmlUpdate == "Always";
@@ -377,12 +370,15 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
         if (!exists) s.dynamic[MO::DynXMLCreationDate] = now;
     }
     s.dynamic[MO::DynXMLNew] = MO::Translate(!exists ? "New" : write ? "Updated" : "Up to Date");
-    // 11.
+    // The part level again, now with the file's dates and state; the
+    // properties and the summary line.
     MO::FillLevel("part_level", true, levelObjects);
     if (s.isRoot) MO::CopyProperties(s.outRoot, MO::DestRoot, MO::SubNone);
     MO::CopyProperties(partElement, MO::DestPart, MO::SubNone);
     MO::SpreadsheetLine(false);
-    // 12.
+    // Write the outlines; each kind of line on the plate is run once to take
+    // its room in the label space, then again into the part element; then
+    // the document itself.
     if (write) {
         if (!s.sheet) {
             MO::Log("No cutting face sheet body", 0);
@@ -415,7 +411,7 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
     if (!temporary.empty()) QG_ENTITY_delete(static_cast<int>(temporary.size()), temporary.data());
     s.sheet = s.labelHolder = s.cuttingFace = 0;
     MO::ResetLabelSpace();
-    // 13.
+    // Leave the part level and close the part's problem block.
     MO::ResetLevel("part_level");
     if (s.problems == 2)
         MO::Log(s.partName.empty() ? "** End of problems in processing of part"
@@ -455,7 +451,7 @@ std::vector<PART_part*> ManufacturingOutBuilder::CuttingParts() const {
     bodies = Ship::ReduceBodyVector(0, 17, nullptr, bodies);
     std::map<tag_t, PART_part*> parts;
     for (tag_t body : bodies) {
-        const tag_t proto = OCC_is_occurrence(body) ? OCC_ask_prototype(body) : body;
+        const tag_t proto = K::Prototype(body);
         PART_part* part = PART_ask_part_of_object(proto);
         if (!part) continue;
         // Bodies of component parts are always taken; the root part's only
@@ -517,7 +513,7 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
     };
 
     try {
-        // 3-4: the configuration.
+        // Read the configuration file (it must be there) and its directives.
         char* expanded = ENV_expand_name(GetConfigFile().str().c_str());
         const std::string configPath = expanded ? expanded : "";
         SM_free(expanded);
@@ -532,21 +528,22 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
         s.dynamic[MO::DynConfigurationName] = configPath;
         MO::ParseConfiguration(configPath);
         MO::LoadDirectives(true);
-        // 5: the summary sheet.
+        // Open the summary sheet, headed by its title line.
         const std::string summary = GetOutputFile().str();
         Spreadsheet::AppendSheet* sheet = nullptr;
         if (int status = Spreadsheet::OpenAppendSheet(summary, 1, &sheet))
             ERROR_raise(kMfgOutSource, __LINE__, status, "Ouput file");
         s.summary = sheet;
         MO::SpreadsheetLine(true);
-        // 6: the flat-solid layer.
+        // The layer whose bodies of the root part are flat solids.
         char* layer = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "FLAT_SOLID_LAYER");
         s.layerFilter = layer && *layer ? std::atoi(layer) : 0;
         SM_free(layer);
-        // 7-8.
+        // The root's level values, then the parts with plates to cut.
         if (root) MO::FillLevel("root_level", true, {OM_ask_object_tag(root)});
         const std::vector<PART_part*> parts = CuttingParts();
-        // 9: each part.
+        // Each part fully loaded and made the work part, its values set,
+        // processed, and its changes undone.
         for (PART_part* part : parts) {
             if (!PART_is_fully_loaded(part)) {
                 PART_load_status_s status{};
@@ -570,7 +567,7 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
             mfgOutProcessPart(part, summary, configTime);
             UNDO_ZAN_undo_to_mark(mark, nullptr);
         }
-        // 10.
+        // Tell the user when no part had anything to write.
         if (parts.empty()) MO::Log("No bodies to process were found", 0);
     } catch (Error::Exception& e) {
         e.SetLocation(kMfgOutSource, __LINE__);

@@ -43,6 +43,27 @@ namespace MfgOut {
 
 namespace K = Vemo::Ship::Kernel;
 
+std::vector<std::pair<double, double>> PlatePolyline(tag_t kernelCurve, QG_INTERVAL_t interval, bool shrink) {
+    std::vector<std::pair<double, double>> out;
+    const RunState& st = State();
+    QG_CURVE_output_vectors_o_t options{1, std::max(st.distanceTolerance, 0.1) * Units::PartToKernel(), 0.2, 0};
+    int n = 0;
+    double* v = nullptr;
+    QG_CURVE_output_vectors(kernelCurve, interval, &options, &n, &v, nullptr);
+    const double k2p = Units::KernelToPart();
+    for (int i = 0; i < n; ++i) {
+        double p[3] = {v[3 * i] * k2p, v[3 * i + 1] * k2p, v[3 * i + 2] * k2p};
+        double q[3];
+        if (shrink) ApplyShrink(p, q);
+        else std::copy(p, p + 3, q);
+        double x = 0, y = 0;
+        ToPlate(q, &x, &y);
+        out.emplace_back(x, y);
+    }
+    SM_free(v);
+    return out;
+}
+
 namespace {
 
 using Pt = std::pair<double, double>;
@@ -190,28 +211,11 @@ bool onPlate(Pt p) {
 
 // The plate polyline of a host curve (plate coordinates).
 std::vector<Pt> platePolyline(tag_t curve, bool shrink) {
-    std::vector<Pt> out;
     const tag_t k = CURVE_ask_kernel_curve(curve);
-    if (!k) return out;
+    if (!k) return {};
     double iv[2];
     CURVE_ask_interval(curve, iv);
-    const RunState& st = State();
-    QG_CURVE_output_vectors_o_t options{1, std::max(st.distanceTolerance, 0.1) * Units::PartToKernel(), 0.2, 0};
-    int n = 0;
-    double* v = nullptr;
-    QG_CURVE_output_vectors(k, QG_INTERVAL_t{{iv[0], iv[1]}}, &options, &n, &v, nullptr);
-    const double k2p = Units::KernelToPart();
-    for (int i = 0; i < n; ++i) {
-        double p[3] = {v[3 * i] * k2p, v[3 * i + 1] * k2p, v[3 * i + 2] * k2p};
-        double q[3];
-        if (shrink) ApplyShrink(p, q);
-        else std::copy(p, p + 3, q);
-        double x = 0, y = 0;
-        ToPlate(q, &x, &y);
-        out.emplace_back(x, y);
-    }
-    SM_free(v);
-    return out;
+    return PlatePolyline(k, QG_INTERVAL_t{{iv[0], iv[1]}}, shrink);
 }
 
 double fontScale(int kind) {

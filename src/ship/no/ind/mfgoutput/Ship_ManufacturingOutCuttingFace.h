@@ -3,8 +3,10 @@
 // markings and of each other.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "vemo/kernel_types.h"
 #include "vemo/types.h"
 #include "vemo/xml_edit.h"
 
@@ -27,6 +29,10 @@ void FindCuttingFace(PART_part* part);
 void ResetLabelSpace();
 // Adds the sheet's loops as the plate edges.
 void AddPlateEdges(const std::vector<std::vector<std::pair<double, double>>>& loops);
+// A kernel curve over an interval as a polyline in plate coordinates, in
+// the interval's direction, sampled within the run's distance tolerance (at
+// least 0.1); `shrink` applies the shrink transform first.
+std::vector<std::pair<double, double>> PlatePolyline(tag_t kernelCurve, QG_INTERVAL_t interval, bool shrink);
 // Adds a marking polyline (plate coordinates) to the markings group.
 void AddMarkingPolyline(const std::vector<std::pair<double, double>>& polyline);
 
