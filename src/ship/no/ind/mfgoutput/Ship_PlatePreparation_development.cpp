@@ -332,8 +332,11 @@ void PlatePreparation::PlaceFlatBody(tag_t flat, tag_t plate, const double baseN
                                      std::vector<std::array<std::array<double, 4>, 4>>& applied) {
     QG_TOPOL_find_nabox_o_t options{};
     options.o_t_version = 1;
-    QG_NABOX_t box{};
-    if (QG_TOPOL_find_nabox(1, &flat, nullptr, &options, &box) != 0) return;
+    QG_NABOX_t found{};
+    if (QG_TOPOL_find_nabox(1, &flat, nullptr, &options, &found) != 0) return;
+    // The plate's own axes: length along X, thickness along Z, so that the
+    // flat plate lies on the world xy plane however the kernel framed it.
+    const QG_NABOX_t box = OrderedPlateBox(found);
     double x[3], z[3], y[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = box.basis_set.ref_direction[i];
@@ -512,10 +515,13 @@ void PlatePreparation::DevelopWithFormingSolver(FEATURE_RECORD* record, tag_t pl
         // Widths from the faces' oriented boxes.
         std::vector<RegionFaceBox> measured;
         for (tag_t f : faces) {
-            QG_NABOX_t fb{};
             QG_TOPOL_find_nabox_o_t fo{};
             fo.o_t_version = 1;
-            if (QG_TOPOL_find_nabox(1, &f, nullptr, &fo, &fb) != 0) continue;
+            QG_NABOX_t found{};
+            if (QG_TOPOL_find_nabox(1, &f, nullptr, &fo, &found) != 0) continue;
+            // The axis across the face's thinnest extent: along the normal for
+            // a gently curved face, in its plane for a narrow strip.
+            const QG_NABOX_t fb = OrderedPlateBox(found);
             RegionFaceBox r{{(fb.box[3] - fb.box[0]) * k, (fb.box[4] - fb.box[1]) * k, (fb.box[5] - fb.box[2]) * k},
                             false};
             std::sort(r.extents, r.extents + 3, [](double a, double b) { return a > b; });
