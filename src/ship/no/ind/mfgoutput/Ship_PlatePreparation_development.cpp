@@ -78,8 +78,10 @@ tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
     if (pieces.empty() || !(tolerance > 0)) return dropAll();
     // Solids sew to nothing: several bodies with one among them stay apart.
     static const double kGaps[] = {1, 2, 3, 4, 5, 10, 20, 25, 50, 75, 100, 250, 500};
+    size_t next = 0;  // the first gap not yet tried
     if (pieces.size() > 1 && std::all_of(pieces.begin(), pieces.end(), isSheet)) {
         for (double gap : kGaps) {
+            ++next;
             QG_BODY_sew_bodies_o_t options{6, false};
             int nSewn = 0, nApart = 0;
             tag_t *sewn = nullptr, *apart = nullptr;
@@ -96,6 +98,18 @@ tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
     if (pieces.size() != 1) return dropAll();
     const tag_t body = pieces.front();
     if (!isSheet(body)) return body;
+    // Joined at one gap, the pieces may still lie apart along other seams
+    // a little wider: those would make one long opening round the seam that
+    // no face fills. The body's own seams are sewn at the following gaps
+    // while each closes some.
+    if (next > 0) {
+        for (size_t i = next; i < sizeof kGaps / sizeof kGaps[0] && isSheet(body); ++i) {
+            logical closed = false;
+            QG_BODY_sew_own_edges(body, tolerance * kGaps[i], &closed);
+            if (!closed) break;
+        }
+        if (!isSheet(body)) return body;
+    }
     // Each opening closed on its own: one that cannot be filled is undone
     // and the others still tried.
     std::vector<std::vector<QG_LAMINAR_edge_s>> loops;
