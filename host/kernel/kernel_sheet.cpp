@@ -278,6 +278,50 @@ int QG_BODY_sew_bodies(int n_bodies, const tag_t* bodies, double tolerance, cons
     Vemo::Kernel::RaiseForeign(__func__);
 }
 
+namespace {
+int LaminarEdgeCount(const TopoDS_Shape& shape) {
+    TopTools_IndexedDataMapOfShapeListOfShape owners;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, owners);
+    int n = 0;
+    for (int i = 1; i <= owners.Extent(); ++i)
+        if (owners(i).Extent() == 1 && !BRep_Tool::Degenerated(TopoDS::Edge(owners.FindKey(i)))) ++n;
+    return n;
+}
+}  // namespace
+
+int QG_BODY_sew_own_edges(tag_t body, double tolerance, logical* sewn) try {
+    const char* fn = __func__;
+    if (sewn) *sewn = false;
+    if (BodyType(Expect(fn, body, QG_CLASS_body, "body").shape) != QG_BODY_type_sheet)
+        QG_RAISE(QG_ERROR_wrong_class, "%s: body %u is not a sheet.", fn, body);
+    const double tol = ToleranceOf(fn, tolerance);
+    const TopoDS_Shape before = At(body).shape;
+    QG_TRY
+    BRepBuilderAPI_Sewing sew(tol);
+    sew.Add(before);
+    sew.Perform();
+    const std::vector<TopoDS_Shape> pieces = ConnectedPieces(sew.SewedShape());
+    // Only a sew that closed some seam and left the sheet in one piece
+    // changes the body.
+    if (pieces.size() == 1 && LaminarEdgeCount(pieces.front()) < LaminarEdgeCount(before)) {
+        Handle(BRepTools_History) h = new BRepTools_History;
+        TopTools_IndexedMapOfShape subs = SubShapes(before);
+        for (int i = 1; i <= subs.Extent(); ++i) {
+            TopoDS_Shape img;
+            if (sew.IsModifiedSubShape(subs(i))) img = sew.ModifiedSubShape(subs(i));
+            if (!img.IsNull() && !img.IsSame(subs(i)) && img.ShapeType() == subs(i).ShapeType())
+                h->AddModified(subs(i), img);
+        }
+        const TopoDS_Shape after = SolidIfClosed(pieces.front());
+        ReplaceBodyShape(body, after, Compose({h}, before, after));
+        if (sewn) *sewn = true;
+    }
+    QG_CATCH
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
 int QG_BODY_reverse_orientation(tag_t body) try {
     const char* fn = __func__;
     Entity& b = Expect(fn, body, QG_CLASS_body, "body");

@@ -526,7 +526,7 @@ TEST(PlatePreparationRegionBodies, SewnAndFilledIntoOneSolidOrNone) {
         double within;
     } cases[] = {
         {"two sheets meeting, one opening", sheets(0, 0, false), 1e6, 1e-6},
-        {"two sheets 0.015 apart: a wider gap sews them", sheets(0.015, 0, false, true), 1e6, 1e-3},
+        {"two sheets 0.015 apart: a wider gap sews them, the opening filled", sheets(0.015, 0, false), 1e6, 1e-3},
         {"a third sheet far away", sheets(0, 1000, true), 0, 0},
         {"two sheets too far apart to sew", sheets(20, 0, false), 0, 0},
     };

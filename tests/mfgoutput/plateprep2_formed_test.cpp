@@ -81,6 +81,40 @@ tag_t plateprep2Fx_LBent(double a, double b, double r, double t, double depth) {
     return body;
 }
 
+// A zigzag plate (kernel body): `bends` + 1 flanges 200 long joined by
+// bends of 20 degrees turning left and right in turn, inner radius 50,
+// swept 300 along y and thickened 10.
+tag_t plateprep2Fx_Zigzag(int bends) {
+    const double flange = 200, r = 50, turn = 20.0 * plateprep2Fx_Pi / 180.0;
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> ranges;
+    double x = 0, z = 0, phi = 0;
+    for (int i = 0; i <= bends; ++i) {
+        QG_INTERVAL_t iv{};
+        const double x1 = x + flange * std::cos(phi), z1 = z + flange * std::sin(phi);
+        curves.push_back(plateprep2Fx_Line(x, z, x1, z1, &iv));
+        ranges.push_back(iv);
+        x = x1;
+        z = z1;
+        if (i == bends) break;
+        const double side = i % 2 == 0 ? 1 : -1;
+        const double cx = x - side * r * std::sin(phi), cz = z + side * r * std::cos(phi);
+        const double from = std::atan2(z - cz, x - cx), to = from + side * turn;
+        curves.push_back(plateprep2Fx_Arc(cx, cz, r, std::min(from, to), std::max(from, to), &iv));
+        ranges.push_back(iv);
+        x = cx + r * std::cos(to);
+        z = cz + r * std::sin(to);
+        phi += side * turn;
+    }
+    const double path[3] = {0, 300 * plateprep2Fx_Mm, 0};
+    tag_t sheet = NULL_TAG;
+    QG_BODY_create_prism(static_cast<int>(curves.size()), curves.data(), ranges.data(), path, &sheet);
+    QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
+    QG_BODY_thicken_o_t thicken{1, 0, 0};
+    QG_BODY_thicken(sheet, 0, 10 * plateprep2Fx_Mm, &thicken, nullptr, nullptr);
+    return sheet;
+}
+
 std::string plateprep2Fx_ConfigFolder() {
     const char* set = std::getenv("RAREVIRE_CONFIG_DIR");
     return set && *set ? set : (fs::path(::testing::TempDir()) / "plate_prep_config").string();
@@ -239,6 +273,43 @@ TEST_F(PlatePrep2Formed, LBentPlateDevelopsWithItsMarkingCurvesOnTheFlatPattern)
         std::sort(lengths.begin(), lengths.end());
         const double expected[3] = {arc, 200, 400};
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(lengths[i], expected[i], 1e-6 * expected[i]) << i;
+    }
+}
+
+// Placed on the world axes, a bent plate lies flat whatever frame the
+// kernel's oriented box chose: its length along x, its width along y and
+// its thickness along z.
+TEST_F(PlatePrep2Formed, BentPlateLiesFlatOnTheWorldAxes) {
+    for (int bends : {1, 16}) {
+        SCOPED_TRACE(std::to_string(bends) + " bends");
+        PART_close_all();
+        m_path = (m_dir / ("zigzag-" + std::to_string(bends) + ".prt")).string();
+        m_part = PlateFx::NewPart(m_path);
+        const tag_t plate = PlateFx::MakeBody([bends] { return plateprep2Fx_Zigzag(bends); });
+        const tag_t side = PlateFx::FaceFacing(plate, 0, 0, -1);
+        ASSERT_NE(side, NULL_TAG);
+        Ship::PlatePrep::PrepWriteString(side, "MK_SIDE", "CUTTING_SIDE");
+        Ship::PlatePrep::PrepWriteString(OM_ask_object_tag(m_part), ManPrepFx::PartTitle("COMPONENT_FORM").c_str(),
+                                         ManPrepFx::kFormed);
+        ASSERT_NE(Prepare(), nullptr);
+        FEATURE_RECORD* record = Reopen();
+        ASSERT_NE(record, nullptr);
+        Ship::PlatePreparation* prep = plateprep2Fx_Parms(record);
+        // Developed: every flange and the neutral arc of every bend. The
+        // plate lies below its skin, so a bend turning up has the skin
+        // outside (inner radius 40), one turning down inside (50).
+        const int up = (bends + 1) / 2, down = bends / 2;
+        const double turn = 20.0 * plateprep2Fx_Pi / 180.0;
+        const double length = (bends + 1) * 200.0 + up * turn * (40 + plateprep2Fx_K * 10) +
+                              down * turn * (50 + plateprep2Fx_K * 10);
+        EXPECT_NEAR(prep->GetPlateSize(0), length, 1e-6 * length);
+        EXPECT_NEAR(prep->GetPlateSize(1), 300, 1e-6 * 300);
+        EXPECT_NEAR(prep->GetPlateSize(2), 10, 1e-6 * 10);
+        const tag_t flat = SOLID_ask_kernel_body(FREC_ask_body(record));
+        const std::array<double, 6> box = PlateFx::BoxMm(flat);
+        const double along[3] = {length, 300, 10};
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(box[i + 3] - box[i], along[i], 2e-3) << "axis " << i;
+        EXPECT_NEAR(PlateFx::VolumeMm3(flat), length * 300 * 10, length * 300 * 10 * 1e-6);
     }
 }
 

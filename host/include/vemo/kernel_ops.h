@@ -360,6 +360,11 @@ typedef struct QG_BODY_sew_bodies_o_s {
 // unsewn bodies are handed out (outputs may be null).
 int QG_BODY_sew_bodies(int n_bodies, const tag_t* bodies, double tolerance, const QG_BODY_sew_bodies_o_t* options,
                        int* n_sewn, tag_t** sewn, int* n_unsewn, tag_t** unsewn);
+// Sews a sheet's own laminar edges that meet within the tolerance (a seam
+// left open by an earlier sew at a smaller gap). The body keeps its tag and
+// changes in place only when an edge was sewn (*sewn, may be null); closed
+// all round, it becomes a solid.
+int QG_BODY_sew_own_edges(tag_t body, double tolerance, logical* sewn);
 // Turns a sheet over: every face's normal reverses; tags stay.
 int QG_BODY_reverse_orientation(tag_t body);
 // Fills holes of sheet faces: the loops (each a hole) go with their edges.

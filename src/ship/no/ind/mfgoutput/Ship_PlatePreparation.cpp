@@ -260,10 +260,19 @@ void PlatePrepBasis(const QG_NABOX_t& box, double x[3], double y[3], double z[3]
     Kernel::Cross(z, x, y);
 }
 
+bool PlatePrepModelRefSetHolds(tag_t set, tag_t object) {
+    const std::vector<tag_t> members = REFSET_ask_members(set);
+    return std::find(members.begin(), members.end(), object) != members.end();
+}
+
+}  // namespace
+
+namespace PlatePrep {
+
 // The box's basis reordered so that X lies along its largest extent, Y along
 // the next and Z (X cross Y) across the thinnest: the plate's length, width
 // and thickness, whatever frame the kernel chose.
-QG_NABOX_t PlatePrepOrderedBox(const QG_NABOX_t& box) {
+QG_NABOX_t OrderedPlateBox(const QG_NABOX_t& box) {
     double axes[3][3];
     PlatePrepBasis(box, axes[0], axes[1], axes[2]);
     int order[3] = {0, 1, 2};
@@ -290,12 +299,7 @@ QG_NABOX_t PlatePrepOrderedBox(const QG_NABOX_t& box) {
     return out;
 }
 
-bool PlatePrepModelRefSetHolds(tag_t set, tag_t object) {
-    const std::vector<tag_t> members = REFSET_ask_members(set);
-    return std::find(members.begin(), members.end(), object) != members.end();
-}
-
-}  // namespace
+}  // namespace PlatePrep
 
 // --- identity ----------------------------------------------------------------------
 
@@ -539,7 +543,7 @@ void PlatePreparation::ShrinkPlate(FEATURE_RECORD* record, std::vector<int>& bod
     options.have_basis = false;
     QG_NABOX_t found{};
     if (QG_TOPOL_find_nabox(1, &body, nullptr, &options, &found) != 0) return;
-    const QG_NABOX_t box = PlatePrepOrderedBox(found);
+    const QG_NABOX_t box = OrderedPlateBox(found);
     if (!scaled) {
         RecordPlate(record, box, 1.0, 1.0);
         return;

@@ -78,8 +78,10 @@ tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
     if (pieces.empty() || !(tolerance > 0)) return dropAll();
     // Solids sew to nothing: several bodies with one among them stay apart.
     static const double kGaps[] = {1, 2, 3, 4, 5, 10, 20, 25, 50, 75, 100, 250, 500};
+    size_t next = 0;  // the first gap not yet tried
     if (pieces.size() > 1 && std::all_of(pieces.begin(), pieces.end(), isSheet)) {
         for (double gap : kGaps) {
+            ++next;
             QG_BODY_sew_bodies_o_t options{6, false};
             int nSewn = 0, nApart = 0;
             tag_t *sewn = nullptr, *apart = nullptr;
@@ -96,6 +98,18 @@ tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
     if (pieces.size() != 1) return dropAll();
     const tag_t body = pieces.front();
     if (!isSheet(body)) return body;
+    // Joined at one gap, the pieces may still lie apart along other seams
+    // a little wider: those would make one long opening round the seam that
+    // no face fills. The body's own seams are sewn at the following gaps
+    // while each closes some.
+    if (next > 0) {
+        for (size_t i = next; i < sizeof kGaps / sizeof kGaps[0] && isSheet(body); ++i) {
+            logical closed = false;
+            QG_BODY_sew_own_edges(body, tolerance * kGaps[i], &closed);
+            if (!closed) break;
+        }
+        if (!isSheet(body)) return body;
+    }
     // Each opening closed on its own: one that cannot be filled is undone
     // and the others still tried.
     std::vector<std::vector<QG_LAMINAR_edge_s>> loops;
@@ -332,8 +346,11 @@ void PlatePreparation::PlaceFlatBody(tag_t flat, tag_t plate, const double baseN
                                      std::vector<std::array<std::array<double, 4>, 4>>& applied) {
     QG_TOPOL_find_nabox_o_t options{};
     options.o_t_version = 1;
-    QG_NABOX_t box{};
-    if (QG_TOPOL_find_nabox(1, &flat, nullptr, &options, &box) != 0) return;
+    QG_NABOX_t found{};
+    if (QG_TOPOL_find_nabox(1, &flat, nullptr, &options, &found) != 0) return;
+    // The plate's own axes: length along X, thickness along Z, so that the
+    // flat plate lies on the world xy plane however the kernel framed it.
+    const QG_NABOX_t box = OrderedPlateBox(found);
     double x[3], z[3], y[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = box.basis_set.ref_direction[i];
@@ -512,10 +529,13 @@ void PlatePreparation::DevelopWithFormingSolver(FEATURE_RECORD* record, tag_t pl
         // Widths from the faces' oriented boxes.
         std::vector<RegionFaceBox> measured;
         for (tag_t f : faces) {
-            QG_NABOX_t fb{};
             QG_TOPOL_find_nabox_o_t fo{};
             fo.o_t_version = 1;
-            if (QG_TOPOL_find_nabox(1, &f, nullptr, &fo, &fb) != 0) continue;
+            QG_NABOX_t found{};
+            if (QG_TOPOL_find_nabox(1, &f, nullptr, &fo, &found) != 0) continue;
+            // The axis across the face's thinnest extent: along the normal for
+            // a gently curved face, in its plane for a narrow strip.
+            const QG_NABOX_t fb = OrderedPlateBox(found);
             RegionFaceBox r{{(fb.box[3] - fb.box[0]) * k, (fb.box[4] - fb.box[1]) * k, (fb.box[5] - fb.box[2]) * k},
                             false};
             std::sort(r.extents, r.extents + 3, [](double a, double b) { return a > b; });

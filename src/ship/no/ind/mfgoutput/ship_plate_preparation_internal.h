@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/feature.h"
+#include "vemo/kernel_types.h"
 #include "vemo/types.h"
 
 namespace Vemo {
@@ -76,6 +77,10 @@ struct RegionFaceBox {
 // The region widths 0 and 2 of the faces; false (nothing set) when no face
 // was measured or the largest extent is 0.
 KEELFORM_EXPORT bool RegionWidths(const std::vector<RegionFaceBox>& faces, double* width0, double* width2);
+// The oriented box with its basis reordered: X along the largest extent, Y
+// along the next, Z (X cross Y) across the thinnest, the limits following.
+// The kernel's own frame puts its axes in no particular order.
+KEELFORM_EXPORT QG_NABOX_t OrderedPlateBox(const QG_NABOX_t& box);
 // The forming solver's bodies (kernel bodies the caller hands over) made
 // into one solid: sewn at growing gap widths (the tolerance, kernel units,
 // times 1 up to 500) until they make one body; a sewn body that is no solid
