@@ -175,9 +175,11 @@ TEST_F(InvbendBoundary, JoinedBoundaryRunsOverTheUnitRange) {
         EXPECT_NEAR(0.0, e.GetLowerLimit(), 1e-12) << c.what;
         EXPECT_NEAR(1.0, e.GetUpperLimit(), 1e-12) << c.what;
         // A joined curve need not run evenly; a single one keeps its pace.
-        for (double t : {0.0, 0.5, 1.0})
-            if (t != 0.5 || c.pieces.size() == 1)
+        for (double t : {0.0, 0.5, 1.0}) {
+            if (t != 0.5 || c.pieces.size() == 1) {
                 EXPECT_NEAR(c.x0 + t * (c.x1 - c.x0), e.Evaluate(t).position.x, 1e-6) << c.what << " " << t;
+            }
+        }
     }
 }
 
