@@ -70,6 +70,19 @@ void InvbendStartModule() {
 
 // The bar as a body object with its inner face marked as baseline and its
 // web at y = 12 as marking face.
+// The settings both benchmarks run the engine with: lines placed
+// automatically between the marked faces, measured along the base line.
+Vemo::Ship::InverseBendingLines* InvbendFeatureOf(tag_t bar) {
+    Vemo::Ship::InverseBendingLines* feature = Vemo::Ship::InverseBendingLinesFactory::Create();
+    feature->SetBaselineFaceIdentifier("BASELINE");
+    feature->SetOppositeFaceIdentifier("MARKING");
+    feature->SetMethod(Vemo::Ship::InverseBendingLines::Automatic);
+    feature->SetNeutralMethod(Vemo::Ship::InverseBendingLines::BaseLine);
+    feature->SetMaximumPlaneDeviation(1.0);
+    feature->SetProfileTag(bar);
+    return feature;
+}
+
 tag_t InvbendMarkedBar(double length) {
     const tag_t body =
         PlateFx::MakeBody([length] { return PlateFx::ArcBar(kInvbendRadius, kInvbendHeight, 12, length); });
@@ -123,13 +136,7 @@ void BM_InverseBendingLinesOfABentBar_VsDirect(benchmark::State& state) {
     const double length = static_cast<double>(state.range(0));
     PART_part* part = CONTEXT_ask_work_part();
     const tag_t bar = InvbendMarkedBar(length);
-    Vemo::Ship::InverseBendingLines* feature = Vemo::Ship::InverseBendingLinesFactory::Create();
-    feature->SetBaselineFaceIdentifier("BASELINE");
-    feature->SetOppositeFaceIdentifier("MARKING");
-    feature->SetMethod(Vemo::Ship::InverseBendingLines::Automatic);
-    feature->SetNeutralMethod(Vemo::Ship::InverseBendingLines::BaseLine);
-    feature->SetMaximumPlaneDeviation(1.0);
-    feature->SetProfileTag(bar);
+    Vemo::Ship::InverseBendingLines* feature = InvbendFeatureOf(bar);
     double mine = 0, occ = 0;
     for (auto _ : state) {
         std::vector<std::array<double, 6>> chords;
@@ -211,13 +218,7 @@ void BM_InverseBendingLinesOfAWaveBar_VsDirect(benchmark::State& state) {
     PART_part* part = CONTEXT_ask_work_part();
     double webY = 0;
     const tag_t bar = InvbendMarkedWaveBar(segments, &webY);
-    Vemo::Ship::InverseBendingLines* feature = Vemo::Ship::InverseBendingLinesFactory::Create();
-    feature->SetBaselineFaceIdentifier("BASELINE");
-    feature->SetOppositeFaceIdentifier("MARKING");
-    feature->SetMethod(Vemo::Ship::InverseBendingLines::Automatic);
-    feature->SetNeutralMethod(Vemo::Ship::InverseBendingLines::BaseLine);
-    feature->SetMaximumPlaneDeviation(1.0);
-    feature->SetProfileTag(bar);
+    Vemo::Ship::InverseBendingLines* feature = InvbendFeatureOf(bar);
     double mine = 0, occ = 0;
     for (auto _ : state) {
         std::vector<std::array<double, 6>> chords;

@@ -125,6 +125,23 @@ TopoDS_Shape SolidIfClosed(const TopoDS_Shape& piece) {
 // A new face closing the opening the face leaves: on the plane its outer
 // boundary lies in, within the same boundary (holes included), facing as the
 // face did. A null face when the boundary is not planar.
+// Adds to the history what a sewing made of each face, edge and vertex of a
+// shape it was given. The sewing answers for the faces of a sheet of several
+// faces only as sub-shapes; a sheet of one face is also a shape given.
+void AddSewingHistory(const BRepBuilderAPI_Sewing& sew, const TopoDS_Shape& given,
+                      const Handle(BRepTools_History)& h) {
+    TopTools_IndexedMapOfShape subs = SubShapes(given);
+    for (int i = 1; i <= subs.Extent(); ++i) {
+        TopoDS_Shape img;
+        if (sew.IsModifiedSubShape(subs(i)))
+            img = sew.ModifiedSubShape(subs(i));
+        else if (subs(i).ShapeType() == TopAbs_FACE && sew.IsModified(subs(i)))
+            img = sew.Modified(subs(i));
+        if (!img.IsNull() && !img.IsSame(subs(i)) && img.ShapeType() == subs(i).ShapeType())
+            h->AddModified(subs(i), img);
+    }
+}
+
 TopoDS_Face CapOf(const TopoDS_Face& face) {
     TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
     TopoDS_Wire outer = BRepTools::OuterWire(forward);
@@ -226,20 +243,7 @@ int QG_BODY_sew_bodies(int n_bodies, const tag_t* bodies, double tolerance, cons
     sew.Perform();
     // The history of the sewing, for every face, edge and vertex given.
     Handle(BRepTools_History) h = new BRepTools_History;
-    for (tag_t b : inputs) {
-        TopTools_IndexedMapOfShape subs = SubShapes(At(b).shape);
-        for (int i = 1; i <= subs.Extent(); ++i) {
-            // The sewing answers for the faces of a sheet of several faces
-            // only as sub-shapes; a sheet of one face is also a shape given.
-            TopoDS_Shape img;
-            if (sew.IsModifiedSubShape(subs(i)))
-                img = sew.ModifiedSubShape(subs(i));
-            else if (subs(i).ShapeType() == TopAbs_FACE && sew.IsModified(subs(i)))
-                img = sew.Modified(subs(i));
-            if (!img.IsNull() && !img.IsSame(subs(i)) && img.ShapeType() == subs(i).ShapeType())
-                h->AddModified(subs(i), img);
-        }
-    }
+    for (tag_t b : inputs) AddSewingHistory(sew, At(b).shape, h);
     // Which given bodies each piece of the sewn shape holds.
     std::vector<TopoDS_Shape> pieces = ConnectedPieces(sew.SewedShape());
     std::vector<std::vector<tag_t>> holders(pieces.size());
@@ -305,13 +309,7 @@ int QG_BODY_sew_own_edges(tag_t body, double tolerance, logical* sewn) try {
     // changes the body.
     if (pieces.size() == 1 && LaminarEdgeCount(pieces.front()) < LaminarEdgeCount(before)) {
         Handle(BRepTools_History) h = new BRepTools_History;
-        TopTools_IndexedMapOfShape subs = SubShapes(before);
-        for (int i = 1; i <= subs.Extent(); ++i) {
-            TopoDS_Shape img;
-            if (sew.IsModifiedSubShape(subs(i))) img = sew.ModifiedSubShape(subs(i));
-            if (!img.IsNull() && !img.IsSame(subs(i)) && img.ShapeType() == subs(i).ShapeType())
-                h->AddModified(subs(i), img);
-        }
+        AddSewingHistory(sew, before, h);
         const TopoDS_Shape after = SolidIfClosed(pieces.front());
         ReplaceBodyShape(body, after, Compose({h}, before, after));
         if (sewn) *sewn = true;
@@ -685,13 +683,7 @@ int QG_BODY_fill_laminar_loop(tag_t body, int n_edges, const tag_t* edges, doubl
     if (!closed)
         QG_RAISE(QG_ERROR_failed, "%s: the face filling the opening of %d edges cannot be sewn in.", fn, n_edges);
     Handle(BRepTools_History) h = new BRepTools_History;
-    TopTools_IndexedMapOfShape subs = SubShapes(before);
-    for (int i = 1; i <= subs.Extent(); ++i) {
-        TopoDS_Shape img;
-        if (sew.IsModifiedSubShape(subs(i))) img = sew.ModifiedSubShape(subs(i));
-        if (!img.IsNull() && !img.IsSame(subs(i)) && img.ShapeType() == subs(i).ShapeType())
-            h->AddModified(subs(i), img);
-    }
+    AddSewingHistory(sew, before, h);
     const TopoDS_Shape after = SolidIfClosed(pieces.front());
     ReplaceBodyShape(body, after, Compose({h}, before, after));
     if (face) {
