@@ -58,12 +58,6 @@ struct Dataset {
     std::vector<NamedReference> references;
 };
 
-// The relation under which the data manager files a document dataset of an
-// item revision (a profile list, say), and the name type encoded into its
-// managed file name: other tools look a document up under exactly these.
-inline constexpr char DOCUMENT_RELATION[] = "DOCRA_specification";
-inline constexpr char DOCUMENT_NAME_TYPE[] = "specification";
-
 // One object of a folder: a subfolder (its name is the subfolder's container
 // name, "<folder>:<subfolder>"), a part item (its name is the item id) or
 // something else the folder holds (its name as listed).
@@ -99,6 +93,9 @@ int ZANMGR_decode_part_filename(const char* managed, std::string* item, std::str
 // revision's model (rule files, data workbooks); the store's peers name
 // such files with it, so its text is fixed.
 #define ZANMGR_MODEL_DATA_TYPE "datasheet"
+// The relation between an item revision and the datasets of its model data
+// (data workbooks, profile lists); the store's peers look them up under it.
+#define ZANMGR_MODEL_DATA_RELATION "DOCRA_datasheet"
 // The managed file name of a file in a dataset (type and name may be empty
 // for the part itself), as host memory.
 int ZANMGR_encode_part_filename(const char* item, const char* revision, const char* type, const char* name,

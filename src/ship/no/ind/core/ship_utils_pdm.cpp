@@ -30,7 +30,7 @@ std::string extensionOf(const std::string& name) {
 int CreateJVExcelDataSet(const char* file, const char* datasetName, const char* item, const char* revision,
                          const char* relation) {
     if (!file || !datasetName) return ERROR_NULL_PTR;
-    std::string rel = relation && *relation ? relation : "DOCRA_datasheet";
+    std::string rel = relation && *relation ? relation : ZANMGR_MODEL_DATA_RELATION;
     std::string itemId, revisionId;
     int code = 0;
     if (!item || !*item) {

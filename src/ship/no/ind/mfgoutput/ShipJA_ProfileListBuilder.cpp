@@ -271,11 +271,11 @@ int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
             std::time_t listed = 0;
             bool exists = false;
             for (const PDM::Dataset& d : datasets)
-                if (d.type == "MSExcel" && d.relation == Vemo::PDM::DOCUMENT_RELATION) {
+                if (d.type == "MSExcel" && d.relation == ZANMGR_MODEL_DATA_RELATION) {
                     // The last dataset counts, through its managed file name.
                     char* encoded = nullptr;
                     exists = false;
-                    if (ZANMGR_encode_part_filename(item.c_str(), revision.c_str(), Vemo::PDM::DOCUMENT_NAME_TYPE, d.name.c_str(),
+                    if (ZANMGR_encode_part_filename(item.c_str(), revision.c_str(), ZANMGR_MODEL_DATA_TYPE, d.name.c_str(),
                                                     &encoded) == 0 &&
                         encoded) {
                         try {
@@ -379,7 +379,7 @@ int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
         if (managed) {
             const std::string datasetName = profileListDefault("PMAN_Ship_Feature_Identifier_Profile");
             if (int stored = CreateJVExcelDataSet(target.c_str(), datasetName.c_str(), item.c_str(), revision.c_str(),
-                                                  Vemo::PDM::DOCUMENT_RELATION))
+                                                  ZANMGR_MODEL_DATA_RELATION))
                 ERROR_raise(kProfileListSource, __LINE__, stored, nullptr);
         }
         UNDO_ZAN_delete_mark(mark, nullptr);
