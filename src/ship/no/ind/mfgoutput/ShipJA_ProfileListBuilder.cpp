@@ -255,6 +255,8 @@ int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
         // Where the list goes.
         const bool managed = ZANMGR_is_active();
         std::string item, revision;
+        const std::string datasetName =
+            managed ? profileListDefault("PMAN_Ship_Feature_Identifier_Profile") : std::string();
         std::unique_ptr<ProfileListTemporaryFile> temporary;
         std::string target;
         if (managed) {
@@ -271,7 +273,9 @@ int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
             std::time_t listed = 0;
             bool exists = false;
             for (const PDM::Dataset& d : datasets)
-                if (d.type == "MSExcel" && d.relation == ZANMGR_MODEL_DATA_RELATION) {
+                // The list is the revision's workbook of its name: the
+                // revision's other data workbooks share its type and relation.
+                if (d.type == "MSExcel" && d.name == datasetName) {
                     // The last dataset counts, through its managed file name.
                     char* encoded = nullptr;
                     exists = false;
@@ -377,7 +381,6 @@ int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
             ERROR_raisef(kProfileListSource, __LINE__, kProfileListNoFile, "%s %s", ERROR_decode(kProfileListNoFile),
                          TOOLING_SHEET_ask_last_error_text());
         if (managed) {
-            const std::string datasetName = profileListDefault("PMAN_Ship_Feature_Identifier_Profile");
             if (int stored = CreateJVExcelDataSet(target.c_str(), datasetName.c_str(), item.c_str(), revision.c_str(),
                                                   ZANMGR_MODEL_DATA_RELATION))
                 ERROR_raise(kProfileListSource, __LINE__, stored, nullptr);
