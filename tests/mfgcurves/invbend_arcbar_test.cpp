@@ -18,9 +18,11 @@
 #include "vemo/exp.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/planar_curves.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
+#include "vemo/update.h"
 
 namespace invbend_arcbar_test {
 
@@ -55,6 +57,15 @@ public:
     }
     static void Mark(tag_t kernelFace, const char* role) {
         Ship::SHIP_UTILS_SetAttributeValue(TOPOL_ask_object_of_kernel(kernelFace), "MK_TYPE", UString(role));
+    }
+    // The curve objects of the part once an update has deleted what was
+    // logged for deletion.
+    std::size_t CurvesAfterUpdate() const {
+        UPDATE_do_update();
+        std::size_t n = 0;
+        for (int type : {OBJ_TYPE_LINE, OBJ_TYPE_CIRCLE, OBJ_TYPE_CONIC, OBJ_TYPE_SPLINE})
+            n += OBJ_ask_objects_of_type(m_part, type).size();
+        return n;
     }
     PART_part* m_part = nullptr;
     Ship::InverseBendingLines* m_feature = nullptr;
@@ -253,6 +264,7 @@ TEST_F(InvbendArcBar, RunDrawsTheChordsOrStopsWithTheCodeOfItsProfile) {
         m_feature->SetUpperMargin(EXP_create_exp(OM::OM_ask_object_tag(m_part), ("invbend_arc_upper" + suffix).c_str(),
                                                  c.upper, "mm"));
         m_feature->SetProfileTag(c.profile);
+        const std::size_t curvesBefore = CurvesAfterUpdate();
         int bodiesBefore = 0;
         tag_t* list = nullptr;
         QG_SESSION_ask_bodies(&bodiesBefore, &list);
@@ -266,6 +278,10 @@ TEST_F(InvbendArcBar, RunDrawsTheChordsOrStopsWithTheCodeOfItsProfile) {
         EXPECT_TRUE(beam.cutFaces.empty()) << c.name;
         if (c.code) {
             EXPECT_TRUE(beam.bendingLines.empty()) << c.name;
+            // Nor does a failed run leave a curve of its own in the part.
+            EXPECT_EQ(NULL_TAG, beam.markingFaceBaseCurve) << c.name;
+            beam.Reset();
+            EXPECT_EQ(curvesBefore, CurvesAfterUpdate()) << c.name;
             continue;
         }
         EXPECT_EQ(std::vector<int>{3686103}, beam.warnings);
@@ -326,9 +342,16 @@ TEST_F(InvbendArcBar, TangentLinesStayOnTheWeb) {
     for (const Case& c : cases) {
         m_feature->SetProfileTag(c.profile);
         m_feature->SetMethod(c.method);
+        const std::size_t curvesBefore = CurvesAfterUpdate();
         Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
         ASSERT_EQ(c.code, beam.Run()) << c.name;
-        if (c.code) continue;
+        if (c.code) {
+            // The lines drawn before the run failed go with it.
+            EXPECT_TRUE(beam.bendingLines.empty()) << c.name;
+            beam.Reset();
+            EXPECT_EQ(curvesBefore, CurvesAfterUpdate()) << c.name;
+            continue;
+        }
         ASSERT_FALSE(beam.bendingLines.empty()) << c.name;
         for (std::size_t i = 0; i < beam.bendingLines.size(); ++i) {
             const std::array<double, 6> e = PlateFx::CurveEnds(beam.bendingLines[i]);

@@ -44,6 +44,13 @@ namespace {
 
 const char* const kRbBeamSource = "src/ship/no/ind/Ship_RbBeam";
 
+// Logs a curve the engine made for deletion at the end of the update and
+// forgets it.
+void RbBeamDropCurve(tag_t* curve) {
+    if (*curve && OBJ_is_alive(*curve)) UPDATE_log_object_to_delete(*curve);
+    *curve = NULL_TAG;
+}
+
 bool RbBeamSameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -94,6 +101,19 @@ void RbBeam::DeleteCutFaceBodies() {
                               temporaryBodies.end());
     }
     cutFaces.clear();
+}
+
+tag_t RbBeam::CopyCurve(tag_t curve, const char* text) {
+    tag_t copy = NULL_TAG;
+    if (GEN_QGTPAD_curve_copy(curve, &copy) || !copy) ERROR_raise(kRbBeamSource, __LINE__, 674359, text);
+    return copy;
+}
+
+void RbBeam::DeleteMadeCurves() {
+    for (tag_t& line : bendingLines) RbBeamDropCurve(&line);
+    bendingLines.clear();
+    RbBeamDropCurve(&markingFaceBaseCurve);
+    RbBeamDropCurve(&neutralCurve);
 }
 
 void RbBeam::Reset() {
@@ -374,10 +394,12 @@ int RbBeam::Run() {
         }
     }
     // A failed run leaves the kernel as it found it: every body it made for
-    // one step goes now, not at the end of the update.
+    // one step goes now, not at the end of the update; the curves it made in
+    // the part go with the update.
     if (status) {
         DeleteCutFaceBodies();
         DeleteTemporaryBodies();
+        DeleteMadeCurves();
     }
     if (CONTEXT_ask_work_part() != workBefore) CONTEXT_set_work_part_quiet(workBefore);
     int layerAfter = 0;
@@ -828,6 +850,11 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     const std::string baseId = feature->GetBaselineFaceIdentifier(), markId = feature->GetOppositeFaceIdentifier();
     std::vector<tag_t> baseCurves, rimCurves;
     bool planarSeen = false;
+    // The faces' curves go once joined, or with the failed run.
+    auto dropFaceCurves = [&] {
+        for (tag_t c : baseCurves) UPDATE_log_entity_to_delete(c);
+        for (tag_t c : rimCurves) UPDATE_log_entity_to_delete(c);
+    };
     try {
         for (std::size_t li = 0; li < markingFaceLoops.size(); ++li) {
             const SptFaceLoop& loop = markingFaceLoops[li];
@@ -859,23 +886,23 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
             baseCurves.push_back(base);
             rimCurves.push_back(rim);
         }
+        // The joined curves go with their evaluators (Reset), the copy of
+        // the base with the failed run.
+        int status = 0;
+        const tag_t base = JoinCurves(baseCurves, 300 * tol, 20.0, &status);
+        if (!base) ERROR_raise(kRbBeamSource, __LINE__, status ? status : 671469, "Failed to join base side boundary");
+        if (!baseEvaluator.Initialize(base))
+            ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
+        markingFaceBaseCurve = CopyCurve(base, "Failed to copy the base curve");
+        const tag_t rim = JoinCurves(rimCurves, 300 * tol, 20.0, &status);
+        if (!rim) ERROR_raise(kRbBeamSource, __LINE__, status ? status : 671469, "Failed to join rim side boundary");
+        if (!rimEvaluator.Initialize(rim))
+            ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
     } catch (...) {
-        // The curves of the faces before go with the failed run.
-        for (tag_t c : baseCurves) UPDATE_log_entity_to_delete(c);
-        for (tag_t c : rimCurves) UPDATE_log_entity_to_delete(c);
+        dropFaceCurves();
         throw;
     }
-    int status = 0;
-    const tag_t base = JoinCurves(baseCurves, 300 * tol, 20.0, &status);
-    if (!base) ERROR_raise(kRbBeamSource, __LINE__, status ? status : 671469, "Failed to join base side boundary");
-    GEN_QGTPAD_curve_copy(base, &markingFaceBaseCurve);
-    if (!baseEvaluator.Initialize(base))
-        ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
-    const tag_t rim = JoinCurves(rimCurves, 300 * tol, 20.0, &status);
-    if (!rim) ERROR_raise(kRbBeamSource, __LINE__, status ? status : 671469, "Failed to join rim side boundary");
-    if (!rimEvaluator.Initialize(rim)) ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
-    for (tag_t c : baseCurves) UPDATE_log_entity_to_delete(c);
-    for (tag_t c : rimCurves) UPDATE_log_entity_to_delete(c);
+    dropFaceCurves();
     if (!baseEvaluator.IsValid(tol) || !rimEvaluator.IsValid(tol))
         ERROR_raise(kRbBeamSource, __LINE__, 3686105, "Valid base or rim curve could not be found");
     if (feature->GetNeutralMethod() != InverseBendingLines::BaseLine) CreateProfileCrossSection();
@@ -901,13 +928,20 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     const double normal[3] = {beamPlane.normal.x, beamPlane.normal.y, beamPlane.normal.z};
     tag_t projected[2] = {NULL_TAG, NULL_TAG};  // rim, base
     const tag_t sources[2] = {rimEvaluator.GetCurve(), baseEvaluator.GetCurve()};
+    // A failed projection takes the projections made before with it.
+    auto dropProjected = [&] {
+        for (tag_t c : projected)
+            if (c) UPDATE_log_entity_to_delete(c);
+    };
     for (int i = 0; i < 2; ++i) {
-        if (CRV_project_entity_onto_plane(sources[i], origin, normal, &projected[i]) || !projected[i])
+        if (CRV_project_entity_onto_plane(sources[i], origin, normal, &projected[i]) || !projected[i]) {
+            dropProjected();
             ERROR_raise(kRbBeamSource, __LINE__, 670416, "Project curve onto plane failed");
+        }
         bool linear = false;
         CRV_is_entity_linear(projected[i], tol, &linear);
         if (linear) {
-            UPDATE_log_entity_to_delete(projected[i]);
+            dropProjected();
             ERROR_raise(kRbBeamSource, __LINE__, 3686109, "The marking face is not bent");
         }
     }
@@ -1056,15 +1090,8 @@ tag_t RbBeam::CreateNeutralCurve(double a, const SptCurveEvaluator& base, const 
     base.EvaluatePointAndTangent(base.GetLowerLimit(), &b0, &t0);
     const Math::Point3 r0 = rim.Evaluate(rim.GetLowerLimit()).position;
     const double h0 = Distance(b0, r0);
-    tag_t copy = NULL_TAG;
-    if (std::fabs(a) <= tol) {
-        GEN_QGTPAD_curve_copy(base.GetCurve(), &copy);
-        return copy;
-    }
-    if (std::fabs(a - h0) <= tol) {
-        GEN_QGTPAD_curve_copy(rim.GetCurve(), &copy);
-        return copy;
-    }
+    if (std::fabs(a) <= tol) return CopyCurve(base.GetCurve(), "Failed to copy the base curve");
+    if (std::fabs(a - h0) <= tol) return CopyCurve(rim.GetCurve(), "Failed to copy the rim curve");
     const double t = a / h0;
     if (t > 1e-10 && t < 0.9999999999)
         if (const tag_t blended = BlendBoundaryCurves(t, base.GetCurve(), rim.GetCurve())) return blended;
@@ -1239,8 +1266,13 @@ int RbBeam::ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const
         double distance = 0.0;
         tag_t nearest = NULL_TAG;
         Math::Point3 p, q;
-        SPT_AskClosestEntityToEntity(curves, common.front(), &distance, &nearest, &p, &q);
-        const tag_t nearer = nearest == curves[1] ? curves[1] : curves[0];
+        // Without a nearest curve neither can be told for the base.
+        if (!SPT_AskClosestEntityToEntity(curves, common.front(), &distance, &nearest, &p, &q) ||
+            (nearest != curves[0] && nearest != curves[1])) {
+            for (tag_t c : curves) UPDATE_log_entity_to_delete(c);
+            return 690007;
+        }
+        const tag_t nearer = nearest;
         return RbBoundUnitPair(nearer == curves[0] ? curves[1] : curves[0], nearer, rim, base);
     }
     // The base runs at the face's height from the longest edge, on the side
@@ -1260,9 +1292,11 @@ int RbBeam::ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const
     PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
     const double toPart = 1.0 / (part ? PART_ask_kernel_scale(part) : 0.001);
     double h = 0.0;
-    Math::Point3 vertex;
-    if (QG_EDGE_ask_geometry(Kernel::Of(common.front()), false, &curve, &curveClass, ends, &interval, &sense) == 0)
-        vertex = Math::Point3{ends[0][0] * toPart, ends[0][1] * toPart, ends[0][2] * toPart};
+    if (QG_EDGE_ask_geometry(Kernel::Of(common.front()), false, &curve, &curveClass, ends, &interval, &sense)) {
+        UPDATE_log_entity_to_delete(r);
+        return 690034;
+    }
+    const Math::Point3 vertex{ends[0][0] * toPart, ends[0][1] * toPart, ends[0][2] * toPart};
     if (!SPT_AskMinimumDistanceToPoint(r, vertex, &h, nullptr)) {
         UPDATE_log_entity_to_delete(r);
         return 690007;
@@ -1321,12 +1355,7 @@ tag_t RbBeam::OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& c
     if (startDirection) *startDirection = Math::Vector3{v.x, v.y, v.z};
     if (endPoint) *endPoint = RbPlaceAt(p1, w, distance);
     if (endDirection) *endDirection = Math::Vector3{w.x, w.y, w.z};
-    if (std::fabs(distance) <= tol) {
-        tag_t copy = NULL_TAG;
-        if (GEN_QGTPAD_curve_copy(curve.GetCurve(), &copy) || !copy)
-            ERROR_raise(kRbBeamSource, __LINE__, 674359, "Failed to initialize curve evaluator");
-        return copy;
-    }
+    if (std::fabs(distance) <= tol) return CopyCurve(curve.GetCurve(), "Failed to initialize curve evaluator");
     const RbPlaceVec n = RbPlaceOf(normal);
     double d = distance;
     if (RbPlaceDot(RbPlaceCross(RbPlaceOf(t0), v), n) < 0) d = -d;

@@ -44,8 +44,12 @@ public:
     void Reset();
     // The run: 0 or the code of the failure. The work part and layer are
     // those before the run on every return, and a failing run leaves no
-    // kernel body of its own behind.
+    // kernel body of its own behind, nor any curve it made in the part (they
+    // are logged for deletion at the end of the update).
     int Run();
+    // A copy of the curve in the part; raises 674359 with the text when none
+    // can be made.
+    static tag_t CopyCurve(tag_t curve, const char* text);
 
     // The record (read by the feature and the details).
     PART_part* workPart = nullptr;
@@ -276,6 +280,9 @@ public:
 private:
     void Prepare(tag_t profile);
     void DeleteTemporaryBodies();
+    // Logs the bending lines and the curves handed to the feature for
+    // deletion and forgets them.
+    void DeleteMadeCurves();
 };
 
 }  // namespace Ship

@@ -500,7 +500,7 @@ void RbBeam::BuildNeutralCurve(const Math::Vector3& normal) {
         UPDATE_log_entity_to_delete(curve);
         ERROR_raise(kRbCutSource, __LINE__, 674359, "Failed to initialize curve evaluator");
     }
-    GEN_QGTPAD_curve_copy(curve, &neutralCurve);
+    neutralCurve = CopyCurve(curve, "Failed to copy the neutral curve");
 }
 
 }  // namespace Ship
