@@ -131,6 +131,32 @@ TEST_F(InvbendUntwist, OverTheTwistLimitTheSweptSheetIsDeveloped) {
     }
 }
 
+// The sheet swept by the start line along the base: made along a curve,
+// refused with the kernel's code for a base that is no curve, whose wire
+// cannot be made; nothing of the sweep is left behind either way.
+TEST_F(InvbendUntwist, SweptSheetKeepsTheCodeOfAWireThatCannotBeMade) {
+    const std::array<tag_t, 2> curves = PlateFx::TwistedBarCurves(5);
+    Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
+    ASSERT_TRUE(beam.baseEvaluator.Initialize(curves[0]));
+    ASSERT_TRUE(beam.rimEvaluator.Initialize(curves[1]));
+    const Math::Point3 baseStart = beam.baseEvaluator.Evaluate(0.0).position,
+                       rimStart = beam.rimEvaluator.Evaluate(0.0).position;
+    struct Case {
+        const char* what;
+        tag_t base;
+        int code;
+    } cases[] = {{"base curve", curves[0], 0}, {"no base curve", NULL_TAG, MODL_ERR_NO_EVALUATOR}};
+    for (const Case& c : cases) {
+        const int bodiesBefore = Bodies();
+        tag_t body = NULL_TAG;
+        EXPECT_EQ(c.code, beam.CreateSweptMarkingSheet(baseStart, rimStart, c.base, &body))
+            << c.what;
+        EXPECT_EQ(c.code == 0, body != NULL_TAG) << c.what;
+        if (body) QG_ENTITY_delete(1, &body);
+        EXPECT_EQ(bodiesBefore, Bodies()) << c.what;
+    }
+}
+
 // The face and straight edge a development starts from, and the codes of
 // sheets that cannot give them.
 TEST_F(InvbendUntwist, OnlyOneFaceWithAStraightStartEdgeIsDeveloped) {

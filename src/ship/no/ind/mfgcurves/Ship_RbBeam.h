@@ -254,7 +254,8 @@ public:
     // nearer the start point when one is given; raises 3686108.
     tag_t CurveFromEdge(tag_t edge, const double* start) const;
     // The sheet the line from the base start to the rim start sweeps along
-    // the base curve: 0, 671385 or 670966.
+    // the base curve: 0, the kernel's code when the line or the base cannot
+    // be made a wire, 671385 when the sweep fails, 670966 when it raises.
     int CreateSweptMarkingSheet(const Math::Point3& baseStart, const Math::Point3& rimStart, tag_t baseCurve,
                                 tag_t* body) const;
 

@@ -342,25 +342,27 @@ int RbBeam::CreateSweptMarkingSheet(const Math::Point3& baseStart, const Math::P
         line = CURVE_create_line(a, b);
         const double k = RbCutKernelScale(workPart);
         const double tol = feature->GetDistanceTolerance() * k;
+        // A wire that cannot be made stops the sweep with the kernel's code.
         for (auto wire : {std::pair<tag_t, tag_t*>{line, &profile}, {baseCurve, &path}}) {
             tag_t kernelCurve = NULL_TAG;
-            if (int code = INT__get_wq_curve_from_curve(wire.first, tol, &kernelCurve))
-                ERROR_raise(kRbCutSource, __LINE__, code, "Unable to sweep the marking face");
+            status = INT__get_wq_curve_from_curve(wire.first, tol, &kernelCurve);
+            if (status) break;
             QG_INTERVAL_t iv{};
             QG_CURVE_ask_interval(kernelCurve, &iv);
-            const int code = QG_CURVE_make_wire_body(1, &kernelCurve, &iv, nullptr, wire.second, nullptr, nullptr,
-                                                     nullptr);
+            status = QG_CURVE_make_wire_body(1, &kernelCurve, &iv, nullptr, wire.second, nullptr, nullptr, nullptr);
             RbCutDeleteBody(kernelCurve);
-            if (code) ERROR_raise(kRbCutSource, __LINE__, code, "Unable to sweep the marking face");
+            if (status) break;
         }
-        int sweep = 0;
-        tag_t swept = NULL_TAG;
-        QG_BODY_make_swept_body_2(profile, path, 1e-05, &swept, &sweep);
-        if ((sweep == QG_sweep_ok || sweep == QG_sweep_ok_repaired) && swept) {
-            *body = swept;
-        } else {
-            RbCutDeleteBody(swept);
-            status = 671385;
+        if (!status) {
+            int sweep = 0;
+            tag_t swept = NULL_TAG;
+            QG_BODY_make_swept_body_2(profile, path, 1e-05, &swept, &sweep);
+            if ((sweep == QG_sweep_ok || sweep == QG_sweep_ok_repaired) && swept) {
+                *body = swept;
+            } else {
+                RbCutDeleteBody(swept);
+                status = 671385;
+            }
         }
     } catch (Error::Exception& e) {
         e.Acknowledge();
