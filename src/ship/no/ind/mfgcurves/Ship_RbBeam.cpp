@@ -13,6 +13,7 @@
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
 #include "vemo/surface_props.h"
 #include "vemo/error.h"
@@ -43,6 +44,18 @@ namespace Ship {
 namespace {
 
 const char* const kRbBeamSource = "src/ship/no/ind/Ship_RbBeam";
+
+// A length of the engine in the part's units: millimetres, else inches.
+struct RbPartLength {
+    double metric, inch;
+    double In(const InverseBendingLines* feature) const { return feature->IsPartMetric() ? metric : inch; }
+};
+// The step between the stations along a boundary.
+const RbPartLength kRbStationStep{10.0, 0.4};
+// How near an inflection may lie to another, or to an end of the rim.
+const RbPartLength kRbInflectionTolerance{0.0001, 4e-06};
+// How far the rim must bulge off its chord to bend to a side.
+const RbPartLength kRbBendSideTolerance{1.0, 0.04};
 
 // Logs a curve the engine made for deletion at the end of the update and
 // forgets it.
@@ -107,6 +120,10 @@ tag_t RbBeam::CopyCurve(tag_t curve, const char* text) {
     tag_t copy = NULL_TAG;
     if (GEN_QGTPAD_curve_copy(curve, &copy) || !copy) ERROR_raise(kRbBeamSource, __LINE__, 674359, text);
     return copy;
+}
+
+double RbBeam::KernelScale() const {
+    return workPart ? PART_ask_kernel_scale(workPart) : Units::PartToKernel();
 }
 
 void RbBeam::DeleteMadeCurves() {
@@ -272,8 +289,7 @@ void RbBeam::AskIsoDirectionFromBox(tag_t face, const std::vector<tag_t>& baseli
 void RbBeam::GatherMarkingFaces(const std::vector<tag_t>& faces) {
     std::set<tag_t> gathered(faces.begin(), faces.end());
     std::vector<tag_t> work(gathered.begin(), gathered.end());
-    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
-    const double toKernel = part ? PART_ask_kernel_scale(part) : 0.001;
+    const double toKernel = KernelScale();
     const double toPart = 1.0 / toKernel;
     const double kernelTolerance = feature->GetDistanceTolerance() * toKernel;
     markingFaceLoops.clear();
@@ -595,7 +611,7 @@ void RbBeam::DistributeChords(int n, const Plane& beamPlane, const SptCurveEvalu
 void RbBeam::PlaceLinesByTangent(const Plane& beamPlane, const Plane& midSection, bool filling,
                                  const SptCurveEvaluator& base, const SptCurveEvaluator& rim) {
     const RbPlaceVec n0 = RbPlaceOf(beamPlane.normal);
-    const double stepLength = feature->IsPartMetric() ? 10.0 : 0.4;
+    const double stepLength = kRbStationStep.In(feature);
     const int side = AskBendSide(rim, base, rim.GetLowerLimit(), rim.GetUpperLimit(), beamPlane.normal, 1e-10);
     // W carries the chords, O the tangents they reach.
     const SptCurveEvaluator& w = side == 1 ? base : rim;
@@ -731,8 +747,7 @@ void RbBeam::CreateBendingLine(Math::Point3 start, const Math::Point3& end, cons
         else if (DistancePointToLine(marginBaseEnd, start, marginEndDirection) <= tol)
             start = Distance(start, marginBaseEnd) <= Distance(start, marginRimEnd) ? marginBaseEnd : marginRimEnd;
     }
-    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
-    const double k = part ? PART_ask_kernel_scale(part) : 0.001;
+    const double k = KernelScale();
     const Math::Point3 p{start.x * k, start.y * k, start.z * k}, e{end.x * k, end.y * k, end.z * k};
     RbPlaceVec d = RbPlaceSub(e, p);
     const double length = RbPlaceLength(d);
@@ -908,8 +923,7 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
     if (feature->GetNeutralMethod() != InverseBendingLines::BaseLine) CreateProfileCrossSection();
     BuildCutFaces();
 
-    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
-    const double k = part ? PART_ask_kernel_scale(part) : 0.001;
+    const double k = KernelScale();
     const Math::Point3 rm = rimEvaluator.Evaluate(0.5).position, bm = baseEvaluator.Evaluate(0.5).position;
     RbPlaceVec d = RbPlaceSub(bm, rm);
     const double l = RbPlaceLength(d);
@@ -971,12 +985,12 @@ RbBeam::Plane RbBeam::BuildBoundaryCurves() {
         }
         QG_ENTITY_delete(1, &kernelRim);
     }
-    const double ptol = feature->IsPartMetric() ? 0.0001 : 4e-06;
+    const double ptol = kRbInflectionTolerance.In(feature);
     const SptCurveEvaluator& r = rimSegments.front();
     const std::vector<double> accepted = AcceptInflections(found, r.GetLowerLimit(), r.GetUpperLimit(), ptol, knots);
     std::vector<double> splits;
     if (!accepted.empty()) {
-        const double sideTol = feature->IsPartMetric() ? 1.0 : 0.04;
+        const double sideTol = kRbBendSideTolerance.In(feature);
         std::vector<double> bounds = accepted;
         bounds.push_back(r.GetUpperLimit());
         int last = 0;
@@ -1289,8 +1303,7 @@ int RbBeam::ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const
     double ends[2][3];
     QG_INTERVAL_t interval{};
     logical sense = false;
-    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
-    const double toPart = 1.0 / (part ? PART_ask_kernel_scale(part) : 0.001);
+    const double toPart = 1.0 / KernelScale();
     double h = 0.0;
     if (QG_EDGE_ask_geometry(Kernel::Of(common.front()), false, &curve, &curveClass, ends, &interval, &sense)) {
         UPDATE_log_entity_to_delete(r);
@@ -1317,7 +1330,7 @@ int RbBeam::ReconstructPlanarBoundary(tag_t face, tag_t* rim, tag_t* base) const
     RbPlaceUnit(&w);
     if (RbPlaceDot(RbPlaceSub(vertex, c), w) < 0) h = -h;
     const double length = e.GetLength();
-    const double step = length > 0 ? (feature->IsPartMetric() ? 10.0 : 0.4) / length : 0.0;
+    const double step = length > 0 ? kRbStationStep.In(feature) / length : 0.0;
     const int k = step > 0 ? static_cast<int>(std::floor(1.0 / step)) : 0;
     std::vector<Math::Point3> points;
     const double lower = e.GetLowerLimit(), span = e.GetUpperLimit() - lower;
@@ -1378,8 +1391,7 @@ tag_t RbBeam::OffsetBoundaryByMargin(double distance, const SptCurveEvaluator& c
         return DPLANE_create(origin, zz);
     };
     const tag_t startCap = capPlane(p0, v), endCap = capPlane(p1, w);
-    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
-    const double toPart = 1.0 / (part ? PART_ask_kernel_scale(part) : 0.001);
+    const double toPart = 1.0 / KernelScale();
     int status = ZAZUVO_UTILS_extend_curve_linearly_in_plane(offset, 0.01 * toPart, false, nn);
     if (!status) status = ZAZUVO_UTILS_extend_curve_linearly_in_plane(offset, 0.01 * toPart, true, nn);
     if (!status) status = ZAZUVO_UTILS__trim_profile_extn(offset, startCap, endCap);

@@ -47,6 +47,9 @@ public:
     // kernel body of its own behind, nor any curve it made in the part (they
     // are logged for deletion at the end of the update).
     int Run();
+    // The part-to-kernel scale of the engine's part (the work part when it
+    // has none).
+    double KernelScale() const;
     // A copy of the curve in the part; raises 674359 with the text when none
     // can be made.
     static tag_t CopyCurve(tag_t curve, const char* text);

@@ -13,6 +13,7 @@
 #include "vemo/curve_eval.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_qgp.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/loft.h"
 #include "vemo/modeling.h"
@@ -30,11 +31,6 @@ namespace {
 const char* const kRbCutSource = "src/ship/no/ind/Ship_RbBeam";
 // The thickness (kernel units) of the slab a twisted face is developed from.
 const double kRbCutUntwistThickness = 0.007;
-
-double RbCutKernelScale(PART_part* workPart) {
-    PART_part* part = workPart ? workPart : CONTEXT_ask_work_part();
-    return part ? PART_ask_kernel_scale(part) : 0.001;
-}
 
 void RbCutDeleteBody(tag_t body) {
     if (Kernel::Alive(body)) QG_ENTITY_delete(1, &body);
@@ -74,7 +70,7 @@ tag_t RbBeam::CreateLoftedSheet(tag_t base, tag_t rim) const {
 }
 
 bool RbBeam::IsTwisted(tag_t body, const SptCurveEvaluator& base, const SptCurveEvaluator& rim) const {
-    const double k = RbCutKernelScale(workPart);
+    const double k = KernelScale();
     const double deviation = feature->GetMaximumPlaneDeviation() * k, tol = feature->GetDistanceTolerance() * k;
     QG_TOPOL_find_nabox_o_t options{};
     options.o_t_version = 1;
@@ -208,7 +204,7 @@ int RbBeam::FindUntwistFaceAndEdge(tag_t body, tag_t* face, tag_t* edge) const {
     const std::vector<tag_t> faces = Kernel::BodyFaces(body);
     if (faces.empty()) return 670016;
     if (faces.size() > 1) return 3686106;
-    const double k = RbCutKernelScale(workPart);
+    const double k = KernelScale();
     const Math::Point3 r0 = rimEvaluator.Evaluate(0.0).position, b0 = baseEvaluator.Evaluate(0.0).position;
     const Math::Point3 middle{0.5 * (r0.x + b0.x) * k, 0.5 * (r0.y + b0.y) * k, 0.5 * (r0.z + b0.z) * k};
     double nearest = 1e37;
@@ -254,7 +250,7 @@ int RbBeam::FindUntwistedBoundaryCurves(tag_t face, tag_t* top, tag_t* base) con
     if (vertices.size() != 4)
         ERROR_raisef(kRbCutSource, __LINE__, 3686108, "Unexpected topology in untwisted face (number of vertices %d)",
                      static_cast<int>(vertices.size()));
-    const double k = RbCutKernelScale(workPart);
+    const double k = KernelScale();
     const Math::Point3 r = rimEvaluator.Evaluate(0.0).position, b = baseEvaluator.Evaluate(0.0).position;
     const double rim0[3] = {r.x * k, r.y * k, r.z * k}, base0[3] = {b.x * k, b.y * k, b.z * k};
     tag_t topVertex = NULL_TAG, baseVertex = NULL_TAG;
@@ -296,24 +292,22 @@ int RbBeam::FindUntwistedBoundaryCurves(tag_t face, tag_t* top, tag_t* base) con
 }
 
 tag_t RbBeam::CurveFromEdge(tag_t edge, const double* start) const {
-    tag_t curve = NULL_TAG;
-    int curveClass = 0;
-    double ends[2][3];
-    QG_INTERVAL_t interval{};
-    logical sense = true;
-    if (QG_EDGE_ask_geometry(edge, true, &curve, &curveClass, ends, &interval, &sense) || !curve)
-        ERROR_raise(kRbCutSource, __LINE__, 3686108, "Untwisted edge has no curve.");
-    const double k = RbCutKernelScale(workPart);
-    QG_CURVE_make_bcurve_o_t options{};
-    options.o_t_version = 1;
-    options.tolerance = feature->GetDistanceTolerance() * k;
     tag_t bcurve = NULL_TAG;
-    double achieved = 0.0;
-    if (QG_CURVE_make_bcurve(curve, interval, &options, &bcurve, &achieved) || !bcurve)
+    try {
+        if (QGP_EDGE_ask_curve(edge, &bcurve)) bcurve = NULL_TAG;
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        bcurve = NULL_TAG;
+    }
+    if (!bcurve) ERROR_raise(kRbCutSource, __LINE__, 3686108, "Untwisted edge has no curve.");
+    // The ends in the edge's direction, which the copy runs.
+    QG_INTERVAL_t along{};
+    double nearEnd[3] = {0, 0, 0}, farEnd[3] = {0, 0, 0};
+    if (QG_CURVE_ask_interval(bcurve, &along) || QG_CURVE_eval(bcurve, along.value[0], 0, nearEnd) ||
+        QG_CURVE_eval(bcurve, along.value[1], 0, farEnd)) {
+        RbCutDeleteBody(bcurve);
         ERROR_raise(kRbCutSource, __LINE__, 3686108, "Untwisted edge has no curve.");
-    // The ends in the curve's own direction.
-    const double* nearEnd = sense ? ends[0] : ends[1];
-    const double* farEnd = sense ? ends[1] : ends[0];
+    }
     if (start && Kernel::Distance(farEnd, start) < Kernel::Distance(nearEnd, start) - 1e-10) {
         tag_t reversed = NULL_TAG;
         if (QG_CURVE_make_curve_reversed(bcurve, &reversed) || !reversed) {
@@ -340,7 +334,7 @@ int RbBeam::CreateSweptMarkingSheet(const Math::Point3& baseStart, const Math::P
     try {
         const double a[3] = {baseStart.x, baseStart.y, baseStart.z}, b[3] = {rimStart.x, rimStart.y, rimStart.z};
         line = CURVE_create_line(a, b);
-        const double k = RbCutKernelScale(workPart);
+        const double k = KernelScale();
         const double tol = feature->GetDistanceTolerance() * k;
         // A wire that cannot be made stops the sweep with the kernel's code.
         for (auto wire : {std::pair<tag_t, tag_t*>{line, &profile}, {baseCurve, &path}}) {
@@ -432,7 +426,7 @@ tag_t RbBeam::SectionAtParameter(tag_t body, double t, InverseBendingLines::Csys
         if (!Kernel::Unitise(z, 1e-10) || !Kernel::Unitise(x, 1e-10)) return NULL_TAG;
         Kernel::Cross(z, x, y);
         Kernel::Unitise(y, 1e-10);
-        const double k = RbCutKernelScale(workPart);
+        const double k = KernelScale();
         const QG_AXIS2_sf_t basis = {{b.x * k, b.y * k, b.z * k}, {z[0], z[1], z[2]}, {x[0], x[1], x[2]}};
         if (QG_PLANE_create(&basis, &plane) || !plane) return NULL_TAG;
         QG_section_o_t options{};
@@ -469,7 +463,7 @@ double RbBeam::AskCentroidOffset() const {
     if (!crossSection ||
         QG_TOPOL_eval_mass_props(1, &crossSection, 0.96, &options, &amount, &mass, centre, nullptr, nullptr))
         ERROR_raise(kRbCutSource, __LINE__, 670461, "Failed to create profile section");
-    const double toPart = 1.0 / RbCutKernelScale(workPart);
+    const double toPart = 1.0 / KernelScale();
     const Math::Point3 c{centre[0] * toPart, centre[1] * toPart, centre[2] * toPart};
     const Math::Point3 origin{crossSectionCsys.origin[0], crossSectionCsys.origin[1], crossSectionCsys.origin[2]};
     const Math::Vector3 y{crossSectionCsys.matrix[3], crossSectionCsys.matrix[4], crossSectionCsys.matrix[5]};
@@ -477,7 +471,7 @@ double RbBeam::AskCentroidOffset() const {
 }
 
 double RbBeam::AskNeutralAxisOffset() const {
-    const double k = RbCutKernelScale(workPart);
+    const double k = KernelScale();
     QG_TOPOL_find_nabox_o_t options{};
     options.o_t_version = 1;
     options.have_basis = true;
