@@ -95,6 +95,18 @@ void DeleteCurveObject(tag_t curve) {
     if (OM::Object* object = OM::TAG_ask_pointer_of_tag(curve)) OM::OM_delete_object(object);
 }
 
+bool LiesAlongItsChord(const std::function<gp_Pnt(double)>& at, double t0, double t1, double tolerance) {
+    const gp_Pnt a = at(t0), b = at(t1);
+    if (!(a.Distance(b) > tolerance)) return false;
+    const gp_Lin chord(a, gp_Dir(gp_Vec(a, b)));
+    // Enough samples that a bend between two of them shows at any tolerance
+    // a caller uses on a curve of this length.
+    const int n = 256;
+    for (int i = 1; i < n; ++i)
+        if (chord.Distance(at(t0 + (t1 - t0) * i / n)) > tolerance) return false;
+    return true;
+}
+
 }  // namespace Modeling
 }  // namespace Vemo
 
@@ -152,22 +164,12 @@ int CRV_is_entity_linear(tag_t curve, double tolerance, bool* linear) {
     if (EVC_initialize(curve, &evaluator) || !evaluator) return MODL_ERR_NO_EVALUATOR;
     double limits[2] = {0, 0};
     EVC_ask_curve_limits(evaluator, limits);
-    double a[3], b[3];
-    EVC_evaluate(evaluator, 0, limits[0], a, nullptr);
-    EVC_evaluate(evaluator, 0, limits[1], b, nullptr);
-    const gp_Pnt pa(a[0], a[1], a[2]), pb(b[0], b[1], b[2]);
-    bool straight = pa.Distance(pb) > tolerance;
-    if (straight) {
-        const gp_Lin chord(pa, gp_Dir(gp_Vec(pa, pb)));
-        // Enough samples that a bend between two of them shows at any
-        // tolerance a caller uses on a curve of this length.
-        const int n = 256;
-        for (int i = 1; i < n && straight; ++i) {
-            double p[3];
-            EVC_evaluate(evaluator, 0, limits[0] + (limits[1] - limits[0]) * i / n, p, nullptr);
-            if (chord.Distance(gp_Pnt(p[0], p[1], p[2])) > tolerance) straight = false;
-        }
-    }
+    const auto at = [evaluator](double t) {
+        double p[3];
+        EVC_evaluate(evaluator, 0, t, p, nullptr);
+        return gp_Pnt(p[0], p[1], p[2]);
+    };
+    const bool straight = Modeling::LiesAlongItsChord(at, limits[0], limits[1], tolerance);
     EVC_free(evaluator);
     *linear = straight;
     return 0;

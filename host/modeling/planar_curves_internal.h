@@ -2,6 +2,9 @@
 #pragma once
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
+#include <gp_Pnt.hxx>
+
+#include <functional>
 
 #include "vemo/kernel_types.h"
 
@@ -17,6 +20,10 @@ Handle(Geom_BSplineCurve) UnitBCurve(const Handle(Geom_Curve)& curve, double t0,
 tag_t UnitCurveObject(const Handle(Geom_Curve)& curve, double t0, double t1);
 // Deletes a curve object made by these services and not handed out.
 void DeleteCurveObject(tag_t curve);
+// Whether every point of a curve between t0 and t1 (at(t) its point) lies
+// within the tolerance of the chord between its ends; a chord no longer than
+// the tolerance is not straight.
+bool LiesAlongItsChord(const std::function<gp_Pnt(double)>& at, double t0, double t1, double tolerance);
 
 }  // namespace Modeling
 }  // namespace Vemo

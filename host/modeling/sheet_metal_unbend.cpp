@@ -13,7 +13,6 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax3.hxx>
-#include <gp_Lin.hxx>
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 
 #include "../kernel/kernel_history.h"
 #include "../kernel/kernel_internal.h"
+#include "planar_curves_internal.h"
 #include "vemo/error.h"
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
@@ -76,14 +76,8 @@ void SetFabId(tag_t face, const int id[2]) {
 bool UnbendStraightEdge(const TopoDS_Edge& edge) {
     BRepAdaptor_Curve c(edge);
     if (c.GetType() == GeomAbs_Line) return true;
-    const gp_Pnt a = c.Value(c.FirstParameter()), b = c.Value(c.LastParameter());
-    const double tolerance = 10 * Kernel::LinearPrecision();
-    if (a.Distance(b) <= tolerance) return false;
-    const gp_Lin chord(a, gp_Dir(gp_Vec(a, b)));
-    for (int i = 1; i < 64; ++i)
-        if (chord.Distance(c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / 64)) > tolerance)
-            return false;
-    return true;
+    return Modeling::LiesAlongItsChord([&c](double t) { return c.Value(t); }, c.FirstParameter(), c.LastParameter(),
+                                       10 * Kernel::LinearPrecision());
 }
 
 // The outward normal of the face at the point of it nearest the position.
