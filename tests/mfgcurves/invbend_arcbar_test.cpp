@@ -10,6 +10,7 @@
 
 #include "plate_fixtures.h"
 #include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_error_table.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
@@ -381,10 +382,11 @@ TEST_F(InvbendArcBar, TangentLinesStayOnTheWeb) {
 
 // Every code a run can stop or warn with reaches the user with a text.
 TEST(InvbendArcBarCodes, EveryCodeOfTheRunHasAText) {
+    // The module registers its texts when it starts.
+    SHIP_init_error_table();
     for (int code : {670016, 670065, 670416, 671385, 671432, 671469, 672089, 674359, 674503, 690007, 690034,
                      3686103, 3686104, 3686105, 3686109, 3686110}) {
-        const char* text = ERROR_decode(code);
-        EXPECT_TRUE(text && *text) << code;
+        EXPECT_TRUE(ERROR_has_message(code)) << code << ": " << ERROR_decode(code);
     }
 }
 

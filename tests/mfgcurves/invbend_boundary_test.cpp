@@ -10,6 +10,7 @@
 
 #include "plate_fixtures.h"
 #include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_error_table.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
@@ -484,9 +485,10 @@ TEST_F(InvbendBoundary, RowHeightsAreTheBaseToChordDistances) {
 
 // Every code the boundary steps raise or warn with reaches the user with a text.
 TEST(InvbendBoundaryCodes, EveryCodeOfTheBoundaryStepsHasAText) {
+    // The module registers its texts when it starts.
+    SHIP_init_error_table();
     for (int code : {1321, 1327, 670282, 671067, 671276, 674259, 674887, 3686101, 3686102}) {
-        const char* text = ERROR_decode(code);
-        EXPECT_TRUE(text && *text) << code;
+        EXPECT_TRUE(ERROR_has_message(code)) << code << ": " << ERROR_decode(code);
     }
 }
 

@@ -4,6 +4,7 @@
 // stops with, after which the work part and layer are as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -61,7 +62,21 @@ TEST_F(InvbendEngine, NewFeatureTakesTheHostTolerancesAndAnIdentityCsys) {
     const Ship::InverseBendingLines::Csys c = m_feature->AskCsysCoords();
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(identity[i], c.matrix[i]);
-    EXPECT_TRUE(m_feature->IsPartMetric() || PART_ask_part_of_object(OM::OM_ask_object_tag(m_feature)) == nullptr);
+}
+
+TEST_F(InvbendEngine, FeatureKnowsWhetherItsPartIsMetric) {
+    struct Case {
+        const char* part;
+        int units;
+        bool metric;
+    } cases[] = {{"invbend_engine_mm", PART_UNITS_METRIC, true}, {"invbend_engine_inch", PART_UNITS_ENGLISH, false}};
+    for (const Case& c : cases) {
+        PART_part* part = PlateFx::NewPart(c.part, c.units);
+        Ship::InverseBendingLines* feature = Ship::InverseBendingLinesFactory::Create();
+        EXPECT_EQ(part, PART_ask_part_of_object(OM::OM_ask_object_tag(feature))) << c.part;
+        EXPECT_EQ(c.metric, feature->IsPartMetric()) << c.part;
+        OM::OM_delete_object(feature);
+    }
 }
 
 TEST_F(InvbendEngine, ExpressionsAreListedUnderTheirTitlesOnlyWhenSet) {
@@ -258,13 +273,31 @@ TEST_F(InvbendEngine, UntwistingRefusesWhatItCannotDevelop) {
             // A flat face through the start edge's ends.
             EXPECT_NE(NULL_TAG, result) << c.what;
             if (result) {
-                // The far end within the modelling distance tolerance (0.01 mm).
+                // The start edge's ends within the modelling distance
+                // tolerance (0.01 mm).
                 tag_t near = NULL_TAG;
                 const double start[3] = {0, 0, 0}, corner[3] = {0, 0.2, 0};
                 QGP_EDGE_FindMatchEdge(result, start, 1e-6, &near);
                 EXPECT_NE(NULL_TAG, near) << c.what;
                 QGP_EDGE_FindMatchEdge(result, corner, 1e-5, &near);
                 EXPECT_NE(NULL_TAG, near) << c.what;
+                // The far end as far from the start edge (the y axis) as the
+                // strip is long, within 1 mm: both its corners.
+                std::vector<double> reach;
+                for (tag_t e : Ship::Kernel::FaceEdges(result)) {
+                    tag_t ends[2] = {NULL_TAG, NULL_TAG};
+                    ASSERT_EQ(0, QG_EDGE_ask_vertices(e, ends)) << c.what;
+                    for (tag_t v : ends) {
+                        tag_t point = NULL_TAG;
+                        double p[3] = {0, 0, 0};
+                        ASSERT_EQ(0, QG_VERTEX_ask_point(v, &point)) << c.what;
+                        ASSERT_EQ(0, QG_POINT_ask(point, p)) << c.what;
+                        reach.push_back(std::hypot(p[0], p[2]));
+                    }
+                }
+                std::sort(reach.begin(), reach.end());
+                ASSERT_EQ(8u, reach.size()) << c.what;
+                for (std::size_t k = 4; k < 8; ++k) EXPECT_NEAR(1.0, reach[k], 1e-3) << c.what << " " << k;
             }
         }
     }
