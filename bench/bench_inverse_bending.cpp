@@ -47,7 +47,9 @@
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 #include "vemo/om_object.h"
+#include "vemo/object.h"
 #include "vemo/part.h"
+#include "vemo/update.h"
 
 namespace {
 
@@ -68,8 +70,6 @@ void InvbendStartModule() {
     CONTEXT_set_work_part(PART_create_part(file.c_str(), PART_UNITS_METRIC));
 }
 
-// The bar as a body object with its inner face marked as baseline and its
-// web at y = 12 as marking face.
 // The settings both benchmarks run the engine with: lines placed
 // automatically between the marked faces, measured along the base line.
 Vemo::Ship::InverseBendingLines* InvbendFeatureOf(tag_t bar) {
@@ -83,6 +83,8 @@ Vemo::Ship::InverseBendingLines* InvbendFeatureOf(tag_t bar) {
     return feature;
 }
 
+// The bar as a body object with its inner face marked as baseline and its
+// web at y = 12 as marking face.
 tag_t InvbendMarkedBar(double length) {
     const tag_t body =
         PlateFx::MakeBody([length] { return PlateFx::ArcBar(kInvbendRadius, kInvbendHeight, 12, length); });
@@ -131,6 +133,22 @@ int InvbendDirect(double length, const std::vector<std::array<double, 6>>& chord
     return InvbendLoftAndCut(arc(kInvbendRadius), arc(kInvbendRadius + kInvbendHeight), chords);
 }
 
+// What a run handed out: its bending lines and the copies for the feature.
+std::vector<tag_t> InvbendCurvesOf(const Vemo::Ship::RbBeam& beam) {
+    std::vector<tag_t> curves = beam.bendingLines;
+    curves.push_back(beam.markingFaceBaseCurve);
+    curves.push_back(beam.neutralCurve);
+    return curves;
+}
+
+// Those curves logged for deletion, and an update that deletes them with
+// the ones the run logged itself: every run starts from the same part.
+void InvbendDropCurves(const std::vector<tag_t>& curves) {
+    for (tag_t c : curves)
+        if (c && OBJ_is_alive(c)) UPDATE_log_object_to_delete(c);
+    UPDATE_do_update();
+}
+
 void BM_InverseBendingLinesOfABentBar_VsDirect(benchmark::State& state) {
     InvbendStartModule();
     const double length = static_cast<double>(state.range(0));
@@ -140,14 +158,17 @@ void BM_InverseBendingLinesOfABentBar_VsDirect(benchmark::State& state) {
     double mine = 0, occ = 0;
     for (auto _ : state) {
         std::vector<std::array<double, 6>> chords;
+        std::vector<tag_t> made;
         auto start = std::chrono::steady_clock::now();
         int code = 0;
         {
             Vemo::Ship::RbBeam beam(part, feature, feature->AskCsysCoords());
             code = beam.Run();
             for (tag_t line : beam.bendingLines) chords.push_back(PlateFx::CurveEnds(line));
+            made = InvbendCurvesOf(beam);
         }
         const double t = InvbendSeconds(start);
+        InvbendDropCurves(made);
         mine += t;
         start = std::chrono::steady_clock::now();
         const int cut = InvbendDirect(length, chords);
@@ -222,6 +243,7 @@ void BM_InverseBendingLinesOfAWaveBar_VsDirect(benchmark::State& state) {
     double mine = 0, occ = 0;
     for (auto _ : state) {
         std::vector<std::array<double, 6>> chords;
+        std::vector<tag_t> made;
         auto start = std::chrono::steady_clock::now();
         int code = 0;
         std::size_t split = 0;
@@ -230,8 +252,10 @@ void BM_InverseBendingLinesOfAWaveBar_VsDirect(benchmark::State& state) {
             code = beam.Run();
             split = beam.rimSegments.size();
             for (tag_t line : beam.bendingLines) chords.push_back(PlateFx::CurveEnds(line));
+            made = InvbendCurvesOf(beam);
         }
         const double t = InvbendSeconds(start);
+        InvbendDropCurves(made);
         mine += t;
         start = std::chrono::steady_clock::now();
         const int cut = InvbendWaveDirect(segments, webY, chords);
