@@ -22,6 +22,7 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
+#include "vemo/datum.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -440,6 +441,31 @@ TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
         EXPECT_NEAR(e[2], 6000, 1e-6);
         EXPECT_NEAR(e[5], 6000, 1e-6);
     }
+}
+
+// The grid follows its corner point when the point is moved in place: the
+// next update lays the butts from the new corner.
+TEST_F(SeamFeatures, ARectangularSeamFollowsItsCornerMovedInPlace) {
+    const tag_t deck = SeamMainDeck();
+    const tag_t corner = SeamPoint(0, -5000, 6000);
+    Seam* seam = SeamOnDeck(deck, Seam::Scantling, [&](Seam* s) {
+        s->SetDefinitionMethod(Seam::Rectangular);
+        s->SetDefinitionRectangularCorner(corner);
+        s->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+        s->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
+        s->SetDefinitionRectangularLength(SeamLength("8000"));
+        s->SetDefinitionRectangularWidth(SeamLength("5000"));
+    });
+    const double moved[3] = {2000, -5000, 6000};
+    POINT_set_position(corner, moved);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    std::vector<tag_t> curves;
+    seam->GetAllCurves(curves);
+    struct Butt {
+        double x, length;
+    } butts[] = {{2000, 10000}, {8000, 0}, {10000, 10000}, {16000, 0}, {18000, 10000}};
+    for (const Butt& b : butts) EXPECT_NEAR(SeamLengthOnLine(curves, 0, b.x), b.length, 1e-6) << b.x;
+    EXPECT_NEAR(SeamLengthOnLine(curves, 1, 0), 20000, 1e-6);
 }
 
 // --- equally spaced seams -----------------------------------------------------------------------
