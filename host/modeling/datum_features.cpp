@@ -353,6 +353,8 @@ void POINT_set_position(tag_t point, const double position[3]) {
     OM::Object* p = Modeling::ObjectOfClass(point, POINTClassId);
     if (!p) Modeling::Raise(DATUM_ERR_NOT_A_DATUM, "%s: %u is no point", __func__, point);
     OM::OM_set_reals(p, ModelingAccess::pointAttId, 3, position);
+    // As a plane edited in place: what is laid from the point must follow.
+    UPDATE_log_object_changed(point);
 }
 
 tag_t ES_create_matrix_in_part(PART_part* part, const double matrix[9]) {
@@ -386,6 +388,7 @@ void CSYS_edit(tag_t csys, const double origin[3], tag_t matrix) {
     if (matrix && !MATRIX_ask(matrix, m))
         Modeling::Raise(DATUM_ERR_NOT_A_DATUM, "%s: %u is no matrix", __func__, matrix);
     CSYS_set(csys, origin, m);
+    UPDATE_log_object_changed(csys);
 }
 
 void CM_associate_curve_with_feature(tag_t curve, FEATURE_RECORD* record) {

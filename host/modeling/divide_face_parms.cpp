@@ -33,8 +33,6 @@
 #include "vemo/update.h"
 #include "modeling_internal.h"
 
-#include "modeling_internal.h"
-
 namespace Vemo {
 
 int DIVIDEFACE_PARMSClassId = 0;
@@ -215,8 +213,7 @@ void DIVIDEFACE_PARMS::Apply(FEATURE_RECORD* owner) {
                     double middle[3], tangent[3], t = 0, closest[3];
                     if (!DivideEdgeMiddle(edge, middle, tangent)) continue;
                     if (EVC_ask_closest_point(evaluator, middle, &t, closest) != 0) continue;
-                    const double gap[3] = {closest[0] - middle[0], closest[1] - middle[1], closest[2] - middle[2]};
-                    if (std::sqrt(Modeling::Dot(gap, gap)) > tolerance) continue;
+                    if (Modeling::Distance(closest, middle) > tolerance) continue;
                     // Sides follow the member's own direction.
                     double along[3], derivative[3];
                     if (EVC_evaluate(evaluator, 1, t, along, derivative) == 0 &&

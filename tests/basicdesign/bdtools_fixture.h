@@ -37,6 +37,26 @@
 
 namespace BdTools {
 
+// Area (mm2) of the faces a piece has in the division.
+inline double PieceAreaMm2(Vemo::Ship::BasicDesign::SubPlate* piece, Vemo::FEATURE_RECORD* split) {
+    std::vector<int> faces;
+    piece->GetAllFaces(split, faces);
+    std::vector<tag_t> kernel(faces.begin(), faces.end());
+    double area = 0;
+    QG_TOPOL_eval_mass_props(static_cast<int>(kernel.size()), kernel.data(), 0.99, nullptr, &area, nullptr, nullptr,
+                             nullptr, nullptr);
+    return area * 1e6;
+}
+
+// Summed volume (mm3) of a feature's solid bodies.
+inline double SolidVolumeMm3(Vemo::Ship::BasicDesign::FeatureParms* parms) {
+    std::vector<int> bodies;
+    parms->GetSolidBodies(bodies);
+    double volume = 0;
+    for (int b : bodies) volume += PlateFx::VolumeMm3(static_cast<tag_t>(b));
+    return volume;
+}
+
 class ToolsTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -154,22 +174,12 @@ public:
             out.push_back(dynamic_cast<Vemo::Ship::BasicDesign::SubPlate*>(piece));
         return out;
     }
-    // Area of a piece's faces in mm2.
-    static double AreaMm2(Vemo::Ship::BasicDesign::SubPlate* piece, Vemo::FEATURE_RECORD* split) {
-        std::vector<int> faces;
-        piece->GetAllFaces(split, faces);
-        std::vector<tag_t> kernel(faces.begin(), faces.end());
-        double area = 0;
-        QG_TOPOL_eval_mass_props(static_cast<int>(kernel.size()), kernel.data(), 0.99, nullptr, &area, nullptr,
-                                 nullptr, nullptr, nullptr);
-        return area * 1e6;
-    }
     static Vemo::Ship::BasicDesign::SubPlate* PieceOfArea(Vemo::FEATURE_RECORD* split, double area) {
         Vemo::Ship::BasicDesign::SubPlate* best = nullptr;
         double gap = 1e300;
         for (Vemo::Ship::BasicDesign::SubPlate* p : Pieces(split))
-            if (p && std::fabs(AreaMm2(p, split) - area) < gap) {
-                gap = std::fabs(AreaMm2(p, split) - area);
+            if (p && std::fabs(PieceAreaMm2(p, split) - area) < gap) {
+                gap = std::fabs(PieceAreaMm2(p, split) - area);
                 best = p;
             }
         return best;
@@ -179,13 +189,6 @@ public:
         for (tag_t reference : piece->GetFaceReferences())
             if (const tag_t face = Vemo::Ship::BasicDesign::Utils::AskZanEidOfTaggedObject(reference)) return face;
         return NULL_TAG;
-    }
-    static double SolidMm3(Vemo::Ship::BasicDesign::FeatureParms* parms) {
-        std::vector<int> bodies;
-        parms->GetSolidBodies(bodies);
-        double volume = 0;
-        for (int b : bodies) volume += PlateFx::VolumeMm3(static_cast<tag_t>(b));
-        return volume;
     }
 
     // A second part, made the work part: the user's, which the tools must

@@ -68,7 +68,7 @@ TEST_F(PieceTools, APieceGivenItsParentsStockAndOffsetEndsWithNeither) {
     ASSERT_NE(middle->GetPlateStock(), nullptr);
     EXPECT_DOUBLE_EQ(Value(middle->GetPlateStock()->GetThickness()), 12.0);
     EXPECT_EQ(middle->GetOffset(), nullptr) << "offset 0 is the deck's";
-    EXPECT_NEAR(SolidMm3(middle), 7000.0 * 10000 * 12, 7000.0 * 10000 * 12 * 1e-6);
+    EXPECT_NEAR(BdTools::SolidVolumeMm3(middle), 7000.0 * 10000 * 12, 7000.0 * 10000 * 12 * 1e-6);
     for (SubPlate* other : Pieces(split)) {
         if (other != middle) {
             EXPECT_EQ(other->GetPlateStock(), nullptr);
@@ -86,7 +86,8 @@ TEST_F(PieceTools, APieceGivenItsParentsStockAndOffsetEndsWithNeither) {
         });
         EXPECT_EQ(middle->GetPlateStock(), nullptr) << "offset " << c.offset;
         EXPECT_EQ(middle->GetOffset() != nullptr, c.ownOffset) << "offset " << c.offset;
-        EXPECT_NEAR(SolidMm3(middle), 7000.0 * 10000 * 10, 7000.0 * 10000 * 10 * 1e-6) << "offset " << c.offset;
+        EXPECT_NEAR(BdTools::SolidVolumeMm3(middle), 7000.0 * 10000 * 10, 7000.0 * 10000 * 10 * 1e-6)
+            << "offset " << c.offset;
     }
     EXPECT_EQ(ShipJA::BasicDesign::EditStockBuilder::AskObjectShipStructureType(FaceOfPiece(middle)),
               Ship::BasicDesign::Utils::Ship_Structure_types_Plate);
@@ -127,7 +128,7 @@ TEST_F(PieceTools, OnePreviewPerStructureAndNoUpdateWhenSolidsExist) {
             EXPECT_TRUE(DSS_PREVIEW_is_visible(after[i])) << c.name;
             shown += PlateFx::VolumeMm3(DSS_PREVIEW_ask_kernel_body(after[i]));
         }
-        const double solids = SolidMm3(pieces[0]) + SolidMm3(pieces[1]);
+        const double solids = BdTools::SolidVolumeMm3(pieces[0]) + BdTools::SolidVolumeMm3(pieces[1]);
         EXPECT_NEAR(shown, solids, solids * 1e-6) << c.name;
         EXPECT_GT(shown, 0.0) << c.name;
         JAX_destroy_builder(b);
@@ -160,7 +161,7 @@ TEST_F(PieceTools, AStructureWithoutSolidsIsRebuiltBeforeItIsShown) {
             EXPECT_EQ(after, before) << "solids that exist are shown as they are";
         }
         EXPECT_TRUE(Ship::BasicDesign::Utils::IsTempDisplayBodyDisplayed(parms)) << "cleared " << clear;
-        const double solids = SolidMm3(parms);
+        const double solids = BdTools::SolidVolumeMm3(parms);
         EXPECT_NEAR(PlateFx::VolumeMm3(DSS_PREVIEW_ask_kernel_body(DSS_PREVIEW_ask_bodies().back())), solids,
                     solids * 1e-6)
             << "cleared " << clear;

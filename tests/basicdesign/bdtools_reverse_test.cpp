@@ -90,7 +90,7 @@ public:
         FEATURE_RECORD* split = SubSystems::GetSubSystemsOfParent(FREC_ask_frec_of_object(bulkheadBody));
         ASSERT_NE(split, nullptr);
         std::vector<double> areas;
-        for (Ship::BasicDesign::SubPlate* piece : Pieces(split)) areas.push_back(AreaMm2(piece, split));
+        for (Ship::BasicDesign::SubPlate* piece : Pieces(split)) areas.push_back(BdTools::PieceAreaMm2(piece, split));
         std::sort(areas.begin(), areas.end());
         ASSERT_EQ(areas.size(), 2u);
         EXPECT_NEAR(areas[0], 10000.0 * 5990.0, 1.0);
@@ -181,7 +181,7 @@ TEST_F(ReverseSplitTool, ACrossingPlateGivesTwoFamiliesAndAStripInNoPiece) {
     std::vector<int> pieceFaces;
     std::vector<double> areas;
     for (Ship::BasicDesign::SubPlate* piece : Pieces(split)) {
-        areas.push_back(AreaMm2(piece, split));
+        areas.push_back(BdTools::PieceAreaMm2(piece, split));
         std::vector<int> faces;
         piece->GetAllFaces(split, faces);
         pieceFaces.insert(pieceFaces.end(), faces.begin(), faces.end());

@@ -14,6 +14,7 @@
 #include "../app/app_support.h"
 #include "../platefx/example_folder.h"
 #include "../platefx/plate_fixtures.h"
+#include "bdtools_fixture.h"
 #include "ship/no/ind/Ship_BasicDesign_Seam_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_SubPlate_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
@@ -28,17 +29,6 @@ using namespace Vemo;
 using Ship::BasicDesign::Seam;
 
 namespace {
-
-// Area (mm2) of a sub-plate's faces and the x range of their box.
-double SeamJournalPieceArea(Ship::BasicDesign::SubPlate* piece, FEATURE_RECORD* split) {
-    std::vector<int> faces;
-    piece->GetAllFaces(split, faces);
-    std::vector<tag_t> kernel(faces.begin(), faces.end());
-    double area = 0;
-    QG_TOPOL_eval_mass_props(static_cast<int>(kernel.size()), kernel.data(), 0.99, nullptr, &area, nullptr, nullptr,
-                             nullptr, nullptr);
-    return area * 1e6;
-}
 
 class SeamJournal : public PlateFx::ExampleFolder {
 public:
@@ -90,7 +80,7 @@ TEST_F(SeamJournal, AScantlingSeamAtTwoFramesCrossesTheTweenDeckAtEach) {
     for (Ship::BasicDesign::SubSystem* piece : static_cast<Ship::BasicDesign::SubSystems*>(split->GetParms())->GetSubSystems()) {
         auto* plate = dynamic_cast<Ship::BasicDesign::SubPlate*>(piece);
         ASSERT_NE(plate, nullptr);
-        const double area = SeamJournalPieceArea(plate, split);
+        const double area = BdTools::PieceAreaMm2(plate, split);
         areas.push_back(area);
         // The strip between the frames has its own 12 mm, the others the
         // deck's 10 mm.
@@ -99,10 +89,7 @@ TEST_F(SeamJournal, AScantlingSeamAtTwoFramesCrossesTheTweenDeckAtEach) {
         if (between) {
             EXPECT_NEAR(EXP_ask_value_of_exp(plate->GetPlateStock()->GetThickness()), 12, 1e-9);
         }
-        std::vector<int> bodies;
-        plate->GetSolidBodies(bodies);
-        double volume = 0;
-        for (int b : bodies) volume += PlateFx::VolumeMm3(static_cast<tag_t>(b));
+        const double volume = BdTools::SolidVolumeMm3(plate);
         const double thickness = between ? 12 : 10;
         EXPECT_NEAR(volume, area * thickness, area * thickness * 1e-6) << area;
     }

@@ -22,6 +22,7 @@
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
+#include "vemo/datum.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -442,6 +443,31 @@ TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
     }
 }
 
+// The grid follows its corner point when the point is moved in place: the
+// next update lays the butts from the new corner.
+TEST_F(SeamFeatures, ARectangularSeamFollowsItsCornerMovedInPlace) {
+    const tag_t deck = SeamMainDeck();
+    const tag_t corner = SeamPoint(0, -5000, 6000);
+    Seam* seam = SeamOnDeck(deck, Seam::Scantling, [&](Seam* s) {
+        s->SetDefinitionMethod(Seam::Rectangular);
+        s->SetDefinitionRectangularCorner(corner);
+        s->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+        s->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
+        s->SetDefinitionRectangularLength(SeamLength("8000"));
+        s->SetDefinitionRectangularWidth(SeamLength("5000"));
+    });
+    const double moved[3] = {2000, -5000, 6000};
+    POINT_set_position(corner, moved);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    std::vector<tag_t> curves;
+    seam->GetAllCurves(curves);
+    struct Butt {
+        double x, length;
+    } butts[] = {{2000, 10000}, {8000, 0}, {10000, 10000}, {16000, 0}, {18000, 10000}};
+    for (const Butt& b : butts) EXPECT_NEAR(SeamLengthOnLine(curves, 0, b.x), b.length, 1e-6) << b.x;
+    EXPECT_NEAR(SeamLengthOnLine(curves, 1, 0), 20000, 1e-6);
+}
+
 // --- equally spaced seams -----------------------------------------------------------------------
 
 // Between boundary lines at y -4000 and 4000, limited by planes at x 2000
@@ -546,28 +572,58 @@ TEST_F(SeamFeatures, ADefinitionGivingNoSeamsWarnsOnTheRecord) {
         }
         s->SetDefinitionEquallySpacedNumber(EXP_create_sys_exp_with_units_all_errors(PartTag(), "1", nullptr));
     };
+    // A grid from the deck's corner with the length direction (dx, 0, dz).
+    auto grid = [this](const char* length, double dx, double dz) {
+        return [this, length, dx, dz](Seam* s) {
+            s->SetDefinitionMethod(Seam::Rectangular);
+            s->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
+            s->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+            s->SetDefinitionRectangularLengthDirection(SeamDirection(dx, 0, dz));
+            s->SetDefinitionRectangularLength(SeamLength(length));
+            s->SetDefinitionRectangularWidth(SeamLength("100"));
+        };
+    };
+    const char* const noGridInput =
+        "No rectangular seams: the corner, plane, length direction, length or width is missing, the length or width "
+        "is too small, or no ship structure is a solid body.";
     struct Case {
         const char* name;
         std::function<void(Seam*)> fill;
         int code;
+        const char* text;
     } cases[] = {
-        {"a grid of 200 x 100 cells",
+        {"a grid of 200 x 100 cells", grid("100", 1, 0), 3686331,
+         "Too many seams generated for rectangular type seam. Increase length or width value."},
+        {"a grid whose length direction runs along the plane normal", grid("100", 0, 1), 3686332,
+         "No seams generated for the rectangular type seam."},
+        {"a grid of zero length", grid("0", 1, 0), 670156, noGridInput},
+        {"a grid without a corner",
          [&](Seam* s) {
-             s->SetDefinitionMethod(Seam::Rectangular);
-             s->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
-             s->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
-             s->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
-             s->SetDefinitionRectangularLength(SeamLength("100"));
-             s->SetDefinitionRectangularWidth(SeamLength("100"));
+             grid("100", 1, 0)(s);
+             s->SetDefinitionRectangularCorner(NULL_TAG);
          },
-         3686331},
-        {"equally spaced without planes", boundaries, 670156},
+         670156, noGridInput},
+        {"a grid over no solid structure",
+         [&](Seam* s) {
+             grid("100", 1, 0)(s);
+             s->SetShipStructureElement(0, SeamPoint(0, 0, 6000));
+         },
+         670156, noGridInput},
+        {"equally spaced without planes", boundaries, 670156, "No planes bound the equally spaced seams."},
         {"equally spaced with one plane",
          [&](Seam* s) {
              boundaries(s);
              s->SetDefinitionPlanesElement(0, PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
          },
-         670156},
+         670156, "Fewer than two planes cross the first boundary curve."},
+        {"equally spaced over no solid structure",
+         [&](Seam* s) {
+             boundaries(s);
+             s->SetDefinitionPlanesElement(0, PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+             s->SetDefinitionPlanesElement(1, PlateFx::DatumPlane(18000, 0, 6000, 1, 0, 0));
+             s->SetShipStructureElement(0, SeamPoint(0, 0, 6000));
+         },
+         670156, "The ship structure is not a solid body."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -580,7 +636,65 @@ TEST_F(SeamFeatures, ADefinitionGivingNoSeamsWarnsOnTheRecord) {
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].code, c.code);
         EXPECT_EQ(found[0].type, Diagnostic::TYPE_WARNING);
-        EXPECT_FALSE(found[0].text.empty());
+        EXPECT_EQ(found[0].text, c.text);
+    }
+}
+
+// A band the update finds but cannot fill with seams keeps its boundaries
+// as seams, and the record says why there is nothing between them.
+TEST_F(SeamFeatures, ABandWithoutSeamsBetweenItsBoundariesWarnsWhy) {
+    const tag_t deck = SeamMainDeck();
+    // Boundaries at y -4000 (x 0 .. 20000) and y 4000 (x from .. to),
+    // planes at x 2000 and `x1`, and the number of seams.
+    auto band = [this](double from, double to, double x1, const char* number) {
+        return [this, from, to, x1, number](Seam* s) {
+            s->SetDefinitionMethod(Seam::EquallySpaced);
+            for (double y : {-4000.0, 4000.0}) {
+                const double a[3] = {y < 0 ? 0 : from, y, 6000}, b[3] = {y < 0 ? 20000 : to, y, 6000};
+                const tag_t section = SC_create_section();
+                SC_section_add_curves_rule(section, {CURVE_create_line(a, b)}, 0.01, 0.01, 0.5, nullptr);
+                auto* object = static_cast<SC_section*>(OM::TAG_ask_pointer_of_tag(section));
+                if (y < 0)
+                    s->SetDefinitionEquallySpacedCurve1(object);
+                else
+                    s->SetDefinitionEquallySpacedCurve2(object);
+            }
+            s->SetDefinitionPlanesElement(0, PlateFx::DatumPlane(2000, 0, 6000, 1, 0, 0));
+            s->SetDefinitionPlanesElement(1, PlateFx::DatumPlane(x1, 0, 6000, 1, 0, 0));
+            s->SetDefinitionEquallySpacedNumber(EXP_create_sys_exp_with_units_all_errors(PartTag(), number, nullptr));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Seam*)> fill;
+        const char* text;
+    } cases[] = {
+        {"no seams asked for", band(0, 20000, 18000, "0"), "The number of equally spaced seams is not above zero."},
+        {"a negative number of seams", band(0, 20000, 18000, "-2"),
+         "The number of equally spaced seams is not above zero."},
+        {"a second boundary beside the band", band(0, 1000, 18000, "1"),
+         "No section across the band reaches the second boundary curve."},
+        {"a band too short to fit a seam through", band(0, 20000, 2100, "1"),
+         "No equally spaced seam could be fitted through its points."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Diagnostic::ClearAllDiagnostics();
+        Seam* seam = SeamOnDeck(deck, Seam::Erection, c.fill);
+        std::vector<tag_t> curves;
+        seam->GetAllCurves(curves);
+        // Only the boundaries (those the planes cross) are laid.
+        EXPECT_FALSE(curves.empty());
+        for (tag_t curve : curves) {
+            const auto e = PlateFx::CurveEnds(curve);
+            EXPECT_NEAR(std::fabs(e[1]), 4000, 0.1);
+            EXPECT_NEAR(std::fabs(e[4]), 4000, 0.1);
+        }
+        const std::vector<Diagnostic::Entry> found = Diagnostic::AskDiagnostics(OM_ask_object_tag(Seams().back()));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].code, 670156);
+        EXPECT_EQ(found[0].type, Diagnostic::TYPE_WARNING);
+        EXPECT_EQ(found[0].text, c.text);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "../platefx/plate_fixtures.h"
 #include "../platefx/plate_sheets.h"
+#include "bdtools_fixture.h"
 #include "ship/no/ind/ShipJA_BasicDesign_SeamBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
@@ -114,30 +115,13 @@ public:
             out.push_back(dynamic_cast<SubPlate*>(piece));
         return out;
     }
-    // Area of a piece's faces (mm2) and the low x of their box.
-    static double AreaMm2(SubPlate* piece, FEATURE_RECORD* split) {
-        std::vector<int> faces;
-        piece->GetAllFaces(split, faces);
-        std::vector<tag_t> kernel(faces.begin(), faces.end());
-        double area = 0;
-        QG_TOPOL_eval_mass_props(static_cast<int>(kernel.size()), kernel.data(), 0.99, nullptr, &area, nullptr, nullptr,
-                                 nullptr, nullptr);
-        return area * 1e6;
-    }
-    static double SolidMm3(SubPlate* piece) {
-        std::vector<int> bodies;
-        piece->GetSolidBodies(bodies);
-        double volume = 0;
-        for (int b : bodies) volume += PlateFx::VolumeMm3(static_cast<tag_t>(b));
-        return volume;
-    }
     // The piece whose area is nearest the given one.
     static SubPlate* PieceOfArea(FEATURE_RECORD* split, double area) {
         SubPlate* best = nullptr;
         double gap = 1e300;
         for (SubPlate* p : Pieces(split))
-            if (p && std::fabs(AreaMm2(p, split) - area) < gap) {
-                gap = std::fabs(AreaMm2(p, split) - area);
+            if (p && std::fabs(BdTools::PieceAreaMm2(p, split) - area) < gap) {
+                gap = std::fabs(BdTools::PieceAreaMm2(p, split) - area);
                 best = p;
             }
         return best;
@@ -156,7 +140,7 @@ TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStock
     std::vector<SubPlate*> pieces = Pieces(split);
     ASSERT_EQ(pieces.size(), 3u);
     std::vector<double> areas;
-    for (SubPlate* p : pieces) areas.push_back(AreaMm2(p, split));
+    for (SubPlate* p : pieces) areas.push_back(BdTools::PieceAreaMm2(p, split));
     std::sort(areas.begin(), areas.end());
     EXPECT_NEAR(areas[0], 5000.0 * 10000, 1);
     EXPECT_NEAR(areas[1], 7000.0 * 10000, 1);
@@ -182,7 +166,7 @@ TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStock
     JAX_destroy_builder(b);
     ASSERT_EQ(UPDATE_do_update(), 0);
     ASSERT_NE(middle->GetPlateStock(), nullptr);
-    EXPECT_NEAR(SolidMm3(middle), 7000.0 * 10000 * 12, 7000.0 * 10000 * 12 * 1e-6);
+    EXPECT_NEAR(BdTools::SolidVolumeMm3(middle), 7000.0 * 10000 * 12, 7000.0 * 10000 * 12 * 1e-6);
     // The others follow the deck again: what equalled it was dropped.
     for (SubPlate* p : Pieces(split))
         if (p != middle) {
@@ -202,14 +186,14 @@ TEST_F(SubSystemsPlates, TwoFramesGiveThreeSubPlatesWhoseAreasAddUpAndAnOwnStock
     SubPlate* moved = PieceOfArea(split, 8000.0 * 10000);
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(OM_ask_object_tag(moved), middleTag);
-    EXPECT_NEAR(AreaMm2(moved, split), 8000.0 * 10000, 1);
+    EXPECT_NEAR(BdTools::PieceAreaMm2(moved, split), 8000.0 * 10000, 1);
     ASSERT_NE(moved->GetPlateStock(), nullptr);
-    EXPECT_NEAR(SolidMm3(moved), 8000.0 * 10000 * 12, 8000.0 * 10000 * 12 * 1e-6);
+    EXPECT_NEAR(BdTools::SolidVolumeMm3(moved), 8000.0 * 10000 * 12, 8000.0 * 10000 * 12 * 1e-6);
     for (SubPlate* p : Pieces(split))
         if (p != moved) {
             EXPECT_EQ(p->GetPlateStock(), nullptr);
-            const double area = AreaMm2(p, split);
-            EXPECT_NEAR(SolidMm3(p), area * 10, area * 10 * 1e-6);
+            const double area = BdTools::PieceAreaMm2(p, split);
+            EXPECT_NEAR(BdTools::SolidVolumeMm3(p), area * 10, area * 10 * 1e-6);
         }
 }
 
@@ -244,7 +228,7 @@ TEST_F(SubSystemsPlates, ASeamRebuiltOnTheDividedDeckKeepsItsCurvesAndThePieces)
     EXPECT_NEAR(xs[1], 12000, 0.01);
     ASSERT_EQ(SubSystems::GetSubSystemsOfParent(deck), split);
     std::vector<double> areas;
-    for (SubPlate* p : Pieces(split)) areas.push_back(AreaMm2(p, split));
+    for (SubPlate* p : Pieces(split)) areas.push_back(BdTools::PieceAreaMm2(p, split));
     std::sort(areas.begin(), areas.end());
     ASSERT_EQ(areas.size(), 3u);
     EXPECT_NEAR(areas[0], 5000.0 * 10000, 1);
@@ -264,7 +248,7 @@ TEST_F(SubSystemsPlates, TheSavedPartReopenedAndUpdatedHasTheSamePieces) {
     FEATURE_RECORD* split = SubSystems::GetSubSystemsOfParent(deck);
     ASSERT_NE(split, nullptr);
     std::vector<double> before;
-    for (SubPlate* p : Pieces(split)) before.push_back(AreaMm2(p, split));
+    for (SubPlate* p : Pieces(split)) before.push_back(BdTools::PieceAreaMm2(p, split));
     std::sort(before.begin(), before.end());
     ASSERT_EQ(before.size(), 3u);
 
@@ -286,7 +270,7 @@ TEST_F(SubSystemsPlates, TheSavedPartReopenedAndUpdatedHasTheSamePieces) {
     std::vector<double> after;
     std::vector<tag_t> kept;
     for (SubPlate* p : Pieces(reopened)) {
-        after.push_back(AreaMm2(p, reopened));
+        after.push_back(BdTools::PieceAreaMm2(p, reopened));
         kept.push_back(OM_ask_object_tag(p));
     }
     std::sort(after.begin(), after.end());

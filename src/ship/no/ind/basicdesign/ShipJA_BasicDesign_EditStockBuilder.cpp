@@ -200,18 +200,20 @@ void EditStockBuilder::UpdateStiffenerStockToBuilder(Ship::StiffenerStock* stock
     if (!stock) return;
     PART_part* part = PART_ask_part_of_object(OM_ask_object_tag(stock));
     StiffenerStockBuilder* temporary = StiffenerStockBuilderFactory::Create(part ? part : OwningPart(), stock);
+    BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(temporary));
     StiffenerStockBuilder* mine = m_stiffenerStock;
     temporary->CloneToWorkOcc(&mine);
     if (mine != m_stiffenerStock) SetStiffenerStockBuilder(mine);
-    SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
+    drop.Destroy();
 }
 
 void EditStockBuilder::UpdateSpreadSheetStockToBuilder(tag_t spreadsheetFeature) {
     if (!spreadsheetFeature || !m_pillarStock) return;
     SteelFeatureSpreadsheetBuilder* temporary = SteelFeatureSpreadsheetBuilderFactory::Create(
         kEditStockPillarKind, spreadsheetFeature, EditStockPartTagOf(spreadsheetFeature));
+    BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(temporary));
     m_pillarStock->Copy(temporary);
-    SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
+    drop.Destroy();
 }
 
 Ship::PlateStock* EditStockBuilder::BuilderPlateStock() const {
@@ -247,8 +249,9 @@ void EditStockBuilder::EditSubPlate(FeatureParms* parms) {
         bool equal = false;
         if (Ship::PlateStock* parentStock = parent->GetStock()) {
             PlateStockBuilder* temporary = PlateStockBuilderFactory::Create(OwningPart(), parentStock);
+            BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(temporary));
             equal = m_plateStock->IsEqual(temporary);
-            UPDATE_log_object_to_delete(OM_ask_object_tag(temporary));
+            drop.Destroy();
         }
         EditStockCleanStock(piece->GetPlateStock());
         // Equal to the parent's: the piece follows its parent again.
@@ -287,10 +290,11 @@ void EditStockBuilder::EditProfileSystem(FeatureParms* parms) {
     } else if (spreadsheet) {
         SteelFeatureSpreadsheetBuilder* temporary = SteelFeatureSpreadsheetBuilderFactory::Create(
             kEditStockPillarKind, spreadsheet, EditStockPartTagOf(spreadsheet));
+        BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(temporary));
         temporary->Copy(m_pillarStock);
         FEATURE_RECORD* sheet = FREC_ask_frec_of_object(spreadsheet);
         const int code = temporary->commit_feature(&sheet);
-        SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
+        drop.Destroy();
         BdUtils::RaiseCommitCode(code, kEditStockSource, __LINE__);
     }
     UPDATE_log_object_to_update(OM_ask_object_tag(record));
@@ -311,13 +315,15 @@ void EditStockBuilder::EditSubProfile(FeatureParms* parms) {
         parent->GetStock(&parentStock, &parentSheet);
         if (parentStock) {
             StiffenerStockBuilder* temporary = StiffenerStockBuilderFactory::Create(part, parentStock);
+            BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(temporary));
             equal = m_stiffenerStock->IsEqual(temporary);
-            SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
+            drop.Destroy();
         } else if (parentSheet) {
             SteelFeatureSpreadsheetBuilder* temporary =
                 SteelFeatureSpreadsheetBuilderFactory::Create(kEditStockPillarKind, parentSheet, partTag);
+            BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(temporary));
             equal = m_pillarStock->IsEqual(temporary);
-            SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(temporary));
+            drop.Destroy();
         }
     }
 
@@ -338,10 +344,11 @@ void EditStockBuilder::EditSubProfile(FeatureParms* parms) {
         } else if (dynamic_cast<Ship::BasicDesign::PillarSystem*>(own)) {
             SteelFeatureSpreadsheetBuilder* sheetBuilder =
                 SteelFeatureSpreadsheetBuilderFactory::Create(kEditStockPillarKind, spreadsheet, partTag);
+            BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(sheetBuilder));
             sheetBuilder->Copy(m_pillarStock);
             FEATURE_RECORD* sheet = spreadsheet ? FREC_ask_frec_of_object(spreadsheet) : nullptr;
             const int code = sheetBuilder->commit_feature(&sheet);
-            SHIP_BASICDESIGN_DestroyTemporaryBuilder(OM_ask_object_tag(sheetBuilder));
+            drop.Destroy();
             BdUtils::RaiseCommitCode(code, kEditStockSource, __LINE__);
             own->SetStock(nullptr, OM_ask_object_tag(sheet), record);
         } else {

@@ -258,9 +258,7 @@ tag_t ReverseSplitBuilder::commit() {
         };
         auto current = [](tag_t stored) {
             FEATURE_RECORD* builder = FREC_ask_frec_of_object(stored);
-            if (builder && OM_ask_object_tag(builder) == stored) return FREC_ask_body(builder);
-            const tag_t entity = BdUtils::AskZanEidOfTaggedObject(stored);
-            return entity ? entity : stored;
+            return builder && OM_ask_object_tag(builder) == stored ? FREC_ask_body(builder) : stored;
         };
         const tag_t stableSplitting = stable(Ship::Kernel::Prototype(splitting));
         std::vector<tag_t> stableCollected;

@@ -37,6 +37,19 @@ SteelFeatureSpreadsheetBuilder* SubProfileSpreadsheetBuilder(PART_part* owner, F
                                                         registration.c_str());
 }
 
+// Holds the update for its scope and gives the lock back as it found it,
+// however the scope is left.
+class SubProfileUpdateHold {
+public:
+    SubProfileUpdateHold() : m_locked(UPDATE_lock()) { UPDATE_set_lock_state(true); }
+    ~SubProfileUpdateHold() { UPDATE_set_lock_state(m_locked); }
+    SubProfileUpdateHold(const SubProfileUpdateHold&) = delete;
+    SubProfileUpdateHold& operator=(const SubProfileUpdateHold&) = delete;
+
+private:
+    bool m_locked;
+};
+
 }  // namespace
 
 void SubProfileBuilder::init_object(CM_part* part, FEATURE_RECORD* record) {
@@ -84,19 +97,15 @@ void SubProfileBuilder::ImplementConvertBuilderDataToParms(int, Ship::FeaturePar
     if (own && m_profileStockData) {
         // The stock commits with the update held; the lock goes back to what
         // it was whether or not the commit succeeds.
-        const bool locked = UPDATE_lock();
-        UPDATE_set_lock_state(true);
-        try {
-            m_profileStockData->commit();
-        } catch (Error::Exception& e) {
-            UPDATE_set_lock_state(locked);
-            e.SetLocation(kSubProfileBuilderSource, __LINE__);
-            throw;
-        } catch (...) {
-            UPDATE_set_lock_state(locked);
-            throw;
+        {
+            SubProfileUpdateHold hold;
+            try {
+                m_profileStockData->commit();
+            } catch (Error::Exception& e) {
+                e.SetLocation(kSubProfileBuilderSource, __LINE__);
+                throw;
+            }
         }
-        UPDATE_set_lock_state(locked);
         Ship::StiffenerStock* stock = m_profileStockData->GetStiffenerStockObject();
         own->SetStock(stock, NULL_TAG, record);
         // The piece's system owns the stock now: deleting the builders must

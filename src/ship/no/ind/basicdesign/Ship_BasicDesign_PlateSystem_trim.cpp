@@ -106,12 +106,11 @@ void PlateSystem::GetTrimmingEntities(int sheet, std::vector<tag_t>& trimmingEnt
         // thickness, meet this sheet. A hull's plating lies outside the
         // ship and trims at its mould faces alone.
         if (!IsFromPlateSystem(object) || Hull::IsFromHull(object)) continue;
-        tag_t copy = NULL_TAG;
-        if (QG_ENTITY_copy(kernel, &copy) != 0 || !copy) continue;
-        Utils::OffsetBodyByFaceMaterial(true, static_cast<int>(copy));
+        Utils::TemporaryEntityHolder holder;
+        const int copy = Utils::CopyBodyOffsetByFaceMaterial(true, static_cast<int>(kernel), holder);
+        if (!copy) continue;
         std::vector<tag_t> curves;
-        Utils::CreateCurvesFromBodyBody(static_cast<int>(copy), sheet, tolerances, curves);
-        QG_ENTITY_delete(1, &copy);
+        Utils::CreateCurvesFromBodyBody(copy, sheet, tolerances, curves);
         trimmingEntities.insert(trimmingEntities.end(), curves.begin(), curves.end());
         temporaryCurves.insert(temporaryCurves.end(), curves.begin(), curves.end());
     }

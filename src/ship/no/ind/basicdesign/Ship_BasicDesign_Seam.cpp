@@ -49,12 +49,8 @@ const int kSeamInvalidParameters = 670156;
 // thickness side (its second face); nothing when the body cannot be copied.
 template <typename Make>
 void SeamOnThicknessSide(int plateBody, Make make) {
-    tag_t copy = NULL_TAG;
-    if (QG_ENTITY_copy(static_cast<tag_t>(plateBody), &copy) != 0 || !copy) return;
     Utils::TemporaryEntityHolder holder;
-    holder.AddKernelEntity(static_cast<int>(copy));
-    Utils::OffsetBodyByFaceMaterial(true, static_cast<int>(copy));
-    make(static_cast<int>(copy));
+    if (const int copy = Utils::CopyBodyOffsetByFaceMaterial(true, plateBody, holder)) make(copy);
 }
 
 bool SeamIsCurveType(int type) {

@@ -64,10 +64,6 @@ public:
     bool RemoveSeamObjectDefinitions(const std::vector<tag_t>& curves);
 
     // --- rectangular grid -----------------------------------------------------------------------
-    // Cells ahead of and behind the corner along the length and across the
-    // width, and how far the grid plane is lowered below the structures'
-    // box; 0, 690000 (missing or too small input, no solid structure),
-    // 3686331 (more than 1000 cells) or 3686332 (no cells).
     // The grid's frame: the plane's unit normal, the width axis across the
     // length direction in the plane (normal x direction, unit) and the length
     // axis (width x normal: the direction laid into the plane), with the
@@ -76,12 +72,25 @@ public:
     static bool RectangularFrame(tag_t plane, tag_t lengthDirection, Vemo::Math::Vector3* lengthAxis,
                                  Vemo::Math::Vector3* widthAxis, Vemo::Math::Vector3* normal,
                                  Vemo::Math::Vector3* direction);
+    // Cells ahead of and behind the corner along the length and across the
+    // width, and how far the grid plane is lowered below the structures'
+    // box; 0, 690000 (missing or too small input, no solid structure),
+    // 3686331 (more than 1000 cells) or 3686332 (no cells). The frame the
+    // grid is laid in (unit length direction, width axis and plane normal,
+    // as RectangularFrame gives them) is handed out once it could be made.
+    // Outputs may be null.
     static int CalculateRectangularCellNumber(const std::vector<tag_t>& shipStructures, tag_t corner, tag_t plane,
                                               tag_t lengthDirection, Vemo::EXP_expression* length,
                                               Vemo::EXP_expression* width, int* forwardLength, int* backwardLength,
-                                              int* forwardWidth, int* backwardWidth, double* offset);
+                                              int* forwardWidth, int* backwardWidth, double* offset,
+                                              Vemo::Math::Vector3* direction = nullptr,
+                                              Vemo::Math::Vector3* widthAxis = nullptr,
+                                              Vemo::Math::Vector3* normal = nullptr);
+    // The same of the seam's own structures and grid inputs.
     int CalculateRectangularCellNumber(int* forwardLength, int* backwardLength, int* forwardWidth,
-                                       int* backwardWidth, double* offset) const;
+                                       int* backwardWidth, double* offset, Vemo::Math::Vector3* direction = nullptr,
+                                       Vemo::Math::Vector3* widthAxis = nullptr,
+                                       Vemo::Math::Vector3* normal = nullptr) const;
     // The stagger value of each of `count` cells: the distances repeated
     // cyclically (zeros without any).
     static std::vector<double> StaggerValues(const std::vector<double>& distances, int count);

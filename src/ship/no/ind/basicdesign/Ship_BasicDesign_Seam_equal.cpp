@@ -233,8 +233,12 @@ void Seam::CreateFeatureEquallySpacedMode() {
 
     for (int s = 0; s < GetShipStructureLength(); ++s) {
         const tag_t structure = GetShipStructureElement(s);
-        const int body = structure ? EqualSolidBody(structure) : 0;
-        if (!body) continue;
+        if (!structure) continue;
+        const int body = EqualSolidBody(structure);
+        if (!body) {
+            AddWarningDiagnostic(kEqualNoSeams, "The ship structure is not a solid body.");
+            continue;
+        }
         const tag_t c1 = CreateProjectedCurveFromSection(m_definitionEquallySpacedCurve1, body);
         const tag_t c2 = CreateProjectedCurveFromSection(m_definitionEquallySpacedCurve2, body);
         if (!c1 || !c2) {
@@ -308,6 +312,13 @@ void Seam::CreateFeatureEquallySpacedMode() {
                     EqualShowMarker(p, kEqualColumnColours[i % (sizeof kEqualColumnColours / sizeof *kEqualColumnColours)]);
         std::vector<tag_t> seams;
         if (!columns.empty()) FitCurves(columns, seams);
+        // The boundaries below are still laid; the record says why the band
+        // has no seams between them.
+        if (seams.empty())
+            AddWarningDiagnostic(kEqualNoSeams,
+                                 n <= 0        ? "The number of equally spaced seams is not above zero."
+                                 : rows.empty() ? "No section across the band reaches the second boundary curve."
+                                                : "No equally spaced seam could be fitted through its points.");
         if (!seams.empty()) {
             // The end seams: the planes' sections of the band.
             for (int i = 0; i < GetDefinitionPlanesLength(); ++i) {

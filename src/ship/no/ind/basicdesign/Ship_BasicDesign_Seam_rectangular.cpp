@@ -27,6 +27,13 @@ namespace {
 const int kRectangularBadInput = 690000;
 const int kRectangularTooManyCells = 3686331;
 const int kRectangularNoCells = 3686332;
+// What the record says when the cell count finds input missing, too small or
+// without a solid structure (the count's own code is the host's, whose text
+// speaks of parameter classes).
+const int kRectangularNoInput = 670156;
+const char kRectangularNoInputText[] =
+    "No rectangular seams: the corner, plane, length direction, length or width is missing, the length or width "
+    "is too small, or no ship structure is a solid body.";
 const double kRectangularSmallest = 1e-10;
 const int kRectangularMostCells = 1000;
 
@@ -45,12 +52,9 @@ int RectSolidBodyOf(tag_t tag) {
     return static_cast<int>(SOLID_ask_kernel_body(entity));
 }
 
-}  // namespace
-
-bool Seam::RectangularFrame(tag_t plane, tag_t lengthDirection, Math::Vector3* lengthAxis,
-                            Math::Vector3* widthAxis, Math::Vector3* normal, Math::Vector3* direction) {
-    double d[3] = {0, 0, 0};
-    if (!DIRR_ask_direction(lengthDirection, d)) return false;
+// The grid's frame of a length direction already read (see RectangularFrame).
+bool RectFrameOf(tag_t plane, double d[3], Math::Vector3* lengthAxis, Math::Vector3* widthAxis,
+                 Math::Vector3* normal, Math::Vector3* direction) {
     Math::Point3 origin;
     Math::Vector3 planeNormal;
     Utils::GetPlaneOriginAndNormal(plane, origin, planeNormal);
@@ -67,10 +71,19 @@ bool Seam::RectangularFrame(tag_t plane, tag_t lengthDirection, Math::Vector3* l
     return true;
 }
 
+}  // namespace
+
+bool Seam::RectangularFrame(tag_t plane, tag_t lengthDirection, Math::Vector3* lengthAxis,
+                            Math::Vector3* widthAxis, Math::Vector3* normal, Math::Vector3* direction) {
+    double d[3] = {0, 0, 0};
+    return DIRR_ask_direction(lengthDirection, d) && RectFrameOf(plane, d, lengthAxis, widthAxis, normal, direction);
+}
+
 int Seam::CalculateRectangularCellNumber(const std::vector<tag_t>& shipStructures, tag_t corner, tag_t plane,
                                          tag_t lengthDirection, EXP_expression* length, EXP_expression* width,
                                          int* forwardLength, int* backwardLength, int* forwardWidth,
-                                         int* backwardWidth, double* offset) {
+                                         int* backwardWidth, double* offset, Math::Vector3* direction,
+                                         Math::Vector3* widthAxis, Math::Vector3* normal) {
     if (!corner || !plane || !lengthDirection || !length || !width) return kRectangularBadInput;
     const double L = EXP_ask_value_of_exp(length), W = EXP_ask_value_of_exp(width);
     if (L < kRectangularSmallest || W < kRectangularSmallest) return kRectangularBadInput;
@@ -83,7 +96,9 @@ int Seam::CalculateRectangularCellNumber(const std::vector<tag_t>& shipStructure
     if (!POINT_ask(corner, c) || !DIRR_ask_direction(lengthDirection, d)) return kRectangularBadInput;
     V3 X, Y, N;
     // A length direction along the normal leaves no frame: no cells.
-    if (!RectangularFrame(plane, lengthDirection, &X, &Y, &N, nullptr)) return kRectangularNoCells;
+    if (!RectFrameOf(plane, d, &X, &Y, &N, direction)) return kRectangularNoCells;
+    if (widthAxis) *widthAxis = Y;
+    if (normal) *normal = N;
 
     const double toKernel = Units::PartToKernel(), toPart = Units::KernelToPart();
     QG_TOPOL_find_nabox_o_t options{};
@@ -113,14 +128,15 @@ int Seam::CalculateRectangularCellNumber(const std::vector<tag_t>& shipStructure
 }
 
 int Seam::CalculateRectangularCellNumber(int* forwardLength, int* backwardLength, int* forwardWidth,
-                                         int* backwardWidth, double* offset) const {
+                                         int* backwardWidth, double* offset, Math::Vector3* direction,
+                                         Math::Vector3* widthAxis, Math::Vector3* normal) const {
     std::vector<tag_t> structures;
     for (int i = 0; i < GetShipStructureLength(); ++i)
         if (const tag_t s = GetShipStructureElement(i)) structures.push_back(s);
     return CalculateRectangularCellNumber(structures, m_definitionRectangularCorner, m_definitionRectangularPlane,
                                           m_definitionRectangularLengthDirection, m_definitionRectangularLength,
                                           m_definitionRectangularWidth, forwardLength, backwardLength, forwardWidth,
-                                          backwardWidth, offset);
+                                          backwardWidth, offset, direction, widthAxis, normal);
 }
 
 std::vector<double> Seam::StaggerValues(const std::vector<double>& distances, int count) {
@@ -145,24 +161,21 @@ void Seam::StaggerGroups(const std::vector<double>& values, std::vector<int>& st
 void Seam::CreateFeatureRectangularMode() {
     int fL = 0, bL = 0, fW = 0, bW = 0;
     double h = 0.0;
+    V3 D, Y, N;
     // A grid that cannot be laid gives a seam without curves; the record
     // says why, so that the seam does not lose its curves unnoticed.
-    if (const int code = CalculateRectangularCellNumber(&fL, &bL, &fW, &bW, &h)) {
-        AddWarningDiagnostic(code, ERROR_decode(code));
+    if (const int code = CalculateRectangularCellNumber(&fL, &bL, &fW, &bW, &h, &D, &Y, &N)) {
+        if (code == kRectangularBadInput)
+            AddWarningDiagnostic(kRectangularNoInput, kRectangularNoInputText);
+        else
+            AddWarningDiagnostic(code, ERROR_decode(code));
         return;
     }
+    // The cell count has checked the inputs: the grid is laid.
     const double L = EXP_ask_value_of_exp(m_definitionRectangularLength);
     const double W = EXP_ask_value_of_exp(m_definitionRectangularWidth);
-    if (L < kRectangularSmallest || W < kRectangularSmallest) {
-        AddWarningDiagnostic(kRectangularBadInput, ERROR_decode(kRectangularBadInput));
-        return;
-    }
-
     double c[3] = {0, 0, 0};
     POINT_ask(m_definitionRectangularCorner, c);
-    V3 D, Y, N;
-    if (!RectangularFrame(m_definitionRectangularPlane, m_definitionRectangularLengthDirection, nullptr, &Y, &N, &D))
-        return;
 
     const int A = fL + bL, C = fW + bW;
     const bool shiftWidth = m_staggerShiftAlongMethod == ShiftAlongWidth;

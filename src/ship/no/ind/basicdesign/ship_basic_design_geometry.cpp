@@ -176,6 +176,14 @@ void OffsetBodyByFaceMaterial(bool useThickness, int body) {
         OffsetFaces(static_cast<int>(ids.size()), ids.data(), distances.data());
 }
 
+int CopyBodyOffsetByFaceMaterial(bool useThickness, int body, TemporaryEntityHolder& holder) {
+    tag_t copy = NULL_TAG;
+    if (!body || QG_ENTITY_copy(static_cast<tag_t>(body), &copy) != 0 || !copy) return 0;
+    holder.AddKernelEntity(static_cast<int>(copy));
+    OffsetBodyByFaceMaterial(useThickness, static_cast<int>(copy));
+    return static_cast<int>(copy);
+}
+
 void OffsetFacesByDistance(int count, const int* faces, double distance) {
     if (count <= 0 || !faces) return;
     // The body is looked up before the mark is set: a face that is gone

@@ -295,6 +295,9 @@ KEELFORM_EXPORT void OffsetBody(int body, double offset);
 // every face carries the same distance, else face by face; nothing when no
 // distance is larger than the kernel's precision.
 KEELFORM_EXPORT void OffsetBodyByFaceMaterial(bool useThickness, int body);
+// A copy of the kernel body offset as OffsetBodyByFaceMaterial offsets it,
+// handed to the holder, which deletes it; 0 when the body cannot be copied.
+KEELFORM_EXPORT int CopyBodyOffsetByFaceMaterial(bool useThickness, int body, TemporaryEntityHolder& holder);
 // Offsets the faces by one distance (kernel units): the whole body when they
 // are all of its faces.
 KEELFORM_EXPORT void OffsetFacesByDistance(int count, const int* faces, double distance);
