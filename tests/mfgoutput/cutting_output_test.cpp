@@ -190,6 +190,27 @@ protected:
         return path.string();
     }
 
+    // The configuration of the bend-line tests: the bend label "R" with the
+    // inner radius, and a Property of every bend value on each marking.
+    std::string BendConfig() {
+        const std::string config = WriteConfig(
+            "<Directive name=\"MarkingLineLabel\">",
+            "<Directive name=\"BendCenterLineLabel\"><Value>R</Value><Value orvodynamic=\"BendRadiusInner\"/></Directive>"
+            "<Directive name=\"LinearCharFormat\"><Value>%.2f</Value></Directive>"
+            "<Directive name=\"AngularCharFormat\"><Value>%.1f</Value></Directive>"
+            "<Property destination=\"Marking\" name=\"Bend\">"
+            "<Value orvodynamic=\"BendRadiusInner\"/><Value orvodynamic=\"BendRadiusOuter\"/>"
+            "<Value orvodynamic=\"BendRadiusNeutral\"/><Value orvodynamic=\"BendRadiusCutSide\"/>"
+            "<Value orvodynamic=\"BendRadiusOppositeSide\"/><Value orvodynamic=\"BendIncludedAngle\"/>"
+            "<Value orvodynamic=\"BendAngle\"/><Value orvodynamic=\"BendDirection\"/></Property>"
+            "<Directive name=\"MarkingLineLabel\">");
+        std::string text = cuttingFxFile(config);
+        text.replace(text.find("<Value name=\"FontSizeScaleMarking\">"), 0,
+                     "<Value name=\"FontSizeScaleBendCenter\">0.1</Value>");
+        std::ofstream(config) << text;
+        return config;
+    }
+
     // Commits a builder with the two files; 0 or the code raised.
     int Run(const std::string& config, const std::string& summary) {
         std::unique_ptr<ShipJA::ManufacturingOutBuilder, CuttingFxBuilderDeleter> builder(
@@ -798,22 +819,7 @@ TEST_F(CuttingOutput, BendLinesOfTheFlatPatternWithTheirBendValues) {
     cuttingFxString(body, "VUZ_TYPE", ManPrepFx::kSheetType);
     cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
     PART_save(m_part);
-    const std::string config = WriteConfig(
-        "<Directive name=\"MarkingLineLabel\">",
-        "<Directive name=\"BendCenterLineLabel\"><Value>R</Value><Value orvodynamic=\"BendRadiusInner\"/></Directive>"
-        "<Directive name=\"LinearCharFormat\"><Value>%.2f</Value></Directive>"
-        "<Directive name=\"AngularCharFormat\"><Value>%.1f</Value></Directive>"
-        "<Property destination=\"Marking\" name=\"Bend\">"
-        "<Value orvodynamic=\"BendRadiusInner\"/><Value orvodynamic=\"BendRadiusOuter\"/>"
-        "<Value orvodynamic=\"BendRadiusNeutral\"/><Value orvodynamic=\"BendRadiusCutSide\"/>"
-        "<Value orvodynamic=\"BendRadiusOppositeSide\"/><Value orvodynamic=\"BendIncludedAngle\"/>"
-        "<Value orvodynamic=\"BendAngle\"/><Value orvodynamic=\"BendDirection\"/></Property>"
-        "<Directive name=\"MarkingLineLabel\">");
-    std::string text = cuttingFxFile(config);
-    text.replace(text.find("<Value name=\"FontSizeScaleMarking\">"), 0,
-                 "<Value name=\"FontSizeScaleBendCenter\">0.1</Value>");
-    std::ofstream(config) << text;
-    ASSERT_EQ(Run(config, Summary()), 0);
+    ASSERT_EQ(Run(BendConfig(), Summary()), 0);
     XML_document_t doc = nullptr;
     ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
     std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
@@ -849,6 +855,58 @@ TEST_F(CuttingOutput, BendLinesOfTheFlatPatternWithTheirBendValues) {
                     1e-5);
     }
     EXPECT_TRUE(labelled);
+}
+
+// A bend whose faces on one side carry no bend data still writes its own
+// radii, inner and outer apart, and its direction: the unmarked side takes
+// the bend's data on the other cylinder.
+TEST_F(CuttingOutput, ABendMarkedOnOneSideOnlyKeepsItsInnerAndOuterRadius) {
+    for (const int unmarked : {SBSM_SIDE_outer, SBSM_SIDE_inner}) {
+        SCOPED_TRACE(unmarked == SBSM_SIDE_outer ? "outer side unmarked" : "inner side unmarked");
+        PART_close_all();
+        m_part = PlateFx::NewPart((m_dir / "P-1.prt").string());
+        CONTEXT_set_user_root_part(m_part);
+        const tag_t body = PlateFx::MakeBody([&] {
+            const tag_t flat = cuttingBendFxFlat(500, 300, 50, 10, 300, M_PI / 3);
+            int n = 0;
+            tag_t* faces = nullptr;
+            QG_BODY_ask_faces(flat, &n, &faces);
+            for (int i = 0; i < n; ++i) {
+                SBSM_bend_data_s d;
+                int deleted = 0;
+                if (SBSM_UTIL_ask_face_bend_data(faces[i], &d) && d.side == unmarked)
+                    QG_ENTITY_delete_attribs(faces[i], NULL_TAG, &deleted);
+            }
+            SM_free(faces);
+            return flat;
+        });
+        ASSERT_NE(SOLID_ask_kernel_body(body), NULL_TAG);
+        std::vector<SBSM_bend_line_s> bends;
+        ASSERT_EQ(SBSM_UTIL_ask_bend_lines(SOLID_ask_kernel_body(body), &bends), 0);
+        ASSERT_EQ(bends.size(), 1u);
+        for (const tag_t face : bends[0].faces) {
+            SBSM_bend_data_s d;
+            ASSERT_TRUE(SBSM_UTIL_ask_face_bend_data(face, &d));
+            ASSERT_NE(d.side, unmarked);
+        }
+        cuttingFxString(body, "VUZ_TYPE", ManPrepFx::kSheetType);
+        cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+        PART_save(m_part);
+        fs::remove(XmlPath());
+        ASSERT_EQ(Run(BendConfig(), Summary()), 0);
+        XML_document_t doc = nullptr;
+        ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+        std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
+        const std::vector<XML_node_t> markings =
+            cuttingFxChildren(cuttingFxChildren(XML_ask_root(doc), "Part").front(), "Marking");
+        ASSERT_EQ(markings.size(), 1u);
+        std::vector<std::string> values;
+        for (XML_node_t property : cuttingFxChildren(markings[0], "Property"))
+            if (XML_ask_attribute(property, "name") == "Bend")
+                for (XML_node_t v : cuttingFxChildren(property, "Value")) values.push_back(XML_ask_text(v));
+        EXPECT_EQ(values,
+                  (std::vector<std::string>{"50.00", "60.00", "53.33", "50.00", "60.00", "60.0", "120.0", "Up"}));
+    }
 }
 
 // Output curves: every curve carrying the attribute a directive's "Title"

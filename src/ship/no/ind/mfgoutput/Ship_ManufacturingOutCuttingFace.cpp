@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -821,22 +822,29 @@ double bendFaceRadius(const SBSM_bend_data_s& d) {
 
 // Sets the bend's dynamic values from the data of its flat faces: the
 // face on the cutting side (its normal along the plate normal) and the
-// other one.
+// other one. A side whose faces carry no data takes the bend's own data on
+// the other cylinder than the side that has them, so that every bend
+// writes its own values, inner and outer radius apart.
 void bendValues(const SBSM_bend_line_s& bend) {
     RunState& s = State();
-    const SBSM_bend_data_s* cut = nullptr;
-    const SBSM_bend_data_s* other = nullptr;
-    std::vector<SBSM_bend_data_s> data(bend.faces.size());
-    for (std::size_t i = 0; i < bend.faces.size(); ++i) {
-        if (!SBSM_UTIL_ask_face_bend_data(bend.faces[i], &data[i])) continue;
+    std::optional<SBSM_bend_data_s> cutData, otherData;
+    for (const tag_t face : bend.faces) {
+        SBSM_bend_data_s data;
+        if (!SBSM_UTIL_ask_face_bend_data(face, &data)) continue;
         double n[3];
-        const bool facing = faceNormal(bend.faces[i], n, nullptr) && K::Dot(n, s.normal) > 0;
-        if (facing && !cut) cut = &data[i];
-        else if (!facing && !other) other = &data[i];
+        const bool facing = faceNormal(face, n, nullptr) && K::Dot(n, s.normal) > 0;
+        if (facing && !cutData) cutData = data;
+        else if (!facing && !otherData) otherData = data;
     }
-    if (!cut) cut = other;
-    if (!other) other = cut;
-    if (!cut) return;
+    const auto beyond = [&bend](const std::optional<SBSM_bend_data_s>& known) {
+        SBSM_bend_data_s d = bend.data;
+        if (known) d.side = known->side == SBSM_SIDE_inner ? SBSM_SIDE_outer : SBSM_SIDE_inner;
+        return d;
+    };
+    if (!cutData) cutData = beyond(otherData);
+    if (!otherData) otherData = beyond(cutData);
+    const SBSM_bend_data_s* cut = &*cutData;
+    const SBSM_bend_data_s* other = &*otherData;
     const double k2p = Units::KernelToPart();
     const double r1 = bendFaceRadius(*cut) * k2p, r2 = bendFaceRadius(*other) * k2p;
     const double inner = std::min(r1, r2), outer = std::max(r1, r2);
