@@ -49,6 +49,7 @@
 #include "vemo/om_host.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
+#include "vemo/rule.h"
 #include "vemo/sheet_metal.h"
 #include "vemo/sm.h"
 #include "vemo/spreadsheet_append.h"
@@ -688,6 +689,25 @@ TEST_F(CuttingOutput, TheYardsRuleInstancesGiveThePlateSystemWithoutAFeature) {
         EXPECT_EQ(cuttingFxListed("cannot be read; taken as 1"), c.height == 400.0);
     }
     unsetenv("KEELFORM_RULE_PATH");
+}
+
+// A plate with no system anywhere: neither the plate preparation nor the
+// yard's rule instances give one. The run says so once and reads no factor
+// of a system it does not have, and leaves no rule-language error behind.
+TEST_F(CuttingOutput, APlateWithoutAnySystemOnlySaysItHasNone) {
+    cuttingFxPlate();
+    cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+    PART_save(m_part);
+    KBL_clear_error();
+    ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+    ASSERT_TRUE(fs::exists(XmlPath()));
+    int systemLines = 0;
+    for (const std::string& line : ListWin::AskLines())
+        if (line.find("Cannot find plate preparation feature CSYS") != std::string::npos) ++systemLines;
+    EXPECT_EQ(systemLines, 1);
+    EXPECT_FALSE(cuttingFxListed("cannot be read")) << "no factor is read without a system";
+    std::string message;
+    EXPECT_EQ(KBL_ask_error(&message), 0) << message;
 }
 
 // With "textfit" in the Debug directive every tried label rectangle is on
