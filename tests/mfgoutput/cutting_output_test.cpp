@@ -1131,6 +1131,24 @@ TEST_F(CuttingCurves, ApproximationRecords) {
     }
     EXPECT_NEAR(large.front().start[0], 150, 1e-9);
     EXPECT_NEAR(large.back().end[1], 150, 1e-9);
+    // A whole circle of radius 150 run from the parameter 1.0 round to
+    // 1.0 + 2 pi: the first record starts where the curve does, and each
+    // record starts where the one before ends, the last closing the circle.
+    MO::CurveRef round = ref(CURVE_create_arc(matrix, origin, 150, 0, 2 * M_PI));
+    round.interval.value[0] = 1.0;
+    round.interval.value[1] = 1.0 + 2 * M_PI;
+    const std::vector<MO::Segment> turned = MO::Approximate(round);
+    ASSERT_GT(turned.size(), 2u);
+    EXPECT_NEAR(turned.front().start[0], 150 * std::cos(1.0), 1e-9);
+    EXPECT_NEAR(turned.front().start[1], 150 * std::sin(1.0), 1e-9);
+    for (std::size_t i = 0; i < turned.size(); ++i) {
+        const MO::Segment& next = turned[(i + 1) % turned.size()];
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(turned[i].end[k], next.start[k], 1e-9) << i;
+        EXPECT_NEAR(std::hypot(turned[i].mid[0], turned[i].mid[1]), 150, 1e-6) << i;
+        // Each mid point lies between its ends, on the short way round.
+        const double chord = std::hypot(turned[i].end[0] - turned[i].start[0], turned[i].end[1] - turned[i].start[1]);
+        EXPECT_LT(std::hypot(turned[i].mid[0] - turned[i].start[0], turned[i].mid[1] - turned[i].start[1]), chord) << i;
+    }
     // A spline shorter than minstep: one record.
     double poles[12] = {0, 0, 0, 0.001, 0.001, 0, 0.002, -0.001, 0, 0.003, 0, 0};
     int mult[2] = {4, 4};
