@@ -256,7 +256,7 @@ void LoadDirectives(bool all) {
     s.angularCharFormat = configFormat("AngularCharFormat", 'f', s.realFormat);
     s.xmlUpdate = DirectiveValue("XMLUpdate");
     s.customText = DirectiveValue("CustomText");
-    s.debug = DirectiveValue("Debug");
+    s.textFit = DirectiveValue("Debug").find("textfit") != std::string::npos;
     configLoadCurveSimplification();
     configLoadFontSizeScale();
 }

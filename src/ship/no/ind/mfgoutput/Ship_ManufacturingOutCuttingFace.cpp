@@ -634,7 +634,7 @@ bool FitsAt(const double position[2], const double direction[2], double width, d
         if (!onPlate(c)) fits = false;
     fits = fits && !groupNear(GroupEdges, corners, s.marginToEdges) &&
            !groupNear(GroupMarkings, corners, s.marginToMarkings) && !groupNear(GroupLabels, corners, s.marginToLabels);
-    if (s.debug.find("textfit") != std::string::npos) {
+    if (s.textFit) {
         // Every tried rectangle on the temporary display: its corners on the
         // contour plane, a taken one in another colour.
         for (const Pt& c : corners) {
@@ -876,16 +876,20 @@ void BendLines(XML_node_t element) {
     const double k2p = Units::KernelToPart();
     for (const SBSM_bend_line_s& bend : bends) {
         if (bend.faces.empty()) continue;
-        // The bend line as a curve of the part for the time of the run (the
-        // run's undo mark takes it away).
         const double a[3] = {bend.start[0] * k2p, bend.start[1] * k2p, bend.start[2] * k2p};
         const double b[3] = {bend.end[0] * k2p, bend.end[1] * k2p, bend.end[2] * k2p};
         if (!(K::Distance(a, b) > s.lengthTolerance)) continue;
-        const tag_t line = CURVE_create_line(a, b);
         if (!element) {
-            writeMarking(nullptr, false, false, {line}, nullptr);
+            // The label space needs only the line's two ends.
+            Pt p, q;
+            ToPlate(a, &p.first, &p.second);
+            ToPlate(b, &q.first, &q.second);
+            AddMarkingPolyline({p, q});
             continue;
         }
+        // The bend line as a curve of the part for the time of the run (the
+        // run's undo mark takes it away).
+        const tag_t line = CURVE_create_line(a, b);
         bendValues(bend);
         writeMarking(element, false, false, {line}, nullptr);
         if (!WriteLabel(element, 3, LabelBend, line, nullptr, nullptr, s.bendCenterLineLabel))
