@@ -919,23 +919,14 @@ bool hasAttribute(tag_t object, const std::string& title) {
 // formats, texts and dates as they are; "" when the curve has none.
 std::string labelAttributeText(tag_t curve, const std::string& title) {
     const RunState& s = State();
-    for (const Attr::UserAttribute& a : Attr::GetUserAttributes(curve)) {
-        if (a.title.str() != title) continue;
-        switch (a.value.GetType()) {
-            case Attr::TYPE_INTEGER: return FormatInteger(s.integerCharFormat, a.value.GetInteger());
-            case Attr::TYPE_REAL: return FormatRealWith(s.linearCharFormat, a.value.GetReal());
-            case Attr::TYPE_STRING:
-            case Attr::TYPE_DATE: return a.value.GetString().str();
-            default: return a.value.GetLogical() ? "TRUE" : "FALSE";
-        }
-    }
-    return std::string();
+    std::string text;
+    AttributeText(curve, title, s.integerCharFormat, s.linearCharFormat, true, &text);
+    return text;
 }
 
 }  // namespace
 
 void OutputCurves(XML_node_t element) {
-    const RunState& s = State();
     for (XML_node_t directive : Directives("OutputCurve")) {
         const std::vector<XML_node_t> values = XML_find_elements_by_tag_name(directive, "Value");
         std::string title;
@@ -950,9 +941,7 @@ void OutputCurves(XML_node_t element) {
                 if (XML_ask_attribute(v, "name") == "Title") continue;
                 const std::string attribute = XML_ask_attribute(v, "orvoattribute");
                 if (!attribute.empty()) text += labelAttributeText(c, attribute);
-                const std::string dynamic = XML_ask_attribute(v, "orvodynamic");
-                for (int d = 0; d < DynamicCount; ++d)
-                    if (dynamic == kDynamicNames[d] && s.dynamic[d]) text += *s.dynamic[d];
+                if (const std::string* dynamic = DynamicValue(XML_ask_attribute(v, "orvodynamic"))) text += *dynamic;
                 text += XML_ask_text(v);
             }
             WriteLabel(element, 2, LabelUser, c, nullptr, nullptr, text);
