@@ -46,6 +46,7 @@
 
 #include "../tests/platefx/manprep_fixtures.h"
 #include "../tests/platefx/plate_fixtures.h"
+#include "../tests/platefx/plate_zigzag.h"
 #include "bench_ratio.h"
 #include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlatePreparation_SchemaRegistrant.h"
@@ -141,69 +142,14 @@ void BM_PlatePreparationUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_PlatePreparationUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The skin of the bent plate in the xz plane (metres): flanges of length
-// `flange` joined by bends of inner radius `r` turning by `angle` left and
-// right in turn. Each piece: a line, or an arc about its centre from a0 to
-// a1 (angles measured from x towards z).
-struct PlatePrepBenchPiece {
-    bool arc;
-    double x0, z0, x1, z1;  // a line's ends; an arc's centre in x0, z0
-    double r, a0, a1;
-};
-std::vector<PlatePrepBenchPiece> PlatePrepBenchChain(int bends, double flange, double r, double angle) {
-    std::vector<PlatePrepBenchPiece> out;
-    double x = 0, z = 0, phi = 0;
-    for (int i = 0; i <= bends; ++i) {
-        const double x1 = x + flange * std::cos(phi), z1 = z + flange * std::sin(phi);
-        out.push_back({false, x, z, x1, z1, 0, 0, 0});
-        x = x1;
-        z = z1;
-        if (i == bends) break;
-        const bool left = i % 2 == 0;
-        // The centre lies on the side the bend turns to.
-        const double nx = -std::sin(phi), nz = std::cos(phi), side = left ? 1 : -1;
-        const double cx = x + side * r * nx, cz = z + side * r * nz;
-        const double from = std::atan2(z - cz, x - cx), turn = left ? angle : -angle;
-        const double a0 = std::min(from, from + turn), a1 = std::max(from, from + turn);
-        out.push_back({true, cx, cz, 0, 0, r, a0, a1});
-        const double to = from + turn;
-        x = cx + r * std::cos(to);
-        z = cz + r * std::sin(to);
-        phi += turn;
-    }
-    return out;
-}
-
 constexpr double kPlatePrepBenchFlange = 0.2, kPlatePrepBenchRadius = 0.05, kPlatePrepBenchT = 0.01,
                  kPlatePrepBenchDepth = 0.3, kPlatePrepBenchAngle = 20.0 * M_PI / 180.0;
 
 // The bent plate as a kernel body: the skin swept along y into a sheet and
 // thickened.
 tag_t PlatePrepBenchBentKernel(int bends) {
-    std::vector<tag_t> curves;
-    std::vector<QG_INTERVAL_t> ranges;
-    for (const PlatePrepBenchPiece& p :
-         PlatePrepBenchChain(bends, kPlatePrepBenchFlange, kPlatePrepBenchRadius, kPlatePrepBenchAngle)) {
-        tag_t c = NULL_TAG;
-        if (p.arc) {
-            const QG_AXIS2_sf_t basis = {{p.x0, 0, p.z0}, {0, -1, 0}, {1, 0, 0}};
-            QG_CIRCLE_create(&basis, p.r, &c);
-            ranges.push_back({{p.a0, p.a1}});
-        } else {
-            const double len = std::hypot(p.x1 - p.x0, p.z1 - p.z0);
-            const double at[3] = {p.x0, 0, p.z0}, dir[3] = {(p.x1 - p.x0) / len, 0, (p.z1 - p.z0) / len};
-            QG_LINE_create(at, dir, &c);
-            ranges.push_back({{0, len}});
-        }
-        curves.push_back(c);
-    }
-    const double path[3] = {0, kPlatePrepBenchDepth, 0};
-    tag_t sheet = NULL_TAG;
-    QG_BODY_create_prism(static_cast<int>(curves.size()), curves.data(), ranges.data(), path, &sheet);
-    QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
-    QG_BODY_thicken_o_t thicken{1, 0, 0};
-    QG_BODY_thicken(sheet, 0, kPlatePrepBenchT, &thicken, nullptr, nullptr);
-    return sheet;
+    return PlateFx::ZigzagPlate(bends, kPlatePrepBenchFlange, kPlatePrepBenchRadius, kPlatePrepBenchAngle,
+                                kPlatePrepBenchDepth, kPlatePrepBenchT);
 }
 
 // The same plate on Open CASCADE: its skin shell and the solid.
@@ -214,8 +160,8 @@ struct PlatePrepBenchShapes {
 PlatePrepBenchShapes PlatePrepBenchBentDirect(int bends) {
     BRepBuilderAPI_MakeWire wire;
     PlatePrepBenchShapes out;
-    for (const PlatePrepBenchPiece& p :
-         PlatePrepBenchChain(bends, kPlatePrepBenchFlange, kPlatePrepBenchRadius, kPlatePrepBenchAngle)) {
+    for (const PlateFx::ZigzagPiece& p :
+         PlateFx::ZigzagChain(bends, kPlatePrepBenchFlange, kPlatePrepBenchRadius, kPlatePrepBenchAngle)) {
         if (p.arc) {
             const gp_Circ circle(gp_Ax2(gp_Pnt(p.x0, 0, p.z0), gp_Dir(0, -1, 0), gp_Dir(1, 0, 0)), p.r);
             wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(circle, p.a0, p.a1, true).Value()).Edge());

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <string>
 
+#include "drafting_objects.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -23,14 +25,10 @@ struct DraftNoteAccess {
     static void registerClass();
 
     static DRAFT_note* note(tag_t tag) {
-        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-        if (o && OM::IsSubClass(o->GetClassId(), DRAFT_noteClassId)) return static_cast<DRAFT_note*>(o);
+        if (DRAFT_note* o = DraftDetail::ObjectOfClass<DRAFT_note>(tag, DRAFT_noteClassId)) return o;
         ERROR_raisef(__FILE__, __LINE__, DRAFT_ERR_NOT_NOTE, "tag %u is no note", tag);
     }
-    static bool isNote(tag_t tag) {
-        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-        return o && OM::IsSubClass(o->GetClassId(), DRAFT_noteClassId);
-    }
+    static bool isNote(tag_t tag) { return DraftDetail::ObjectOfClass<DRAFT_note>(tag, DRAFT_noteClassId) != nullptr; }
 
     static tag_t create(const std::vector<std::string>& lines, const DRAFT_lettering_s& l, const double origin[3],
                         const double m[9]) {
@@ -38,14 +36,8 @@ struct DraftNoteAccess {
             !std::isfinite(l.line_spacing) || l.line_spacing < 0.0)
             ERROR_raisef(__FILE__, __LINE__, DRAFT_ERR_BAD_LETTERING, "character size %g, angle %g, line spacing %g",
                          l.char_size, l.text_angle, l.line_spacing);
-        for (int i = 0; i < 3; ++i)
-            if (!std::isfinite(origin[i])) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "note origin");
-        for (int r = 0; r < 3; ++r)
-            for (int s = r; s < 3; ++s) {
-                const double dot = m[3 * r] * m[3 * s] + m[3 * r + 1] * m[3 * s + 1] + m[3 * r + 2] * m[3 * s + 2];
-                if (!(std::fabs(dot - (r == s ? 1.0 : 0.0)) <= 1e-9))
-                    ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "note orientation");
-            }
+        if (const char* fault = DraftDetail::PlacementFault(origin, m))
+            ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, (std::string("note ") + fault).c_str());
         auto* n = static_cast<DRAFT_note*>(OM_create_object(DRAFT_noteClassId));
         OM_set_array_length(n, linesId, static_cast<int>(lines.size()));
         for (std::size_t i = 0; i < lines.size(); ++i) n->m_lines->SetValue(static_cast<int>(i), lines[i].c_str());

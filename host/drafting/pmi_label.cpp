@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <string>
 
+#include "drafting_objects.h"
 #include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -23,14 +25,10 @@ struct PmiAccess {
     static void registerClass();
 
     static PMI_label* label(tag_t tag) {
-        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-        if (o && OM::IsSubClass(o->GetClassId(), PMI_labelClassId)) return static_cast<PMI_label*>(o);
+        if (PMI_label* o = DraftDetail::ObjectOfClass<PMI_label>(tag, PMI_labelClassId)) return o;
         ERROR_raisef(__FILE__, __LINE__, PMI_ERR_NOT_LABEL, "tag %u is no label", tag);
     }
-    static bool isLabel(tag_t tag) {
-        OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-        return o && OM::IsSubClass(o->GetClassId(), PMI_labelClassId);
-    }
+    static bool isLabel(tag_t tag) { return DraftDetail::ObjectOfClass<PMI_label>(tag, PMI_labelClassId) != nullptr; }
     static std::vector<tag_t> associations(const PMI_label* l) {
         const OM::TagVla* list = l->m_associations;
         return list ? std::vector<tag_t>(list->GetValues(), list->GetValues() + list->GetCount())
@@ -46,14 +44,8 @@ struct PmiAccess {
         if (!std::isfinite(prefs.text_height) || prefs.text_height <= 0.0 || prefs.color < 0 || prefs.font < 0)
             ERROR_raisef(__FILE__, __LINE__, PMI_ERR_BAD_PREFS, "text height %g, colour %d, font %d",
                          prefs.text_height, prefs.color, prefs.font);
-        for (int i = 0; i < 3; ++i)
-            if (!std::isfinite(origin[i])) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "label origin");
-        for (int r = 0; r < 3; ++r)
-            for (int s = r; s < 3; ++s) {
-                const double dot = m[3 * r] * m[3 * s] + m[3 * r + 1] * m[3 * s + 1] + m[3 * r + 2] * m[3 * s + 2];
-                if (!(std::fabs(dot - (r == s ? 1.0 : 0.0)) <= 1e-9))
-                    ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "label orientation");
-            }
+        if (const char* fault = DraftDetail::PlacementFault(origin, m))
+            ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, (std::string("label ") + fault).c_str());
         auto* l = static_cast<PMI_label*>(OM_create_object(PMI_labelClassId));
         TEXT_s t{const_cast<char*>(text.c_str()), text.size()};
         OM_set_text(l, textId, &t);

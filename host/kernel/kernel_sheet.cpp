@@ -122,9 +122,6 @@ TopoDS_Shape SolidIfClosed(const TopoDS_Shape& piece) {
 }
 
 
-// A new face closing the opening the face leaves: on the plane its outer
-// boundary lies in, within the same boundary (holes included), facing as the
-// face did. A null face when the boundary is not planar.
 // Adds to the history what a sewing made of each face, edge and vertex of a
 // shape it was given. The sewing answers for the faces of a sheet of several
 // faces only as sub-shapes; a sheet of one face is also a shape given.
@@ -142,18 +139,31 @@ void AddSewingHistory(const BRepBuilderAPI_Sewing& sew, const TopoDS_Shape& give
     }
 }
 
-TopoDS_Face CapOf(const TopoDS_Face& face) {
-    TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
-    TopoDS_Wire outer = BRepTools::OuterWire(forward);
-    if (outer.IsNull()) return TopoDS_Face();
-    BRepLib_FindSurface find(outer, LinearPrecision() * 10, Standard_True);
+// A plane face bounded by the wire: on the plane the wire lies in within
+// the tolerance, placed where the wire is (the plane is found in the frame
+// of the wire's edges, which may be moved). A null face when the wire lies
+// in no plane or no face can be made on it.
+TopoDS_Face PlaneFaceOn(const TopoDS_Wire& wire, double tolerance) {
+    BRepLib_FindSurface find(wire, tolerance, Standard_True);
     if (!find.Found()) return TopoDS_Face();
     Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(find.Surface());
     if (plane.IsNull()) return TopoDS_Face();
     gp_Pln pln = plane->Pln();
     if (!find.Location().IsIdentity()) pln.Transform(find.Location().Transformation());
-    BRepBuilderAPI_MakeFace make(pln, outer, Standard_True);
-    if (!make.IsDone()) return TopoDS_Face();
+    BRepBuilderAPI_MakeFace make(pln, wire, Standard_True);
+    return make.IsDone() ? make.Face() : TopoDS_Face();
+}
+
+// A new face closing the opening the face leaves: on the plane its outer
+// boundary lies in, within the same boundary (holes included), facing as the
+// face did. A null face when the boundary is not planar.
+TopoDS_Face CapOf(const TopoDS_Face& face) {
+    TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    TopoDS_Wire outer = BRepTools::OuterWire(forward);
+    if (outer.IsNull()) return TopoDS_Face();
+    const TopoDS_Face plane = PlaneFaceOn(outer, LinearPrecision() * 10);
+    if (plane.IsNull()) return TopoDS_Face();
+    BRepBuilderAPI_MakeFace make(plane);
     for (TopoDS_Iterator w(forward); w.More(); w.Next())
         if (w.Value().ShapeType() == TopAbs_WIRE && !w.Value().IsSame(outer)) make.Add(TopoDS::Wire(w.Value()));
     ShapeFix_Face fix(make.Face());
@@ -647,12 +657,7 @@ int QG_BODY_fill_laminar_loop(tag_t body, int n_edges, const tag_t* edges, doubl
         QG_RAISE(QG_ERROR_bad_value, "%s: the %d edges make no closed chain.", fn, n_edges);
     const TopoDS_Wire wire = chain.Wire();
     // A flat opening gets a plane; any other a surface through its edges.
-    TopoDS_Face patch;
-    BRepLib_FindSurface plane(wire, tol, Standard_True);
-    if (plane.Found()) {
-        BRepBuilderAPI_MakeFace mf(Handle(Geom_Plane)::DownCast(plane.Surface())->Pln(), wire, Standard_True);
-        if (mf.IsDone()) patch = mf.Face();
-    }
+    TopoDS_Face patch = PlaneFaceOn(wire, tol);
     if (patch.IsNull()) {
         BRepFill_Filling filling;
         for (const TopoDS_Shape& e : loop) filling.Add(TopoDS::Edge(e), GeomAbs_C0, Standard_True);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kernel_ops_fixtures.h"
+#include "vemo/sheet_loops.h"
 
 using namespace kt;
 
@@ -346,6 +347,205 @@ TEST(KernelSheet, EdgesAreDeletedFromWiresFacesAndBetweenFacesOnOneSurface) {
     EXPECT_EQ(1u, Edges(longer).size());
     tag_t all[6] = {sheet, line, stub, pieces[0], pieces[1]};
     QG_ENTITY_delete(5, all);
+}
+
+// --- closing a sheet's own openings and seams --------------------------------------
+
+// A unit cube without its top face, as a sheet of five faces.
+tag_t sheetOpenBox() {
+    const tag_t box = Block(0, 0, 0, 1, 1, 1);
+    const tag_t top = FaceFacing(box, 0, 0, 1);
+    std::vector<tag_t> rest;
+    for (const tag_t f : Faces(box))
+        if (f != top) rest.push_back(f);
+    tag_t sheet = NULL_TAG;
+    QG_FACE_make_sheet_body(static_cast<int>(rest.size()), rest.data(), &sheet);
+    QG_ENTITY_delete(1, &box);
+    return sheet;
+}
+
+// The edges of the body's only laminar loop.
+std::vector<tag_t> sheetOpening(tag_t body) {
+    std::vector<std::vector<QG_LAMINAR_edge_s>> loops;
+    QG_BODY_ask_laminar_loops(body, &loops);
+    std::vector<tag_t> out;
+    if (loops.size() == 1)
+        for (const QG_LAMINAR_edge_s& e : loops[0]) out.push_back(e.edge);
+    return out;
+}
+
+// A flat opening gets a plane face where the opening lies, also when the
+// sheet was moved (its shape placed by a location): the cube turned a
+// quarter about x and moved is closed into a unit solid whose new face lies
+// across its opening and faces out of it.
+TEST(KernelSheet, AFlatOpeningOfAMovedSheetIsClosedWhereItLies) {
+    struct Case {
+        const char* name;
+        bool moved;
+    };
+    for (const Case& c : {Case{"in place", false}, Case{"turned and moved", true}}) {
+        SCOPED_TRACE(c.name);
+        const tag_t sheet = sheetOpenBox();
+        if (c.moved) {
+            // A quarter turn about x (y to z, z to -y), then moved by (3, 4, 5).
+            const double m[4][4] = {{1, 0, 0, 3}, {0, 0, -1, 4}, {0, 1, 0, 5}, {0, 0, 0, 1}};
+            tag_t move = NULL_TAG;
+            ASSERT_EQ(0, QG_TRANSF_create(m, &move));
+            ASSERT_EQ(0, QG_BODY_transform(sheet, move, 1e-8));
+            QG_ENTITY_delete(1, &move);
+        }
+        const std::vector<tag_t> opening = sheetOpening(sheet);
+        ASSERT_EQ(4u, opening.size());
+        tag_t face = NULL_TAG;
+        ASSERT_EQ(0, QG_BODY_fill_laminar_loop(sheet, 4, opening.data(), 1e-6, &face));
+        ASSERT_NE(NULL_TAG, face);
+        EXPECT_EQ(QG_BODY_type_solid, BodyType(sheet));
+        EXPECT_NEAR(1.0, Volume(sheet), 1e-9);
+        EXPECT_NEAR(1.0, Area(face), 1e-9);
+        // The opening's plane: z = 1 in place; y = 4 - 1 turned and moved,
+        // its outward normal along -y.
+        double n[3];
+        Normal(face, n);
+        const std::vector<double> box = Box(face);
+        if (c.moved) {
+            EXPECT_NEAR(-1.0, n[1], 1e-9);
+            EXPECT_NEAR(3.0, box[1], 1e-6);
+            EXPECT_NEAR(3.0, box[4], 1e-6);
+        } else {
+            EXPECT_NEAR(1.0, n[2], 1e-9);
+            EXPECT_NEAR(1.0, box[2], 1e-6);
+            EXPECT_NEAR(1.0, box[5], 1e-6);
+        }
+        QG_ENTITY_delete(1, &sheet);
+    }
+}
+
+// The hole of a flat sheet of one face, the sheet moved up by 5: its edges
+// lie on the face's own plane, which the kernel finds in the face's frame;
+// the new face lies where the hole is, at the moved height, and makes the
+// sheet whole.
+TEST(KernelSheet, TheHoleOfAMovedFlatSheetIsFilledWhereItLies) {
+    const tag_t plate = MakeBoxWithHole();
+    tag_t top = FaceFacing(plate, 0, 0, 1);
+    tag_t sheet = NULL_TAG;
+    ASSERT_EQ(0, QG_FACE_make_sheet_body(1, &top, &sheet));
+    QG_ENTITY_delete(1, &plate);
+    const double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 5}, {0, 0, 0, 1}};
+    tag_t move = NULL_TAG;
+    ASSERT_EQ(0, QG_TRANSF_create(m, &move));
+    ASSERT_EQ(0, QG_BODY_transform(sheet, move, 1e-8));
+    QG_ENTITY_delete(1, &move);
+    std::vector<std::vector<QG_LAMINAR_edge_s>> loops;
+    QG_BODY_ask_laminar_loops(sheet, &loops);
+    ASSERT_EQ(2u, loops.size());
+    std::vector<tag_t> hole;
+    for (const auto& loop : loops) {
+        std::vector<tag_t> edges;
+        for (const QG_LAMINAR_edge_s& e : loop) edges.push_back(e.edge);
+        if (Box(edges.front())[0] > 1.0) hole = edges;
+    }
+    ASSERT_FALSE(hole.empty());
+    tag_t face = NULL_TAG;
+    ASSERT_EQ(0, QG_BODY_fill_laminar_loop(sheet, static_cast<int>(hole.size()), hole.data(), 1e-6, &face));
+    ASSERT_NE(NULL_TAG, face);
+    EXPECT_EQ(QG_BODY_type_sheet, BodyType(sheet));
+    EXPECT_NEAR(M_PI * 0.25, Area(face), 1e-6);
+    EXPECT_NEAR(8.0, Area(sheet), 1e-6);
+    const std::vector<double> box = Box(face);
+    EXPECT_NEAR(6.0, box[2], 1e-6);
+    EXPECT_NEAR(6.0, box[5], 1e-6);
+    loops.clear();
+    QG_BODY_ask_laminar_loops(sheet, &loops);
+    EXPECT_EQ(1u, loops.size()) << "only the outer boundary is left open";
+    QG_ENTITY_delete(1, &sheet);
+}
+
+// Refusals leave the body as it was: no sheet, edges that are no laminar
+// edges of the body, edges that make no closed chain.
+TEST(KernelSheet, AnOpeningThatCannotBeFilledLeavesTheSheetAsItWas) {
+    const tag_t sheet = sheetOpenBox();
+    const std::vector<tag_t> opening = sheetOpening(sheet);
+    ASSERT_EQ(4u, opening.size());
+    const std::vector<tag_t> faces = Faces(sheet), edges = Edges(sheet);
+    tag_t inner = NULL_TAG;
+    for (const tag_t e : edges)
+        if (std::find(opening.begin(), opening.end(), e) == opening.end()) inner = e;
+    ASSERT_NE(NULL_TAG, inner);
+    const tag_t solid = Block(5, 5, 5, 6, 6, 6);
+    const tag_t solidEdge = Edges(solid).front();
+    const std::vector<tag_t> notLaminar = {opening[0], opening[1], opening[2], inner};
+    const std::vector<tag_t> open = {opening[0], opening[1], opening[2]};
+    struct Case {
+        const char* name;
+        tag_t body;
+        std::vector<tag_t> edges;
+        int code;
+    };
+    for (const Case& c : {Case{"a solid", solid, {solidEdge}, QG_ERROR_wrong_class},
+                          Case{"an edge between two faces", sheet, notLaminar, QG_ERROR_bad_value},
+                          Case{"an edge of another body", sheet, {opening[0], opening[1], opening[2], solidEdge},
+                               QG_ERROR_bad_value},
+                          Case{"three edges of four", sheet, open, QG_ERROR_bad_value}}) {
+        SCOPED_TRACE(c.name);
+        tag_t face = 7;
+        EXPECT_EQ(c.code, CodeOf([&] {
+                      QG_BODY_fill_laminar_loop(c.body, static_cast<int>(c.edges.size()), c.edges.data(), 1e-6, &face);
+                  }));
+        EXPECT_EQ(NULL_TAG, face);
+        EXPECT_EQ(QG_BODY_type_sheet, BodyType(sheet));
+        EXPECT_EQ(faces, Faces(sheet));
+        EXPECT_EQ(edges, Edges(sheet));
+        EXPECT_EQ(opening, sheetOpening(sheet));
+    }
+    tag_t all[2] = {sheet, solid};
+    QG_ENTITY_delete(2, all);
+}
+
+// A tube of four faces with one seam left open by a gap of 1e-4: sewing its
+// own edges closes the seam only at a tolerance over the gap, the body
+// keeping its tag and faces; below the gap, or on a solid, nothing changes.
+TEST(KernelSheet, ASheetsOwnSeamIsSewnOnlyOverItsGap) {
+    const double d = 1e-4;
+    std::vector<tag_t> sides = {Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                                Polygon({{1, 0, 0}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}}),
+                                Polygon({{1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}}),
+                                Polygon({{0, 0, 1}, {0, 0, d}, {0, 1, d}, {0, 1, 1}})};
+    int ns = 0, nu = 0;
+    tag_t *sewn = nullptr, *unsewn = nullptr;
+    ASSERT_EQ(0, QG_BODY_sew_bodies(4, sides.data(), 1e-6, nullptr, &ns, &sewn, &nu, &unsewn));
+    ASSERT_EQ(std::vector<tag_t>{sides[0]}, Take(ns, sewn));
+    ASSERT_TRUE(Take(nu, unsewn).empty());
+    const tag_t tube = sides[0];
+    const std::vector<tag_t> faces = Faces(tube), edges = Edges(tube);
+    ASSERT_EQ(4u, faces.size());
+    std::vector<std::vector<QG_LAMINAR_edge_s>> loops;
+    QG_BODY_ask_laminar_loops(tube, &loops);
+    ASSERT_EQ(1u, loops.size()) << "the two ends and the open seam make one loop";
+
+    logical done = true;
+    ASSERT_EQ(0, QG_BODY_sew_own_edges(tube, 1e-6, &done));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(faces, Faces(tube));
+    EXPECT_EQ(edges, Edges(tube));
+
+    const tag_t solid = Block(5, 5, 5, 6, 6, 6);
+    const std::vector<tag_t> solidFaces = Faces(solid);
+    done = true;
+    EXPECT_EQ(QG_ERROR_wrong_class, CodeOf([&] { QG_BODY_sew_own_edges(solid, 1e-3, &done); }));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(solidFaces, Faces(solid));
+
+    ASSERT_EQ(0, QG_BODY_sew_own_edges(tube, 1e-3, &done));
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(Alive(tube));
+    EXPECT_EQ(QG_BODY_type_sheet, BodyType(tube));
+    EXPECT_EQ(faces, Faces(tube));
+    loops.clear();
+    QG_BODY_ask_laminar_loops(tube, &loops);
+    EXPECT_EQ(2u, loops.size()) << "the two open ends of the tube";
+    EXPECT_LT(Edges(tube).size(), edges.size());
+    tag_t all[2] = {tube, solid};
+    QG_ENTITY_delete(2, all);
 }
 
 }  // namespace

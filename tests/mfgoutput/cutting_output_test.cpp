@@ -49,6 +49,7 @@
 #include "vemo/om_host.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
+#include "vemo/rule.h"
 #include "vemo/sheet_metal.h"
 #include "vemo/sm.h"
 #include "vemo/spreadsheet_append.h"
@@ -188,6 +189,27 @@ protected:
         const fs::path path = m_dir / "config.xml";
         std::ofstream(path) << text;
         return path.string();
+    }
+
+    // The configuration of the bend-line tests: the bend label "R" with the
+    // inner radius, and a Property of every bend value on each marking.
+    std::string BendConfig() {
+        const std::string config = WriteConfig(
+            "<Directive name=\"MarkingLineLabel\">",
+            "<Directive name=\"BendCenterLineLabel\"><Value>R</Value><Value orvodynamic=\"BendRadiusInner\"/></Directive>"
+            "<Directive name=\"LinearCharFormat\"><Value>%.2f</Value></Directive>"
+            "<Directive name=\"AngularCharFormat\"><Value>%.1f</Value></Directive>"
+            "<Property destination=\"Marking\" name=\"Bend\">"
+            "<Value orvodynamic=\"BendRadiusInner\"/><Value orvodynamic=\"BendRadiusOuter\"/>"
+            "<Value orvodynamic=\"BendRadiusNeutral\"/><Value orvodynamic=\"BendRadiusCutSide\"/>"
+            "<Value orvodynamic=\"BendRadiusOppositeSide\"/><Value orvodynamic=\"BendIncludedAngle\"/>"
+            "<Value orvodynamic=\"BendAngle\"/><Value orvodynamic=\"BendDirection\"/></Property>"
+            "<Directive name=\"MarkingLineLabel\">");
+        std::string text = cuttingFxFile(config);
+        text.replace(text.find("<Value name=\"FontSizeScaleMarking\">"), 0,
+                     "<Value name=\"FontSizeScaleBendCenter\">0.1</Value>");
+        std::ofstream(config) << text;
+        return config;
     }
 
     // Commits a builder with the two files; 0 or the code raised.
@@ -669,6 +691,25 @@ TEST_F(CuttingOutput, TheYardsRuleInstancesGiveThePlateSystemWithoutAFeature) {
     unsetenv("KEELFORM_RULE_PATH");
 }
 
+// A plate with no system anywhere: neither the plate preparation nor the
+// yard's rule instances give one. The run says so once and reads no factor
+// of a system it does not have, and leaves no rule-language error behind.
+TEST_F(CuttingOutput, APlateWithoutAnySystemOnlySaysItHasNone) {
+    cuttingFxPlate();
+    cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+    PART_save(m_part);
+    KBL_clear_error();
+    ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
+    ASSERT_TRUE(fs::exists(XmlPath()));
+    int systemLines = 0;
+    for (const std::string& line : ListWin::AskLines())
+        if (line.find("Cannot find plate preparation feature CSYS") != std::string::npos) ++systemLines;
+    EXPECT_EQ(systemLines, 1);
+    EXPECT_FALSE(cuttingFxListed("cannot be read")) << "no factor is read without a system";
+    std::string message;
+    EXPECT_EQ(KBL_ask_error(&message), 0) << message;
+}
+
 // With "textfit" in the Debug directive every tried label rectangle is on
 // the temporary display (its four corners on the cut face), the taken ones
 // in a colour of their own; without it nothing is shown.
@@ -798,22 +839,7 @@ TEST_F(CuttingOutput, BendLinesOfTheFlatPatternWithTheirBendValues) {
     cuttingFxString(body, "VUZ_TYPE", ManPrepFx::kSheetType);
     cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
     PART_save(m_part);
-    const std::string config = WriteConfig(
-        "<Directive name=\"MarkingLineLabel\">",
-        "<Directive name=\"BendCenterLineLabel\"><Value>R</Value><Value orvodynamic=\"BendRadiusInner\"/></Directive>"
-        "<Directive name=\"LinearCharFormat\"><Value>%.2f</Value></Directive>"
-        "<Directive name=\"AngularCharFormat\"><Value>%.1f</Value></Directive>"
-        "<Property destination=\"Marking\" name=\"Bend\">"
-        "<Value orvodynamic=\"BendRadiusInner\"/><Value orvodynamic=\"BendRadiusOuter\"/>"
-        "<Value orvodynamic=\"BendRadiusNeutral\"/><Value orvodynamic=\"BendRadiusCutSide\"/>"
-        "<Value orvodynamic=\"BendRadiusOppositeSide\"/><Value orvodynamic=\"BendIncludedAngle\"/>"
-        "<Value orvodynamic=\"BendAngle\"/><Value orvodynamic=\"BendDirection\"/></Property>"
-        "<Directive name=\"MarkingLineLabel\">");
-    std::string text = cuttingFxFile(config);
-    text.replace(text.find("<Value name=\"FontSizeScaleMarking\">"), 0,
-                 "<Value name=\"FontSizeScaleBendCenter\">0.1</Value>");
-    std::ofstream(config) << text;
-    ASSERT_EQ(Run(config, Summary()), 0);
+    ASSERT_EQ(Run(BendConfig(), Summary()), 0);
     XML_document_t doc = nullptr;
     ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
     std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
@@ -849,6 +875,58 @@ TEST_F(CuttingOutput, BendLinesOfTheFlatPatternWithTheirBendValues) {
                     1e-5);
     }
     EXPECT_TRUE(labelled);
+}
+
+// A bend whose faces on one side carry no bend data still writes its own
+// radii, inner and outer apart, and its direction: the unmarked side takes
+// the bend's data on the other cylinder.
+TEST_F(CuttingOutput, ABendMarkedOnOneSideOnlyKeepsItsInnerAndOuterRadius) {
+    for (const int unmarked : {SBSM_SIDE_outer, SBSM_SIDE_inner}) {
+        SCOPED_TRACE(unmarked == SBSM_SIDE_outer ? "outer side unmarked" : "inner side unmarked");
+        PART_close_all();
+        m_part = PlateFx::NewPart((m_dir / "P-1.prt").string());
+        CONTEXT_set_user_root_part(m_part);
+        const tag_t body = PlateFx::MakeBody([&] {
+            const tag_t flat = cuttingBendFxFlat(500, 300, 50, 10, 300, M_PI / 3);
+            int n = 0;
+            tag_t* faces = nullptr;
+            QG_BODY_ask_faces(flat, &n, &faces);
+            for (int i = 0; i < n; ++i) {
+                SBSM_bend_data_s d;
+                int deleted = 0;
+                if (SBSM_UTIL_ask_face_bend_data(faces[i], &d) && d.side == unmarked)
+                    QG_ENTITY_delete_attribs(faces[i], NULL_TAG, &deleted);
+            }
+            SM_free(faces);
+            return flat;
+        });
+        ASSERT_NE(SOLID_ask_kernel_body(body), NULL_TAG);
+        std::vector<SBSM_bend_line_s> bends;
+        ASSERT_EQ(SBSM_UTIL_ask_bend_lines(SOLID_ask_kernel_body(body), &bends), 0);
+        ASSERT_EQ(bends.size(), 1u);
+        for (const tag_t face : bends[0].faces) {
+            SBSM_bend_data_s d;
+            ASSERT_TRUE(SBSM_UTIL_ask_face_bend_data(face, &d));
+            ASSERT_NE(d.side, unmarked);
+        }
+        cuttingFxString(body, "VUZ_TYPE", ManPrepFx::kSheetType);
+        cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+        PART_save(m_part);
+        fs::remove(XmlPath());
+        ASSERT_EQ(Run(BendConfig(), Summary()), 0);
+        XML_document_t doc = nullptr;
+        ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
+        std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
+        const std::vector<XML_node_t> markings =
+            cuttingFxChildren(cuttingFxChildren(XML_ask_root(doc), "Part").front(), "Marking");
+        ASSERT_EQ(markings.size(), 1u);
+        std::vector<std::string> values;
+        for (XML_node_t property : cuttingFxChildren(markings[0], "Property"))
+            if (XML_ask_attribute(property, "name") == "Bend")
+                for (XML_node_t v : cuttingFxChildren(property, "Value")) values.push_back(XML_ask_text(v));
+        EXPECT_EQ(values,
+                  (std::vector<std::string>{"50.00", "60.00", "53.33", "50.00", "60.00", "60.0", "120.0", "Up"}));
+    }
 }
 
 // Output curves: every curve carrying the attribute a directive's "Title"
@@ -1053,6 +1131,24 @@ TEST_F(CuttingCurves, ApproximationRecords) {
     }
     EXPECT_NEAR(large.front().start[0], 150, 1e-9);
     EXPECT_NEAR(large.back().end[1], 150, 1e-9);
+    // A whole circle of radius 150 run from the parameter 1.0 round to
+    // 1.0 + 2 pi: the first record starts where the curve does, and each
+    // record starts where the one before ends, the last closing the circle.
+    MO::CurveRef round = ref(CURVE_create_arc(matrix, origin, 150, 0, 2 * M_PI));
+    round.interval.value[0] = 1.0;
+    round.interval.value[1] = 1.0 + 2 * M_PI;
+    const std::vector<MO::Segment> turned = MO::Approximate(round);
+    ASSERT_GT(turned.size(), 2u);
+    EXPECT_NEAR(turned.front().start[0], 150 * std::cos(1.0), 1e-9);
+    EXPECT_NEAR(turned.front().start[1], 150 * std::sin(1.0), 1e-9);
+    for (std::size_t i = 0; i < turned.size(); ++i) {
+        const MO::Segment& next = turned[(i + 1) % turned.size()];
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(turned[i].end[k], next.start[k], 1e-9) << i;
+        EXPECT_NEAR(std::hypot(turned[i].mid[0], turned[i].mid[1]), 150, 1e-6) << i;
+        // Each mid point lies between its ends, on the short way round.
+        const double chord = std::hypot(turned[i].end[0] - turned[i].start[0], turned[i].end[1] - turned[i].start[1]);
+        EXPECT_LT(std::hypot(turned[i].mid[0] - turned[i].start[0], turned[i].mid[1] - turned[i].start[1]), chord) << i;
+    }
     // A spline shorter than minstep: one record.
     double poles[12] = {0, 0, 0, 0.001, 0.001, 0, 0.002, -0.001, 0, 0.003, 0, 0};
     int mult[2] = {4, 4};

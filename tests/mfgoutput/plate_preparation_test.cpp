@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "vemo/csys.h"
 #include "vemo/diagnostic.h"
 #include "vemo/drawing_view.h"
+#include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -547,6 +549,12 @@ TEST(PlatePreparationRegionBodies, SewnAndFilledIntoOneSolidOrNone) {
         for (tag_t b : c.bodies) EXPECT_TRUE(b == result || !Ship::Kernel::Alive(b)) << b;
         if (result) QG_ENTITY_delete(1, &result);
     }
+    // A kernel refusal on the way (no finite gap to sew at) goes on to the
+    // caller and leaves none of the pieces behind.
+    const std::vector<tag_t> refused = sheets(0, 0, false);
+    EXPECT_THROW(Ship::PlatePrep::SewRegionBodies(refused, std::numeric_limits<double>::infinity()),
+                 Error::Exception);
+    for (tag_t b : refused) EXPECT_FALSE(Ship::Kernel::Alive(b)) << b;
     // A solid on its own is the result as it is.
     const QG_AXIS2_sf_t basis = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
     tag_t cube = NULL_TAG;

@@ -18,6 +18,7 @@
 
 #include "manprep_fixtures.h"
 #include "plate_fixtures.h"
+#include "plate_zigzag.h"
 #include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlatePreparation_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
@@ -85,34 +86,8 @@ tag_t plateprep2Fx_LBent(double a, double b, double r, double t, double depth) {
 // bends of 20 degrees turning left and right in turn, inner radius 50,
 // swept 300 along y and thickened 10.
 tag_t plateprep2Fx_Zigzag(int bends) {
-    const double flange = 200, r = 50, turn = 20.0 * plateprep2Fx_Pi / 180.0;
-    std::vector<tag_t> curves;
-    std::vector<QG_INTERVAL_t> ranges;
-    double x = 0, z = 0, phi = 0;
-    for (int i = 0; i <= bends; ++i) {
-        QG_INTERVAL_t iv{};
-        const double x1 = x + flange * std::cos(phi), z1 = z + flange * std::sin(phi);
-        curves.push_back(plateprep2Fx_Line(x, z, x1, z1, &iv));
-        ranges.push_back(iv);
-        x = x1;
-        z = z1;
-        if (i == bends) break;
-        const double side = i % 2 == 0 ? 1 : -1;
-        const double cx = x - side * r * std::sin(phi), cz = z + side * r * std::cos(phi);
-        const double from = std::atan2(z - cz, x - cx), to = from + side * turn;
-        curves.push_back(plateprep2Fx_Arc(cx, cz, r, std::min(from, to), std::max(from, to), &iv));
-        ranges.push_back(iv);
-        x = cx + r * std::cos(to);
-        z = cz + r * std::sin(to);
-        phi += side * turn;
-    }
-    const double path[3] = {0, 300 * plateprep2Fx_Mm, 0};
-    tag_t sheet = NULL_TAG;
-    QG_BODY_create_prism(static_cast<int>(curves.size()), curves.data(), ranges.data(), path, &sheet);
-    QG_ENTITY_delete(static_cast<int>(curves.size()), curves.data());
-    QG_BODY_thicken_o_t thicken{1, 0, 0};
-    QG_BODY_thicken(sheet, 0, 10 * plateprep2Fx_Mm, &thicken, nullptr, nullptr);
-    return sheet;
+    return PlateFx::ZigzagPlate(bends, 200 * plateprep2Fx_Mm, 50 * plateprep2Fx_Mm, 20.0 * plateprep2Fx_Pi / 180.0,
+                                300 * plateprep2Fx_Mm, 10 * plateprep2Fx_Mm);
 }
 
 std::string plateprep2Fx_ConfigFolder() {

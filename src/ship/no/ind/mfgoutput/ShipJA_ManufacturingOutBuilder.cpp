@@ -154,10 +154,13 @@ std::string mfgOutXmlPath(const std::string& summary) {
     return path;
 }
 
+// The object a rule-language chain names, or 0; a chain that names none
+// leaves no error behind for the next host call.
 tag_t mfgOutRuleTag(const char* chain) {
     TEXT_s* rule = TEXT_create(chain);
     const tag_t object = SHIPZR_ask_child_tag(rule);
     TEXT_free(rule);
+    if (!object) KBL_clear_error();
     return object;
 }
 
@@ -187,8 +190,7 @@ void mfgOutPlateSystem() {
         if ((csys = mfgOutRuleTag("Root:shrinkfactor:scaledFeature:Csys:")) != 0) {
             fx = mfgOutRuleFactor("Root:shrinkfactor:scaledFeature:Scale_Xdirection:");
             fy = mfgOutRuleFactor("Root:shrinkfactor:scaledFeature:Scale_Ydirection:");
-        } else {
-            csys = mfgOutRuleTag("Root:flatPattern:scaledBody:Csys:");
+        } else if ((csys = mfgOutRuleTag("Root:flatPattern:scaledBody:Csys:")) != 0) {
             fx = mfgOutRuleFactor("Root:flatPattern:scaledBody:Scale_Xdirection:");
             fy = mfgOutRuleFactor("Root:flatPattern:scaledBody:Scale_Ydirection:");
         }
@@ -378,7 +380,9 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
     MO::SpreadsheetLine(false);
     // Write the outlines; each kind of line on the plate is run once to take
     // its room in the label space, then again into the part element; then
-    // the document itself.
+    // the document itself. The two passes take user curves and output
+    // curves in opposite orders on purpose: the written files keep the
+    // output curves' markings before the user curves'.
     if (write) {
         if (!s.sheet) {
             MO::Log("No cutting face sheet body", 0);

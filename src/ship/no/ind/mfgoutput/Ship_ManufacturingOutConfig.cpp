@@ -53,11 +53,8 @@ std::vector<XML_node_t> configValues(XML_node_t element) { return XML_find_eleme
 
 // The first Directive of the name anywhere in the document.
 XML_node_t configDirective(const char* name) {
-    const RunState& s = State();
-    if (!s.configRoot) return nullptr;
-    for (XML_node_t d : XML_find_elements_by_tag_name(XML_ask_document_node(s.config), "Directive"))
-        if (XML_ask_attribute(d, "name") == name) return d;
-    return nullptr;
+    const std::vector<XML_node_t> all = Directives(name);
+    return all.empty() ? nullptr : all.front();
 }
 
 double configReal(const std::string& text) {
@@ -142,28 +139,12 @@ void configLoadTextBlock() {
     }
 }
 
-// An object's attribute of the title as text; false when it has none.
+// An object's attribute of the title as text in the configuration's
+// formats; false when it has none. A part's attributes are read as their
+// texts, logical ones too.
 bool configAttributeText(tag_t object, bool isPart, const std::string& title, std::string* text) {
-    for (const Attr::UserAttribute& a : Attr::GetUserAttributes(object)) {
-        if (a.title.str() != title) continue;
-        const RunState& s = State();
-        switch (a.value.GetType()) {
-            case Attr::TYPE_STRING: *text = a.value.GetString().str(); return true;
-            case Attr::TYPE_INTEGER: *text = FormatInteger(s.integerFormat, a.value.GetInteger()); return true;
-            case Attr::TYPE_REAL: *text = FormatReal(a.value.GetReal()); return true;
-            // Dates are kept as their day text.
-            case Attr::TYPE_DATE: *text = a.value.GetString().str(); return true;
-            default:
-                if (isPart) {
-                    // A part's attributes are read as their texts.
-                    *text = a.value.GetLogical() ? "TRUE" : "FALSE";
-                    return true;
-                }
-                ERROR_raisef(kConfigSource, __LINE__, ATTR_ERR_UNEXPECTED_TYPE, "unexpected attribute value type %d",
-                             static_cast<int>(a.value.GetType()));
-        }
-    }
-    return false;
+    const RunState& s = State();
+    return AttributeText(object, title, s.integerFormat, s.realFormat, isPart, text);
 }
 
 // Root children that take fills: Properties and first-group Directives.
@@ -185,6 +166,35 @@ void configStripControls(XML_node_t element) {
 }
 
 }  // namespace
+
+bool AttributeText(tag_t object, const std::string& title, const std::string& integerFormat,
+                   const std::string& realFormat, bool logicalAsText, std::string* text) {
+    for (const Attr::UserAttribute& a : Attr::GetUserAttributes(object)) {
+        if (a.title.str() != title) continue;
+        switch (a.value.GetType()) {
+            case Attr::TYPE_STRING: *text = a.value.GetString().str(); return true;
+            case Attr::TYPE_INTEGER: *text = FormatInteger(integerFormat, a.value.GetInteger()); return true;
+            case Attr::TYPE_REAL: *text = FormatRealWith(realFormat, a.value.GetReal()); return true;
+            // Dates are kept as their day text.
+            case Attr::TYPE_DATE: *text = a.value.GetString().str(); return true;
+            default:
+                if (logicalAsText) {
+                    *text = a.value.GetLogical() ? "TRUE" : "FALSE";
+                    return true;
+                }
+                ERROR_raisef(kConfigSource, __LINE__, ATTR_ERR_UNEXPECTED_TYPE, "unexpected attribute value type %d",
+                             static_cast<int>(a.value.GetType()));
+        }
+    }
+    return false;
+}
+
+const std::string* DynamicValue(const std::string& name) {
+    const RunState& s = State();
+    for (int k = 0; k < DynamicCount; ++k)
+        if (name == kDynamicNames[k]) return s.dynamic[k] ? &*s.dynamic[k] : nullptr;
+    return nullptr;
+}
 
 bool FormatIsSafe(const std::string& format, char kind) {
     int conversions = 0;
@@ -256,7 +266,7 @@ void LoadDirectives(bool all) {
     s.angularCharFormat = configFormat("AngularCharFormat", 'f', s.realFormat);
     s.xmlUpdate = DirectiveValue("XMLUpdate");
     s.customText = DirectiveValue("CustomText");
-    s.debug = DirectiveValue("Debug");
+    s.textFit = DirectiveValue("Debug").find("textfit") != std::string::npos;
     configLoadCurveSimplification();
     configLoadFontSizeScale();
 }
@@ -281,12 +291,9 @@ void FillLevel(const char* level, bool firstIsPart, const std::vector<tag_t>& ob
                 }
             }
             const std::string dynamic = XML_ask_attribute(v, "orvodynamic");
-            if (!dynamic.empty()) {
-                for (int k = 0; k < DynamicCount; ++k)
-                    if (dynamic == kDynamicNames[k] && s.dynamic[k]) {
-                        XML_set_text(v, s.dynamic[k]->c_str());
-                        XML_set_attribute(v, "found_level", level);
-                    }
+            if (const std::string* value = dynamic.empty() ? nullptr : DynamicValue(dynamic)) {
+                XML_set_text(v, value->c_str());
+                XML_set_attribute(v, "found_level", level);
             }
         }
     }

@@ -49,6 +49,16 @@ KEELFORM_EXPORT void ResetLevel(const char* level);
 // Appends to the element copies of the Property templates of the
 // destination whose subtype is empty or the given one.
 KEELFORM_EXPORT void CopyProperties(XML_node_t element, Destination destination, Subtype subtype);
+// An object's attribute of the title as text: integers through
+// `integerFormat`, reals through `realFormat`, texts and dates as they are;
+// a logical value as "TRUE" or "FALSE" when `logicalAsText`, else it raises
+// the unexpected-type error. False (the text left alone) when the object has
+// no attribute of the title.
+KEELFORM_EXPORT bool AttributeText(tag_t object, const std::string& title, const std::string& integerFormat,
+                                   const std::string& realFormat, bool logicalAsText, std::string* text);
+// The current text of the dynamic value of the name (an exact name), or
+// null when the name is none of them or the value is not set.
+KEELFORM_EXPORT const std::string* DynamicValue(const std::string& name);
 // The word, or its CustomText replacement "(word,replacement)".
 KEELFORM_EXPORT std::string Translate(const std::string& word);
 // Appends the summary sheet's header row (with its column widths) or the

@@ -322,26 +322,26 @@ std::vector<Segment> Approximate(const CurveRef& ref) {
         }
         ts.back() = t1;
     }
-    // Records over [start, end]: on a closed curve one that starts exactly
-    // at 1.0 has come round and starts at 0; then each is joined to the end
-    // of the one before, and a record that did not start there is a
-    // discrepancy of the approximation.
-    double first[3], last[3];
-    approxEval(curve, t0, first);
-    approxEval(curve, t1, last);
-    const double gap[3] = {first[0] - last[0], first[1] - last[1], first[2] - last[2]};
-    const bool closed = K::Dot(gap, gap) <= 1e-8;
+    // Records over [start, end], each after the first joined to the end of
+    // the one before. On a closed curve a record after the first that starts
+    // exactly at 1.0 has come round and would start at 0: that start is a
+    // discrepancy of the approximation. Only such a start can differ from
+    // the end before it, so no point is evaluated for the check; the first
+    // record starts where the curve does.
     std::vector<std::pair<double, double>> records;
-    for (std::size_t i = 0; i + 1 < ts.size(); ++i)
-        records.emplace_back(closed && ts[i] == 1.0 ? 0.0 : ts[i], ts[i + 1]);
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        const double joined = records[i - 1].second;
-        double own[3], end[3];
-        approxEval(curve, records[i].first, own);
-        approxEval(curve, joined, end);
-        if (!(std::fabs(records[i].first - joined) < s.lengthTolerance) || !(K::Distance(own, end) < s.lengthTolerance))
-            LogSystemOnly("Curve approx discrepencey", static_cast<int>(i));
-        records[i].first = joined;
+    int closed = -1;  // not yet known
+    for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
+        if (i > 0 && ts[i] == 1.0) {
+            if (closed < 0) {
+                double first[3], last[3];
+                approxEval(curve, t0, first);
+                approxEval(curve, t1, last);
+                const double gap[3] = {first[0] - last[0], first[1] - last[1], first[2] - last[2]};
+                closed = K::Dot(gap, gap) <= 1e-8 ? 1 : 0;
+            }
+            if (closed) LogSystemOnly("Curve approx discrepencey", static_cast<int>(i));
+        }
+        records.emplace_back(ts[i], ts[i + 1]);
     }
     for (const auto& r : records) {
         Segment seg = record(r.first, r.second, false);
@@ -370,10 +370,7 @@ void WriteSegments(XML_node_t element, const CurveRef& curve, bool isMarking, bo
 
 bool WriteCurve(XML_node_t element, const CurveRef& curve, bool isMarking) {
     const RunState& s = State();
-    int entity = 0;
-    logical isCurve = 0;
-    if (!curve.curve || QG_ENTITY_ask_class(curve.curve, &entity) != 0 ||
-        QG_CLASS_is_subclass(entity, QG_CLASS_curve, &isCurve) != 0 || !isCurve) {
+    if (!curve.curve || !K::IsSubclass(curve.curve, QG_CLASS_curve)) {
         Log("Invalid curve type", static_cast<int>(curve.curve));
         return false;
     }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -633,7 +634,7 @@ bool FitsAt(const double position[2], const double direction[2], double width, d
         if (!onPlate(c)) fits = false;
     fits = fits && !groupNear(GroupEdges, corners, s.marginToEdges) &&
            !groupNear(GroupMarkings, corners, s.marginToMarkings) && !groupNear(GroupLabels, corners, s.marginToLabels);
-    if (s.debug.find("textfit") != std::string::npos) {
+    if (s.textFit) {
         // Every tried rectangle on the temporary display: its corners on the
         // contour plane, a taken one in another colour.
         for (const Pt& c : corners) {
@@ -821,22 +822,29 @@ double bendFaceRadius(const SBSM_bend_data_s& d) {
 
 // Sets the bend's dynamic values from the data of its flat faces: the
 // face on the cutting side (its normal along the plate normal) and the
-// other one.
+// other one. A side whose faces carry no data takes the bend's own data on
+// the other cylinder than the side that has them, so that every bend
+// writes its own values, inner and outer radius apart.
 void bendValues(const SBSM_bend_line_s& bend) {
     RunState& s = State();
-    const SBSM_bend_data_s* cut = nullptr;
-    const SBSM_bend_data_s* other = nullptr;
-    std::vector<SBSM_bend_data_s> data(bend.faces.size());
-    for (std::size_t i = 0; i < bend.faces.size(); ++i) {
-        if (!SBSM_UTIL_ask_face_bend_data(bend.faces[i], &data[i])) continue;
+    std::optional<SBSM_bend_data_s> cutData, otherData;
+    for (const tag_t face : bend.faces) {
+        SBSM_bend_data_s data;
+        if (!SBSM_UTIL_ask_face_bend_data(face, &data)) continue;
         double n[3];
-        const bool facing = faceNormal(bend.faces[i], n, nullptr) && K::Dot(n, s.normal) > 0;
-        if (facing && !cut) cut = &data[i];
-        else if (!facing && !other) other = &data[i];
+        const bool facing = faceNormal(face, n, nullptr) && K::Dot(n, s.normal) > 0;
+        if (facing && !cutData) cutData = data;
+        else if (!facing && !otherData) otherData = data;
     }
-    if (!cut) cut = other;
-    if (!other) other = cut;
-    if (!cut) return;
+    const auto beyond = [&bend](const std::optional<SBSM_bend_data_s>& known) {
+        SBSM_bend_data_s d = bend.data;
+        if (known) d.side = known->side == SBSM_SIDE_inner ? SBSM_SIDE_outer : SBSM_SIDE_inner;
+        return d;
+    };
+    if (!cutData) cutData = beyond(otherData);
+    if (!otherData) otherData = beyond(cutData);
+    const SBSM_bend_data_s* cut = &*cutData;
+    const SBSM_bend_data_s* other = &*otherData;
     const double k2p = Units::KernelToPart();
     const double r1 = bendFaceRadius(*cut) * k2p, r2 = bendFaceRadius(*other) * k2p;
     const double inner = std::min(r1, r2), outer = std::max(r1, r2);
@@ -868,16 +876,20 @@ void BendLines(XML_node_t element) {
     const double k2p = Units::KernelToPart();
     for (const SBSM_bend_line_s& bend : bends) {
         if (bend.faces.empty()) continue;
-        // The bend line as a curve of the part for the time of the run (the
-        // run's undo mark takes it away).
         const double a[3] = {bend.start[0] * k2p, bend.start[1] * k2p, bend.start[2] * k2p};
         const double b[3] = {bend.end[0] * k2p, bend.end[1] * k2p, bend.end[2] * k2p};
         if (!(K::Distance(a, b) > s.lengthTolerance)) continue;
-        const tag_t line = CURVE_create_line(a, b);
         if (!element) {
-            writeMarking(nullptr, false, false, {line}, nullptr);
+            // The label space needs only the line's two ends.
+            Pt p, q;
+            ToPlate(a, &p.first, &p.second);
+            ToPlate(b, &q.first, &q.second);
+            AddMarkingPolyline({p, q});
             continue;
         }
+        // The bend line as a curve of the part for the time of the run (the
+        // run's undo mark takes it away).
+        const tag_t line = CURVE_create_line(a, b);
         bendValues(bend);
         writeMarking(element, false, false, {line}, nullptr);
         if (!WriteLabel(element, 3, LabelBend, line, nullptr, nullptr, s.bendCenterLineLabel))
@@ -907,23 +919,14 @@ bool hasAttribute(tag_t object, const std::string& title) {
 // formats, texts and dates as they are; "" when the curve has none.
 std::string labelAttributeText(tag_t curve, const std::string& title) {
     const RunState& s = State();
-    for (const Attr::UserAttribute& a : Attr::GetUserAttributes(curve)) {
-        if (a.title.str() != title) continue;
-        switch (a.value.GetType()) {
-            case Attr::TYPE_INTEGER: return FormatInteger(s.integerCharFormat, a.value.GetInteger());
-            case Attr::TYPE_REAL: return FormatRealWith(s.linearCharFormat, a.value.GetReal());
-            case Attr::TYPE_STRING:
-            case Attr::TYPE_DATE: return a.value.GetString().str();
-            default: return a.value.GetLogical() ? "TRUE" : "FALSE";
-        }
-    }
-    return std::string();
+    std::string text;
+    AttributeText(curve, title, s.integerCharFormat, s.linearCharFormat, true, &text);
+    return text;
 }
 
 }  // namespace
 
 void OutputCurves(XML_node_t element) {
-    const RunState& s = State();
     for (XML_node_t directive : Directives("OutputCurve")) {
         const std::vector<XML_node_t> values = XML_find_elements_by_tag_name(directive, "Value");
         std::string title;
@@ -938,9 +941,7 @@ void OutputCurves(XML_node_t element) {
                 if (XML_ask_attribute(v, "name") == "Title") continue;
                 const std::string attribute = XML_ask_attribute(v, "orvoattribute");
                 if (!attribute.empty()) text += labelAttributeText(c, attribute);
-                const std::string dynamic = XML_ask_attribute(v, "orvodynamic");
-                for (int d = 0; d < DynamicCount; ++d)
-                    if (dynamic == kDynamicNames[d] && s.dynamic[d]) text += *s.dynamic[d];
+                if (const std::string* dynamic = DynamicValue(XML_ask_attribute(v, "orvodynamic"))) text += *dynamic;
                 text += XML_ask_text(v);
             }
             WriteLabel(element, 2, LabelUser, c, nullptr, nullptr, text);

@@ -62,7 +62,9 @@ struct RunState {
     std::string angularCharFormat = " %.5f";
     std::string xmlUpdate;
     std::string customText;
-    std::string debug;
+    // The Debug directive asks for every tried label rectangle on the
+    // temporary display.
+    bool textFit = false;
     // First-group directive values, reloaded after every fill.
     std::string xmlFileName, xmlSubdirectoryName, userElement, textBlock, alternateTextBlock, markingLineDisplay,
         markingLineLabel, bendCenterLineLabel, alternateBendCenterLineLabel;

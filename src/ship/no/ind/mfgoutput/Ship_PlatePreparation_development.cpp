@@ -61,21 +61,26 @@ bool RegionWidths(const std::vector<RegionFaceBox>& faces, double* width0, doubl
     return true;
 }
 
-tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
-    std::vector<tag_t> pieces;
-    for (tag_t b : bodies)
-        if (b && Kernel::Alive(b)) pieces.push_back(b);
-    auto dropAll = [&] {
-        for (tag_t b : pieces)
-            if (Kernel::Alive(b)) QG_ENTITY_delete(1, &b);
-        return NULL_TAG;
-    };
-    auto isSheet = [](tag_t b) {
-        int type = 0;
-        QG_BODY_ask_type(b, &type);
-        return type == QG_BODY_type_sheet;
-    };
-    if (pieces.empty() || !(tolerance > 0)) return dropAll();
+namespace {
+
+bool regionSewIsSheet(tag_t b) {
+    int type = 0;
+    QG_BODY_ask_type(b, &type);
+    return type == QG_BODY_type_sheet;
+}
+
+// Deletes the live pieces; no body.
+tag_t regionSewDropAll(const std::vector<tag_t>& pieces) {
+    for (tag_t b : pieces)
+        if (Kernel::Alive(b)) QG_ENTITY_delete(1, &b);
+    return NULL_TAG;
+}
+
+// The sewing and filling of SewRegionBodies on its live pieces (which it
+// keeps up to date); every path that gives no solid deletes them all.
+tag_t regionSewPieces(std::vector<tag_t>& pieces, double tolerance) {
+    const auto isSheet = regionSewIsSheet;
+    const auto dropAll = [&pieces] { return regionSewDropAll(pieces); };
     // Solids sew to nothing: several bodies with one among them stay apart.
     static const double kGaps[] = {1, 2, 3, 4, 5, 10, 20, 25, 50, 75, 100, 250, 500};
     size_t next = 0;  // the first gap not yet tried
@@ -87,11 +92,9 @@ tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
             tag_t *sewn = nullptr, *apart = nullptr;
             QG_BODY_sew_bodies(static_cast<int>(pieces.size()), pieces.data(), tolerance * gap, &options, &nSewn, &sewn,
                                &nApart, &apart);
-            std::vector<tag_t> left(sewn, sewn + nSewn);
-            left.insert(left.end(), apart, apart + nApart);
-            SM_free(sewn);
-            SM_free(apart);
-            pieces = left;
+            pieces = Kernel::Take(nSewn, sewn);
+            const std::vector<tag_t> left = Kernel::Take(nApart, apart);
+            pieces.insert(pieces.end(), left.begin(), left.end());
             if (pieces.size() == 1) break;
         }
     }
@@ -110,8 +113,8 @@ tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
         }
         if (!isSheet(body)) return body;
     }
-    // Each opening closed on its own: one that cannot be filled is undone
-    // and the others still tried.
+    // Each opening closed on its own: one that cannot be filled leaves the
+    // body as it was, and the others are still tried.
     std::vector<std::vector<QG_LAMINAR_edge_s>> loops;
     QG_BODY_ask_laminar_loops(body, &loops);
     for (const std::vector<QG_LAMINAR_edge_s>& loop : loops) {
@@ -127,22 +130,31 @@ tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
             for (tag_t v : ends)
                 if (v && QG_VERTEX_ask_precision(v, &precision) == 0) gap = std::max(gap, precision);
         }
-        const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Fill plate opening");
-        if (mark <= 0) {
-            ERROR_lprintf("Failed to set mark = code %d\n", mark);
-            continue;
-        }
         try {
             QG_BODY_fill_laminar_loop(body, static_cast<int>(edges.size()), edges.data(), gap, nullptr);
         } catch (const Error::Exception& e) {
             ERROR_lprintf("An opening of the developed plate could not be filled (code %d): %s\n", e.askCode(),
                           e.askText().c_str());
-            UNDO_ZAN_undo_to_mark(mark, "Fill plate opening");
         }
-        UNDO_ZAN_delete_mark(mark, "Fill plate opening");
     }
     if (isSheet(body)) return dropAll();
     return body;
+}
+
+}  // namespace
+
+tag_t SewRegionBodies(const std::vector<tag_t>& bodies, double tolerance) {
+    std::vector<tag_t> pieces;
+    for (tag_t b : bodies)
+        if (b && Kernel::Alive(b)) pieces.push_back(b);
+    if (pieces.empty() || !(tolerance > 0)) return regionSewDropAll(pieces);
+    // Whatever escapes leaves none of the pieces behind.
+    try {
+        return regionSewPieces(pieces, tolerance);
+    } catch (...) {
+        regionSewDropAll(pieces);
+        throw;
+    }
 }
 
 // The marking curves a development carries: curves of the part with a
@@ -534,11 +546,11 @@ void PlatePreparation::DevelopWithFormingSolver(FEATURE_RECORD* record, tag_t pl
             QG_NABOX_t found{};
             if (QG_TOPOL_find_nabox(1, &f, nullptr, &fo, &found) != 0) continue;
             // The axis across the face's thinnest extent: along the normal for
-            // a gently curved face, in its plane for a narrow strip.
+            // a gently curved face, in its plane for a narrow strip. The
+            // ordered box has its extents from the largest down.
             const QG_NABOX_t fb = OrderedPlateBox(found);
             RegionFaceBox r{{(fb.box[3] - fb.box[0]) * k, (fb.box[4] - fb.box[1]) * k, (fb.box[5] - fb.box[2]) * k},
                             false};
-            std::sort(r.extents, r.extents + 3, [](double a, double b) { return a > b; });
             double fp[3], fn[3];
             if (QGP_FACE_GetMidFaceNormal(f, fp, fn) == 0)
                 r.axisInPlane = std::fabs(Kernel::Dot(fb.basis_set.axis, fn)) <= std::sin(10.0 * M_PI / 180.0);
