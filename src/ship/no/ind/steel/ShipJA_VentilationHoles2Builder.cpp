@@ -20,6 +20,7 @@
 #include "ship/no/ind/endcuts/ship_cut_builders.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "ship/no/ind/steel/ship_vent_holes_common.h"
+#include "ship/no/ind/core/ship_undo_marks.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
@@ -316,12 +317,10 @@ void VentilationHoles2Builder::CloneToWorkOcc(int count, const tag_t* faces, Ven
 // --- commit -------------------------------------------------------------------------------
 
 int VentilationHoles2Builder::commit_feature(FEATURE_RECORD** record) {
-    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "VentilationHoles2Builder commit");
     // Without a mark a failed commit could not be taken back: nothing starts.
-    if (mark <= 0) {
-        const int code = mark ? -mark : OM_ERR_BAD_MARK;
-        ERROR_raisef(kVentilationHoles2BuilderSource, __LINE__, code, "Failed to set undo mark = code %d", code);
-    }
+    const int mark = Ship::SetUndoMarkOrRaise(UNDO_ZAN_INVISIBLE, "VentilationHoles2Builder commit",
+                                              kVentilationHoles2BuilderSource, __LINE__,
+                                              "Failed to set undo mark = code %d");
     tag_t cloneTag = NULL_TAG;
     tag_t* faces = nullptr;
     try {
