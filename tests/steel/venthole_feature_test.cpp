@@ -295,6 +295,32 @@ TEST_F(VentHoles, InvalidPlacementFaceRaisesAndMakesNothing) {
     }
 }
 
+// A stored placement that now stands for something alive but no face (here
+// an edge of the plate): the feature's update skips the row quietly, with
+// no error on the record, and the holes and cuts stay where they were.
+TEST_F(VentHoles, UpdateSkipsAPlacementThatIsNoLongerAFace) {
+    auto b = Placed(400);
+    b->SetToggleEqualSpacing(true);
+    b->SetToggleSymmetricOffset(true);
+    b->SetNumVents(2);
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    const std::vector<double> before = OriginsX(Parms(record));
+    ASSERT_EQ(before.size(), 2u);
+    const double volume = Volume();
+    const tag_t edge = PlateFx::EdgeBetween(plate, {1, 0, 0}, {0, 0, 1});
+    Parms(record)->SetTargetFref(0, static_cast<Vemo::FACE_REFERENCE*>(TAG_ask_pointer_of_tag(EDGEREF_create(edge))));
+    ASSERT_EQ(Parms(record)->GetTargetFace(0), edge);
+    UPDATE_log_object_to_update(OM_ask_object_tag(record));
+    int code = -1;
+    EXPECT_EQ(PlateFx::CodeOf([&] { code = UPDATE_do_update(); }), 0);
+    EXPECT_EQ(code, 0);
+    for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record)))
+        EXPECT_NE(d.type, Vemo::Diagnostic::TYPE_ERROR) << d.text;
+    EXPECT_EQ(OriginsX(Parms(record)), before);
+    EXPECT_NEAR(Volume(), volume, 1e-9 * volume);
+}
+
 // Each cut runs from o - t to o + 2t: t the plate's 10 widened to the
 // sketch's 40, o the far side of the plate 10 below the hole's origin; the
 // holes' extrusions are placed on the second pass of an update only.

@@ -181,7 +181,7 @@ FEATURE_RECORD* VentilationHoles2Builder::CreateOneFrec(int count, const tag_t* 
     std::vector<tag_t> placement;
     for (int i = 0; i < count; ++i) {
         const tag_t face = faces ? faces[i] : NULL_TAG;
-        if (!face || !K::Alive(TOPOL_ask_kernel_entity(face)))
+        if (!Ship::VentHoleFaceValid(face))
             ERROR_raisef(kVentilationHoles2BuilderSource, __LINE__, kVentilationHoles2InvalidFace,
                          "The placement face %u was invalid.",
                          m_selectTargetFace && i < m_selectTargetFace->GetSize() ? m_selectTargetFace->GetObject(i)
