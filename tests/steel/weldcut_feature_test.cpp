@@ -213,7 +213,9 @@ TEST_F(WeldCutFeatureTest, LostCornerKeepsTheStoredPlacement) {
     p->SetWeldLocation(POINT_ON_CURVE_create(CURVE_create_line(a, e), a));
     double thickness = 0, offset = 1;
     tag_t body = 7;
-    const Vemo::Math::Vector3 got = p->TranslateSketch(&thickness, &offset, &body, NULL_TAG);
+    bool lost = false;
+    const Vemo::Math::Vector3 got = p->TranslateSketch(&thickness, &offset, &body, NULL_TAG, &lost);
+    EXPECT_TRUE(lost);
     EXPECT_DOUBLE_EQ(thickness, 10.0);
     EXPECT_DOUBLE_EQ(offset, 0.0);
     EXPECT_EQ(body, NULL_TAG);
@@ -223,11 +225,19 @@ TEST_F(WeldCutFeatureTest, LostCornerKeepsTheStoredPlacement) {
     Vemo::Math::Point3 kept;
     p->GetPlacementOrigin(kept);
     EXPECT_EQ(std::vector<double>({kept.x, kept.y, kept.z}), std::vector<double>({origin.x, origin.y, origin.z}));
-    // The record warns that its cut is not where the corner would put it.
-    int warnings = 0;
-    for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
-        if (d.type == Vemo::Diagnostic::TYPE_WARNING && d.text.find("weld cut stays") != std::string::npos) ++warnings;
-    EXPECT_EQ(warnings, 1);
+    // The record warns that its cut is not where the corner would put it:
+    // told by the feature's build once, not by placing the sketch (which
+    // the builder does too, outside any update).
+    const auto warnings = [&] {
+        int n = 0;
+        for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
+            if (d.type == Vemo::Diagnostic::TYPE_WARNING && d.text.find("weld cut stays") != std::string::npos) ++n;
+        return n;
+    };
+    EXPECT_EQ(warnings(), 0) << "placing the sketch alone";
+    int built = 0;
+    EXPECT_EQ(FMI_invoke_create_body(made, 2, &built), 0);
+    EXPECT_EQ(warnings(), 1);
 }
 
 TEST_F(WeldCutFeatureTest, FirstPassLeavesTheExtrusionAlone) {
