@@ -310,7 +310,8 @@ TEST_F(WeldCutFeatureTest, CommitThatFailsLeavesNoRecordSketchOrMeasure) {
 // square corner gives the library's own value, so a corner of another angle
 // shows the reference is driven: a plate 10 thick (along y) whose outline in
 // the xz plane is a parallelogram, the corner point on its bottom edge near
-// the corner where the bottom meets the side rising at 60 degrees.
+// the corner where the bottom meets the side rising at 60 degrees (inside
+// the plate 120 degrees; the measure gives the faces' 60).
 TEST_F(WeldCutFeatureTest, CornerMeasureDrivesTheReferenceAngleWithHalfOfIt) {
     const std::vector<tag_t> library = WeldCutLibraryOf(m_cm);
     const double h = 100 * std::sqrt(0.75);
@@ -323,8 +324,8 @@ TEST_F(WeldCutFeatureTest, CornerMeasureDrivesTheReferenceAngleWithHalfOfIt) {
         double angle;
     } cases[] = {
         {"a square corner", m_corner, 90.0},
-        {"a corner of 120 degrees",
-         POINT_ON_CURVE_create(PlateFx::EdgeBetween(slanted, {0, 0, -1}, {0, -1, 0}), nearSlanted), 120.0},
+        {"a corner whose faces measure 60 degrees",
+         POINT_ON_CURVE_create(PlateFx::EdgeBetween(slanted, {0, 0, -1}, {0, -1, 0}), nearSlanted), 60.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
