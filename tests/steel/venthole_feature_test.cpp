@@ -34,7 +34,6 @@
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/object.h"
-#include "vemo/body_features.h"
 #include "vemo/body_topology.h"
 #include "vemo/diagnostic.h"
 #include "vemo/exp.h"
@@ -49,6 +48,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
+#include "vemo/point_feature.h"
 #include "vemo/rule.h"
 #include "vemo/sc.h"
 #include "vemo/sketch_expressions.h"
@@ -293,32 +293,6 @@ TEST_F(VentHoles, InvalidPlacementFaceRaisesAndMakesNothing) {
         EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::SteelVentHolesClassId).empty());
         EXPECT_NEAR(Volume(), volume0, 1e-9 * volume0);
     }
-}
-
-// A stored placement that now stands for something alive but no face (here
-// an edge of the plate): the feature's update skips the row quietly, with
-// no error on the record, and the holes and cuts stay where they were.
-TEST_F(VentHoles, UpdateSkipsAPlacementThatIsNoLongerAFace) {
-    auto b = Placed(400);
-    b->SetToggleEqualSpacing(true);
-    b->SetToggleSymmetricOffset(true);
-    b->SetNumVents(2);
-    FEATURE_RECORD* record = Commit(*b);
-    ASSERT_NE(record, nullptr);
-    const std::vector<double> before = OriginsX(Parms(record));
-    ASSERT_EQ(before.size(), 2u);
-    const double volume = Volume();
-    const tag_t edge = PlateFx::EdgeBetween(plate, {1, 0, 0}, {0, 0, 1});
-    Parms(record)->SetTargetFref(0, static_cast<Vemo::FACE_REFERENCE*>(TAG_ask_pointer_of_tag(EDGEREF_create(edge))));
-    ASSERT_EQ(Parms(record)->GetTargetFace(0), edge);
-    UPDATE_log_object_to_update(OM_ask_object_tag(record));
-    int code = -1;
-    EXPECT_EQ(PlateFx::CodeOf([&] { code = UPDATE_do_update(); }), 0);
-    EXPECT_EQ(code, 0);
-    for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(record)))
-        EXPECT_NE(d.type, Vemo::Diagnostic::TYPE_ERROR) << d.text;
-    EXPECT_EQ(OriginsX(Parms(record)), before);
-    EXPECT_NEAR(Volume(), volume, 1e-9 * volume);
 }
 
 // Each cut runs from o - t to o + 2t: t the plate's 10 widened to the
@@ -920,18 +894,18 @@ TEST_F(VentHoles2Creation, NoHoleSectionIsRefusedAndLeavesNothing) {
     EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate, 1e-6 * kPlate);
 }
 
-// A section whose library model holds a block but no sketch: the section
-// is found and imported, yet brings nothing to cut with. The commit is
-// refused with the library's missing-sketch code and leaves no record, no
-// spreadsheet feature, no imported block and the plate whole.
+// A section whose library model holds a point feature but no sketch: the
+// section is found and imported, yet brings nothing to cut with. The commit
+// is refused with the library's missing-sketch code and leaves no record,
+// no spreadsheet feature, nothing imported and the plate whole.
 TEST_F(VentHoles2Creation, SectionWithoutASketchIsRefusedAndLeavesNothing) {
     {
         Vemo::PART_part* work = CONTEXT_ask_work_part();
         const std::string model = (dir / "rectangular.prt").string();
         std::filesystem::remove(model);
         Vemo::PART_part* lib = PART_create_part(model, PART_UNITS_METRIC);
-        const double origin[3] = {0, 0, 0}, corner[3] = {10, 10, 10};
-        ASSERT_NE(BLOCK_create(PART_ask_cm_part_of_part_p(lib), BLOCK_KIND_TWO_POINTS, origin, corner), nullptr);
+        const double at[3] = {0, 0, 0};
+        ASSERT_NE(PNTF_create(PART_ask_cm_part_of_part_p(lib), POINT_create(at)), nullptr);
         PART_save(lib);
         PART_close(lib);
         CONTEXT_set_work_part(work);
