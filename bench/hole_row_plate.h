@@ -2,7 +2,7 @@
 // time updating a plate cut by one hole feature or one feature per hole
 // against cutting the same prisms with Open CASCADE directly. Hole i is
 // centred at x = 50 + 60 i, y = 100 (mm) of a plate 200 wide and 10 thick
-// lying on z = 0, 60 i + 100 long.
+// lying on z = 0, 60 n + 40 long for n holes.
 #pragma once
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -31,8 +31,8 @@ constexpr double kSpacing = 60.0, kWidth = 30.0, kHeight = 20.0, kThickness = 10
 inline double PlateLength(int holes) { return kSpacing * holes + 40.0; }
 
 // A new millimetre part in a folder of its own holding the plate of n holes'
-// length, the 30 x 20 library rectangle the holes are made of, and a guide
-// line along the row on the plate's top (y = 100, z = 10).
+// length, its top face and the 30 x 20 library rectangle the holes are made
+// of; the benchmark makes the holes on the top itself.
 struct Plate {
     std::filesystem::path dir;
     Vemo::CM_part* cm = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
+#include <iterator>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -548,12 +549,18 @@ namespace {
 // tag it read; it starts again when a reference comes back by undo. A
 // reference that names its entity through a cross-part reference (whose
 // target may be set again) or names nothing yet is kept aside and asked each
-// time, as are all references when the index has no word of them.
+// time, as are all references when the index has no word of them. A
+// reference that names its entity through the class's other attribute (a
+// face reference of a datum plane, for the faces' index) is no concern of
+// this index. Deleted references leave it now and then, and an entity none
+// of whose references is left leaves with them.
 struct ReferenceIndex {
     std::uint64_t rebinds = 0;
     tag_t read = NULL_TAG;
     std::unordered_map<tag_t, std::vector<tag_t>> byEntity;  // tag order
     std::vector<tag_t> aside;                                // tag order
+    std::size_t held = 0;      // the references held, at most (the lookups drop some unseen)
+    std::size_t sweepAt = 64;  // the count of references held that starts a sweep
 };
 
 // By attribute, then by partition and class.
@@ -567,9 +574,28 @@ OM::Object* liveReference(tag_t t, int classId) {
     return o && o->GetClassId() == classId ? o : nullptr;
 }
 
+// Drops the references that are gone and the entities left without one,
+// once the references held have doubled since the last sweep.
+void sweepReferenceIndex(ReferenceIndex& index, int classId) {
+    if (index.held < index.sweepAt) return;
+    const auto gone = [&](tag_t t) { return !liveReference(t, classId); };
+    index.held = 0;
+    for (auto it = index.byEntity.begin(); it != index.byEntity.end();) {
+        std::vector<tag_t>& refs = it->second;
+        refs.erase(std::remove_if(refs.begin(), refs.end(), gone), refs.end());
+        index.held += refs.size();
+        it = refs.empty() ? index.byEntity.erase(it) : std::next(it);
+    }
+    index.aside.erase(std::remove_if(index.aside.begin(), index.aside.end(), gone), index.aside.end());
+    index.held += index.aside.size();
+    index.sweepAt = std::max<std::size_t>(64, 2 * index.held);
+}
+
 // The oldest reference of the class in the partition that names the entity
-// through the attribute.
-tag_t oldestReferenceIn(std::uint32_t partition, tag_t entity, int classId, const OM::AttributeId& attribute) {
+// through the attribute; `other` is the class's other attribute naming an
+// entity, if it has one.
+tag_t oldestReferenceIn(std::uint32_t partition, tag_t entity, int classId, const OM::AttributeId& attribute,
+                        const OM::AttributeId* other) {
     const std::uint64_t key = (std::uint64_t(partition) << 32) | std::uint32_t(classId);
     // One index per attribute of the class: the face reference names a face
     // or a datum plane through two attributes.
@@ -582,12 +608,16 @@ tag_t oldestReferenceIn(std::uint32_t partition, tag_t entity, int classId, cons
     for (OM::Object* o : OM::OM_ask_partition_objects_of_class_after(partition, classId, index.read)) {
         const tag_t t = OM_ask_object_tag(o);
         const tag_t stored = OM::OM_ask_tag(o, attribute);
-        if (stored && !XREF_is_reference(stored))
+        if (stored && !XREF_is_reference(stored)) {
             index.byEntity[stored].push_back(t);
-        else
+            ++index.held;
+        } else if (stored || !other || !OM::OM_ask_tag(o, *other)) {
             index.aside.push_back(t);
+            ++index.held;
+        }
         index.read = t;
     }
+    sweepReferenceIndex(index, classId);
     tag_t oldest = NULL_TAG;
     auto at = index.byEntity.find(entity);
     if (at != index.byEntity.end()) {
@@ -612,7 +642,8 @@ tag_t oldestReferenceIn(std::uint32_t partition, tag_t entity, int classId, cons
 
 // References are made in the work part, whatever part holds the entity, so
 // both parts are searched; the oldest reference wins.
-tag_t oldestReference(tag_t entity, int classId, const OM::AttributeId& attribute) {
+tag_t oldestReference(tag_t entity, int classId, const OM::AttributeId& attribute,
+                      const OM::AttributeId* other = nullptr) {
     OM::Object* object = entity ? TAG_ask_pointer_of_tag(entity) : nullptr;
     if (!object) return NULL_TAG;
     std::vector<std::uint32_t> partitions;
@@ -621,7 +652,7 @@ tag_t oldestReference(tag_t entity, int classId, const OM::AttributeId& attribut
     if (partitions.empty() || partitions[0] != own) partitions.push_back(own);
     tag_t oldest = NULL_TAG;
     for (std::uint32_t partition : partitions) {
-        const tag_t t = oldestReferenceIn(partition, entity, classId, attribute);
+        const tag_t t = oldestReferenceIn(partition, entity, classId, attribute, other);
         if (t && (!oldest || t < oldest)) oldest = t;
     }
     return oldest;
@@ -629,7 +660,8 @@ tag_t oldestReference(tag_t entity, int classId, const OM::AttributeId& attribut
 }  // namespace
 
 tag_t FACEREF_ask_reference_of_face(tag_t face) {
-    return oldestReference(face, FACE_REFERENCEClassId, ModelingAccess::faceRefAttId);
+    return oldestReference(face, FACE_REFERENCEClassId, ModelingAccess::faceRefAttId,
+                           &ModelingAccess::faceRefDatumAttId);
 }
 
 tag_t EDGEREF_ask_reference_of_edge(tag_t edge) {
@@ -687,7 +719,8 @@ tag_t MOD_UI_ask_fref_of_disp_entity(tag_t entity) {
 
 tag_t DATUM_ask_fref_of_plane(tag_t plane) {
     if (!Modeling::ObjectOfClass(plane, DPLANEClassId)) return NULL_TAG;
-    return oldestReference(plane, FACE_REFERENCEClassId, ModelingAccess::faceRefDatumAttId);
+    return oldestReference(plane, FACE_REFERENCEClassId, ModelingAccess::faceRefDatumAttId,
+                           &ModelingAccess::faceRefAttId);
 }
 
 tag_t DATUM_create_fref(tag_t plane) {

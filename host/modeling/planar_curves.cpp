@@ -445,11 +445,11 @@ int GEN_QGTPAD_curve_copy(tag_t curve, tag_t* copy) {
 
 int VEC3_is_perpendicular(const double a[3], const double b[3], double tolerance, int* result) {
     if (!a || !b || !result) return ERROR_NULL_PTR;
-    const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    const double la = std::sqrt(Modeling::Dot(a, a));
+    const double lb = std::sqrt(Modeling::Dot(b, b));
     *result = 0;
     if (!(la > 0) || !(lb > 0)) return 0;
-    const double cosine = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
+    const double cosine = Modeling::Dot(a, b) / (la * lb);
     *result = std::fabs(cosine) <= tolerance ? 1 : 0;
     return 0;
 }

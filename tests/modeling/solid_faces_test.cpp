@@ -2,6 +2,7 @@
 // reference (also after its block is rebuilt), and nothing for other objects.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "vemo/body_features.h"
@@ -139,6 +140,67 @@ TEST_F(SolidFaces, AFacesReferenceFollowsUndoOfItsMakingAndOfItsDeletion) {
     EXPECT_EQ(FACEREF_ask_reference_of_face(face), NULL_TAG);
     UNDO_ZAN_undo_to_mark(deleted, "references deleted");
     EXPECT_EQ(FACEREF_ask_reference_of_face(face), first);
+}
+
+// Many face, datum-plane and edge references made among each other, then
+// every third one deleted, many more made and the deletions undone: each
+// face, plane and edge gives its oldest reference still there all along,
+// whatever the others are and however many came before.
+TEST_F(SolidFaces, ManyReferencesOfFacesPlanesAndEdgesEachGiveTheOldestLeft) {
+    const std::vector<tag_t> faces = BODY_ask_faces(m_body), edges = BODY_ask_edges(m_body);
+    std::vector<tag_t> planes;
+    for (int i = 0; i < 80; ++i) {
+        const double origin[3] = {0, 0, 1.0 * i}, normal[3] = {0, 0, 1};
+        planes.push_back(DPLANE_create(origin, normal));
+    }
+    struct Made {
+        tag_t entity, reference;
+        bool later;  // made after the deletions
+    };
+    std::vector<Made> made;
+    for (int i = 0; i < 150; ++i) {
+        const tag_t face = faces[i % faces.size()], plane = planes[i % planes.size()], edge = edges[i % edges.size()];
+        made.push_back({face, FACEREF_create(face), false});
+        made.push_back({plane, DATUM_create_fref(plane), false});
+        if (i % 5 == 0) made.push_back({edge, EDGEREF_create(edge), false});
+    }
+    const std::size_t before = made.size();
+    const auto oldest = [&](bool deletedGone) {
+        std::map<tag_t, tag_t> first;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const bool gone = deletedGone ? i < before && i % 3 == 0 : made[i].later;
+            if (!gone && !first.count(made[i].entity)) first[made[i].entity] = made[i].reference;
+        }
+        return first;
+    };
+    const auto expectOldest = [&](const std::map<tag_t, tag_t>& expected, const char* when) {
+        for (tag_t face : faces) {
+            const auto at = expected.find(face);
+            EXPECT_EQ(FACEREF_ask_reference_of_face(face), at == expected.end() ? NULL_TAG : at->second) << when;
+        }
+        for (tag_t plane : planes) {
+            const auto at = expected.find(plane);
+            EXPECT_EQ(DATUM_ask_fref_of_plane(plane), at == expected.end() ? NULL_TAG : at->second) << when;
+        }
+        for (tag_t edge : edges) {
+            const auto at = expected.find(edge);
+            EXPECT_EQ(EDGEREF_ask_reference_of_edge(edge), at == expected.end() ? NULL_TAG : at->second) << when;
+        }
+    };
+    expectOldest(oldest(false), "all made");
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "references deleted");
+    for (std::size_t i = 0; i < before; i += 3) OM_delete_object(TAG_ask_pointer_of_tag(made[i].reference));
+    // Enough more references after the deletions, before anything is
+    // asked, for the index to sweep out the deleted ones; they are the
+    // oldest only of a plane whose references were all deleted.
+    for (int i = 0; i < 200; ++i) {
+        const tag_t face = faces[i % faces.size()], plane = planes[i % planes.size()];
+        made.push_back({face, FACEREF_create(face), true});
+        made.push_back({plane, DATUM_create_fref(plane), true});
+    }
+    expectOldest(oldest(true), "every third deleted, more made after");
+    UNDO_ZAN_undo_to_mark(mark, "references deleted");
+    expectOldest(oldest(false), "the deletions undone");
 }
 
 }  // namespace

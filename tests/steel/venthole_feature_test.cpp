@@ -48,6 +48,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
+#include "vemo/point_feature.h"
 #include "vemo/rule.h"
 #include "vemo/sc.h"
 #include "vemo/sketch_expressions.h"
@@ -890,6 +891,39 @@ TEST_F(VentHoles2Creation, NoHoleSectionIsRefusedAndLeavesNothing) {
         << "the library's refusal";
     EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId), records);
     EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::SteelFeatureSpreadsheetParmsClassId), sheets);
+    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate, 1e-6 * kPlate);
+}
+
+// A section whose library model holds a point feature but no sketch: the
+// section is found and imported, yet brings nothing to cut with. The commit
+// is refused with the library's missing-sketch code and leaves no record,
+// no spreadsheet feature, nothing imported and the plate whole.
+TEST_F(VentHoles2Creation, SectionWithoutASketchIsRefusedAndLeavesNothing) {
+    {
+        Vemo::PART_part* work = CONTEXT_ask_work_part();
+        const std::string model = (dir / "rectangular.prt").string();
+        std::filesystem::remove(model);
+        Vemo::PART_part* lib = PART_create_part(model, PART_UNITS_METRIC);
+        const double at[3] = {0, 0, 0};
+        ASSERT_NE(PNTF_create(PART_ask_cm_part_of_part_p(lib), POINT_create(at)), nullptr);
+        PART_save(lib);
+        PART_close(lib);
+        CONTEXT_set_work_part(work);
+    }
+    const tag_t plate = Plate();
+    const auto records = SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId);
+    const auto sheets = SteelFx::RecordsOfClass(Vemo::Ship::SteelFeatureSpreadsheetParmsClassId);
+    const std::size_t all = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part())).size();
+    auto b = Ready(PlateFx::FaceFacing(plate, 0, 0, 1), plate, "RECTANGULAR");
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  FEATURE_RECORD* made = nullptr;
+                  b->commit_feature(&made);
+              }),
+              3685059)
+        << "the library's sketch is missing";
+    EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId), records);
+    EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::SteelFeatureSpreadsheetParmsClassId), sheets);
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part())).size(), all);
     EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate, 1e-6 * kPlate);
 }
 

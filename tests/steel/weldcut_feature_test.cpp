@@ -213,7 +213,9 @@ TEST_F(WeldCutFeatureTest, LostCornerKeepsTheStoredPlacement) {
     p->SetWeldLocation(POINT_ON_CURVE_create(CURVE_create_line(a, e), a));
     double thickness = 0, offset = 1;
     tag_t body = 7;
-    const Vemo::Math::Vector3 got = p->TranslateSketch(&thickness, &offset, &body, NULL_TAG);
+    bool lost = false;
+    const Vemo::Math::Vector3 got = p->TranslateSketch(&thickness, &offset, &body, NULL_TAG, &lost);
+    EXPECT_TRUE(lost);
     EXPECT_DOUBLE_EQ(thickness, 10.0);
     EXPECT_DOUBLE_EQ(offset, 0.0);
     EXPECT_EQ(body, NULL_TAG);
@@ -223,11 +225,19 @@ TEST_F(WeldCutFeatureTest, LostCornerKeepsTheStoredPlacement) {
     Vemo::Math::Point3 kept;
     p->GetPlacementOrigin(kept);
     EXPECT_EQ(std::vector<double>({kept.x, kept.y, kept.z}), std::vector<double>({origin.x, origin.y, origin.z}));
-    // The record warns that its cut is not where the corner would put it.
-    int warnings = 0;
-    for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
-        if (d.type == Vemo::Diagnostic::TYPE_WARNING && d.text.find("weld cut stays") != std::string::npos) ++warnings;
-    EXPECT_EQ(warnings, 1);
+    // The record warns that its cut is not where the corner would put it:
+    // told by the feature's build once, not by placing the sketch (which
+    // the builder does too, outside any update).
+    const auto warnings = [&] {
+        int n = 0;
+        for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
+            if (d.type == Vemo::Diagnostic::TYPE_WARNING && d.text.find("weld cut stays") != std::string::npos) ++n;
+        return n;
+    };
+    EXPECT_EQ(warnings(), 0) << "placing the sketch alone";
+    int built = 0;
+    EXPECT_EQ(FMI_invoke_create_body(made, 2, &built), 0);
+    EXPECT_EQ(warnings(), 1);
 }
 
 TEST_F(WeldCutFeatureTest, FirstPassLeavesTheExtrusionAlone) {
@@ -296,34 +306,57 @@ TEST_F(WeldCutFeatureTest, CommitThatFailsLeavesNoRecordSketchOrMeasure) {
 }
 
 // A new corner weld cut measures the corner's angle and drives the copy's
-// reference angle with half of it; the library sketch keeps its own.
+// reference angle with half of it; the library sketch keeps its own 45. The
+// square corner gives the library's own value, so a corner of another angle
+// shows the reference is driven: a plate 10 thick (along y) whose outline in
+// the xz plane is a parallelogram, the corner point on its bottom edge near
+// the corner where the bottom meets the side rising at 60 degrees (inside
+// the plate 120 degrees; the measure gives the faces' 60).
 TEST_F(WeldCutFeatureTest, CornerMeasureDrivesTheReferenceAngleWithHalfOfIt) {
     const std::vector<tag_t> library = WeldCutLibraryOf(m_cm);
-    m_sketch = library[0];
-    auto b = AtCorner();
-    b->GetSketchBlock()->SetExpressions();
-    FEATURE_RECORD* made = Commit(*b);
-    ASSERT_NE(made, nullptr);
-    ASSERT_EQ(UPDATE_do_update(), 0);
-    WeldCut* p = Parms(made);
-    ASSERT_NE(p->GetSlaveMeasure(), NULL_TAG);
-    const Vemo::EXP_expression* angle = MEASURE_ask_expression(p->GetSlaveMeasure());
-    ASSERT_NE(angle, nullptr);
-    EXPECT_NEAR(EXP_ask_value_of_exp(angle), 90.0, 1e-9);
-    const tag_t copy = SKETCH_ask_sketch_of_feature(p->GetSlaveSketch());
-    ASSERT_NE(copy, m_sketch);
-    Vemo::EXP_expression* ref = WeldCutExpOf(copy, "REF");
-    ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(std::string(EXP_ask_rhs(ref)).rfind(std::string(EXP_ask_name(angle)) + " / 2", 0), 0u)
-        << EXP_ask_rhs(ref);
-    EXPECT_EQ(Vemo::ExpZr::ExtractComment(ref).str(), "REF");
-    EXPECT_NEAR(EXP_ask_value_of_exp(ref), 45.0, 1e-9);
-    EXPECT_NEAR(WeldCutExpValue(m_sketch, "REF"), 45.0, 1e-12);
-    EXPECT_EQ(WeldCutExpOf(m_sketch, "REF") == ref, false);
+    const double h = 100 * std::sqrt(0.75);
+    const tag_t slanted = PlateFx::MakeBody(
+        [h] { return PlateFx::PolygonPrism({{0, 0}, {200, 0}, {250, h}, {50, h}}, 10); }, true);
+    const double nearSlanted[3] = {195, 0, 0};
+    const struct {
+        const char* name;
+        tag_t corner;
+        double angle;
+    } cases[] = {
+        {"a square corner", m_corner, 90.0},
+        {"a corner whose faces measure 60 degrees",
+         POINT_ON_CURVE_create(PlateFx::EdgeBetween(slanted, {0, 0, -1}, {0, -1, 0}), nearSlanted), 60.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sketch = library[0];
+        m_corner = c.corner;
+        auto b = AtCorner();
+        b->GetSketchBlock()->SetExpressions();
+        FEATURE_RECORD* made = Commit(*b);
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        WeldCut* p = Parms(made);
+        ASSERT_NE(p->GetSlaveMeasure(), NULL_TAG);
+        const Vemo::EXP_expression* angle = MEASURE_ask_expression(p->GetSlaveMeasure());
+        ASSERT_NE(angle, nullptr);
+        EXPECT_NEAR(EXP_ask_value_of_exp(angle), c.angle, 1e-9);
+        const tag_t copy = SKETCH_ask_sketch_of_feature(p->GetSlaveSketch());
+        ASSERT_NE(copy, m_sketch);
+        Vemo::EXP_expression* ref = WeldCutExpOf(copy, "REF");
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(std::string(EXP_ask_rhs(ref)).rfind(std::string(EXP_ask_name(angle)) + " / 2", 0), 0u)
+            << EXP_ask_rhs(ref);
+        EXPECT_EQ(Vemo::ExpZr::ExtractComment(ref).str(), "REF");
+        EXPECT_NEAR(EXP_ask_value_of_exp(ref), c.angle / 2, 1e-9);
+        EXPECT_NEAR(WeldCutExpValue(m_sketch, "REF"), 45.0, 1e-12);
+        EXPECT_EQ(WeldCutExpOf(m_sketch, "REF") == ref, false);
+    }
 }
 
 // A corner point wins over a guide with its face and over a coordinate
-// system set as well: the newer weld cut is placed as at the corner alone.
+// system set as well (each of which alone places the cut otherwise): the
+// newer weld cut is placed as at the corner alone.
 TEST_F(WeldCutFeatureTest, NewerWeldCutCornerWinsOverGuideAndCoordinateSystem) {
     FEATURE_RECORD* sheet = nullptr;
     ASSERT_EQ(CM_create_frec(m_cm, Vemo::Ship::SteelFeatureSpreadsheetParmsClassId, &sheet), 0);
@@ -349,15 +382,27 @@ TEST_F(WeldCutFeatureTest, NewerWeldCutCornerWinsOverGuideAndCoordinateSystem) {
     p->SetGuideCurve(guide);
     p->SetTargetFace(endFace);
     const Placed alongGuide = place();
+    // A coordinate system on the end face, its Z tilted into the plate.
+    const double o[3] = {200, 50, 5}, x[3] = {0, -1, 0}, y[3] = {0.5, 0, std::sqrt(0.75)};
+    const tag_t csys = CSYS_create(o, x, y);
+    ASSERT_NE(csys, NULL_TAG);
+    p->SetGuideCurve(NULL_TAG);
+    p->SetCoordSystem(csys);
+    const Placed inCsys = place();
+    p->SetGuideCurve(guide);
     p->SetCornerPoint(m_corner);
     const Placed both = place();
     p->SetGuideCurve(NULL_TAG);
     p->SetTargetFace(NULL_TAG);
+    p->SetCoordSystem(NULL_TAG);
     const Placed corner = place();
     EXPECT_DOUBLE_EQ(corner.thickness, 10.0);
     EXPECT_NE(corner.body, NULL_TAG);
     const auto xyz = [](const Vemo::Math::Vector3& v) { return std::vector<double>({v.x, v.y, v.z}); };
     EXPECT_NE(xyz(alongGuide.z), xyz(corner.z)) << "the guide alone places it otherwise";
+    EXPECT_NE(xyz(inCsys.z), xyz(corner.z)) << "the coordinate system alone places it otherwise";
+    EXPECT_NEAR(inCsys.z.x, -std::sqrt(0.75), 1e-9) << "along the coordinate system's Z";
+    EXPECT_NEAR(inCsys.z.z, 0.5, 1e-9);
     EXPECT_EQ(xyz(both.z), xyz(corner.z));
     EXPECT_EQ(both.thickness, corner.thickness);
     EXPECT_EQ(both.offset, corner.offset);

@@ -5,6 +5,7 @@
 
 #include "ship/no/ind/Ship_BasicDesign_FeatureParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_undo_marks.h"
 #include "vemo/feature.h"
 #include "vemo/jam.h"
 #include "vemo/om_object.h"
@@ -37,12 +38,9 @@ WorkPartGuard::~WorkPartGuard() {
     if (CONTEXT_ask_work_part() != m_part) CONTEXT_set_work_part_quiet(m_part);
 }
 
-ToolUndoMark::ToolUndoMark(const char* name) : m_name(name), m_mark(UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, name)) {
-    if (m_mark <= 0) {
-        const int code = m_mark ? -m_mark : OM_ERR_BAD_MARK;
-        ERROR_raisef(__FILE__, __LINE__, code, "Failed to set mark = code %d", code);
-    }
-}
+ToolUndoMark::ToolUndoMark(const char* name)
+    : m_name(name),
+      m_mark(Ship::SetUndoMarkOrRaise(UNDO_ZAN_INVISIBLE, name, __FILE__, __LINE__, "Failed to set mark = code %d")) {}
 
 ToolUndoMark::~ToolUndoMark() {
     if (!m_keep) UNDO_ZAN_undo_to_mark(m_mark, m_name);

@@ -179,9 +179,8 @@ void ConvertFeatures(tag_t part, int* found, int* converted) {
             const bool wasLast = at != tags.end() && at + 1 == tags.end();
             restore = nullptr;
             if (wasLast) {
-                std::vector<FEATURE_RECORD*> now = FREC_ask_all_frecs_of_part(cm);
-                for (auto it = now.rbegin(); it != now.rend() && !restore; ++it)
-                    if (FREC_is_valid_to_make_current_feature(*it) && FREC_is_browseable(*it)) restore = *it;
+                const std::vector<FEATURE_RECORD*> now = FREC_ask_all_frecs_of_part(cm);
+                restore = featureToRestoreFrom(now.empty() ? nullptr : now.back());
             } else {
                 while (at != tags.begin() && !restore) {
                     --at;

@@ -9,6 +9,7 @@
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_undo_marks.h"
 #include "vemo/commit_services.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
@@ -107,12 +108,9 @@ int MainDimensionsBuilder::validate_nothrow() {
 
 int MainDimensionsBuilder::commit_feature(FEATURE_RECORD** record) {
     SM_mark_t memory = SM_set_mark();
-    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, kMainDimensionsBuilderMarkName);
-    if (mark <= 0) {
-        SM_free_to_mark(memory);
-        int code = mark ? -mark : OM_ERR_BAD_MARK;
-        ERROR_raisef(kMainDimensionsBuilderSource, __LINE__, code, "Failed to set undo mark = code %d", code);
-    }
+    const int mark = Ship::SetUndoMarkOrRaise(UNDO_ZAN_VISIBLE, kMainDimensionsBuilderMarkName,
+                                              kMainDimensionsBuilderSource, __LINE__,
+                                              "Failed to set undo mark = code %d", &memory);
     int result = 0;
     try {
         if (FEATURE_RECORD* edited = get_frec()) {

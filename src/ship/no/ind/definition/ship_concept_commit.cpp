@@ -3,6 +3,7 @@
 #include "ship/no/ind/definition/ship_concept_commit.h"
 
 #include "ship/no/ind/Ship_ConceptParms_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_undo_marks.h"
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/error.h"
@@ -17,12 +18,8 @@ int SHIP_CommitConceptBuilder(JAX_FEAT_BUILDER* builder, int classId, const char
                               const std::function<int(ConceptParms* parms, bool isNew)>& toParms,
                               bool nameAfterData, FEATURE_RECORD** record) {
     SM_mark_t memory = SM_set_mark();
-    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, markName);
-    if (mark <= 0) {
-        SM_free_to_mark(memory);
-        int code = mark ? -mark : OM_ERR_BAD_MARK;
-        ERROR_raisef(source, __LINE__, code, "Failed to set undo mark = code %d", code);
-    }
+    const int mark =
+        SetUndoMarkOrRaise(UNDO_ZAN_VISIBLE, markName, source, __LINE__, "Failed to set undo mark = code %d", &memory);
     int result = 0;
     try {
         if (FEATURE_RECORD* edited = builder->get_frec()) {

@@ -29,6 +29,7 @@
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCuttingFace.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutState.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
+#include "ship/no/ind/core/ship_undo_marks.h"
 #include "vemo/cformat.h"
 #include "vemo/csys.h"
 #include "vemo/env.h"
@@ -476,13 +477,10 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
     s.algorithm = "OrvoCurveSimplification";
     s.tolerance = MODL_ask_distance_tolerance();
     s.distanceTolerance = s.tolerance;
-    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "ShipManufacturingXMLOut");
     // Without a mark the run could not take its temporary changes back:
     // nothing is opened or written.
-    if (mark <= 0) {
-        const int code = mark ? -mark : OM_ERR_BAD_MARK;
-        ERROR_raisef(kMfgOutSource, __LINE__, code, "Failed to set mark = code %d", code);
-    }
+    const int mark = Ship::SetUndoMarkOrRaise(UNDO_ZAN_INVISIBLE, "ShipManufacturingXMLOut", kMfgOutSource, __LINE__,
+                                              "Failed to set mark = code %d");
     const bool wasOpen = BASE_LISTWIN_is_open();
     BASE_LISTWIN_open_device_no_header();
     s.listOpened = !wasOpen;

@@ -371,13 +371,19 @@ int PlateUtil_CreatePlateBodyByNeatTrim(tag_t collector, tag_t section, int proj
     if (boundaries.empty()) return 3685206;
     // Deletes every body that appeared during the run except the plate body:
     // the bodies made since the mark, not a list of every body the session
-    // holds, which grows with the ship.
+    // holds, which grows with the ship. Without a mark, or without the
+    // list, nothing is deleted: a mark left at 0 would take every body of
+    // the session for one made here.
     tag_t mark = NULL_TAG;
-    QG_SESSION_ask_mark(&mark);
+    const bool marked = QG_SESSION_ask_mark(&mark) == 0;
     auto cleanUp = [&] {
+        if (!marked) return;
         int n = 0;
         tag_t* now = nullptr;
-        QG_SESSION_ask_bodies_since(mark, &n, &now);
+        if (QG_SESSION_ask_bodies_since(mark, &n, &now) != 0) {
+            SM_free(now);
+            return;
+        }
         std::vector<tag_t> made;
         for (int i = 0; i < n; ++i)
             if (now[i] != *plateBody) made.push_back(now[i]);

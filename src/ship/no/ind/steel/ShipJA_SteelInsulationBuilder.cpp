@@ -19,6 +19,7 @@
 #include "ship/no/ind/rules/Ship_MaterialData.h"
 #include "ship/no/ind/steel/Ship_SteelInsulationUtils.h"
 #include "ship/no/ind/steel/ship_steel_insulation_internal.h"
+#include "ship/no/ind/core/ship_undo_marks.h"
 #include "vemo/body_topology.h"
 #include "vemo/commit_services.h"
 #include "vemo/diagnostic.h"
@@ -165,16 +166,6 @@ tag_t SelectableBoundaryObject(tag_t stored) {
     return Ship::CpdUtils(kInsulationBuilderSource)->UnlinkObjectForSelection(stored);
 }
 
-// The undo mark of a step; a mark that cannot be set is a severe error.
-int SetMarkOrRaise(const char* name, const char* format) {
-    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, name);
-    if (mark <= 0) {
-        const int code = mark ? -mark : OM_ERR_BAD_MARK;
-        ERROR_raisef(kInsulationBuilderSource, __LINE__, code, format, code);
-    }
-    return mark;
-}
-
 }  // namespace
 
 void SteelInsulationBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
@@ -218,7 +209,8 @@ std::vector<SteelInsulationBoundaryBuilder*> SteelInsulationBuilder::Boundaries(
 bool SteelInsulationBuilder::CheckFaceAdjacent() {
     const std::vector<tag_t> faces = Ship::InsulationDetail::InsulationKernelFacesOf(m_steelFaces);
     if (faces.size() < 2) return true;
-    const int mark = SetMarkOrRaise(kAdjacentMark, "Failed to set undo mark = code %d");
+    const int mark = Ship::SetUndoMarkOrRaise(UNDO_ZAN_INVISIBLE, kAdjacentMark, kInsulationBuilderSource, __LINE__,
+                                              "Failed to set undo mark = code %d");
     bool adjacent = true;
     try {
         Ship::InsulationDetail::MakeInsulationSheet(faces, m_distanceTolerance);
@@ -292,7 +284,8 @@ int SteelInsulationBuilder::commit_feature(FEATURE_RECORD** out) {
     }
     const tag_t workOcc = CONTEXT_ask_work_occ();
     PART_part* work = CONTEXT_ask_work_part();
-    const int mark = SetMarkOrRaise(kCommitMark, "Failed to set undo mark = code %d");
+    const int mark = Ship::SetUndoMarkOrRaise(UNDO_ZAN_INVISIBLE, kCommitMark, kInsulationBuilderSource, __LINE__,
+                                              "Failed to set undo mark = code %d");
     FEATURE_RECORD* made = nullptr;
     int result = 0;
     try {
@@ -346,7 +339,8 @@ int SteelInsulationBuilder::commit_feature(FEATURE_RECORD** out) {
 
 int SteelInsulationBuilder::PreviewBody(std::vector<tag_t>& bodies) {
     bodies.clear();
-    const int mark = SetMarkOrRaise(kPreviewMark, "Failed to set mark = code %d");
+    const int mark = Ship::SetUndoMarkOrRaise(UNDO_ZAN_INVISIBLE, kPreviewMark, kInsulationBuilderSource, __LINE__,
+                                              "Failed to set mark = code %d");
     int result = 0;
     std::vector<tag_t> made;
     try {

@@ -156,6 +156,7 @@ std::vector<tag_t> SteelVentHolesBuilder::MakePreview(int* holes, double* angle,
     DSS_TEMP_erase();
     const VentHoleInputs in = Inputs();
     *angle = in.angle;
+    Ship::VentHoleCheckFaces(in.faces);
     std::vector<double> origins, xs, ys;
     *holes = Ship::VentHoleFrames(in, &origins, &xs, &ys);
     const int colour = DSS_TEMP_ask_nearest_colour(kVentHolesPreviewColour);

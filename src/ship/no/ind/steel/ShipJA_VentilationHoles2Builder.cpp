@@ -12,6 +12,7 @@
 #include "ship/no/ind/Ship_VentilationHoles2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_customer_defaults.h"
+#include "ship/no/ind/core/ship_undo_marks.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
@@ -19,6 +20,7 @@
 #include "ship/no/ind/core/ship_utils_weld_cut.h"
 #include "ship/no/ind/endcuts/ship_cut_builders.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
+#include "ship/no/ind/rules/ship_library.h"
 #include "ship/no/ind/steel/ship_vent_holes_common.h"
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
@@ -179,7 +181,7 @@ FEATURE_RECORD* VentilationHoles2Builder::CreateOneFrec(int count, const tag_t* 
     std::vector<tag_t> placement;
     for (int i = 0; i < count; ++i) {
         const tag_t face = faces ? faces[i] : NULL_TAG;
-        if (!face || !K::Alive(TOPOL_ask_kernel_entity(face)))
+        if (!Ship::VentHoleFaceValid(face))
             ERROR_raisef(kVentilationHoles2BuilderSource, __LINE__, kVentilationHoles2InvalidFace,
                          "The placement face %u was invalid.",
                          m_selectTargetFace && i < m_selectTargetFace->GetSize() ? m_selectTargetFace->GetObject(i)
@@ -199,14 +201,12 @@ FEATURE_RECORD* VentilationHoles2Builder::CreateOneFrec(int count, const tag_t* 
     FEATURE_RECORD* spreadsheet = nullptr;
     if (int code = m_sketchBlock->commit_feature(&spreadsheet))
         ERROR_raise(kVentilationHoles2BuilderSource, __LINE__, code, nullptr);
-    // Without the hole's section there is nothing to cut with: a feature
-    // without holes would look made. Nothing is created; the spreadsheet
-    // feature made for it goes.
+    // Without the hole's sketch there is nothing to cut with: a feature
+    // without holes would look made. The library's sketch is missing; the
+    // commit undoes what was made for it, the spreadsheet feature too.
     auto* sheet = spreadsheet ? dynamic_cast<Ship::SteelFeatureSpreadsheetParms*>(spreadsheet->GetParms()) : nullptr;
-    if (!sheet || !sheet->GetSketchTag()) {
-        if (spreadsheet) UPDATE_log_object_to_delete(OM_ask_object_tag(spreadsheet));
-        ERROR_raise(kVentilationHoles2BuilderSource, __LINE__, kVentilationHoles2InvalidFace, nullptr);
-    }
+    if (!sheet || !sheet->GetSketchTag())
+        ERROR_raise(kVentilationHoles2BuilderSource, __LINE__, SHIP_LIBRARY_ERR_NO_SKETCH, nullptr);
 
     CM_part* work = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     FEATURE_RECORD* record = nullptr;
@@ -316,12 +316,10 @@ void VentilationHoles2Builder::CloneToWorkOcc(int count, const tag_t* faces, Ven
 // --- commit -------------------------------------------------------------------------------
 
 int VentilationHoles2Builder::commit_feature(FEATURE_RECORD** record) {
-    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "VentilationHoles2Builder commit");
     // Without a mark a failed commit could not be taken back: nothing starts.
-    if (mark <= 0) {
-        const int code = mark ? -mark : OM_ERR_BAD_MARK;
-        ERROR_raisef(kVentilationHoles2BuilderSource, __LINE__, code, "Failed to set undo mark = code %d", code);
-    }
+    const int mark = Ship::SetUndoMarkOrRaise(UNDO_ZAN_INVISIBLE, "VentilationHoles2Builder commit",
+                                              kVentilationHoles2BuilderSource, __LINE__,
+                                              "Failed to set undo mark = code %d");
     tag_t cloneTag = NULL_TAG;
     tag_t* faces = nullptr;
     try {

@@ -48,7 +48,9 @@ public:
     // The record made from the builder's data in the work part: its
     // spreadsheet feature as only slave, the hole frames, one subtracting
     // extrusion per hole and the holes' attributes. Raises 3685060 "The
-    // placement face %u was invalid." for an entry that is no live face.
+    // placement face %u was invalid." for an entry that is no live face, and
+    // 3685059 (the library's "Failed to find sketches") when the chosen
+    // section brings no sketch.
     Vemo::FEATURE_RECORD* CreateOneFrec(int count, const tag_t* faces);
 
     SELECT_OBJECT_list* GetSelectTargetFace() const { return m_selectTargetFace; }

@@ -8,7 +8,6 @@
 #include "ship/no/ind/core/ship_utils_weld_cut.h"
 #include "ship/no/ind/endcuts/ship_cutout_placement.h"
 #include "vemo/csys.h"
-#include "vemo/diagnostic.h"
 #include "vemo/feature.h"
 #include "vemo/sm.h"
 
@@ -47,7 +46,9 @@ bool WeldCut::HasPlacementInputs() const {
     return true;
 }
 
-Math::Vector3 WeldCut::TranslateSketch(double* thickness, double* offset, tag_t* targetBody, tag_t section) {
+Math::Vector3 WeldCut::TranslateSketch(double* thickness, double* offset, tag_t* targetBody, tag_t section,
+                                       bool* cornerLost) {
+    if (cornerLost) *cornerLost = false;
     double t = 0, o = 0;
     tag_t body = NULL_TAG;
     const tag_t sketch = SlaveSketchOfFeature();
@@ -63,12 +64,8 @@ Math::Vector3 WeldCut::TranslateSketch(double* thickness, double* offset, tag_t*
             SetPlacementThicknessOffset(0.0);
         } else {
             // The corner is gone for now: the cut stays where it was last
-            // placed, and the record says so rather than looking current.
-            if (FEATURE_RECORD* record = AskOwningRecord())
-                FREC_log_diagnostic(record, 0,
-                                    "The corner of the weld location was not found; the weld cut stays where it "
-                                    "was last placed.",
-                                    Diagnostic::TYPE_WARNING);
+            // placed.
+            if (cornerLost) *cornerLost = true;
             GetPlacementOrigin(origin);
             GetPlacementXVector(x);
             GetPlacementYVector(y);

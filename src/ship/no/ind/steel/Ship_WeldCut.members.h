@@ -20,8 +20,11 @@ public:
     // Places the slave sketch and fills the section with its moved curves:
     // the cut direction, the thickness the cut goes through, its offset
     // along the direction and the body it cuts (0 when none was found). A
-    // corner that is no longer found keeps the last placement stored.
-    virtual Vemo::Math::Vector3 TranslateSketch(double* thickness, double* offset, tag_t* targetBody, tag_t section);
+    // corner that is no longer found keeps the last placement stored and
+    // says so through `cornerLost` (when given); telling the user is the
+    // caller's.
+    virtual Vemo::Math::Vector3 TranslateSketch(double* thickness, double* offset, tag_t* targetBody, tag_t section,
+                                                bool* cornerLost = nullptr);
     // The face the stored face reference designates now; 0 without one.
     virtual tag_t GetTargetFace() const;
     // 0 clears; a face without a reference raises "No face reference found".

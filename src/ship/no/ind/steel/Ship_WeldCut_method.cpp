@@ -16,6 +16,7 @@
 #include "ship/no/ind/endcuts/ship_older_features.h"
 #include "ship/no/ind/rules/ship_library_sketch.h"
 #include "ship/no/ind/steel/ship_steel_parents.h"
+#include "vemo/diagnostic.h"
 #include "vemo/feature.h"
 #include "vemo/measure.h"
 #include "vemo/modeling.h"
@@ -51,8 +52,17 @@ int WeldCut_create_body(FEATURE_RECORD* record, int pass, int* body) {
     }
     double thickness = 0, offset = 0;
     tag_t target = NULL_TAG;
+    bool cornerLost = false;
     const Math::Vector3 z =
-        p->TranslateSketch(&thickness, &offset, &target, Ship::OlderFeatureExtrudeSection(extrude));
+        p->TranslateSketch(&thickness, &offset, &target, Ship::OlderFeatureExtrudeSection(extrude), &cornerLost);
+    // The record says its cut is where it was last placed rather than
+    // looking current: told by the update only, not by the builder's own
+    // placing.
+    if (cornerLost)
+        FREC_log_diagnostic(record, 0,
+                            "The corner of the weld location was not found; the weld cut stays where it was last "
+                            "placed.",
+                            Diagnostic::TYPE_WARNING);
     const double d[3] = {z.x, z.y, z.z};
     Ship::OlderFeatureAimExtrude(extrude, d, offset - thickness, offset + 2 * thickness);
     return 0;

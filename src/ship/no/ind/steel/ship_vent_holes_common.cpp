@@ -42,10 +42,15 @@ bool VentHoleMemberLive(tag_t member) {
 
 }  // namespace
 
+bool VentHoleFaceValid(tag_t face) {
+    const tag_t k = face ? TOPOL_ask_kernel_entity(face) : NULL_TAG;
+    return Kernel::Alive(k) && Kernel::ClassOf(k) == QG_CLASS_face;
+}
+
 bool VentHoleInputsValid(const std::vector<tag_t>& faces, tag_t guide, tag_t startTrim, bool startSet, tag_t endTrim,
                          bool endSet) {
     for (tag_t face : faces)
-        if (!face || !Kernel::Alive(TOPOL_ask_kernel_entity(face))) return false;
+        if (!VentHoleFaceValid(face)) return false;
     if (!guide || !OBJ_is_alive(guide)) return false;
     for (tag_t member : SC_section_ask_all_members(guide))
         if (!VentHoleMemberLive(member)) return false;
@@ -55,19 +60,14 @@ bool VentHoleInputsValid(const std::vector<tag_t>& faces, tag_t guide, tag_t sta
 }
 
 void VentHoleCheckFaces(const std::vector<tag_t>& faces) {
-    for (tag_t face : faces) {
-        const tag_t k = face ? TOPOL_ask_kernel_entity(face) : NULL_TAG;
-        if (!Kernel::Alive(k) || Kernel::ClassOf(k) != QG_CLASS_face)
+    for (tag_t face : faces)
+        if (!VentHoleFaceValid(face))
             ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleInvalidFace, "The placement face %u was invalid.",
                          face);
-    }
 }
 
 int VentHoleFrames(const VentHoleInputs& in, std::vector<double>* origins, std::vector<double>* xAxes,
                    std::vector<double>* yAxes) {
-    // A face that is gone (or is no face) is the user's error to be told
-    // about: the layout alone would only report it and place no holes.
-    VentHoleCheckFaces(in.faces);
     int count = 0;
     double *points = nullptr, *xs = nullptr, *ys = nullptr;
     STEEL_VENT_HOLES_get_points_and_frames(static_cast<int>(in.faces.size()), in.faces.data(), in.guide,

@@ -33,6 +33,10 @@ struct VentHoleInputs {
     double angle = 0.0;
 };
 
+// Whether the face stands for a live kernel face (a live kernel entity of
+// another class does not count).
+bool VentHoleFaceValid(tag_t face);
+
 // Whether a row can be placed: every face has a live kernel face, the guide
 // section is there and each of its members has a live kernel edge or curve,
 // and each trim that is set (`startSet`, `endSet`) is there now and is a
@@ -41,13 +45,17 @@ bool VentHoleInputsValid(const std::vector<tag_t>& faces, tag_t guide, tag_t sta
                          bool endSet);
 
 // Raises 3685060 "The placement face %u was invalid." (the face's tag) for
-// the first face without a live kernel face.
+// the first face without a live kernel face. A builder's preview and commit
+// check their faces with it before VentHoleFrames: a face that is gone (or
+// is no face) is the user's error to be told about, while the feature's
+// update skips such a row quietly (VentHoleInputsValid).
 void VentHoleCheckFaces(const std::vector<tag_t>& faces);
 
 // The frames of the holes (origins, X and Y axes: three values a hole) and
-// their number, from the ship utilities' layout. Raises as
-// VentHoleCheckFaces for a face that is gone, and what the layout raises
-// (a spacing that is not positive where one is used, say).
+// their number, from the ship utilities' layout. Checks no face itself: the
+// layout only reports a face that is gone and places no holes. Raises what
+// the layout raises (a spacing that is not positive where one is used,
+// say).
 int VentHoleFrames(const VentHoleInputs& in, std::vector<double>* origins, std::vector<double>* xAxes,
                    std::vector<double>* yAxes);
 
