@@ -272,7 +272,6 @@ void LoadDirectives(bool all) {
 }
 
 void FillLevel(const char* level, bool firstIsPart, const std::vector<tag_t>& objects) {
-    const RunState& s = State();
     for (XML_node_t holder : configFillable()) {
         for (XML_node_t v : configValues(holder)) {
             const std::string title = XML_ask_attribute(v, "orvoattribute");
