@@ -420,6 +420,14 @@ Vemo::UString TABNOT_ask_cell_display_text(tag_t cell) { return TabnotAccess::te
 int TABNOT_ask_cell_regenerations(tag_t cell) { return TabnotAccess::regenerations(cell); }
 void TABNOT_regenerate_note(tag_t note) { TabnotAccess::regenerateNote(note); }
 int TABNOT_ask_note_regenerations(tag_t note) { return TabnotAccess::noteRegenerations(note); }
+void TABNOT_display(tag_t note) {
+    const std::vector<tag_t> objects = TabnotAccess::changedObjects(note);
+    if (!objects.empty())
+        TabnotAccess::regenerateNote(note);
+    else
+        for (tag_t cell : TabnotAccess::changedCells(note)) TabnotAccess::regenerate(cell);
+    TabnotAccess::clearLog(note);
+}
 
 namespace {
 

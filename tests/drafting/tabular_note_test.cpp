@@ -141,6 +141,32 @@ TEST_F(TabularNote, RegeneratingTheNoteShowsEveryCell) {
     EXPECT_EQ(TABNOT_ask_note_regenerations(note), 1);
 }
 
+// Displaying redraws what the log names, the whole note once its shape
+// changed, and empties the log: a second display redraws nothing.
+TEST_F(TabularNote, DisplayRedrawsWhatTheLogNamesOnce) {
+    tag_t note = TABNOT_create_note();
+    TABNOT_add_column(note, 10.0);
+    TABNOT_add_column(note, 10.0);
+    tag_t row = TABNOT_add_section(note, 4.0);
+    tag_t a = TABNOT_ask_cell_at(note, 0, 0), b = TABNOT_ask_cell_at(note, 0, 1);
+    TABNOT_set_cell_text(a, "Distance");
+    TABNOT_set_cell_text(b, "Height");
+    TABNOT_log_cell_change(b);
+    TABNOT_display(note);
+    EXPECT_EQ(TABNOT_ask_cell_display_text(a).str(), "");
+    EXPECT_EQ(TABNOT_ask_cell_display_text(b).str(), "Height");
+    EXPECT_EQ(TABNOT_ask_note_regenerations(note), 0);
+    EXPECT_TRUE(TABNOT_ask_changed_cells(note).empty());
+    TABNOT_display(note);
+    EXPECT_EQ(TABNOT_ask_cell_regenerations(b), 1);
+    TABNOT_log_change(row);
+    TABNOT_display(note);
+    EXPECT_EQ(TABNOT_ask_cell_display_text(a).str(), "Distance");
+    EXPECT_EQ(TABNOT_ask_note_regenerations(note), 1);
+    EXPECT_TRUE(TABNOT_ask_changed_objects(note).empty());
+    EXPECT_EQ(CodeOf([&] { TABNOT_display(row); }), TABNOT_ERR_NOT_NOTE);
+}
+
 TEST_F(TabularNote, UndoTakesBackColumnsAndTheirCells) {
     tag_t note = TABNOT_create_note();
     tag_t row = TABNOT_add_section(note, 4.0);

@@ -190,6 +190,10 @@ int TABNOT_ask_cell_regenerations(tag_t cell);
 // counts the note's regenerations.
 void TABNOT_regenerate_note(tag_t note);
 int TABNOT_ask_note_regenerations(tag_t note);
+// Shows the note as its log says it changed: the whole note regenerated
+// when the note, a column or a section is logged, else each logged cell;
+// the log is emptied then, so the next display redraws only later changes.
+void TABNOT_display(tag_t note);
 
 // The cell's text as it shows: references resolved against the cell's part
 // ("<W@name>" the value of the part's expression, "<A@title>" its string
