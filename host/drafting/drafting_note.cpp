@@ -10,6 +10,7 @@
 #include "vemo/commit_services.h"
 #include "vemo/drawing_view.h"
 #include "vemo/error.h"
+#include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 
@@ -110,7 +111,10 @@ void DraftNoteAccess::registerClass() {
 
 namespace {
 struct DraftNoteRegistrar {
-    DraftNoteRegistrar() { DraftNoteAccess::registerClass(); }
+    DraftNoteRegistrar() {
+        DraftNoteAccess::registerClass();
+        OBJ_set_class_type("Vemo::DRAFT_note", DRAFT_NOTE_OBJECT_TYPE, DRAFT_NOTE_SUBTYPE);
+    }
 } g_draftNoteRegistrar;
 }  // namespace
 

@@ -408,5 +408,6 @@ void VDE_convert_to_model(tag_t object) {
     if (!object) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "VDE_convert_to_model");
     Vemo::PART_part* part = PART_ask_part_of_object(object);
     if (!part) return;
-    for (tag_t view : DrawingViewAccess::all(part, Vemo::DRAW_viewClassId)) DrawingViewAccess::removeShown(view, object);
+    for (tag_t view : DrawingViewAccess::all(part, Vemo::DRAW_viewClassId))
+        DrawingViewAccess::removeShown(view, object);
 }

@@ -97,6 +97,9 @@ void DRF_set_lettering_preferences(const DRF_lettering_prefs_s* prefs);
 // DRAFT_create_note does; ERROR_NULL_PTR for missing lines.
 tag_t DRF_create_note(int count, const char* const* lines);
 
+// The host object type and subtype of notes (OBJ_ask_type_and_subtype).
+enum { DRAFT_NOTE_OBJECT_TYPE = 25, DRAFT_NOTE_SUBTYPE = 1 };
+
 // Host codes of notes (drafting's block, see host/drafting).
 enum {
     DRAFT_ERR_NOT_NOTE = 770016,      // a tag that is no note
