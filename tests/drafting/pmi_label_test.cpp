@@ -16,6 +16,7 @@
 #include "vemo/drawing_view.h"
 #include "vemo/error.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -289,6 +290,10 @@ TEST_F(DraftWcsNote, NotesOfADrawingViewConvertIntoModelObjects) {
     const tag_t view = DRAW_create_view(m_part, "SHEET 1");
     DRAW_set_work_view(view);
     EXPECT_EQ(DRAW_ask_work_view(), view);
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(modelNote, &type, &subtype);
+    EXPECT_EQ(type, DRAFT_NOTE_OBJECT_TYPE);
+    EXPECT_EQ(subtype, DRAFT_NOTE_SUBTYPE);
     const tag_t viewNote = DRF_create_note(1, &line);
     EXPECT_EQ(DRAW_ask_view_objects(view), std::vector<tag_t>{viewNote});
     EXPECT_TRUE(VDE_convert_to_model_filter(viewNote));

@@ -14,6 +14,7 @@
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/object.h"
 #include "vemo/tabular_note.h"
 
 namespace {
@@ -165,6 +166,13 @@ TEST_F(TabularNote, DisplayRedrawsWhatTheLogNamesOnce) {
     EXPECT_EQ(TABNOT_ask_note_regenerations(note), 1);
     EXPECT_TRUE(TABNOT_ask_changed_objects(note).empty());
     EXPECT_EQ(CodeOf([&] { TABNOT_display(row); }), TABNOT_ERR_NOT_NOTE);
+    // Sections are what features keep of a table; both answer as tables.
+    int type = 0, subtype = -1;
+    OBJ_ask_type_and_subtype(row, &type, &subtype);
+    EXPECT_EQ(type, TABNOT_OBJECT_TYPE);
+    EXPECT_EQ(subtype, TABNOT_SECTION_SUBTYPE);
+    OBJ_ask_type_and_subtype(note, &type, &subtype);
+    EXPECT_EQ(subtype, TABNOT_NOTE_SUBTYPE);
 }
 
 TEST_F(TabularNote, UndoTakesBackColumnsAndTheirCells) {
