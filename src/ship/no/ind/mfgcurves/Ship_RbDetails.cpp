@@ -95,8 +95,8 @@ private:
     DRF_lettering_prefs_s m_lettering;
 };
 
-// The work coordinate system and lettering preferences while one text is
-// made, set back afterwards.
+// The work coordinate system and lettering preferences while one text or
+// the table is made, set back afterwards.
 class RbDetailsTextGuard {
 public:
     RbDetailsTextGuard() {
@@ -504,6 +504,7 @@ double RbDetails::CreateTableNote(double diagramHeight) {
     const InverseBendingLines::Csys& c = beam->diagramCsys;
     const Math::Point3 origin = DiagramPoint(0, -diagramHeight);
     const double at[3] = {origin.x, origin.y, origin.z};
+    RbDetailsTextGuard restore;
     CONTEXT_set_wcs_origin(at);
     CONTEXT_set_wcs_orientation(c.matrix);
     TABNOT_section_prefs_s sectionPrefs;
