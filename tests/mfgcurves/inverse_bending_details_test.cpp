@@ -21,6 +21,7 @@
 #include "vemo/curve_eval.h"
 #include "vemo/display_state.h"
 #include "vemo/drafting_note.h"
+#include "vemo/drawing_view.h"
 #include "vemo/exp.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -367,6 +368,21 @@ TEST_F(InvbendDetails, PrecisionsClampToOneToSixDecimals) {
         EXPECT_EQ(std::vector<std::string>{c.distance}, DRAFT_ask_note_lines(details.texts[4])) << c.precision;
         EXPECT_EQ(c.distance, TABNOT_ask_cell_text(details.cells[2][0]).str()) << c.precision;
     }
+}
+
+// Texts and the table drafted while a drawing view is the work view are
+// made model objects: the diagram belongs to the model, not to the view.
+TEST_F(InvbendDetails, DiagramDraftedInADrawingViewBelongsToTheModel) {
+    AddLine(100, 50, 900, 82);
+    const tag_t view = DRAW_create_view(m_part, "SHEET 1");
+    DRAW_set_work_view(view);
+    Ship::RbDetails details(m_feature, m_beam);
+    double total = 0;
+    const int code = details.Compute(total);
+    DRAW_set_work_view(NULL_TAG);
+    ASSERT_EQ(0, code);
+    EXPECT_FALSE(details.texts.empty());
+    EXPECT_TRUE(DRAW_ask_view_objects(view).empty());
 }
 
 // A run that cannot make its table leaves nothing drawn: no notes, no
