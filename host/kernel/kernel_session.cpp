@@ -382,8 +382,19 @@ BodyCache& Cache(Entity& body) {
             TopExp::MapShapesAndUniqueAncestors(body.shape, TopAbs_VERTEX, TopAbs_EDGE, c.vertexEdges);
         }
         c.valid = true;
+        c.facesValid = true;
     }
     return c;
+}
+
+const TopTools_IndexedMapOfShape& CachedFaces(Entity& body) {
+    BodyCache& c = body.bodyData->cache;
+    if (!c.valid && !c.facesValid) {
+        c.faces.Clear();
+        if (!body.shape.IsNull()) TopExp::MapShapes(body.shape, TopAbs_FACE, c.faces);
+        c.facesValid = true;
+    }
+    return c.faces;
 }
 
 SubKey MakeKey(int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face) {
@@ -448,11 +459,16 @@ void DeleteAttrib(tag_t attrib) {
         auto& v = owner->attribs;
         v.erase(std::remove(v.begin(), v.end(), attrib), v.end());
     }
-    if (Entity* def = Find(d.attdef)) {
-        auto& v = def->attdef->attribs;
-        v.erase(std::remove(v.begin(), v.end(), attrib), v.end());
-    }
+    if (Entity* def = Find(d.attdef)) EraseSortedTag(def->attdef->attribs, attrib);
     g_entities[attrib].reset();
+}
+
+void EraseSortedTag(std::vector<tag_t>& tags, tag_t tag) {
+    auto at = std::lower_bound(tags.begin(), tags.end(), tag);
+    if (at != tags.end() && *at == tag)
+        tags.erase(at);
+    else
+        tags.erase(std::remove(tags.begin(), tags.end(), tag), tags.end());
 }
 
 void KillSubEntities(tag_t body) {
