@@ -365,7 +365,8 @@ tag_t CreateBody(const TopoDS_Shape& shape) {
 BodyCache& Cache(Entity& body) {
     BodyCache& c = body.bodyData->cache;
     if (!c.valid) {
-        c.faces.Clear();
+        // Faces mapped alone since the shape last changed are kept as they are.
+        if (!c.facesValid) c.faces.Clear();
         c.edges.Clear();
         c.vertices.Clear();
         c.shells.Clear();
@@ -374,7 +375,7 @@ BodyCache& Cache(Entity& body) {
         c.picker.reset();
         c.ranger.reset();
         if (!body.shape.IsNull()) {
-            TopExp::MapShapes(body.shape, TopAbs_FACE, c.faces);
+            if (!c.facesValid) TopExp::MapShapes(body.shape, TopAbs_FACE, c.faces);
             TopExp::MapShapes(body.shape, TopAbs_EDGE, c.edges);
             TopExp::MapShapes(body.shape, TopAbs_VERTEX, c.vertices);
             TopExp::MapShapes(body.shape, TopAbs_SHELL, c.shells);
