@@ -7,7 +7,12 @@
 // solid and checked as the kernel checks every swept body
 // (BM_ProfileSweptUpdate_Direct), and making the same prisms with
 // BRepPrimAPI_MakePrism (BM_ProfileExtrudeUpdate_Direct, unchecked: the
-// kernel does not check an extruded sheet either), directly.
+// kernel does not check an extruded sheet either), directly. Per profile the
+// extruded update and its direct path do the same geometric work: the four
+// line edges of the rectangle joined in a wire, one prism of the wire (a
+// sheet of four faces), and the prism made for the profile before let go
+// (the update deletes the body it replaces, the direct path drops each prism
+// as it makes the next).
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>

@@ -48,7 +48,10 @@ struct AttdefData {
     std::vector<int> ownerTypes;
     std::vector<int> fieldTypes;
     std::vector<std::string> fieldNames;
-    std::vector<tag_t> attribs;  // live attributes of this definition
+    // Live attributes of this definition, in tag order: attributes are made
+    // with growing tags and undo puts them back in order, so one is found by
+    // halving the list however many the session holds (EraseSortedTag).
+    std::vector<tag_t> attribs;
 };
 
 struct AttribData {
@@ -79,6 +82,10 @@ struct PointRanger;
 // Lazily built maps of a body's sub-shapes, in the kernel's order.
 struct BodyCache {
     bool valid = false;
+    // Only `faces` is mapped (CachedFaces): asking for the faces alone, as
+    // every feature build does for its labels, does not build the edge and
+    // vertex maps and their neighbours.
+    bool facesValid = false;
     TopTools_IndexedMapOfShape faces, edges, vertices, shells;
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexEdges;
     // The face box tree and face intersectors of face picking, with the shape
@@ -235,6 +242,9 @@ void HandOut(const char* fn, const std::vector<tag_t>& values, int* n, tag_t** a
 
 tag_t CreateBody(const TopoDS_Shape& shape);
 BodyCache& Cache(Entity& body);
+// The body's faces in the order of Cache(body).faces, mapping the faces
+// alone when the cache is not built.
+const TopTools_IndexedMapOfShape& CachedFaces(Entity& body);
 // A face of a body that a ray meets: the distance along the ray, the face's
 // index in the body cache's face map and the point.
 struct RayHit {
@@ -316,6 +326,9 @@ void RefreshGeometry(Entity& topol);
 // Copies the attributes of one entity onto another (new attribute tags).
 void CopyAttribs(tag_t from, tag_t to);
 void DeleteAttrib(tag_t attrib);
+// Takes a tag out of a list in tag order; a list found out of order is
+// searched whole.
+void EraseSortedTag(std::vector<tag_t>& tags, tag_t tag);
 // A new attribute of the definition on the owner holding the given fields.
 tag_t AttachAttrib(tag_t owner, tag_t attdef, AttribData data);
 // A new definition registered under its name; the live definition of a name.

@@ -365,7 +365,8 @@ tag_t CreateBody(const TopoDS_Shape& shape) {
 BodyCache& Cache(Entity& body) {
     BodyCache& c = body.bodyData->cache;
     if (!c.valid) {
-        c.faces.Clear();
+        // Faces mapped alone since the shape last changed are kept as they are.
+        if (!c.facesValid) c.faces.Clear();
         c.edges.Clear();
         c.vertices.Clear();
         c.shells.Clear();
@@ -374,7 +375,7 @@ BodyCache& Cache(Entity& body) {
         c.picker.reset();
         c.ranger.reset();
         if (!body.shape.IsNull()) {
-            TopExp::MapShapes(body.shape, TopAbs_FACE, c.faces);
+            if (!c.facesValid) TopExp::MapShapes(body.shape, TopAbs_FACE, c.faces);
             TopExp::MapShapes(body.shape, TopAbs_EDGE, c.edges);
             TopExp::MapShapes(body.shape, TopAbs_VERTEX, c.vertices);
             TopExp::MapShapes(body.shape, TopAbs_SHELL, c.shells);
@@ -382,8 +383,19 @@ BodyCache& Cache(Entity& body) {
             TopExp::MapShapesAndUniqueAncestors(body.shape, TopAbs_VERTEX, TopAbs_EDGE, c.vertexEdges);
         }
         c.valid = true;
+        c.facesValid = true;
     }
     return c;
+}
+
+const TopTools_IndexedMapOfShape& CachedFaces(Entity& body) {
+    BodyCache& c = body.bodyData->cache;
+    if (!c.valid && !c.facesValid) {
+        c.faces.Clear();
+        if (!body.shape.IsNull()) TopExp::MapShapes(body.shape, TopAbs_FACE, c.faces);
+        c.facesValid = true;
+    }
+    return c.faces;
 }
 
 SubKey MakeKey(int cls, const TopoDS_Shape& sub, const TopoDS_Shape& face) {
@@ -448,11 +460,16 @@ void DeleteAttrib(tag_t attrib) {
         auto& v = owner->attribs;
         v.erase(std::remove(v.begin(), v.end(), attrib), v.end());
     }
-    if (Entity* def = Find(d.attdef)) {
-        auto& v = def->attdef->attribs;
-        v.erase(std::remove(v.begin(), v.end(), attrib), v.end());
-    }
+    if (Entity* def = Find(d.attdef)) EraseSortedTag(def->attdef->attribs, attrib);
     g_entities[attrib].reset();
+}
+
+void EraseSortedTag(std::vector<tag_t>& tags, tag_t tag) {
+    auto at = std::lower_bound(tags.begin(), tags.end(), tag);
+    if (at != tags.end() && *at == tag)
+        tags.erase(at);
+    else
+        tags.erase(std::remove(tags.begin(), tags.end(), tag), tags.end());
 }
 
 void KillSubEntities(tag_t body) {

@@ -127,7 +127,10 @@ int AskSubs(const char* fn, tag_t body, int cls, TopTools_IndexedMapOfShape Body
 }  // namespace
 
 int QG_BODY_ask_faces(tag_t body, int* n_faces, tag_t** faces) try {
-    return AskSubs(__func__, body, QG_CLASS_face, &BodyCache::faces, n_faces, faces);
+    Entity& b = Expect(__func__, body, QG_CLASS_body, "body");
+    ExpectPtr(__func__, n_faces, "the count output");
+    HandOut(__func__, TagsOf(body, QG_CLASS_face, CachedFaces(b)), n_faces, faces);
+    return 0;
 } catch (...) {
     Vemo::Kernel::RaiseForeign(__func__);
 }

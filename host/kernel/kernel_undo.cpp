@@ -110,10 +110,7 @@ void InsertSorted(std::vector<tag_t>& v, tag_t t) {
 }
 
 void RemoveFromAttdef(tag_t attrib, tag_t attdef) {
-    if (Entity* d = Find(attdef)) {
-        auto& v = d->attdef->attribs;
-        v.erase(std::remove(v.begin(), v.end(), attrib), v.end());
-    }
+    if (Entity* d = Find(attdef)) EraseSortedTag(d->attdef->attribs, attrib);
 }
 
 int Participant();

@@ -11,7 +11,6 @@
 #include <ShapeAnalysis_FreeBounds.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_HSequenceOfTransient.hxx>
-#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
@@ -345,11 +344,12 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                         LabelPrism(sw, prism, wire, output[i], firstCurve, toStart, scale, false, &labels);
                 }
                 made.push_back(Kernel::CreateBody(shape));
+                if (labels.empty()) continue;
                 // The labelled faces as the body holds them, found among its
-                // faces alone: the body's full topology cache (edges, vertices
-                // and their neighbours) is made when something asks for it.
-                TopTools_IndexedMapOfShape faces;
-                if (!labels.empty()) TopExp::MapShapes(shape, TopAbs_FACE, faces);
+                // faces alone (kept for the build's later questions about its
+                // faces): the body's full topology cache (edges, vertices and
+                // their neighbours) is made when something asks for it.
+                const TopTools_IndexedMapOfShape& faces = Kernel::CachedFaces(Kernel::At(made.back()));
                 for (const auto& l : labels)
                     if (const int at = faces.FindIndex(l.first))
                         FREF_set_face_label_of_face(Kernel::SubTag(made.back(), QG_CLASS_face, faces(at)), sw.labelled,
