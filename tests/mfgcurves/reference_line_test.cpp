@@ -31,6 +31,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
+#include "vemo/journal.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
 #include "vemo/name_display.h"
@@ -479,6 +480,44 @@ TEST_F(ReferenceLineFx, OlderRuleLineIsRewrittenFromTheFirstPairThatMeets) {
     TEXT_free(value);
     TEXT_free(rule);
     TearDown();
+}
+
+// The example journal on a new part: the saved part reopens with the
+// feature, both frame planes kept, and the one line that lies on the deck
+// plate's top (z 1210): 250 forward of FR2 (x 1400), across the plate from
+// LY_-2_A to LY_2_A, named "250 FR2".
+TEST(ReferenceLineExample, TheSavedPartReopensWithTheFeatureAndItsLine) {
+    KEELFORM_init_zanqkun();
+    PART_close_all();
+    const std::string path = ::testing::TempDir() + "reference_line_example.prt";
+    std::remove(path.c_str());
+    CONTEXT_set_work_part(PART_create_part(path, PART_UNITS_METRIC));
+    Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/shell_templates.jou");
+    ASSERT_EQ(0, r.code) << r.message;
+    PART_save(CONTEXT_ask_work_part());
+    PART_close_all();
+    PART_part* part = PART_open(path);
+    ASSERT_NE(nullptr, part);
+    std::vector<Ship::ReferenceLine*> lines;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (auto* p = dynamic_cast<Ship::ReferenceLine*>(f->GetParms())) lines.push_back(p);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(2, lines[0]->GetFramePlaneLength());
+    std::vector<tag_t> curves;
+    lines[0]->GetOutputCurves(curves);
+    ASSERT_EQ(1u, curves.size());
+    EXPECT_EQ("250 FR2", refLnText(curves[0], "MK_SOURCE"));
+    EXPECT_EQ("250 FR2", OBJ_ask_name(curves[0]).str());
+    double lo = 1e9, hi = -1e9;
+    for (const auto& p : keelform_test::PointsAlongCurve(curves[0], 5)) {
+        EXPECT_NEAR(1650, p[0], 1e-6);
+        EXPECT_NEAR(1210, p[2], 1e-6);
+        lo = std::min(lo, p[1]);
+        hi = std::max(hi, p[1]);
+    }
+    EXPECT_NEAR(-2000, lo, 1e-6);
+    EXPECT_NEAR(2000, hi, 1e-6);
+    PART_close_all();
 }
 
 }  // namespace reference_line_test
