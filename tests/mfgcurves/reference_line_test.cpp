@@ -33,6 +33,10 @@
 #include "vemo/kernel.h"
 #include "vemo/journal.h"
 #include "vemo/klink.h"
+#include "vemo/datum.h"
+#include "vemo/feature_slaves.h"
+#include "vemo/link.h"
+#include "vemo/commit_services.h"
 #include "vemo/modeling.h"
 #include "vemo/name_display.h"
 #include "vemo/object.h"
@@ -108,6 +112,10 @@ protected:
         return plane;
     }
 
+    static tag_t AskLinkedCopyIn(tag_t source, PART_part* part) {
+        return System::LibraryCallbackRegistrant::GetInterface<CPD::ICPDUtils>()->AskLinkedCopy(
+            source, OM_ask_object_tag(part));
+    }
     ReferenceLineBuilder* NewBuilder(FEATURE_RECORD* record = nullptr) {
         return ShipJA::ReferenceLineBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), record);
     }
@@ -345,6 +353,56 @@ TEST_F(ReferenceLineFx, FacesOfTwoPartsGiveAFeatureInEach) {
     std::vector<PART_part*> expected = {m_part, other};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, parts);
+}
+
+// Editing a feature of another part than the planes': the planes it has
+// stay (their curves keep their tags), and a plane added is linked into the
+// feature's part, its link placed in front of the feature so that the
+// update reads it.
+TEST_F(ReferenceLineFx, EditingLinksNewPlanesInFrontOfTheFeature) {
+    const std::string otherPath = Path("_aft");
+    PART_part* other = PART_create_part(otherPath, PART_UNITS_METRIC);
+    const tag_t aft = Plate(other, {{1000, 600}, {2000, 600}, {2000, 900}, {1000, 900}});
+    CONTEXT_set_work_part(m_part);
+    const tag_t fr13 = GridPlane(1700, "FR13", "");
+    RefLnInputs in = Default();
+    in.faces = {aft};
+    FEATURE_RECORD* record = CommitOne(in);
+    ASSERT_NE(nullptr, record);
+    ASSERT_EQ(other, CM_ask_part(record->GetPart()));
+    const std::vector<tag_t> first = Curves(record);
+    ASSERT_EQ(1u, first.size());
+
+    CONTEXT_set_work_part(other);
+    ReferenceLineBuilder* b = ShipJA::ReferenceLineBuilderFactory::Create(record->GetPart(), record);
+    auto* planes = static_cast<SELECT_OBJECT_list*>(refLnProperty(b, "FramePlane"));
+    ASSERT_EQ(1, planes->GetSize());
+    planes->Add(fr13);
+    FEATURE_RECORD* r = record;
+    ASSERT_EQ(0, b->commit_feature(&r));
+    JAX_destroy_builder(b);
+    ASSERT_EQ(0, UPDATE_do_update());
+
+    Ship::ReferenceLine* p = ParmsOf(record);
+    ASSERT_EQ(2, p->GetFramePlaneLength());
+    const std::vector<tag_t> curves = Curves(record);
+    ASSERT_EQ(2u, curves.size());
+    EXPECT_NE(curves.end(), std::find(curves.begin(), curves.end(), first[0]));
+    std::vector<std::string> labels;
+    for (tag_t c : curves) {
+        EXPECT_EQ(other, PART_ask_part_of_object(c));
+        labels.push_back(refLnText(c, "MK_SOURCE"));
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ((std::vector<std::string>{"250 FR12", "250 FR13"}), labels);
+    // Both plane links are built before the feature.
+    for (tag_t plane : {AskLinkedCopyIn(m_fr12, other), AskLinkedCopyIn(fr13, other)}) {
+        FEATURE_RECORD* link = FREC_ask_master_feature(FREC_ask_frec_of_object(DATUM_ask_feature_of_entity(plane)));
+        ASSERT_NE(nullptr, link);
+        EXPECT_EQ(plane, FERREL_ask_linked_datum_plane(link));
+        EXPECT_LT(FREC_compare(link, record), 0);
+    }
+    CONTEXT_set_work_part(m_part);
 }
 
 // The builder's refusals: no face, no plane, no grid plane among the planes

@@ -24,6 +24,7 @@
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/kernel.h"
+#include "vemo/feature_slaves.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_intersect.h"
@@ -127,6 +128,20 @@ void refLineDelete(tag_t object) {
 // The instance name of a rule feature's stored chain "root:<instance>:".
 std::string refLineInstanceName(const std::string& chain) {
     return chain.size() > 6 ? chain.substr(5, chain.size() - 6) : std::string();
+}
+
+// The feature of the history that makes a plane: the datum feature that
+// wraps it, or the feature that datum feature is a member of (the link that
+// brings a plane from another part).
+FEATURE_RECORD* refLineFeatureOfPlane(tag_t plane) {
+    const tag_t datum = DATUM_ask_feature_of_entity(plane);
+    FEATURE_RECORD* record = FREC_ask_frec_of_object(datum ? datum : plane);
+    while (record)
+        if (FEATURE_RECORD* master = FREC_ask_master_feature(record))
+            record = master;
+        else
+            break;
+    return record;
 }
 
 // The update lock held while a feature's inputs are written, so that no
@@ -305,8 +320,7 @@ void ReferenceLineBuilder::ConvertBuilderToParmsData(Ship::ReferenceLine* featur
 }
 
 void ReferenceLineBuilder::ReorderTag(tag_t linkedPlane, FEATURE_RECORD* record) {
-    const tag_t linkedFeatureTag = DATUM_ask_feature_of_entity(linkedPlane);
-    FEATURE_RECORD* linked = FREC_ask_frec_of_object(linkedFeatureTag ? linkedFeatureTag : linkedPlane);
+    FEATURE_RECORD* linked = refLineFeatureOfPlane(linkedPlane);
     if (!linked || linked == record || linked->GetPart() != record->GetPart()) return;
     if (!(FREC_ask_state(record) & FREC_STATE_INCLUDED)) return;
     if (FREC_compare(linked, record) <= 0) return;
@@ -318,8 +332,17 @@ void ReferenceLineBuilder::ReorderTag(tag_t linkedPlane, FEATURE_RECORD* record)
         if (parent == self || parent == line) return;
         if (FREC_ask_frec_of_object(parent) == record) return;
     }
+    // The new link is the current feature; moved in front of the reference
+    // line it would leave everything after it out of the active history, so
+    // the feature that stood before the link becomes current again.
+    CM_part* cm = record->GetPart();
+    const bool wasCurrent = CM_part_get_current_feature(cm) == linked;
+    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
+    auto at = std::find(history.begin(), history.end(), linked);
+    FEATURE_RECORD* before = at != history.end() && at != history.begin() ? *(at - 1) : nullptr;
     std::vector<tag_t> moved;
     if (FREC_insert_feature_no_checking(linked, record, &moved) != 0) return;
+    if (wasCurrent && before && before != linked) FREC_make_current_feature(before);
     std::set<tag_t> logged;
     for (tag_t t : moved) {
         FEATURE_RECORD* r = FREC_ask_frec_of_object(t);
