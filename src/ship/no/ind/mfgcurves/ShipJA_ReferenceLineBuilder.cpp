@@ -23,6 +23,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
+#include "vemo/feature_curves.h"
 #include "vemo/kernel.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/klink.h"
@@ -330,7 +331,11 @@ void ReferenceLineBuilder::ReorderTag(tag_t linkedPlane, FEATURE_RECORD* record)
     const tag_t self = OM_ask_object_tag(linked), line = OM_ask_object_tag(record);
     for (tag_t parent : parents) {
         if (parent == self || parent == line) return;
-        if (FREC_ask_frec_of_object(parent) == record) return;
+        // A curve counts as its feature's; so does any other object its
+        // feature made.
+        const tag_t maker = es_dcurve_ask_feature(parent);
+        FEATURE_RECORD* of = maker ? FREC_ask_frec_of_object(maker) : FREC_ask_frec_of_object(parent);
+        if (of == record) return;
     }
     // The new link is the current feature; moved in front of the reference
     // line it would leave everything after it out of the active history, so
