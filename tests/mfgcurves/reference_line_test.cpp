@@ -353,6 +353,18 @@ TEST_F(ReferenceLineFx, FacesOfTwoPartsGiveAFeatureInEach) {
     std::vector<PART_part*> expected = {m_part, other};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, parts);
+
+    // An update of the other part's feature while the user works in the
+    // first part keeps its line in its own part.
+    FEATURE_RECORD* aftLine = CM_ask_part(made[0]->GetPart()) == other ? made[0] : made[1];
+    const tag_t before = Curves(aftLine).at(0);
+    ASSERT_EQ(m_part, CONTEXT_ask_work_part());
+    ASSERT_EQ(0, SetOffset(aftLine, 300));
+    const std::vector<tag_t> after = Curves(aftLine);
+    ASSERT_EQ(std::vector<tag_t>{before}, after);
+    EXPECT_EQ(other, PART_ask_part_of_object(after[0]));
+    for (const auto& p : keelform_test::PointsAlongCurve(after[0], 5)) EXPECT_NEAR(1800, p[0], 1e-6);
+    EXPECT_EQ(m_part, CONTEXT_ask_work_part());
 }
 
 // Editing a feature of another part than the planes': the planes it has

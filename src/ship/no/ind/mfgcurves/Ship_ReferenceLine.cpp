@@ -219,6 +219,8 @@ void ReferenceLine::CreatePlaneCurves(tag_t plane, const PlaneEntry& entry, cons
         matrix[3 + k] = y[k];
         matrix[6 + k] = z[k];
     }
+    // The plane and the curves belong to the feature's part, whichever part
+    // the user works in.
     PART_part* part = PART_ask_part_of_object(OM_ask_object_tag(this));
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
     const tag_t cutter = ES_create_plane(entry.point, matrix);
