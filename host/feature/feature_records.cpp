@@ -165,6 +165,11 @@ int CM_include_frec(FEATURE_RECORD* record, bool) {
 }
 
 int FREC_insert_feature_no_checking(FEATURE_RECORD* record, FEATURE_RECORD* before) {
+    return FREC_insert_feature_no_checking(record, before, nullptr);
+}
+
+int FREC_insert_feature_no_checking(FEATURE_RECORD* record, FEATURE_RECORD* before, std::vector<tag_t>* moved) {
+    if (moved) moved->clear();
     FEATURE_RECORD* r = CheckedRecord(record);
     FEATURE_RECORD* b = CheckedRecord(before);
     CM_part* cm = r->GetPart();
@@ -174,6 +179,13 @@ int FREC_insert_feature_no_checking(FEATURE_RECORD* record, FEATURE_RECORD* befo
     std::vector<FEATURE_RECORD*> order = history(cm);
     order.erase(std::remove(order.begin(), order.end(), r), order.end());
     order.insert(std::find(order.begin(), order.end(), b), r);
+    if (moved) {
+        // Every record whose place in the history changed, the inserted one
+        // included, in history order.
+        const std::vector<FEATURE_RECORD*> was = history(cm);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (i >= was.size() || was[i] != order[i]) moved->push_back(OM_ask_object_tag(order[i]));
+    }
     OM_set_array_length(cm, FeatureAccess::partFeaturesAttId, static_cast<int>(order.size()));
     OM::PointerVla* list = FeatureAccess::features(cm);
     for (int i = 0; i < static_cast<int>(order.size()); ++i)

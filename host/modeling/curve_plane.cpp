@@ -87,3 +87,17 @@ int SC_section_ask_plane(tag_t section, double point[3], double normal[3]) {
     return CURVE_ask_plane_of_curves(static_cast<int>(members.size()), members.data(), MODL_ask_distance_tolerance(),
                                      MODL_ask_angle_tolerance(), point, normal);
 }
+
+bool ES_ask_plane_data(tag_t plane, PLN3_s* data) {
+    if (!data) return false;
+    double origin[3], normal[3];
+    tag_t datum = NULL_TAG;
+    const bool found = DPLANE_ask(plane, origin, normal) || PLANE_ask(plane, origin, normal) ||
+                       (DATUM_is_a_datum_fref(plane, &datum) && DPLANE_ask(datum, origin, normal));
+    if (!found) return false;
+    for (int i = 0; i < 3; ++i) {
+        data->point[i] = origin[i];
+        data->normal[i] = normal[i];
+    }
+    return true;
+}

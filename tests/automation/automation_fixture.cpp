@@ -95,6 +95,8 @@
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ReferenceLineBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ReferenceLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_RollingLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
@@ -567,6 +569,8 @@ Made MakeObject(const std::string& cls) {
         o = ShipJA::ShellExpansionBuilderFactory::Create(cm, nullptr);
     }
     if (cls == "Features.ShipDesign.TraceLinesBuilder") o = ShipJA::TraceLinesBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.ReferenceLineBuilder")
+        o = ShipJA::ReferenceLineBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ProfileListBuilder") o = ShipJA::ProfileListBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ManufacturingOutBuilder")
         o = ShipJA::ManufacturingOutBuilderFactory::Create(cm, nullptr);
@@ -592,6 +596,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ProfileList") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.ManufacturingOut") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.RollingLine") CM_create_frec(cm, Ship::RollingLineClassId, &record);
+    if (cls == "Features.ShipDesign.ReferenceLine") CM_create_frec(cm, Ship::ReferenceLineClassId, &record);
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);

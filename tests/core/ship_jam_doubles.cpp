@@ -158,8 +158,15 @@ void RegisterJamDoubles() {
     static OM::HostClassRegistration registration2("ShipTest::LineBuilder", "Vemo::JAX_FEAT_BUILDER", &s_lineBuilderClassId, 0,
                                   nullptr, 0, &LineBuilder::Create,
                                   [](void*) -> unsigned int { return sizeof(LineBuilder); });
+    // The module's own registrations of these classes run first, so that
+    // they cannot take back later what the doubles stand in for; the
+    // module's builder class is then emptied and made again as the double.
+    JAM::FileInitializer::Initialize("Features.ShipCollection");
+    JAM::FileInitializer::Initialize("Features.ShipDesign.ReferenceLineBuilder");
+    JAM_destroy_class("Features.ShipDesign.ReferenceLineBuilder", "Features.FeatureBuilder");
     s_collection = JAM_lookup_or_create_class("Features.ShipCollection");
     s_lineBuilder = JAM_create_class("Features.ShipDesign.ReferenceLineBuilder", "Features.FeatureBuilder");
+    JAM_declare_object_class(s_lineBuilder, "ShipTest::LineBuilder");
     s_feature = JAM_lookup_or_create_class("Features.Feature");
     s_orvo = JAM_lookup_or_create_class("OrvoObject");
     s_selectList = JAM_lookup_or_create_class("SelectObjectList");

@@ -147,13 +147,14 @@ TEST_F(ShipFeatureTree, NoReferenceLinesWithoutProfilesOrFaces) {
     SHIP_UTILS_create_reference_lines({FREC_ask_body(m_owner)}, {}, m_owner, created);
     SHIP_UTILS_create_reference_lines({}, {BODY_ask_faces(FREC_ask_body(m_owner)).at(0)}, nullptr, created);
     EXPECT_TRUE(created.empty());
-    // With both, the builder's classes are asked for: none is registered here.
+    // With both, the builder is asked for lines: a body is no grid plane, so
+    // no part gets a feature and the commit's code comes back.
     std::size_t features = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size();
     EXPECT_EQ(ShipFx::CodeOf([&] {
                   SHIP_UTILS_create_reference_lines({FREC_ask_body(m_owner)},
                                                     {BODY_ask_faces(FREC_ask_body(m_owner)).at(0)}, m_owner, created);
               }),
-              JAM_ERR_UNKNOWN_MEMBER);
+              672086);
     EXPECT_TRUE(created.empty());
     EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size(), features);
 }

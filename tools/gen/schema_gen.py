@@ -876,12 +876,12 @@ def main(argv: List[str]) -> int:
             files.setdefault(file_stem(c), []).append(c)
         built = {}
         for stem, cs in files.items():
-            flags = {c.built for c in cs}
-            if flags == {True, False}:
-                raise GenError(f"{stem}: the classes of one generated file are built together "
-                               f"({', '.join(c.name for c in cs if not c.built)} are not)")
-            if True in flags:
-                built[stem] = cs
+            # A class written into its owner's file may be built before its
+            # owner (a record another feature shares): the file then holds
+            # the built classes only, in the same order.
+            done = [c for c in cs if c.built]
+            if done:
+                built[stem] = done
         outputs = []
         for stem in sorted(built):
             outputs += [os.path.join(args.out, stem + ".h"), os.path.join(args.out, stem + ".cpp")]

@@ -1,5 +1,6 @@
-// The plane in which curves lie: the host's coplanarity test of curves and
-// of the curves of a section.
+// Planes as the module reads them: the point and normal of a plane entity,
+// and the plane in which curves lie (the host's coplanarity test of curves
+// and of the curves of a section).
 #pragma once
 #include "vemo/types.h"
 
@@ -20,3 +21,13 @@ int CURVE_ask_plane_of_curves(int n, const tag_t* curves, double distanceToleran
 // The same for the curves of a section (all its elements), with the modelling
 // distance and angle tolerances.
 int SC_section_ask_plane(tag_t section, double point[3], double normal[3]);
+
+// A plane as a plain record: a point of it and its unit normal.
+struct PLN3_s {
+    double point[3] = {0, 0, 0};
+    double normal[3] = {0, 0, 1};
+};
+// The point and normal (part units) of a plane entity: a datum plane, a plane
+// object or a datum plane's face reference. False, the record untouched, for
+// a dead tag or anything else.
+bool ES_ask_plane_data(tag_t plane, PLN3_s* data);

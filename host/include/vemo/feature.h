@@ -490,6 +490,9 @@ int CM_include_frec(FEATURE_RECORD* record, bool flag);
 // `before` is not in the history, FEATURE_ERR_BAD_RECORD for records of two
 // parts or a record put in front of itself.
 int FREC_insert_feature_no_checking(FEATURE_RECORD* record, FEATURE_RECORD* before);
+// The same, reporting the tags of the records whose place in the history
+// changed (the inserted record included), in history order.
+int FREC_insert_feature_no_checking(FEATURE_RECORD* record, FEATURE_RECORD* before, std::vector<tag_t>* moved);
 // The part's time stamp: the stamp the next included record receives.
 // Setting it back lets a builder's temporary records leave no gap; it never
 // goes below one past the highest stamp a record of the part holds. Returns

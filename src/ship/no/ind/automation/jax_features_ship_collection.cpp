@@ -42,6 +42,7 @@
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateChamferBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ReferenceLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateChamfer_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelInsulationBuilder_SchemaRegistrant.h"
@@ -569,6 +570,18 @@ int JAX_FEATURE_create_trace_lines_builder(tag_t object, tag_t traceLines, tag_t
     if (!part) part = CONTEXT_ask_work_part();
     *builder = ShipJA::TraceLinesBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
                                                         RecordToEdit(traceLines))
+                   ->ask_tag();
+    return 0;
+}
+
+// Group B: a reference line builder for the collection's part (the work
+// part without one), editing the given feature (of either generation) or
+// creating features, one per part of the faces.
+int JAX_FEATURE_create_reference_line_builder(tag_t object, tag_t referenceLine, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::ReferenceLineBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                           RecordToEdit(referenceLine))
                    ->ask_tag();
     return 0;
 }
