@@ -293,4 +293,40 @@ TEST_F(VentHoleShape, TurnedOutlinesStayClosed) {
     }
 }
 
+// An ellipse lies about its centre with half its second size along the base
+// line and half its first across it, turned by minus the hole's angle: every
+// point of it satisfies the ellipse's equation in that turned frame.
+TEST_F(VentHoleShape, EllipseSemiAxesAndTurn) {
+    struct Case {
+        const char* size;
+        double angle;
+        double alongU;
+        double alongV;
+    };
+    const Case cases[] = {{"100x300", 0, 150, 50}, {"300x100", 0, 50, 150}, {"100x300", 30, 150, 50},
+                          {"300x100", 30, 50, 150}, {"120", 0, 60, 60}};
+    for (const Case& c : cases) {
+        const VhmHoleShape* shape = Draw("Ellipse", c.size, 400, 60, c.angle, -100);
+        ASSERT_EQ(shape->GetCurves().size(), 1u) << c.size;
+        EVC_p_t evaluator = nullptr;
+        ASSERT_EQ(EVC_initialize(shape->GetCurves()[0], &evaluator), 0);
+        double limits[2] = {0, 0};
+        EVC_ask_curve_limits(evaluator, limits);
+        const double a = -c.angle * kVentHoleShapePi / 180.0;
+        double widest = 0.0;
+        for (int i = 0; i < 16; ++i) {
+            double p[3];
+            EVC_evaluate(evaluator, 0, limits[0] + (limits[1] - limits[0]) * i / 16.0, p, nullptr);
+            EXPECT_NEAR(p[0], 100.0, 1e-9) << c.size;  // in the diagram plane
+            const double du = p[1] - 200.0 - 400.0, dv = p[2] - 300.0 + 40.0;
+            const double x = du * std::cos(a) + dv * std::sin(a), y = -du * std::sin(a) + dv * std::cos(a);
+            EXPECT_NEAR(x * x / (c.alongU * c.alongU) + y * y / (c.alongV * c.alongV), 1.0, 1e-9)
+                << c.size << " at " << c.angle << " degrees, sample " << i;
+            widest = std::max(widest, std::sqrt(du * du + dv * dv));
+        }
+        EVC_free(evaluator);
+        EXPECT_NEAR(widest, std::max(c.alongU, c.alongV), 1e-6) << c.size << " at " << c.angle << " degrees";
+    }
+}
+
 }  // namespace
