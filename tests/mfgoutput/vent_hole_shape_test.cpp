@@ -16,6 +16,9 @@
 #include "ship/no/ind/mfgoutput/Ship_VhmHoleShape.h"
 #include "vemo/curve_eval.h"
 #include "vemo/display_state.h"
+#include "vemo/error.h"
+#include "vemo/jam.h"
+#include "vemo/jam_host_interfaces.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/part.h"
@@ -303,8 +306,11 @@ TEST_F(VentHoleShape, EllipseSemiAxesAndTurn) {
         double alongU;
         double alongV;
     };
-    const Case cases[] = {{"100x300", 0, 150, 50}, {"300x100", 0, 50, 150}, {"100x300", 30, 150, 50},
-                          {"300x100", 30, 50, 150}, {"120", 0, 60, 60}};
+    const Case cases[] = {{"100x300", 0, 150, 50},
+                          {"300x100", 0, 50, 150},
+                          {"100x300", 30, 150, 50},
+                          {"300x100", 30, 50, 150},
+                          {"120", 0, 60, 60}};
     for (const Case& c : cases) {
         const VhmHoleShape* shape = Draw("Ellipse", c.size, 400, 60, c.angle, -100);
         ASSERT_EQ(shape->GetCurves().size(), 1u) << c.size;
@@ -326,6 +332,50 @@ TEST_F(VentHoleShape, EllipseSemiAxesAndTurn) {
         }
         EVC_free(evaluator);
         EXPECT_NEAR(widest, std::max(c.alongU, c.alongV), 1e-6) << c.size << " at " << c.angle << " degrees";
+    }
+}
+
+// The curve service draws in the part it is given and leaves the work part
+// as it was, also when it refuses the geometry.
+TEST_F(VentHoleShape, CurvesGoToTheGivenPart) {
+    PART_part* other = PART_create_part((m_dir / "other.prt").string().c_str(), PART_UNITS_METRIC);
+    CONTEXT_set_work_part(m_part);
+    auto* curves = static_cast<JAM::CurveCollection_Interface*>(
+        JAM::ClassInitializer::GetUnjournalledInterface("CurveCollection"));
+    ASSERT_NE(curves, nullptr);
+    const double centre[3] = {1, 2, 3};
+    const tag_t otherTag = OM_ask_object_tag(other);
+    enum Kind { kArc, kEllipse, kPoint };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool inOther;  // else in no part
+        double first;
+        double second;
+        int code;  // 0: made in the other part
+    };
+    const Case cases[] = {
+        {"arc", kArc, true, 5, 0, 0},
+        {"ellipse", kEllipse, true, 5, 8, 0},
+        {"point", kPoint, true, 0, 0, 0},
+        {"arc of radius 0", kArc, true, 0, 0, MODL_ERR_BAD_VECTOR},
+        {"arc of no part", kArc, false, 5, 0, PART_ERR_INVALID_PART},
+        {"flat ellipse", kEllipse, true, 5, 0, MODL_ERR_BAD_VECTOR},
+    };
+    for (const Case& c : cases) {
+        int code = 0;
+        tag_t made = NULL_TAG;
+        const tag_t part = c.inOther ? otherTag : NULL_TAG;
+        try {
+            if (c.kind == kArc) curves->CreateArc(part, m_csys.matrix, centre, c.first, 0, 1, &made);
+            if (c.kind == kEllipse) curves->CreateEllipse(part, m_csys.matrix, centre, c.first, c.second, 0.3, &made);
+            if (c.kind == kPoint) curves->CreatePoint(part, centre, &made);
+        } catch (const Error::Exception& e) {
+            code = e.askCode();
+        }
+        EXPECT_EQ(code, c.code) << c.name;
+        if (!c.code) EXPECT_EQ(PART_ask_part_of_object(made), other) << c.name;
+        EXPECT_EQ(CONTEXT_ask_work_part(), m_part) << c.name;
     }
 }
 
