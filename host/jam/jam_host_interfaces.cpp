@@ -3,6 +3,7 @@
 #include "vemo/extract_face_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "vemo/error.h"
 #include "vemo/feature.h"
 
+#include "vemo/curve_conic.h"
 #include "vemo/display_state.h"
+#include "vemo/kernel.h"
 #include "vemo/assy_options.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
@@ -57,17 +60,81 @@ class CurveCollection final : public CurveCollection_Interface {
 public:
     void CreateLine(tag_t part, const double start[3], const double end[3], tag_t* line) override {
         if (!line || !start || !end) ERROR_raisef(__FILE__, __LINE__, ERROR_NULL_PTR, "CreateLine: a null argument");
+        *line = inPart(part, [&] { return CURVE_create_line(start, end); });
+    }
+
+    void CreateArc(tag_t part, const double orientation[9], const double centre[3], double radius, double startAngle,
+                   double endAngle, tag_t* arc) override {
+        if (!arc || !orientation || !centre)
+            ERROR_raisef(__FILE__, __LINE__, ERROR_NULL_PTR, "CreateArc: a null argument");
+        if (!(radius > 0) || !(endAngle > startAngle))
+            ERROR_raisef(__FILE__, __LINE__, MODL_ERR_BAD_VECTOR, "CreateArc: radius %g, angles %g to %g", radius,
+                         startAngle, endAngle);
+        *arc = inPart(part, [&] {
+            QG_AXIS2_sf_t basis = basisIn(orientation, centre, 0.0);
+            tag_t circle = NULL_TAG;
+            if (int code = QG_CIRCLE_create(&basis, radius * kernelScale(), &circle))
+                ERROR_raisef(__FILE__, __LINE__, code, "CreateArc: the kernel made no circle");
+            const double interval[2] = {startAngle, endAngle};
+            return CURVE_create_from_kernel(circle, interval);
+        });
+    }
+
+    void CreateEllipse(tag_t part, const double orientation[9], const double centre[3], double xRadius,
+                       double yRadius, double rotation, tag_t* ellipse) override {
+        if (!ellipse || !orientation || !centre)
+            ERROR_raisef(__FILE__, __LINE__, ERROR_NULL_PTR, "CreateEllipse: a null argument");
+        if (!(xRadius > 0) || !(yRadius > 0))
+            ERROR_raisef(__FILE__, __LINE__, MODL_ERR_BAD_VECTOR, "CreateEllipse: radii %g and %g", xRadius, yRadius);
+        *ellipse = inPart(part, [&] {
+            // The kernel's ellipse runs its major axis along the reference
+            // direction: a taller one is the same ellipse turned a quarter.
+            const bool across = yRadius > xRadius;
+            QG_AXIS2_sf_t basis = basisIn(orientation, centre, across ? rotation + M_PI / 2 : rotation);
+            const double s = kernelScale();
+            tag_t curve = NULL_TAG;
+            if (int code = CURVE_make_ellipse(&basis, std::max(xRadius, yRadius) * s, std::min(xRadius, yRadius) * s,
+                                              &curve))
+                ERROR_raisef(__FILE__, __LINE__, code, "CreateEllipse: the kernel made no ellipse");
+            const double interval[2] = {0.0, 2 * M_PI};
+            return CURVE_create_from_kernel(curve, interval);
+        });
+    }
+
+    void CreatePoint(tag_t part, const double position[3], tag_t* point) override {
+        if (!point || !position) ERROR_raisef(__FILE__, __LINE__, ERROR_NULL_PTR, "CreatePoint: a null argument");
+        *point = inPart(part, [&] { return POINT_create(position); });
+    }
+
+private:
+    // Makes the object in its part, which is the work part meanwhile.
+    template <typename Make>
+    static tag_t inPart(tag_t part, Make make) {
         PART_part* p = LayerManager::partOf(part);
-        // The line is made in its part, which is the work part meanwhile.
         PART_part* work = CONTEXT_ask_work_part();
         if (p != work) CONTEXT_set_work_part_quiet(p);
+        tag_t made = NULL_TAG;
         try {
-            *line = CURVE_create_line(start, end);
+            made = make();
         } catch (...) {
             if (p != work) CONTEXT_set_work_part_quiet(work);
             throw;
         }
         if (p != work) CONTEXT_set_work_part_quiet(work);
+        return made;
+    }
+    static double kernelScale() { return PART_ask_kernel_scale(CONTEXT_ask_work_part()); }
+    // The kernel frame at the centre (kernel units) whose reference direction
+    // is the orientation's x axis turned by the angle towards its y axis.
+    static QG_AXIS2_sf_t basisIn(const double m[9], const double centre[3], double angle) {
+        QG_AXIS2_sf_t basis{};
+        const double s = kernelScale(), c = std::cos(angle), n = std::sin(angle);
+        for (int i = 0; i < 3; ++i) {
+            basis.location[i] = centre[i] * s;
+            basis.axis[i] = m[6 + i];
+            basis.ref_direction[i] = c * m[i] + n * m[3 + i];
+        }
+        return basis;
     }
 };
 

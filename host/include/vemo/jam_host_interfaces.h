@@ -44,6 +44,21 @@ public:
     // units), returned through `line`. Raises PART_ERR_INVALID_PART for a tag
     // that is no part and MODL_ERR_BAD_VECTOR when the ends coincide.
     virtual void CreateLine(tag_t part, const double start[3], const double end[3], tag_t* line) = 0;
+    // A circular arc of the part about the centre (part units) in the plane
+    // of the orientation's first two rows (a row-wise 3x3 matrix: x, y, z
+    // axes), angles in radians from x towards y, start below end. Raises
+    // PART_ERR_INVALID_PART as CreateLine does and MODL_ERR_BAD_VECTOR for a
+    // radius that is not positive or angles out of order.
+    virtual void CreateArc(tag_t part, const double orientation[9], const double centre[3], double radius,
+                           double startAngle, double endAngle, tag_t* arc) = 0;
+    // A full ellipse of the part about the centre in the same plane: semi-axis
+    // xRadius along the orientation's x axis turned by `rotation` (radians,
+    // towards y) and yRadius across it. Raises as CreateArc does for a radius
+    // that is not positive.
+    virtual void CreateEllipse(tag_t part, const double orientation[9], const double centre[3], double xRadius,
+                               double yRadius, double rotation, tag_t* ellipse) = 0;
+    // A point object of the part at the position (part units).
+    virtual void CreatePoint(tag_t part, const double position[3], tag_t* point) = 0;
 
 protected:
     ~CurveCollection_Interface() = default;
