@@ -132,6 +132,8 @@ void RM_condemn_entity(tag_t entity) { curveState().condemned.insert(entity); }
 void RM_uncondemn_entity(tag_t entity) { curveState().condemned.erase(entity); }
 
 void ds0316(tag_t object) { curveState().erased.insert(object); }
+
+void gt316(tag_t object) { ds0316(object); }
 void DS_display_object(tag_t object) { curveState().erased.erase(object); }
 bool DS_is_erased(tag_t object) { return curveState().erased.count(object) != 0; }
 
