@@ -7,7 +7,10 @@
 #include <string>
 
 #include "drafting_objects.h"
+#include "vemo/commit_services.h"
+#include "vemo/drawing_view.h"
 #include "vemo/error.h"
+#include "vemo/object.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 
@@ -21,7 +24,7 @@ OM::Object* DRAFT_note::Create(void* memory, int classId, void* context) {
 }
 
 struct DraftNoteAccess {
-    static OM::AttributeId linesId, charSizeId, textAngleId, lineSpacingId, originId, orientationId;
+    static OM::AttributeId linesId, charSizeId, textAngleId, lineSpacingId, originId, orientationId, alignmentId;
     static void registerClass();
 
     static DRAFT_note* note(tag_t tag) {
@@ -30,12 +33,16 @@ struct DraftNoteAccess {
     }
     static bool isNote(tag_t tag) { return DraftDetail::ObjectOfClass<DRAFT_note>(tag, DRAFT_noteClassId) != nullptr; }
 
+    static void checkLettering(double charSize, double angle, double lineSpacing, int alignment) {
+        if (!std::isfinite(charSize) || !(charSize > 0.0) || !std::isfinite(angle) || !std::isfinite(lineSpacing) ||
+            lineSpacing < 0.0 || alignment < 1 || alignment > 9)
+            ERROR_raisef(__FILE__, __LINE__, DRAFT_ERR_BAD_LETTERING,
+                         "character size %g, angle %g, line spacing %g, alignment %d", charSize, angle, lineSpacing,
+                         alignment);
+    }
     static tag_t create(const std::vector<std::string>& lines, const DRAFT_lettering_s& l, const double origin[3],
                         const double m[9]) {
-        if (!std::isfinite(l.char_size) || !(l.char_size > 0.0) || !std::isfinite(l.text_angle) ||
-            !std::isfinite(l.line_spacing) || l.line_spacing < 0.0)
-            ERROR_raisef(__FILE__, __LINE__, DRAFT_ERR_BAD_LETTERING, "character size %g, angle %g, line spacing %g",
-                         l.char_size, l.text_angle, l.line_spacing);
+        checkLettering(l.char_size, l.text_angle, l.line_spacing, l.alignment);
         if (const char* fault = DraftDetail::PlacementFault(origin, m))
             ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, (std::string("note ") + fault).c_str());
         auto* n = static_cast<DRAFT_note*>(OM_create_object(DRAFT_noteClassId));
@@ -46,6 +53,7 @@ struct DraftNoteAccess {
         OM::OM_set_double(n, lineSpacingId, l.line_spacing);
         OM::OM_set_reals(n, originId, 3, origin);
         OM::OM_set_reals(n, orientationId, 9, m);
+        OM::OM_set_int(n, alignmentId, l.alignment);
         return OM_ask_object_tag(n);
     }
     static std::vector<std::string> lines(tag_t tag) {
@@ -57,7 +65,7 @@ struct DraftNoteAccess {
     }
     static DRAFT_lettering_s lettering(tag_t tag) {
         const DRAFT_note* n = note(tag);
-        return DRAFT_lettering_s{n->m_charSize, n->m_textAngle, n->m_lineSpacing};
+        return DRAFT_lettering_s{n->m_charSize, n->m_textAngle, n->m_lineSpacing, n->m_alignment};
     }
     static void origin(tag_t tag, double out[3]) {
         const DRAFT_note* n = note(tag);
@@ -70,7 +78,8 @@ struct DraftNoteAccess {
 };
 
 OM::AttributeId DraftNoteAccess::linesId, DraftNoteAccess::charSizeId, DraftNoteAccess::textAngleId,
-    DraftNoteAccess::lineSpacingId, DraftNoteAccess::originId, DraftNoteAccess::orientationId;
+    DraftNoteAccess::lineSpacingId, DraftNoteAccess::originId, DraftNoteAccess::orientationId,
+    DraftNoteAccess::alignmentId;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -91,16 +100,21 @@ void DraftNoteAccess::registerClass() {
         HostAttribute(&DRAFT_noteClassId, &originId, "m_origin", offsetof(DRAFT_note, m_origin), point, 1),
         HostAttribute(&DRAFT_noteClassId, &orientationId, "m_orientation", offsetof(DRAFT_note, m_orientation),
                       matrix, 1),
+        HostAttribute(&DRAFT_noteClassId, &alignmentId, "m_alignment", offsetof(DRAFT_note, m_alignment),
+                      OM::OM_TYPE_INTEGER, 2),
     };
     static OM::HostClassRegistration r("Vemo::DRAFT_note", "Vemo::OM::TaggedObject", &DRAFT_noteClassId, 0,
-                                       attributes, 6, &DRAFT_note::Create,
+                                       attributes, 7, &DRAFT_note::Create,
                                        [](void*) -> unsigned int { return sizeof(DRAFT_note); });
 }
 #pragma GCC diagnostic pop
 
 namespace {
 struct DraftNoteRegistrar {
-    DraftNoteRegistrar() { DraftNoteAccess::registerClass(); }
+    DraftNoteRegistrar() {
+        DraftNoteAccess::registerClass();
+        OBJ_set_class_type("Vemo::DRAFT_note", DRAFT_NOTE_OBJECT_TYPE, DRAFT_NOTE_SUBTYPE);
+    }
 } g_draftNoteRegistrar;
 }  // namespace
 
@@ -125,4 +139,37 @@ std::vector<tag_t> DRAFT_ask_notes(const Vemo::PART_part* part) {
          Vemo::OM::OM_ask_partition_objects_of_class(PART_ask_partition(part), Vemo::DRAFT_noteClassId))
         out.push_back(OM_ask_object_tag(o));
     return out;
+}
+
+namespace {
+DRF_lettering_prefs_s g_lettering;
+}  // namespace
+
+void DRF_ask_lettering_preferences(DRF_lettering_prefs_s* prefs) {
+    if (!prefs) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "DRF_ask_lettering_preferences");
+    *prefs = g_lettering;
+}
+void DRF_set_lettering_preferences(const DRF_lettering_prefs_s* prefs) {
+    if (!prefs) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "DRF_set_lettering_preferences");
+    DraftNoteAccess::checkLettering(prefs->char_size, prefs->angle, prefs->line_spacing, prefs->alignment);
+    g_lettering = *prefs;
+}
+tag_t DRF_create_note(int count, const char* const* lines) {
+    if (count < 0 || (count > 0 && !lines)) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "DRF_create_note");
+    std::vector<std::string> text;
+    for (int i = 0; i < count; ++i) {
+        if (!lines[i]) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "DRF_create_note");
+        text.emplace_back(lines[i]);
+    }
+    DRAFT_lettering_s lettering;
+    lettering.char_size = g_lettering.char_size;
+    lettering.text_angle = g_lettering.angle * M_PI / 180.0;
+    lettering.line_spacing = g_lettering.line_spacing;
+    lettering.alignment = g_lettering.alignment;
+    double origin[3], matrix[9];
+    WCS_ask_origin(origin);
+    WCS_ask_matrix(matrix);
+    const tag_t note = DraftNoteAccess::create(text, lettering, origin, matrix);
+    if (const tag_t view = DRAW_ask_work_view()) DRAW_add_view_object(view, note);
+    return note;
 }

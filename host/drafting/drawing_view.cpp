@@ -77,6 +77,14 @@ struct DrawingViewAccess {
         DRAW_view* v = view(tag);
         setTags(v, shownId, v->m_shown, {});
     }
+    static void removeShown(tag_t tag, tag_t object) {
+        DRAW_view* v = view(tag);
+        std::vector<tag_t> t = tags(v->m_shown);
+        const auto at = std::find(t.begin(), t.end(), object);
+        if (at == t.end()) return;
+        t.erase(at);
+        setTags(v, shownId, v->m_shown, t);
+    }
     static std::vector<tag_t> layoutViews(tag_t tag) { return tags(layout(tag)->m_views); }
     static void addToLayout(tag_t layoutTag, tag_t viewTag) {
         DRAW_layout* l = layout(layoutTag);
@@ -371,4 +379,35 @@ void DRAW_set_layout_displayed(tag_t layout, bool displayed) {
 }
 bool DRAW_is_layout_displayed(tag_t layout) {
     return Vemo::OM::OM_ask_logical(DrawingViewAccess::layout(layout), DrawingViewAccess::displayedId);
+}
+
+namespace {
+// The session's work drawing view and the part it was set in.
+tag_t g_workView = NULL_TAG;
+const Vemo::PART_part* g_workViewPart = nullptr;
+}  // namespace
+
+void DRAW_set_work_view(tag_t view) {
+    if (view && (!DRAW_is_view(view) || PART_ask_part_of_object(view) != CONTEXT_ask_work_part()))
+        ERROR_raisef(__FILE__, __LINE__, DRAW_ERR_NOT_VIEW, "tag %u is no drawing view of the work part", view);
+    g_workView = view;
+    g_workViewPart = view ? CONTEXT_ask_work_part() : nullptr;
+}
+tag_t DRAW_ask_work_view() {
+    if (!g_workView) return NULL_TAG;
+    if (!DRAW_is_view(g_workView) || g_workViewPart != CONTEXT_ask_work_part()) return NULL_TAG;
+    return g_workView;
+}
+bool VDE_convert_to_model_filter(tag_t object) {
+    const tag_t view = DRAW_ask_work_view();
+    if (!view || !object) return false;
+    const std::vector<tag_t> shown = DrawingViewAccess::shown(view);
+    return std::find(shown.begin(), shown.end(), object) != shown.end();
+}
+void VDE_convert_to_model(tag_t object) {
+    if (!object) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "VDE_convert_to_model");
+    Vemo::PART_part* part = PART_ask_part_of_object(object);
+    if (!part) return;
+    for (tag_t view : DrawingViewAccess::all(part, Vemo::DRAW_viewClassId))
+        DrawingViewAccess::removeShown(view, object);
 }

@@ -9,6 +9,7 @@
 #include "vemo/attr.h"
 #include "vemo/cformat.h"
 #include "vemo/error.h"
+#include "vemo/object.h"
 #include "vemo/exp.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -364,6 +365,8 @@ struct TabularNoteRegistrar {
     TabularNoteRegistrar() {
         ERROR_register_decoder_fn(TABNOT_ERR_BASE, 1000, ERROR_decode_in_table, kDraftingErrors);
         TabnotAccess::registerClasses();
+        OBJ_set_class_type("Vemo::TABNOT_note", TABNOT_OBJECT_TYPE, TABNOT_NOTE_SUBTYPE);
+        OBJ_set_class_type("Vemo::TABNOT_section", TABNOT_OBJECT_TYPE, TABNOT_SECTION_SUBTYPE);
     }
 } g_tabularNoteRegistrar;
 
@@ -420,6 +423,14 @@ Vemo::UString TABNOT_ask_cell_display_text(tag_t cell) { return TabnotAccess::te
 int TABNOT_ask_cell_regenerations(tag_t cell) { return TabnotAccess::regenerations(cell); }
 void TABNOT_regenerate_note(tag_t note) { TabnotAccess::regenerateNote(note); }
 int TABNOT_ask_note_regenerations(tag_t note) { return TabnotAccess::noteRegenerations(note); }
+void TABNOT_display(tag_t note) {
+    const std::vector<tag_t> objects = TabnotAccess::changedObjects(note);
+    if (!objects.empty())
+        TabnotAccess::regenerateNote(note);
+    else
+        for (tag_t cell : TabnotAccess::changedCells(note)) TabnotAccess::regenerate(cell);
+    TabnotAccess::clearLog(note);
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "feature_internal.h"
 #include "vemo/abort.h"
 #include "vemo/cformat.h"
+#include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/feature_tree.h"
 #include "vemo/om.h"
@@ -132,10 +133,12 @@ void RM_condemn_entity(tag_t entity) { curveState().condemned.insert(entity); }
 void RM_uncondemn_entity(tag_t entity) { curveState().condemned.erase(entity); }
 
 void ds0316(tag_t object) { curveState().erased.insert(object); }
-
-void gt316(tag_t object) { ds0316(object); }
 void DS_display_object(tag_t object) { curveState().erased.erase(object); }
 bool DS_is_erased(tag_t object) { return curveState().erased.count(object) != 0; }
+void gt316(tag_t curve) {
+    DISP_blank(curve);
+    ds0316(curve);
+}
 
 void RM_set_replace_data_fn(int classId, RM_replace_data_fn fn) { curveState().replacers[classId] = fn; }
 

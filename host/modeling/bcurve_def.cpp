@@ -251,3 +251,20 @@ int BCURVE_create_curve_object(tag_t kernelCurve, bool displayed, tag_t* curve) 
     }
     return 0;
 }
+
+int BCDF_create_df_from_pts(const double* points, int n, int degree, int periodic, BCURVE_definition_s** definition) {
+    if (!definition || (n > 0 && !points)) return ERROR_NULL_PTR;
+    std::vector<BCURVE_point_constraint_s> constraints(n > 0 ? static_cast<std::size_t>(n) : 0u);
+    for (int i = 0; i < n; ++i) {
+        BCURVE_point_constraint_s& c = constraints[static_cast<std::size_t>(i)];
+        c = BCURVE_point_constraint_s{};
+        for (int k = 0; k < 3; ++k) c.point[k] = points[3 * i + k];
+    }
+    return BCURVE_convert_to_bcdf(n, constraints.data(), degree, periodic != 0, definition);
+}
+
+int BCEV_create_exact(const BCURVE_definition_s* definition, tag_t* kernelCurve) {
+    return BCURVE_create_exact_bcurve(definition, kernelCurve);
+}
+
+int BC_generate_eid(tag_t kernelCurve, tag_t* curve) { return BCURVE_create_curve_object(kernelCurve, true, curve); }

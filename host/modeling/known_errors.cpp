@@ -8,6 +8,9 @@
 
 namespace {
 
+// A table a drafting tool was asked to make without rows.
+const int kTableEmpty = 672271;
+
 const ERROR_table_entry_s kSpecifyCsysTable[] = {
     {MODL_ERR_SPECIFY_CSYS, "Placing by a specified coordinate system is not available for this feature."},
     {0, nullptr}};
@@ -40,6 +43,7 @@ const ERROR_table_entry_s kShipFeatureTable[] = {
     {MODL_ERR_DISTANCE_TOLERANCE, "Distance tolerance less than zero."},
     {MODL_ERR_ANGLE_TOLERANCE, "Angle tolerance less than zero."},
     {MODL_ERR_WELD_GAP_TOLERANCE, "Weld gap tolerance less than zero."},
+    {kTableEmpty, "Table is empty"},
     {0, nullptr}};
 
 struct KnownErrorsRegistrar {
@@ -51,8 +55,9 @@ struct KnownErrorsRegistrar {
         ERROR_register_decoder_fn(MODL_ERR_SPECIFY_CSYS, 1, ERROR_decode_in_table, kSpecifyCsysTable);
         ERROR_register_decoder_fn(MODL_NOTE_OCCURRENCE_SELECTION, 1, ERROR_decode_in_table, kOccurrenceTable);
         ERROR_register_decoder_fn(MODL_ERR_EDIT_ONE_BODY, 1, ERROR_decode_in_table, kEditOneBodyTable);
-        for (int code : {MODL_ERR_FACE_SPLIT_SHARED, MODL_ERR_CHAMFER_G1_DEPTH, MODL_ERR_TYPE_CHANGED_ON_EDIT,
-                         MODL_ERR_DISTANCE_TOLERANCE, MODL_ERR_ANGLE_TOLERANCE, MODL_ERR_WELD_GAP_TOLERANCE})
+        for (int code : std::initializer_list<int>{MODL_ERR_FACE_SPLIT_SHARED, MODL_ERR_CHAMFER_G1_DEPTH,
+                                                   MODL_ERR_TYPE_CHANGED_ON_EDIT, MODL_ERR_DISTANCE_TOLERANCE,
+                                                   MODL_ERR_ANGLE_TOLERANCE, MODL_ERR_WELD_GAP_TOLERANCE, kTableEmpty})
             ERROR_register_decoder_fn(code, 1, ERROR_decode_in_table, kShipFeatureTable);
     }
 } g_knownErrorsRegistrar;

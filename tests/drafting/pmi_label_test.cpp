@@ -11,9 +11,12 @@
 #include <string>
 
 #include "../part/error_code.h"
+#include "vemo/commit_services.h"
 #include "vemo/drafting_note.h"
+#include "vemo/drawing_view.h"
 #include "vemo/error.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -194,6 +197,116 @@ TEST_F(DraftNote, RefusesBadLetteringPlacementsAndOtherTags) {
         EXPECT_EQ(CodeOf([&] { DRAFT_create_note({"x"}, c.lettering, c.origin, c.orientation); }), c.code) << c.name;
     EXPECT_TRUE(DRAFT_ask_notes(m_part).empty());
     EXPECT_EQ(CodeOf([&] { DRAFT_ask_note_lines(Label()); }), DRAFT_ERR_NOT_NOTE);
+}
+
+// Notes lettered with the session's preferences at the work coordinate
+// system, as the diagram tools make them one text at a time.
+class DraftWcsNote : public DraftNote {
+protected:
+    void SetUp() override {
+        DraftNote::SetUp();
+        DRF_ask_lettering_preferences(&m_saved);
+        CONTEXT_ask_wcs_origin(m_savedOrigin);
+        CONTEXT_ask_wcs_orientation(m_savedMatrix);
+    }
+    void TearDown() override {
+        DRF_set_lettering_preferences(&m_saved);
+        CONTEXT_set_wcs_origin(m_savedOrigin);
+        CONTEXT_set_wcs_orientation(m_savedMatrix);
+        DRAW_set_work_view(NULL_TAG);
+        DraftNote::TearDown();
+    }
+    DRF_lettering_prefs_s m_saved;
+    double m_savedOrigin[3], m_savedMatrix[9];
+};
+
+// The note stands at the work coordinate system, in its plane, with the
+// alignment, angle (degrees turned to radians) and size of the preferences;
+// the alignment is stored with the part.
+TEST_F(DraftWcsNote, LetteredWithThePreferencesAtTheWorkCoordinateSystem) {
+    CONTEXT_set_wcs_origin(kOrigin);
+    CONTEXT_set_wcs_orientation(kTurned);
+    const struct {
+        int alignment;
+        double angle, size;
+    } cases[] = {{1, 0, 3.5}, {2, 0, 5}, {4, 90, 5}, {6, 90, 2.5}, {8, 0, 7}};
+    for (const auto& c : cases) {
+        DRF_lettering_prefs_s prefs;
+        prefs.alignment = c.alignment;
+        prefs.angle = c.angle;
+        prefs.char_size = c.size;
+        DRF_set_lettering_preferences(&prefs);
+        const char* line = "12.5";
+        DRF_create_note(1, &line);
+    }
+    PART_save(m_part);
+    PART_close_all();
+    const std::vector<tag_t> notes = DRAFT_ask_notes(PART_open(m_path.c_str()));
+    ASSERT_EQ(notes.size(), std::size(cases));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const DRAFT_lettering_s l = DRAFT_ask_note_lettering(notes[i]);
+        EXPECT_EQ(l.alignment, cases[i].alignment) << i;
+        EXPECT_NEAR(l.text_angle, cases[i].angle * M_PI / 180.0, 1e-15) << i;
+        EXPECT_EQ(l.char_size, cases[i].size) << i;
+        EXPECT_EQ(DRAFT_ask_note_lines(notes[i]), std::vector<std::string>{"12.5"});
+        double origin[3], m[9];
+        DRAFT_ask_note_origin(notes[i], origin);
+        DRAFT_ask_note_orientation(notes[i], m);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(origin[k], kOrigin[k]) << i;
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(m[k], kTurned[k]) << i;
+    }
+}
+
+TEST_F(DraftWcsNote, RefusedPreferencesChangeNothing) {
+    DRF_lettering_prefs_s good;
+    good.alignment = 6;
+    good.char_size = 4;
+    DRF_set_lettering_preferences(&good);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        DRF_lettering_prefs_s prefs;
+    } cases[] = {{"alignment 0", {0, 0, 3.5, 0}},  {"alignment 10", {10, 0, 3.5, 0}},
+                 {"size 0", {1, 0, 0, 0}},          {"angle not a number", {1, nan, 3.5, 0}},
+                 {"negative spacing", {1, 0, 3.5, -1}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CodeOf([&] { DRF_set_lettering_preferences(&c.prefs); }), DRAFT_ERR_BAD_LETTERING) << c.name;
+        DRF_lettering_prefs_s now;
+        DRF_ask_lettering_preferences(&now);
+        EXPECT_EQ(now.alignment, 6) << c.name;
+        EXPECT_EQ(now.char_size, 4) << c.name;
+    }
+    EXPECT_EQ(CodeOf([&] { DRF_create_note(1, nullptr); }), ERROR_NULL_PTR);
+    EXPECT_TRUE(DRAFT_ask_notes(m_part).empty());
+}
+
+// A note drafted while a drawing view is the work view belongs to it until
+// it is converted into a model object; in the model view it is one from
+// the start.
+TEST_F(DraftWcsNote, NotesOfADrawingViewConvertIntoModelObjects) {
+    const char* line = "Distance";
+    const tag_t modelNote = DRF_create_note(1, &line);
+    EXPECT_FALSE(VDE_convert_to_model_filter(modelNote));
+    const tag_t view = DRAW_create_view(m_part, "SHEET 1");
+    DRAW_set_work_view(view);
+    EXPECT_EQ(DRAW_ask_work_view(), view);
+    int type = 0, subtype = 0;
+    OBJ_ask_type_and_subtype(modelNote, &type, &subtype);
+    EXPECT_EQ(type, DRAFT_NOTE_OBJECT_TYPE);
+    EXPECT_EQ(subtype, DRAFT_NOTE_SUBTYPE);
+    const tag_t viewNote = DRF_create_note(1, &line);
+    EXPECT_EQ(DRAW_ask_view_objects(view), std::vector<tag_t>{viewNote});
+    EXPECT_TRUE(VDE_convert_to_model_filter(viewNote));
+    const int mark = UNDO_ZAN_set_mark(0, "convert");
+    VDE_convert_to_model(viewNote);
+    EXPECT_FALSE(VDE_convert_to_model_filter(viewNote));
+    EXPECT_TRUE(DRAW_ask_view_objects(view).empty());
+    EXPECT_TRUE(DRAFT_is_note(viewNote));
+    UNDO_ZAN_undo_to_mark(mark, "convert");
+    EXPECT_TRUE(VDE_convert_to_model_filter(viewNote));
+    EXPECT_EQ(CodeOf([&] { DRAW_set_work_view(modelNote); }), DRAW_ERR_NOT_VIEW);
+    DRAW_set_work_view(NULL_TAG);
+    EXPECT_FALSE(VDE_convert_to_model_filter(viewNote));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
+#include "vemo/object.h"
 #include "vemo/tabular_note.h"
 
 namespace {
@@ -139,6 +140,39 @@ TEST_F(TabularNote, RegeneratingTheNoteShowsEveryCell) {
     EXPECT_EQ(TABNOT_ask_cell_display_text(TABNOT_ask_cell_at(note, 0, 1)).str(), "B1");
     EXPECT_EQ(TABNOT_ask_cell_regenerations(TABNOT_ask_cell_at(note, 0, 0)), 1);
     EXPECT_EQ(TABNOT_ask_note_regenerations(note), 1);
+}
+
+// Displaying redraws what the log names, the whole note once its shape
+// changed, and empties the log: a second display redraws nothing.
+TEST_F(TabularNote, DisplayRedrawsWhatTheLogNamesOnce) {
+    tag_t note = TABNOT_create_note();
+    TABNOT_add_column(note, 10.0);
+    TABNOT_add_column(note, 10.0);
+    tag_t row = TABNOT_add_section(note, 4.0);
+    tag_t a = TABNOT_ask_cell_at(note, 0, 0), b = TABNOT_ask_cell_at(note, 0, 1);
+    TABNOT_set_cell_text(a, "Distance");
+    TABNOT_set_cell_text(b, "Height");
+    TABNOT_log_cell_change(b);
+    TABNOT_display(note);
+    EXPECT_EQ(TABNOT_ask_cell_display_text(a).str(), "");
+    EXPECT_EQ(TABNOT_ask_cell_display_text(b).str(), "Height");
+    EXPECT_EQ(TABNOT_ask_note_regenerations(note), 0);
+    EXPECT_TRUE(TABNOT_ask_changed_cells(note).empty());
+    TABNOT_display(note);
+    EXPECT_EQ(TABNOT_ask_cell_regenerations(b), 1);
+    TABNOT_log_change(row);
+    TABNOT_display(note);
+    EXPECT_EQ(TABNOT_ask_cell_display_text(a).str(), "Distance");
+    EXPECT_EQ(TABNOT_ask_note_regenerations(note), 1);
+    EXPECT_TRUE(TABNOT_ask_changed_objects(note).empty());
+    EXPECT_EQ(CodeOf([&] { TABNOT_display(row); }), TABNOT_ERR_NOT_NOTE);
+    // Sections are what features keep of a table; both answer as tables.
+    int type = 0, subtype = -1;
+    OBJ_ask_type_and_subtype(row, &type, &subtype);
+    EXPECT_EQ(type, TABNOT_OBJECT_TYPE);
+    EXPECT_EQ(subtype, TABNOT_SECTION_SUBTYPE);
+    OBJ_ask_type_and_subtype(note, &type, &subtype);
+    EXPECT_EQ(subtype, TABNOT_NOTE_SUBTYPE);
 }
 
 TEST_F(TabularNote, UndoTakesBackColumnsAndTheirCells) {

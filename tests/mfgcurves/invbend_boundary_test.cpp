@@ -461,6 +461,10 @@ TEST_F(InvbendBoundary, RowHeightsAreTheBaseToChordDistances) {
     m_feature->SetNumberOfCurves(1);
     m_feature->SetGridSpacing(EXP_create_exp(OM::OM_ask_object_tag(m_part), "invbend_bound_grid", "300", "mm"));
     SetMargins("0", "0");
+    // The details draw the rows too: their texts need their sizes.
+    m_feature->SetGridTextHeight(5);
+    m_feature->SetGridHeaderHeight(7);
+    m_feature->SetTableTextHeight(4);
     Ship::RbBeam beam(m_part, m_feature, m_feature->AskCsysCoords());
     ASSERT_EQ(0, beam.Run());
     ASSERT_EQ(2u, beam.bendingLines.size());

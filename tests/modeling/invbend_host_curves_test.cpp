@@ -16,7 +16,9 @@
 #include "vemo/curve_join.h"
 #include "vemo/datum.h"
 #include "vemo/die_utils.h"
+#include "vemo/display_state.h"
 #include "vemo/error.h"
+#include "vemo/feature_curves.h"
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
@@ -105,6 +107,34 @@ TEST_F(InvbendHostCurves, ProjectionRunsOverTheUnitRangeAndLandsInThePlane) {
     }
     const double along[3] = {0, 0, 0};
     EXPECT_EQ(MODL_ERR_BAD_VECTOR, CRV_project_entity_onto_plane(curve, origin, along, &projected));
+}
+
+// The diagram's splines: a cubic through the points in their order, shown,
+// until its feature keeps it for itself; too few points make none.
+TEST_F(InvbendHostCurves, SplineThroughPointsPassesEachAndHidesForItsFeature) {
+    const double points[12] = {0, 0, 0, 120, 35, 0, 260, 50, 0, 400, 20, 0};
+    BCURVE_definition_s* def = nullptr;
+    ASSERT_EQ(0, BCDF_create_df_from_pts(points, 4, 3, 0, &def));
+    tag_t kernel = NULL_TAG, curve = NULL_TAG;
+    ASSERT_EQ(0, BCEV_create_exact(def, &kernel));
+    BCURVE_free_bcdf(def);
+    ASSERT_EQ(0, BC_generate_eid(kernel, &curve));
+    EXPECT_FALSE(DISP_is_blanked(curve));
+    InvbendEval e(curve);
+    for (int i = 0; i < 4; ++i) {
+        double t = 0, where[3];
+        const double at[3] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+        ASSERT_EQ(0, EVC_ask_closest_point(e.ev, at, &t, where));
+        EXPECT_NEAR(0.0, std::hypot(where[0] - at[0], where[1] - at[1], where[2] - at[2]), 1e-6) << i;
+    }
+    EXPECT_NEAR(0.0, e.At(0)[0], 1e-9);
+    EXPECT_NEAR(400.0, e.At(1)[0], 1e-9);
+    gt316(curve);
+    EXPECT_TRUE(DISP_is_blanked(curve));
+    EXPECT_TRUE(DS_is_erased(curve));
+    def = nullptr;
+    EXPECT_EQ(BCURVE_ERR_TOO_FEW_POINTS, BCDF_create_df_from_pts(points, 3, 3, 0, &def));
+    EXPECT_EQ(nullptr, def);
 }
 
 TEST_F(InvbendHostCurves, StraightnessFollowsTheTolerance) {

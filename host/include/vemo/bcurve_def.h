@@ -53,3 +53,14 @@ int BCURVE_create_exact_bcurve(const BCURVE_definition_s* definition, tag_t* ker
 // (taken over). With `displayed` false the curve is made blanked
 // (DISP_blank): a construction curve a tool evaluates but does not show.
 int BCURVE_create_curve_object(tag_t kernelCurve, bool displayed, tag_t* curve);
+
+// The same steps under the names the drafting tools call them by.
+// The definition of the B-curve of the degree through `n` points (3 doubles
+// each, part units), open or periodic: as BCURVE_convert_to_bcdf with
+// position constraints only.
+int BCDF_create_df_from_pts(const double* points, int n, int degree, int periodic, BCURVE_definition_s** definition);
+// The exact kernel B-curve of the definition: as BCURVE_create_exact_bcurve.
+int BCEV_create_exact(const BCURVE_definition_s* definition, tag_t* kernelCurve);
+// A shown curve object of the work part over the whole kernel B-curve
+// (taken over): as BCURVE_create_curve_object.
+int BC_generate_eid(tag_t kernelCurve, tag_t* curve);

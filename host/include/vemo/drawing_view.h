@@ -131,6 +131,22 @@ std::vector<tag_t> DRAW_ask_layouts_of_view(tag_t view);
 void DRAW_set_layout_displayed(tag_t layout, bool displayed);
 bool DRAW_is_layout_displayed(tag_t layout);
 
+// The work view: the model view (0) unless a drawing view of the work part
+// was made the work view; the session's, never stored. Objects drafted
+// while a drawing view is the work view belong to it (drafting_note.h).
+// Setting raises DRAW_ERR_NOT_VIEW for a tag that is neither 0 nor a view
+// of the work part; asking gives 0 once the view is gone or another part
+// became the work part.
+void DRAW_set_work_view(tag_t view);
+tag_t DRAW_ask_work_view();
+// Whether the object belongs to the work view rather than the model: true
+// while the work view is a drawing view that shows it.
+bool VDE_convert_to_model_filter(tag_t object);
+// Makes a view's object a model object: every drawing view of its part
+// stops holding it (logged for undo); an object no view holds is left as it
+// is.
+void VDE_convert_to_model(tag_t object);
+
 // Host codes of drawing views (drafting's block, see host/drafting).
 enum {
     DRAW_ERR_NOT_VIEW = 770011,    // a tag that is no drawing view

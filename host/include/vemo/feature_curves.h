@@ -29,10 +29,12 @@ void RM_uncondemn_entity(tag_t entity);
 void ds0316(tag_t object);
 void DS_display_object(tag_t object);
 bool DS_is_erased(tag_t object);
-// Takes a feature's hidden construction object (a curve it keeps only to
-// measure along) off the display; ours erases it as ds0316 does, and it
-// stays an ordinary object of its part otherwise.
-void gt316(tag_t object);
+// Hides a curve that a feature keeps for its own use (a construction curve
+// the user does not work with): erased from the display now and blanked,
+// so it stays hidden when the part is displayed again or reopened (the
+// blanking is stored with the part and undone with it). Raises
+// PART_ERR_NOT_IN_PART for an object of no part.
+void gt316(tag_t curve);
 
 // Gives the old object the data of the new one, so that references to the
 // old object now see the new data. Each class that allows it registers how;

@@ -107,6 +107,11 @@ enum {
     TABNOT_ERR_NOT_LOGGABLE = 770008  // a tag that is no note, column, section or cell
 };
 
+// The host object type of tabular notes (OBJ_ask_type_and_subtype): a
+// section is what features keep of the tables they make (subtype 0, the
+// note is reached from it); the note itself is subtype 1.
+enum { TABNOT_OBJECT_TYPE = 165, TABNOT_SECTION_SUBTYPE = 0, TABNOT_NOTE_SUBTYPE = 1 };
+
 // The preferences of a note's sections: the colour index (0 or more) and the
 // width (part units, 0 or more, finite) of their borders.
 struct TABNOT_section_prefs_s {
@@ -190,6 +195,10 @@ int TABNOT_ask_cell_regenerations(tag_t cell);
 // counts the note's regenerations.
 void TABNOT_regenerate_note(tag_t note);
 int TABNOT_ask_note_regenerations(tag_t note);
+// Shows the note as its log says it changed: the whole note regenerated
+// when the note, a column or a section is logged, else each logged cell;
+// the log is emptied then, so the next display redraws only later changes.
+void TABNOT_display(tag_t note);
 
 // The cell's text as it shows: references resolved against the cell's part
 // ("<W@name>" the value of the part's expression, "<A@title>" its string
