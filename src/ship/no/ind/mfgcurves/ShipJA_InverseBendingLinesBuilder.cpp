@@ -97,20 +97,6 @@ Ship::InverseBendingLines* IblParmsOf(FEATURE_RECORD* record) {
     return ibl;
 }
 
-// Writes to the report lists stay through an undo of the commit: they are
-// the command's account of what it did, also of a commit that failed.
-class IblUnlogged {
-public:
-    explicit IblUnlogged(OM::Object* o) : m_object(o), m_was(o->GetOmFlags() & OM::OM_FLAG_NOT_LOGGED) {
-        OM::OM_set_not_logged(o, true);
-    }
-    ~IblUnlogged() { OM::OM_set_not_logged(m_object, m_was); }
-
-private:
-    OM::Object* m_object;
-    bool m_was;
-};
-
 // The part a body (its prototype) lies in.
 PART_part* IblPartOf(tag_t body) { return body ? PART_ask_part_of_object(IblPrototype(body)) : nullptr; }
 
@@ -125,6 +111,18 @@ void IblApplyPlacement(const double m[16], const double in[3], double out[3], bo
 
 void InverseBendingLinesBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
     PART_part* owner = init_feat_builder_in_owning_part(cm, record);
+    // The builder is the command's working record, not part of the model:
+    // an undone commit leaves its settings and its report of the features
+    // made and the profiles that failed (with their codes) as they are.
+    OM::OM_set_not_logged(this, true);
+    SetResultFeaturesCount(1);
+    SetResultFeaturesCount(0);
+    SetFailedProfilesCount(1);
+    SetFailedProfilesCount(0);
+    SetFailedProfileErrorCodesCount(1);
+    SetFailedProfileErrorCodesCount(0);
+    for (OM::Object* list : std::initializer_list<OM::Object*>{m_resultFeature, m_failedProfiles, m_failedProfileErrorCodes})
+        if (list) OM::OM_set_not_logged(list, true);
     const tag_t partTag = owner ? OM_ask_object_tag(owner) : NULL_TAG;
     OM::PartitionScope scope(owner ? PART_ask_partition(owner) : OM::OM_ask_current_partition());
     OM::SetReferencedSubObject(this, m_profileBodiesAttId, SELECT_create_object_list());
@@ -223,7 +221,6 @@ int InverseBendingLinesBuilder::GetFailedProfiles(int* count, tag_t** profiles, 
 }
 
 void InverseBendingLinesBuilder::AddFeatureError(tag_t profile, int code) {
-    IblUnlogged unlogged(this);
     SetNthFailedProfile(GetFailedProfilesCount(), profile);
     SetNthFailedProfileErrorCode(GetFailedProfileErrorCodesCount(), code);
 }
@@ -231,7 +228,6 @@ void InverseBendingLinesBuilder::AddFeatureError(tag_t profile, int code) {
 void InverseBendingLinesBuilder::AddFeatureSuccess(FEATURE_RECORD* record) {
     const tag_t t = record ? OM_ask_object_tag(record) : NULL_TAG;
     if (!t) return;
-    IblUnlogged unlogged(this);
     SetNthResultFeature(GetResultFeaturesCount(), t);
 }
 
@@ -698,6 +694,7 @@ int InverseBendingLinesBuilder::UpdateFrecForProfile(tag_t profile, CSYS_s* csys
 int InverseBendingLinesBuilder::commit_feature(FEATURE_RECORD** record) {
     int firstFailure = 0;
     int successes = 0;
+    bool noProfiles = false;
     try {
         CSYS_s csys;
         GetCsys(&csys);
@@ -718,7 +715,12 @@ int InverseBendingLinesBuilder::commit_feature(FEATURE_RECORD** record) {
             for (tag_t t : m_profileBodies->GetObjects())
                 if (t) profiles.push_back(t);
         if (profiles.empty()) FindProfileProtoBodies(profiles);
-        if (profiles.empty()) ERROR_raise(kIblBuilderSource, __LINE__, kIblNoProfiles, "There are no bent profiles");
+        if (profiles.empty()) {
+            // Raised past the commit's own handler, so that the caller sees
+            // the text with the code.
+            noProfiles = true;
+            ERROR_raise(kIblBuilderSource, __LINE__, kIblNoProfiles, "There are no bent profiles");
+        }
         const bool deletePrevious = PMAN_ask_logical(IblKey("Delete_Previous_Diagrams").c_str());
         const int level = ABORT_ask_lock_level();
         ABORT_reset_lock_level(0);
@@ -770,6 +772,7 @@ int InverseBendingLinesBuilder::commit_feature(FEATURE_RECORD** record) {
         }
         ABORT_reset_lock_level(level);
     } catch (Error::Exception& e) {
+        if (noProfiles) throw;
         e.Acknowledge();
         return e.askCode();
     }

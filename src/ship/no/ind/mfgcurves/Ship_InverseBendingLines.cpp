@@ -252,11 +252,8 @@ void InverseBendingLines::ReplaceBendingLinesInDiagram(const std::vector<tag_t>&
         }
     const int wanted = static_cast<int>(splines.size());
     const int had = GetInverseBendingLinesInDiagramCount();
-    std::vector<InverseBendingLineInfo*> surplus;
-    for (int i = wanted; i < had; ++i) surplus.push_back(GetNthInverseBendingLineInDiagram(i));
+    // Shortening the list deletes the owned entries past its end.
     if (had > wanted) SetInverseBendingLinesInDiagramCount(wanted);
-    for (InverseBendingLineInfo* info : surplus)
-        if (info) OM::OM_delete_object(info);
     for (int i = had; i < wanted; ++i)
         SetNthInverseBendingLineInDiagram(
             i, static_cast<InverseBendingLineInfo*>(OM::OM_create_object(InverseBendingLineInfoClassId)));
