@@ -318,7 +318,6 @@ const ERROR_table_entry_s kShipErrorTable[] = {
     {3686107, "Cannot un-twist the profile. Failed to create a linear edge along the start of the marking face."},
     {3686108, "Failed to un-twist the profile."},
     {3686110, "Marking face is too narrow to use the specified margins."},
-    {3686111, "A bending line could not be measured along the profile and was left out."},
     {3686151, "Feature failed. Verify inputs."},
     {3686152, "The placement edge does not belong to the placement face."},
     {3686153, "Failed to apply draft. Verify inputs."},

@@ -16,6 +16,7 @@
 #include "ship/no/ind/mfgcurves/Ship_RbDetails.h"
 #include "ship/no/ind/profiles/Ship_ProfileTopology.h"
 #include "ship/no/ind/profiles/Ship_ProfileUtilities.h"
+#include "vemo/cformat.h"
 #include "vemo/commit_services.h"
 #include "vemo/diagnostic.h"
 #include "vemo/feature_curves.h"
@@ -47,8 +48,9 @@ const char kInverseBendingLinesSource[] = "src/ship/no/ind/Ship_InverseBendingLi
 const char* const kInverseBendingLinesName = "Inverse Bending Lines";
 // The module's code for an update whose engine output is incomplete.
 const int kInverseBendingMissingOutput = 3685056;
-// A bending line the details could not measure: left out with a warning.
-const int kInverseBendingLineNotMeasured = 3686111;
+// A bending line the details could not measure (no bending line information
+// collected for it): left out with this warning.
+const int kInverseBendingLineNotMeasured = 3686069;
 // The host's object type of tabular notes (subtype 0).
 const int kInverseBendingTabularNoteType = 165;
 
@@ -442,8 +444,11 @@ void InverseBendingLines::CreateCurves(FEATURE_RECORD* record) {
     for (std::size_t i = 0; i < all.size(); ++i) SetNthWarning(static_cast<int>(i), all[i]);
     if (record && UPDATE_is_running())
         for (int w : all)
-            Diagnostic::LogDiagnostic(OM::OM_ask_object_tag(record), w, ERROR_decode(w), nullptr, 0,
-                                      Diagnostic::TYPE_WARNING);
+            Diagnostic::LogDiagnostic(OM::OM_ask_object_tag(record), w,
+                                      w == kInverseBendingLineNotMeasured
+                                          ? FormatC(ERROR_decode(w), beam.profileName.c_str()).c_str()
+                                          : ERROR_decode(w),
+                                      nullptr, 0, Diagnostic::TYPE_WARNING);
 
     ReplaceBaseCurve(beam.markingFaceBaseCurve);
     ReplaceNeutralCurve(beam.neutralCurve);
