@@ -292,8 +292,9 @@ TEST_F(InvbendBuilder, PartWithoutBentProfilesRefusesTheCommit) {
     JAX_destroy_builder(b);
 }
 
-// Opened on a feature the builder edits it in place: no second feature, the
-// csys moved to the new origin. A body that is not bent is refused with
+// A profile that has its feature is edited in place, by a new commit over
+// it or by a builder opened on the feature: no second feature, the csys
+// moved to the new origin. A body that is not bent is refused with
 // 690034 and listed as failed.
 TEST_F(InvbendBuilder, EditChangesTheFeatureInPlace) {
     BentBar();
@@ -303,6 +304,24 @@ TEST_F(InvbendBuilder, EditChangesTheFeatureInPlace) {
     JAX_destroy_builder(b);
     Ship::InverseBendingLines* f = ParmsOf(record);
     const tag_t csys = f->GetReferencePlaneCsys();
+
+    // Committing over the same profile again edits its feature; the csys
+    // moves only beyond the length tolerance.
+    const double tolerance = MODL_ask_distance_tolerance();
+    const struct {
+        double z, expected;
+    } moves[] = {{1000 + tolerance / 2, 1000}, {1010, 1010}};
+    for (const auto& move : moves) {
+        Builder* again = NewBuilder();
+        const double at[3] = {0, 0, move.z};
+        again->SetReferencePlanePoint(POINT_create(at));
+        ASSERT_EQ(0, Commit(again)) << move.z;
+        EXPECT_EQ(std::vector<tag_t>{record}, again->GetResultFeaturesRef()) << move.z;
+        JAX_destroy_builder(again);
+        EXPECT_EQ(1u, Features().size()) << move.z;
+        EXPECT_EQ(csys, f->GetReferencePlaneCsys()) << move.z;
+        EXPECT_EQ(move.expected, f->AskCsysCoords().origin[2]) << move.z;
+    }
 
     Builder* edit = NewBuilder(static_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(record)));
     EXPECT_EQ(JA_INVERSE_BENDING_LINES_BUILDER_ReferencePlaneType_DefineCSYS, edit->GetReferencePlane());
