@@ -7,6 +7,52 @@ namespace Env {
 
 std::map<std::string, std::string>& BuiltinDefaults() {
     static std::map<std::string, std::string> d = {
+        // Inverse bending lines: the "MK_TYPE" values of the profile faces
+        // as stiffeners mark them, the reference set of the diagram ("" for
+        // none), the engine's limits, the display of the diagram's parts
+        // (heights in mm for metric parts, in inches for English ones), the
+        // "SA_FORM" of bent profiles (the configuration's curved form) and
+        // whether a commit deletes diagrams older tools left.
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_BaseLine", "BASELINE"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Marking", "MOLDINGLINE"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_MoldingLine", "MOLDINGLINE"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Reference_Set_Name", ""},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Maximum_Plane_Deviation_MU", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Maximum_Plane_Deviation_EU", "0.04"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Maximum_Twist_Angle", "5"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Header_Text_Layer", "210"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Header_Text_Color", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Header_Text_Height_MU", "10"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Header_Text_Height_EU", "0.4"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Header_Text_Width", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Sketch_Line_Layer", "211"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Sketch_Line_Color", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Sketch_Line_Font", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Sketch_Line_Width", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Spline_Curve_Layer", "212"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Spline_Curve_Color", "186"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Spline_Curve_Font", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Spline_Curve_Width", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Line_Layer", "213"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Line_Color", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Line_Font", "2"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Line_Width", "0"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Text_Layer", "214"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Text_Color", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Text_Height_MU", "5"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Text_Height_EU", "0.2"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Text_Width", "0"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Text_Precision", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Text_Keep_Trailing_Zeroes", "false"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Table_Text_Layer", "215"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Table_Text_Color", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Table_Text_Height_MU", "5"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Table_Text_Height_EU", "0.2"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Table_Text_Width", "0"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Table_Text_Precision", "1"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Table_Text_Keep_Trailing_Zeroes", "false"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Curved_Form", "CURVED"},
+        {"PMAN_Ship_Manufacturing_Inverse_Bending_Line_Delete_Previous_Diagrams", "false"},
         // Units of new parts: "MM" or "INCH".
         {"PMAN_Part_Units", "MM"},
         // The reference set of the part's model geometry, to which features

@@ -22,6 +22,13 @@ const ERROR_table_entry_s kOccurrenceTable[] = {
 const ERROR_table_entry_s kEditOneBodyTable[] = {
     {MODL_ERR_EDIT_ONE_BODY, "Select exactly one body to edit this feature."}, {0, nullptr}};
 
+// The checks of the inverse bending lines builder that no block of the
+// modelling texts covers.
+const ERROR_table_entry_s kBendingLinesTable[] = {
+    {674290, "The neutral axis percentage must lie between 0 and 100."},
+    {674912, "The selected body does not lie in the part of the feature being edited."},
+    {0, nullptr}};
+
 const ERROR_table_entry_s kGuideTable[] = {
     {MODL_ERR_GUIDE_NO_LENGTH, "The guide has no length."},
     {MODL_ERR_GUIDE_CHAIN, "The guide chain is not connected."},
@@ -44,6 +51,7 @@ struct KnownErrorsRegistrar {
         for (int code : {MODL_ERR_GUIDE_NO_LENGTH, MODL_ERR_GUIDE_CHAIN, MODL_ERR_SECTION_TOO_SMALL,
                          MODL_ERR_NO_PLACEMENT_FACE})
             ERROR_register_decoder_fn(code, 1, ERROR_decode_in_table, kGuideTable);
+        for (int code : {674290, 674912}) ERROR_register_decoder_fn(code, 1, ERROR_decode_in_table, kBendingLinesTable);
         ERROR_register_decoder_fn(MODL_ERR_SPECIFY_CSYS, 1, ERROR_decode_in_table, kSpecifyCsysTable);
         ERROR_register_decoder_fn(MODL_NOTE_OCCURRENCE_SELECTION, 1, ERROR_decode_in_table, kOccurrenceTable);
         ERROR_register_decoder_fn(MODL_ERR_EDIT_ONE_BODY, 1, ERROR_decode_in_table, kEditOneBodyTable);

@@ -225,6 +225,13 @@ const ERROR_table_entry_s kCurveTable[] = {{MODL_ERR_INVALID_CURVE, "Invalid cur
 const ERROR_table_entry_s kPlateGeometryTable[] = {
     // Codes of the curve and face services that bent-profile geometry relies on.
     {MODL_ERR_NO_MARKED_FACES, "The faces marked with the attribute were not found."},
+    // Checks of the inverse bending lines builder.
+    {670348, "The number of curves must not be negative."},
+    {671408, "The coefficient lies outside its allowed range."},
+    {670955, "No coordinate system is specified."},
+    {670304, "No point is specified for the reference plane."},
+    {670257, "The number of rows must be greater than zero."},
+    {671398, "Margins and extension must not be negative."},
     {MODL_ERR_TRIM_PARAMETERS, "The trim parameters of the curve are identical."},
     {MODL_ERR_NO_ISO_CURVE, "The iso-parameter curve could not be created on the face."},
     {MODL_ERR_PROJECT_CURVE, "The curve could not be projected onto the plane."},

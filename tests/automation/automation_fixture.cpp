@@ -97,6 +97,8 @@
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ReferenceLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ReferenceLine_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_InverseBendingLinesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_RollingLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
@@ -561,6 +563,8 @@ Made MakeObject(const std::string& cls) {
         REFSET_add_members(set, 1, &body);
         o = ShipJA::ShipIntersectionsBuilderFactory::Create(cm, nullptr);
     }
+    if (cls == "Features.ShipDesign.InverseBendingLinesBuilder")
+        o = ShipJA::InverseBendingLinesBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.RollingLineBuilder") o = ShipJA::RollingLineBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShellExpansionBuilder") {
         // The builder sorts the grid's reference set; an empty one will do.
@@ -597,6 +601,8 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ManufacturingOut") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.RollingLine") CM_create_frec(cm, Ship::RollingLineClassId, &record);
     if (cls == "Features.ShipDesign.ReferenceLine") CM_create_frec(cm, Ship::ReferenceLineClassId, &record);
+    if (cls == "Features.ShipDesign.InverseBendingLines")
+        CM_create_frec(cm, Ship::InverseBendingLinesClassId, &record);
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);

@@ -76,6 +76,7 @@
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_InverseBendingLinesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TraceLinesBuilder_SchemaRegistrant.h"
@@ -591,6 +592,17 @@ int JAX_FEATURE_create_profile_list_builder(tag_t object, tag_t profileList, tag
     if (!part) part = CONTEXT_ask_work_part();
     *builder = ShipJA::ProfileListBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
                                                          RecordToEdit(profileList))
+                   ->ask_tag();
+    return 0;
+}
+
+// Group B: an inverse-bending-lines builder for the collection's part (the
+// work part without one), editing the given feature or creating features.
+int JAX_FEATURE_create_inverse_bending_lines_builder(tag_t object, tag_t inverseBendingLines, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::InverseBendingLinesBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                                 RecordToEdit(inverseBendingLines))
                    ->ask_tag();
     return 0;
 }

@@ -1,0 +1,347 @@
+// The inverse bending lines builder: its checks with their codes, the
+// diagram's coordinate system per reference plane, a commit over several
+// bent profiles that stacks their diagrams and reopens with its features,
+// a commit where every profile fails, an empty part and an edit.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plate_fixtures.h"
+#include "ship/no/ind/ShipJA_InverseBendingLinesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
+#include "vemo/builder.h"
+#include "vemo/commit_services.h"
+#include "vemo/csys.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_tolerance.h"
+#include "vemo/object.h"
+#include "vemo/om_object.h"
+#include "vemo/part.h"
+#include "vemo/sm.h"
+#include "vemo/update.h"
+
+namespace inverse_bending_builder_test {
+
+using namespace Vemo;
+using Builder = ShipJA::InverseBendingLinesBuilder;
+
+class InvbendBuilder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_path = ::testing::TempDir() + "invbend_builder_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid()) +
+                 ".prt";
+        std::remove(m_path.c_str());
+        KEELFORM_init_zanqkun();
+        m_part = PlateFx::NewPart(m_path);
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Inverse_Bending_Line_Marking", "MARKING");
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Inverse_Bending_Line_Grid_Text_Precision", "1");
+    }
+    void TearDown() override {
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Inverse_Bending_Line_Marking", "MOLDINGLINE");
+        PART_close_all();
+        std::remove(m_path.c_str());
+    }
+    static void Mark(tag_t kernelFace, const char* role) {
+        Ship::SHIP_UTILS_SetAttributeValue(TOPOL_ask_object_of_kernel(kernelFace), "MK_TYPE", UString(role));
+    }
+    // An arc bar marked as a bent ship profile; `marked` false leaves its web
+    // unmarked, so that the engine finds no marking face.
+    static tag_t BentBar(bool marked = true) {
+        const tag_t body = PlateFx::MakeBody([] { return PlateFx::ArcBar(); });
+        const tag_t kernel = Ship::Kernel::Of(body);
+        Mark(PlateFx::KernelFaceFacing(kernel, 0, 0, -1), "BASELINE");
+        if (marked) Mark(PlateFx::KernelFaceFacing(kernel, 0, 1, 0), "MARKING");
+        Ship::SHIP_UTILS_SetAttributeValue(body, "SA_TYPE", UString("Profile"));
+        Ship::SHIP_UTILS_SetAttributeValue(body, "SA_FORM", UString("curved"));
+        Ship::SHIP_UTILS_SetAttributeValue(body, "SA_SECTIONNO", UString("S1"));
+        Ship::SHIP_UTILS_SetAttributeValue(body, "SA_POSITIONSNO", UString("P1"));
+        return body;
+    }
+    Builder* NewBuilder(FEATURE_RECORD* record = nullptr) {
+        Builder* b = ShipJA::InverseBendingLinesBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), record);
+        if (record) return b;
+        b->SetMethod(JA_INVERSE_BENDING_LINES_BUILDER_MethodType_NumberOfCurves);
+        b->SetNumberOfCurves(2);
+        b->SetNumberOfRows(5);
+        b->SetOffsetBetweenDiagrams(50);
+        EXP_edit_exp(OM::OM_ask_object_tag(m_part), b->GetGridSpacing(), "200");
+        const double origin[3] = {0, 0, 1000};
+        b->SetReferencePlanePoint(POINT_create(origin));
+        return b;
+    }
+    // Commits through the host; the code raised, else 0.
+    static int Commit(Builder* b) { return PlateFx::CodeOf([&] { JAX_commit_builder(b); }); }
+    static Ship::InverseBendingLines* ParmsOf(tag_t record) {
+        return dynamic_cast<Ship::InverseBendingLines*>(
+            FREC_ask_parms_of_frec(static_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(record))));
+    }
+    std::vector<Ship::InverseBendingLines*> Features() const {
+        std::vector<Ship::InverseBendingLines*> out;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)))
+            if (auto* f = dynamic_cast<Ship::InverseBendingLines*>(FREC_ask_parms_of_frec(r))) out.push_back(f);
+        return out;
+    }
+
+    std::string m_path;
+    PART_part* m_part = nullptr;
+};
+
+// Each check with its code and a text for it; the coefficients' limits:
+// filling 0 and 1 fail, non-linearity 0 and 1 pass.
+TEST_F(InvbendBuilder, ValidationCodes) {
+    const double one[3] = {0, 0, 0};
+    const tag_t point = POINT_create(one);
+    const struct {
+        const char* name;
+        std::function<void(Builder*)> change;
+        int code;
+    } cases[] = {
+        {"valid", [](Builder*) {}, 0},
+        {"negative count", [](Builder* b) { b->SetNumberOfCurves(-1); }, 670348},
+        {"non-linearity 0", [](Builder* b) { b->SetNonlinearityCoefficient(0); }, 0},
+        {"non-linearity 1", [](Builder* b) { b->SetNonlinearityCoefficient(1); }, 0},
+        {"non-linearity above 1", [](Builder* b) { b->SetNonlinearityCoefficient(1.001); }, 671408},
+        {"filling 0",
+         [](Builder* b) {
+             b->SetMethod(JA_INVERSE_BENDING_LINES_BUILDER_MethodType_FillingCoefficient);
+             b->SetFillingCoefficient(0);
+         },
+         671408},
+        {"filling 1",
+         [](Builder* b) {
+             b->SetMethod(JA_INVERSE_BENDING_LINES_BUILDER_MethodType_FillingCoefficient);
+             b->SetFillingCoefficient(1);
+         },
+         671408},
+        {"csys missing",
+         [](Builder* b) { b->SetReferencePlane(JA_INVERSE_BENDING_LINES_BUILDER_ReferencePlaneType_DefineCSYS); },
+         670955},
+        {"point missing", [](Builder* b) { b->SetReferencePlanePoint(NULL_TAG); }, 670304},
+        {"no rows", [](Builder* b) { b->SetNumberOfRows(0); }, 670257},
+        {"negative overlap", [](Builder* b) { EXP_edit_exp(NULL_TAG, b->GetOverlap(), "-1"); }, 690007},
+        {"grid spacing 0", [](Builder* b) { EXP_edit_exp(NULL_TAG, b->GetGridSpacing(), "0"); }, 690001},
+        {"negative extension", [](Builder* b) { EXP_edit_exp(NULL_TAG, b->GetExtension(), "-1"); }, 671398},
+        {"neutral axis above 100", [](Builder* b) { b->SetNeutralAxisPercent(100.5); }, 674290},
+        {"negative offset", [](Builder* b) { b->SetOffsetBetweenDiagrams(-1); }, 690008},
+    };
+    for (const auto& c : cases) {
+        Builder* b = NewBuilder();
+        b->SetReferencePlanePoint(point);
+        b->SetFillingCoefficient(0.5);
+        c.change(b);
+        EXPECT_EQ(c.code, b->validate_nothrow()) << c.name;
+        if (c.code) {
+            EXPECT_TRUE(ERROR_has_message(c.code)) << c.name;
+        }
+        JAX_destroy_builder(b);
+    }
+}
+
+// The six reference planes at the point, turned by the work coordinate
+// system; a chosen csys as it is.
+TEST_F(InvbendBuilder, CsysOfEachReferencePlaneInTheWorkAxes) {
+    const double at[3] = {5, 6, 7};
+    Builder* b = NewBuilder();
+    b->SetReferencePlanePoint(POINT_create(at));
+    // Work X along model Y, work Y along model -X.
+    const double wcs[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    CONTEXT_set_wcs_orientation(wcs);
+    // Rows of each plane in work axes, then turned into model axes.
+    const double planes[6][9] = {{1, 0, 0, 0, 1, 0, 0, 0, 1},  {0, 1, 0, 0, 0, 1, 1, 0, 0},
+                                 {1, 0, 0, 0, 0, 1, 0, -1, 0}, {1, 0, 0, 0, -1, 0, 0, 0, -1},
+                                 {0, 1, 0, 0, 0, -1, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 0, -1, 0}};
+    for (int p = 0; p < 6; ++p) {
+        b->SetReferencePlane(static_cast<JA_INVERSE_BENDING_LINES_BUILDER_ReferencePlaneType>(p));
+        CSYS_s csys;
+        b->GetCsys(&csys);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(at[k], csys.origin[k]) << p;
+        for (int r = 0; r < 3; ++r) {
+            const double* w = planes[p] + 3 * r;
+            // w in work axes: w.x * (0,1,0) + w.y * (-1,0,0) + w.z * (0,0,1).
+            const double model[3] = {-w[1], w[0], w[2]};
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(model[k], csys.matrix[3 * r + k], 1e-12) << p << " " << r;
+        }
+    }
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    CONTEXT_set_wcs_orientation(identity);
+    const double origin[3] = {1, 2, 3}, x[3] = {0, 0, 1}, y[3] = {1, 0, 0};
+    b->SetUserCsys(CSYS_create(origin, x, y));
+    b->SetReferencePlane(JA_INVERSE_BENDING_LINES_BUILDER_ReferencePlaneType_DefineCSYS);
+    CSYS_s chosen;
+    b->GetCsys(&chosen);
+    EXPECT_EQ(2.0, chosen.origin[1]);
+    EXPECT_EQ(1.0, chosen.matrix[2]);
+    EXPECT_EQ(1.0, chosen.matrix[3]);
+    JAX_destroy_builder(b);
+}
+
+// Two bent profiles selected: one feature each, lower tag first; the
+// second diagram's origin lies the first's height plus the offset below
+// along the csys Y axis. Saved and reopened, the features read back their
+// settings and line infos, and the next update keeps the curves' tags.
+TEST_F(InvbendBuilder, CommitMakesOneFeaturePerBentProfileStackedAndReopens) {
+    const tag_t first = BentBar(), second = BentBar();
+    const tag_t plain = PlateFx::MakeBody([] { return PlateFx::ArcBar(); });  // no ship profile
+    (void)plain;
+    Builder* b = NewBuilder();
+    b->GetProfileBodies()->Add(second);
+    b->GetProfileBodies()->Add(first);
+    EXPECT_TRUE(b->CanHaveMultipleCommittedObjects());
+    ASSERT_EQ(0, Commit(b));
+    ASSERT_EQ(std::vector<int>{}, b->GetFailedProfileErrorCodesRef());
+    const std::vector<tag_t> results = b->GetResultFeaturesRef();
+    ASSERT_EQ(2u, results.size());
+    Ship::InverseBendingLines* f1 = ParmsOf(results[0]);
+    Ship::InverseBendingLines* f2 = ParmsOf(results[1]);
+    ASSERT_TRUE(f1 && f2);
+    EXPECT_EQ(first, f1->GetProfileTag());
+    EXPECT_EQ(second, f2->GetProfileTag());
+    const double h1 = f1->GetTotalDiagramTableHeight();
+    EXPECT_GT(h1, 0.0);
+    EXPECT_EQ(1000.0, f1->AskCsysCoords().origin[2]);
+    EXPECT_NEAR(-(h1 + 50), f2->AskCsysCoords().origin[1], 1e-9);
+    EXPECT_EQ(1000.0, f2->AskCsysCoords().origin[2]);
+    EXPECT_EQ(std::string("MARKING"), f1->GetOppositeFaceIdentifier());
+    int count = 0;
+    tag_t* committed = b->GetCommittedObjects(&count);
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(results[0], committed[0]);
+    SM_free(committed);
+    JAX_destroy_builder(b);
+
+    std::vector<tag_t> curves;
+    f1->GetOutputCurves(curves);
+    const std::size_t infos = f1->AskBendingLineInfos().size();
+    const int rows = f1->AskBendingLineInfos().front()->GetTableValuesCount();
+    const double height = f1->GetTotalDiagramTableHeight();
+    PART_save(m_part);
+    PART_close_all();
+    m_part = PART_open(m_path.c_str());
+    ASSERT_TRUE(m_part);
+    const std::vector<Ship::InverseBendingLines*> again = Features();
+    ASSERT_EQ(2u, again.size());
+    Ship::InverseBendingLines* g = again[0];
+    std::vector<tag_t> reread;
+    g->GetOutputCurves(reread);
+    EXPECT_EQ(curves.size(), reread.size());
+    EXPECT_EQ(infos, g->AskBendingLineInfos().size());
+    EXPECT_EQ(rows, g->AskBendingLineInfos().front()->GetTableValuesCount());
+    EXPECT_EQ(height, g->GetTotalDiagramTableHeight());
+    EXPECT_EQ(5, g->GetNumberOfRows());
+    EXPECT_EQ(200.0, g->AskGridSpacing());
+    EXPECT_EQ(std::string("MARKING"), g->GetOppositeFaceIdentifier());
+    UPDATE_log_object_to_update(OM::OM_ask_object_tag(FREC_ask_frec_of_object(OM::OM_ask_object_tag(g))));
+    EXPECT_EQ(0, UPDATE_do_update());
+    std::vector<tag_t> updated;
+    g->GetOutputCurves(updated);
+    EXPECT_EQ(reread, updated);
+}
+
+// Every profile failing: the commit fails with the first profile's code,
+// leaves no feature, and the lists name each profile with its code; a
+// second commit appends to them. The two-array export hands out both.
+TEST_F(InvbendBuilder, CommitWhereEveryProfileFailsReturnsTheFirstCode) {
+    const tag_t a = BentBar(false), c = BentBar(false);
+    Builder* b = NewBuilder();
+    b->GetProfileBodies()->Add(a);
+    b->GetProfileBodies()->Add(c);
+    EXPECT_EQ(670016, Commit(b));
+    EXPECT_TRUE(Features().empty());
+    EXPECT_EQ((std::vector<tag_t>{a, c}), b->GetFailedProfilesRef());
+    EXPECT_EQ((std::vector<int>{670016, 670016}), b->GetFailedProfileErrorCodesRef());
+    EXPECT_TRUE(b->GetResultFeaturesRef().empty());
+    int count = 0;
+    tag_t* profiles = nullptr;
+    int* codes = nullptr;
+    ASSERT_EQ(0, b->GetFailedProfiles(&count, &profiles, &codes));
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(a, profiles[0]);
+    EXPECT_EQ(670016, codes[1]);
+    SM_free(profiles);
+    SM_free(codes);
+    JAX_destroy_builder(b);
+}
+
+// A part without bent profiles: "There are no bent profiles".
+TEST_F(InvbendBuilder, PartWithoutBentProfilesRefusesTheCommit) {
+    PlateFx::MakeBody([] { return PlateFx::ArcBar(); });
+    Builder* b = NewBuilder();
+    std::string text;
+    try {
+        JAX_commit_builder(b);
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        EXPECT_EQ(690025, e.askCode());
+        text = e.askText();
+    }
+    EXPECT_EQ("There are no bent profiles", text);
+    JAX_destroy_builder(b);
+}
+
+// A profile that has its feature is edited in place, by a new commit over
+// it or by a builder opened on the feature: no second feature, the csys
+// moved to the new origin. A body that is not bent is refused with
+// 690034 and listed as failed.
+TEST_F(InvbendBuilder, EditChangesTheFeatureInPlace) {
+    BentBar();
+    Builder* b = NewBuilder();
+    ASSERT_EQ(0, Commit(b));
+    const tag_t record = b->GetResultFeaturesRef().front();
+    JAX_destroy_builder(b);
+    Ship::InverseBendingLines* f = ParmsOf(record);
+    const tag_t csys = f->GetReferencePlaneCsys();
+
+    // Committing over the same profile again edits its feature; the csys
+    // moves only beyond the length tolerance.
+    const double tolerance = MODL_ask_distance_tolerance();
+    const struct {
+        double z, expected;
+    } moves[] = {{1000 + tolerance / 2, 1000}, {1010, 1010}};
+    for (const auto& move : moves) {
+        Builder* again = NewBuilder();
+        const double at[3] = {0, 0, move.z};
+        again->SetReferencePlanePoint(POINT_create(at));
+        ASSERT_EQ(0, Commit(again)) << move.z;
+        EXPECT_EQ(std::vector<tag_t>{record}, again->GetResultFeaturesRef()) << move.z;
+        JAX_destroy_builder(again);
+        EXPECT_EQ(1u, Features().size()) << move.z;
+        EXPECT_EQ(csys, f->GetReferencePlaneCsys()) << move.z;
+        EXPECT_EQ(move.expected, f->AskCsysCoords().origin[2]) << move.z;
+    }
+
+    Builder* edit = NewBuilder(static_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(record)));
+    EXPECT_EQ(JA_INVERSE_BENDING_LINES_BUILDER_ReferencePlaneType_DefineCSYS, edit->GetReferencePlane());
+    EXPECT_EQ(f->GetGridSpacing(), edit->GetGridSpacing());
+    EXP_edit_exp(NULL_TAG, edit->GetGridSpacing(), "300");
+    const double origin[3] = {0, 0, 500}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    edit->SetUserCsys(CSYS_create(origin, x, y));
+    ASSERT_EQ(0, Commit(edit));
+    EXPECT_EQ(1u, Features().size());
+    EXPECT_EQ(csys, f->GetReferencePlaneCsys());
+    EXPECT_EQ(500.0, f->AskCsysCoords().origin[2]);
+    EXPECT_EQ(300.0, f->AskGridSpacing());
+
+    const tag_t flat = PlateFx::MakeBody([] { return PlateFx::ArcBar(); });
+    edit->GetProfileBodies()->Clear();
+    edit->GetProfileBodies()->Add(flat);
+    EXPECT_EQ(690034, Commit(edit));
+    EXPECT_EQ(std::vector<tag_t>{flat}, edit->GetFailedProfilesRef());
+    EXPECT_EQ(std::vector<int>{690034}, edit->GetFailedProfileErrorCodesRef());
+    JAX_destroy_builder(edit);
+}
+
+}  // namespace inverse_bending_builder_test
