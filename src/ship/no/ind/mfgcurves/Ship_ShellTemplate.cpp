@@ -324,25 +324,18 @@ tag_t ShellTemplate::CreateSurfaceBody() const {
     if (!m_surface) return NULL_TAG;
     const tag_t collector = OM_ask_object_tag(m_surface);
     const std::vector<tag_t> references = SC_ask_face_references(collector);
-    const std::vector<tag_t> faces = SC_ask_faces(collector);
-    if (references.empty() && faces.empty()) return NULL_TAG;
-    // A selected face whose part is not loaded has no kernel face.
-    for (tag_t ref : references) {
-        tag_t kernel = NULL_TAG;
-        if (TOPOL_find_kernel_entity(ref, &kernel) != 0 || !kernel) {
-            DoErrorRaiseWithDiagnostic(MODL_ERR_PARENT_NOT_LOADED);
-            return NULL_TAG;
-        }
-    }
-    std::vector<tag_t> live;
-    for (tag_t face : faces) {
-        tag_t kernel = NULL_TAG;
-        if (TOPOL_find_kernel_entity(face, &kernel) == 0 && kernel) live.push_back(face);
-    }
+    if (references.empty()) return NULL_TAG;
     ErrorRaiseIfAbort();
-    if (live.empty()) return NULL_TAG;
     const double tolerance = std::max(GetDistanceTolerance() * tplKernelScale(), 1e-7);
-    return MODL_create_sheet_from_face_refs(static_cast<int>(live.size()), live.data(), tolerance);
+    try {
+        return MODL_create_sheet_from_face_refs(static_cast<int>(references.size()), references.data(), tolerance);
+    } catch (Error::Exception& e) {
+        // A selected face whose part is not loaded has no kernel face.
+        if (e.askCode() != MODL_ERR_FACE_NOT_LOADED) throw;
+        e.Acknowledge();
+    }
+    DoErrorRaiseWithDiagnostic(MODL_ERR_PARENT_NOT_LOADED);
+    return NULL_TAG;
 }
 
 void ShellTemplate::GetSurfaceNormal(double normal[3]) const {
@@ -616,11 +609,14 @@ std::vector<tag_t> tplIntersectTemplatePlane(tag_t copy, const ShipShellTemplate
         throw;
     }
     QG_ENTITY_delete(1, &plane);
-    const double tolerances[2] = {tol, tol};
     for (int i = 0; i < count; ++i) {
         if (!tplAliveEntity(edges[i])) continue;
-        tag_t curve = NULL_TAG;
-        if (CURVE_create_from_edge(edges[i], tolerances, &curve) == 0 && curve) curves.push_back(curve);
+        tag_t kernelCurve = NULL_TAG, copy = NULL_TAG;
+        QG_INTERVAL_t interval{};
+        if (QG_EDGE_ask_curve(edges[i], &kernelCurve) != 0 || !kernelCurve) continue;
+        if (QG_EDGE_find_interval(edges[i], &interval) != 0) continue;
+        QG_ENTITY_copy(kernelCurve, &copy);
+        curves.push_back(CURVE_create_from_kernel(copy, interval.value));
     }
     SM_free(edges);
     return curves;
@@ -773,7 +769,12 @@ void ShellTemplate::SetToolBodies(FEATURE_RECORD* record, std::vector<ShipShellT
         }
     // The body object of each plane from the previous build is kept for the
     // same plane; bodies of planes that are gone come last and are dropped.
-    std::vector<tag_t> previous = FREC_ask_tool_bodies(record), ordered;
+    // The record's tool bodies were cleared for the build: the body objects
+    // of the previous build are those of its tracking data.
+    std::vector<tag_t> previous, ordered;
+    for (const FREC_body_match_s& m : FREC_ask_body_tracking_data(record))
+        if (m.body && std::find(previous.begin(), previous.end(), m.body) == previous.end())
+            previous.push_back(m.body);
     for (tag_t key : keys) {
         const tag_t body = FREC_ask_tracked_body(record, key);
         const auto at = std::find(previous.begin(), previous.end(), body);
