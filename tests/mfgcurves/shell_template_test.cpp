@@ -23,6 +23,7 @@
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/journal.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling_measure.h"
@@ -500,6 +501,39 @@ TEST(ShellTemplateMarkingSource, TokensFilledFromThePart) {
     EXPECT_EQ("<?FRAME?>-P1/A", Ship::FillMarkingSourceTemplate("<FRAME>-<PART_NAME>", t));
     Ship::SHIP_UTILS_SetAttributeValue(t, "FRAME", UString("FR7"));
     EXPECT_EQ("FR7-P1/A x<", Ship::FillMarkingSourceTemplate("<FRAME>-<PART_NAME> x<", t));
+    PART_close_all();
+}
+
+// The example journal on a new part: the saved part reopens with one shell
+// template whose boards, 10 thick, stand centred on the frames FR1 to FR4
+// (x 700 apart) and are named in frame order.
+TEST(ShellTemplateExample, TheSavedPartReopensWithBoardsOnTheFrames) {
+    KEELFORM_init_zanqkun();
+    PART_close_all();
+    PMAN_set_builtin("PMAN_Ship_Shell_Template_Centerline_Plane", "0");
+    const std::string path = ::testing::TempDir() + "shell_templates_example.prt";
+    std::remove(path.c_str());
+    PART_create_part(path, PART_UNITS_METRIC);
+    Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/shell_templates.jou");
+    ASSERT_EQ(0, r.code) << r.message;
+    PART_close_all();
+    PART_part* part = PART_open(path);
+    ASSERT_NE(nullptr, part);
+    FEATURE_RECORD* record = nullptr;
+    for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (f && dynamic_cast<Ship::ShellTemplate*>(f->GetParms())) record = f;
+    ASSERT_NE(nullptr, record);
+    const std::vector<StBody> bodies = stBodies(part, record, true);
+    ASSERT_EQ(4u, bodies.size());
+    for (int i = 0; i < 4; ++i) {
+        const StBody& b = bodies[static_cast<std::size_t>(i)];
+        char name[8];
+        std::snprintf(name, sizeof name, "%03d", i + 1);
+        EXPECT_EQ(name, b.name);
+        EXPECT_NEAR(700.0 * (i + 1) - 5, b.box[0], 1e-3) << name;
+        EXPECT_NEAR(700.0 * (i + 1) + 5, b.box[3], 1e-3) << name;
+        EXPECT_GT(b.area, 0) << name;
+    }
     PART_close_all();
 }
 
