@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -407,6 +408,7 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
         const char* name;
         int code;             // of the commit
         std::size_t bodies;  // templates of the committed feature
+        bool warned = false;  // "Not all template information created bodies."
     };
     const Case cases[] = {
         {"two planes under 45 degrees apart: Y from the normal", 0, 1},
@@ -414,6 +416,7 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
         {"manual without orientation", FEATURE_ERR_NOT_OF_CLASS, 0},
         {"manual with a low origin", 0, 1},
         {"empty surface", FEATURE_ERR_NOT_OF_CLASS, 0},
+        {"a plane beyond the plate gives no board", 0, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,6 +431,9 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
             in.planes = {DPLANE_create(o300, kStX), DPLANE_create(o600, tilted)};
         } else if (name.rfind("a plane parallel", 0) == 0) {
             in.planes = {DPLANE_create(o300, kStX), DPLANE_create(o600, slanted)};
+        } else if (name.rfind("a plane beyond", 0) == 0) {
+            const double o2000[3] = {2000, 0, 0};
+            in.planes = {DPLANE_create(o300, kStX), DPLANE_create(o2000, kStX)};
         } else if (name.rfind("manual without", 0) == 0) {
             in.type = JA_SHELL_TEMPLATE_BUILDER_Types_Manual;
             in.planes = {DPLANE_create(o300, kStX)};
@@ -452,6 +458,10 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
         ASSERT_NE(nullptr, made);
         const std::vector<StBody> bodies = stBodies(m_part, made, false);
         ASSERT_EQ(c.bodies, bodies.size());
+        int warnings = 0;
+        for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
+            if (d.code == 671385 && d.text == "Not all template information created bodies.") ++warnings;
+        EXPECT_EQ(c.warned ? 1 : 0, warnings);
         if (name.rfind("manual with", 0) == 0) {
             // The origin below the plate is lifted to the template tops.
             EXPECT_NEAR(kStDepth + 100, bodies[0].box[5], 1e-2);
@@ -535,6 +545,32 @@ TEST(ShellTemplateExample, TheSavedPartReopensWithBoardsOnTheFrames) {
         EXPECT_GT(b.area, 0) << name;
     }
     PART_close_all();
+}
+
+// Records the builder cannot take: none, or of another class, with the texts
+// a user reads.
+TEST_F(ShellTemplateFx, WrongRecordsAreRefused) {
+    ShipJA::ShellTemplateBuilder* b = NewBuilder();
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no parameters", [&] { b->ConvertBuilderToParmsData(nullptr); }, "Feature has no database parameters."},
+        {"no record", [&] { b->ConvertFrecToBuilderData(nullptr); }, "Feature has no database parameters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.run();
+            ADD_FAILURE() << "taken";
+        } catch (const Error::Exception& e) {
+            EXPECT_EQ(670156, e.askCode());
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.text)) << e.what();
+        }
+    }
+    JAX_destroy_builder(b);
 }
 
 }  // namespace shell_template_test
