@@ -328,6 +328,8 @@ TEST_F(ShellTemplateFx, OffsetTemplatesFromTheXPlaneAfterReopen) {
         SCOPED_TRACE(thickness);
         TearDown();
         SetUp();
+        PMAN_set_builtin("PMAN_Ship_Shell_Template_Marking_Line_Name", "ShellTemplate");
+        Ship::SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(m_part), "MK_SOURCE", UString("FR3-P7"));
         StInputs in;
         in.thickness = thickness;
         FEATURE_RECORD* made = nullptr;
@@ -357,10 +359,16 @@ TEST_F(ShellTemplateFx, OffsetTemplatesFromTheXPlaneAfterReopen) {
         for (tag_t body : FREC_ask_tool_bodies(record)) {
             EXPECT_EQ("Template", stText(body, "DF_TYPE"));
             EXPECT_EQ("Planar", stText(body, "SA_FORM"));
+            EXPECT_EQ("FR3-P7", stText(body, "MK_SOURCE"));
         }
         std::vector<tag_t> curves;
         dynamic_cast<Ship::ShellTemplate*>(record->GetParms())->GetOutputCurves(curves);
         EXPECT_EQ(6u, curves.size());
+        for (tag_t curve : curves) {
+            EXPECT_EQ("ShellTemplate", stText(curve, "MK_TYPE"));
+            EXPECT_EQ("MarkingLine", stText(curve, "DF_NAME"));
+            EXPECT_EQ("MainAxisType", stText(curve, "DF_TYPE"));
+        }
     }
 }
 
@@ -415,6 +423,7 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
         {"a plane parallel to neither axis is left out", 0, 1},
         {"manual without orientation", FEATURE_ERR_NOT_OF_CLASS, 0},
         {"manual with a low origin", 0, 1},
+        {"manual with a high origin", 0, 1},
         {"empty surface", FEATURE_ERR_NOT_OF_CLASS, 0},
         {"a plane beyond the plate gives no board", 0, 1, true},
     };
@@ -439,7 +448,8 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
             in.planes = {DPLANE_create(o300, kStX)};
         } else if (name.rfind("manual with", 0) == 0) {
             in.type = JA_SHELL_TEMPLATE_BUILDER_Types_Manual;
-            const double origin[3] = {0, 0, -500}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+            const double origin[3] = {0, 0, name == "manual with a high origin" ? 1000.0 : -500.0},
+                         x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
             in.csys = CSYS_create(origin, x, y);
             in.planes = {DPLANE_create(o300, kStX)};
         }
@@ -462,10 +472,11 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
         for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
             if (d.code == 671385 && d.text == "Not all template information created bodies.") ++warnings;
         EXPECT_EQ(c.warned ? 1 : 0, warnings);
-        if (name.rfind("manual with", 0) == 0) {
+        if (name == "manual with a low origin") {
             // The origin below the plate is lifted to the template tops.
             EXPECT_NEAR(kStDepth + 100, bodies[0].box[5], 1e-2);
         }
+        if (name == "manual with a high origin") EXPECT_NEAR(1000, bodies[0].box[5], 1e-2);
         if (name.rfind("two planes", 0) == 0) {
             EXPECT_NEAR(300, bodies[0].box[0], 1e-3);
             EXPECT_NEAR(kStDepth + 100, bodies[0].box[5], 1e-2);
