@@ -236,3 +236,47 @@ void strip_zan_body(tag_t kernelBody) {
     for (int i = 0; i < n; ++i) QG_ENTITY_delete_attribs(faces[i], def, nullptr);
     SM_free(faces);
 }
+
+namespace {
+
+const char* const kEdgeLabelDef = "VEMO_EDGE_LABEL";
+
+tag_t edgeLabelDef(bool create) {
+    tag_t def = NULL_TAG;
+    QG_ATTDEF_find(kEdgeLabelDef, &def);
+    if (def || !create) return def;
+    static const int owners[] = {QG_CLASS_edge};
+    static const int fields[] = {QG_ATTRIB_field_integer, QG_ATTRIB_field_integer};
+    static const char* const names[] = {"stamp", "number"};
+    QG_ATTDEF_sf_t sf = {kEdgeLabelDef, QG_ATTDEF_class_01, 1, owners, 2, fields, names};
+    QG_ATTDEF_create(&sf, &def);
+    return def;
+}
+
+}  // namespace
+
+void FREF_set_edge_label_of_edge(tag_t edge, const FEATURE_RECORD* record, int number) {
+    if (!record) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "The feature record is null");
+    if (entityClassOf(edge) != QG_CLASS_edge)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no kernel edge", edge);
+    const int stamp = FREC_ask_time_stamp(Feature::CheckedRecord(record));
+    if (stamp <= 0)
+        ERROR_raise(__FILE__, __LINE__, FEATURE_ERR_NOT_IN_HISTORY,
+                    "An edge label needs a record in its part's history");
+    const tag_t def = edgeLabelDef(true);
+    tag_t attrib = NULL_TAG;
+    QG_ENTITY_ask_first_attrib(edge, def, &attrib);
+    if (!attrib) QG_ATTRIB_create_empty(edge, def, &attrib);
+    QG_ATTRIB_set_ints(attrib, 0, 1, &stamp);
+    QG_ATTRIB_set_ints(attrib, 1, 1, &number);
+}
+
+FREF_face_label_t FREF_ask_edge_label(tag_t edge) {
+    const tag_t def = edgeLabelDef(false);
+    if (!def || entityClassOf(edge) != QG_CLASS_edge) return {};
+    tag_t attrib = NULL_TAG;
+    QG_ENTITY_ask_first_attrib(edge, def, &attrib);
+    if (!attrib) return {};
+    return FREF_face_label_t{field(attrib, 0), field(attrib, 1), 0};
+}
+

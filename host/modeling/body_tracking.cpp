@@ -20,6 +20,13 @@ std::map<tag_t, std::vector<FREC_body_match_s>>& trackingData() {
     return data;
 }
 
+// Per record, the body of each recipe reference (the first added), so that a
+// look-up does not walk every match of a feature of many bodies.
+std::map<tag_t, std::map<tag_t, tag_t>>& trackingIndex() {
+    static std::map<tag_t, std::map<tag_t, tag_t>> index;
+    return index;
+}
+
 bool isOfClass(tag_t tag, int classId) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
     return o && OM::IsSubClass(o->GetClassId(), classId);
@@ -59,11 +66,28 @@ FREC_body_match_s FREC_recipe_to_match_data(const FREC_body_recipe_s& recipe, ta
     return match;
 }
 
-void FREC_add_body_tracking_data(FEATURE_RECORD* record, const FREC_body_match_s& match) {
-    trackingData()[recordTag(record)].push_back(match);
+FREC_body_recipe_s FREC_create_body_recipe_of_objects(int count, const tag_t* objects) {
+    if (count < 0 || (count > 0 && !objects))
+        ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "a recipe needs its objects");
+    FREC_body_recipe_s recipe;
+    for (int i = 0; i < count; ++i) {
+        if (!objects[i]) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "a recipe object is 0");
+        recipe.faceRefs.push_back(objects[i]);
+    }
+    return recipe;
 }
 
-void FREC_clear_body_tracking_data(FEATURE_RECORD* record) { trackingData().erase(recordTag(record)); }
+void FREC_add_body_tracking_data(FEATURE_RECORD* record, const FREC_body_match_s& match) {
+    const tag_t key = recordTag(record);
+    trackingData()[key].push_back(match);
+    std::map<tag_t, tag_t>& index = trackingIndex()[key];
+    for (tag_t r : match.faceRefs) index.emplace(r, match.body);
+}
+
+void FREC_clear_body_tracking_data(FEATURE_RECORD* record) {
+    trackingData().erase(recordTag(record));
+    trackingIndex().erase(recordTag(record));
+}
 
 std::vector<FREC_body_match_s> FREC_ask_body_tracking_data(const FEATURE_RECORD* record) {
     auto it = trackingData().find(recordTag(record));
@@ -71,8 +95,8 @@ std::vector<FREC_body_match_s> FREC_ask_body_tracking_data(const FEATURE_RECORD*
 }
 
 tag_t FREC_ask_tracked_body(const FEATURE_RECORD* record, tag_t faceRef) {
-    for (const FREC_body_match_s& m : FREC_ask_body_tracking_data(record))
-        for (tag_t r : m.faceRefs)
-            if (r == faceRef) return m.body;
-    return NULL_TAG;
+    auto it = trackingIndex().find(recordTag(record));
+    if (it == trackingIndex().end()) return NULL_TAG;
+    auto found = it->second.find(faceRef);
+    return found == it->second.end() ? NULL_TAG : found->second;
 }

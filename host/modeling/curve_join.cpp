@@ -84,6 +84,7 @@ struct JoinRule {
     double gap = 0;          // part units
     double smoothAngle = 0;  // degrees; 0: joins may make corners
     double accuracy = 0;     // kernel units; 0: every kind of curve is taken as it is
+    bool firstDirection = false;  // the joined curve runs the way the first given curve runs
 };
 
 // A kernel curve of a kind a join or a curve object keeps exactly (lines,
@@ -156,6 +157,13 @@ int JoinPieces(int n, const tag_t* curves, const JoinRule& rule, tag_t* joined) 
         }
         tag_t k = NULL_TAG;
         CURVE_join_curves(n, copies.tags.data(), intervals.data(), rule.gap * toKernel, &k);
+        const auto first = std::find(order.begin(), order.end(), curves[0]);
+        if (rule.firstDirection && first != order.end() && reversedFlags[first - order.begin()]) {
+            tag_t turned = NULL_TAG;
+            QG_CURVE_make_curve_reversed(k, &turned);
+            QG_ENTITY_delete(1, &k);
+            k = turned;
+        }
         QG_INTERVAL_t whole{};
         QG_CURVE_ask_interval(k, &whole);
         *joined = CURVE_create_from_kernel(k, whole.value);
@@ -191,9 +199,12 @@ int CRV_JOIN_create_joined_curve(int n, const tag_t* curves, int joinType, const
 int CURVE_combine_curves(int n, const tag_t* curves, int option, double tolerance, tag_t* combined) {
     if (!combined) return ERROR_NULL_PTR;
     *combined = NULL_TAG;
-    if (n <= 0 || !curves || option != CURVE_COMBINE_JOIN || !(tolerance > 0)) return ERROR_INVALID_ARGUMENT;
+    if (n <= 0 || !curves || (option != CURVE_COMBINE_JOIN && option != CURVE_COMBINE_JOIN_FIRST_DIRECTION) ||
+        !(tolerance > 0))
+        return ERROR_INVALID_ARGUMENT;
     JoinRule rule;
     rule.gap = std::max(tolerance, PrecisionInPartUnits());
+    rule.firstDirection = option == CURVE_COMBINE_JOIN_FIRST_DIRECTION;
     return JoinPieces(n, curves, rule, combined);
 }
 

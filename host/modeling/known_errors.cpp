@@ -44,6 +44,7 @@ const ERROR_table_entry_s kShipFeatureTable[] = {
     {MODL_ERR_ANGLE_TOLERANCE, "Angle tolerance less than zero."},
     {MODL_ERR_WELD_GAP_TOLERANCE, "Weld gap tolerance less than zero."},
     {kTableEmpty, "Table is empty"},
+    {MODL_ERR_PARENT_NOT_LOADED, "A selected object lies in a part that is not loaded."},
     {0, nullptr}};
 
 struct KnownErrorsRegistrar {
@@ -57,7 +58,8 @@ struct KnownErrorsRegistrar {
         ERROR_register_decoder_fn(MODL_ERR_EDIT_ONE_BODY, 1, ERROR_decode_in_table, kEditOneBodyTable);
         for (int code : std::initializer_list<int>{MODL_ERR_FACE_SPLIT_SHARED, MODL_ERR_CHAMFER_G1_DEPTH,
                                                    MODL_ERR_TYPE_CHANGED_ON_EDIT, MODL_ERR_DISTANCE_TOLERANCE,
-                                                   MODL_ERR_ANGLE_TOLERANCE, MODL_ERR_WELD_GAP_TOLERANCE, kTableEmpty})
+                                                   MODL_ERR_ANGLE_TOLERANCE, MODL_ERR_WELD_GAP_TOLERANCE, kTableEmpty,
+                                                   MODL_ERR_PARENT_NOT_LOADED})
             ERROR_register_decoder_fn(code, 1, ERROR_decode_in_table, kShipFeatureTable);
     }
 } g_knownErrorsRegistrar;

@@ -281,6 +281,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     {MODL_ERR_NO_EXTREME, "No extreme point was found."},
     {MODL_ERR_FACES_NOT_TANGENT, "The selected faces are not connected by smooth edges."},
     {MODL_ERR_NOT_DATUM_PLANE, "The selected feature is not a datum plane."},
+    {MODL_ERR_NO_ORIENTATION, "Orientation is not defined."},
     {MODL_ERR_NO_PROFILE_SECTION, "The curves of the profile give no section."},
     {MODL_ERR_NO_BOUNDARY_CURVES, "No boundary curves were found."},
     {MODL_ERR_NOT_IMPLEMENTED, "The operation is not available for this feature."},

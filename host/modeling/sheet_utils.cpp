@@ -8,12 +8,14 @@
 
 #include "modeling_internal.h"
 #include "sheet_internal.h"
+#include "vemo/curve_eval.h"
 #include "vemo/error.h"
 #include "vemo/face_label.h"
 #include "vemo/feature.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/sm.h"
 
 using namespace Vemo;
@@ -173,3 +175,103 @@ int ZAZUVO_UTILS__label_faces(tag_t body, const FEATURE_RECORD* record, int firs
     }
     return 0;
 }
+
+namespace {
+
+// Kernel entities made on the way, deleted unless handed out.
+struct BoardScratch {
+    std::vector<tag_t> tags;
+    ~BoardScratch() {
+        for (tag_t& t : tags) {
+            logical alive = false;
+            if (t && QG_ENTITY_is(t, &alive) == 0 && alive) QG_ENTITY_delete(1, &t);
+        }
+    }
+};
+
+int BoardCode(const Error::Exception& e) { return e.askCode() ? e.askCode() : ERROR_INTERNAL; }
+
+}  // namespace
+
+int ZAZUVO_UTILS_create_template_board(const FEATURE_RECORD* record, int n_curves, const tag_t* curves,
+                                       const double normal[3], double thickness, double tolerance, tag_t* body) {
+    if (!body) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "A template board needs an output.");
+    *body = NULL_TAG;
+    if (n_curves <= 0 || !curves) Modeling::Raise(ERROR_INVALID_ARGUMENT, "A template board needs its curves.");
+    double unit[3];
+    SheetUnitNormal(normal, unit, "The template board's normal");
+    const double scale = Modeling::WorkKernelScale();
+    BoardScratch scratch;
+    try {
+        std::vector<tag_t> kernelCurves;
+        std::vector<QG_INTERVAL_t> intervals;
+        for (int i = 0; i < n_curves; ++i) {
+            EVC_p_t evaluator = nullptr;
+            if (int code = EVC_initialize(curves[i], &evaluator)) return code;
+            double limits[2] = {0, 0};
+            EVC_ask_curve_limits(evaluator, limits);
+            EVC_free(evaluator);
+            tag_t k = NULL_TAG;
+            if (int code = pxcvpr1(curves[i], &k)) return code;
+            scratch.tags.push_back(k);
+            kernelCurves.push_back(k);
+            intervals.push_back(QG_INTERVAL_t{{limits[0], limits[1]}});
+        }
+        QG_make_wire_body_o_t wireOptions = {1, std::max(tolerance * scale, 1e-8), false, false};
+        tag_t wire = NULL_TAG;
+        int nEdges = 0;
+        tag_t* edges = nullptr;
+        QG_CURVE_make_wire_body(n_curves, kernelCurves.data(), intervals.data(), &wireOptions, &wire, &nEdges, &edges,
+                                nullptr);
+        scratch.tags.push_back(wire);
+        std::vector<tag_t> wireEdges(edges, edges + nEdges);
+        SM_free(edges);
+        const logical sense = true;
+        tag_t face = NULL_TAG;
+        QG_EDGE_make_faces_from_wire(1, wireEdges.data(), &sense, nullptr, &face);
+        // The chain's turn decides the face normal: turn the sheet to the
+        // normal asked for.
+        double point[3], faceNormal[3];
+        if (MODL_ask_face_point_and_normal(face, point, faceNormal) &&
+            faceNormal[0] * unit[0] + faceNormal[1] * unit[1] + faceNormal[2] * unit[2] < 0)
+            QG_BODY_reverse_orientation(wire);
+        tag_t made = wire;
+        if (record) FREF_set_face_label_of_face(face, record, 10001);
+        if (std::fabs(thickness) <= tolerance) {
+            if (record) {
+                int n = 0;
+                tag_t* sheetEdges = nullptr;
+                QG_BODY_ask_edges(wire, &n, &sheetEdges);
+                for (int i = 0; i < n; ++i) FREF_set_edge_label_of_edge(sheetEdges[i], record, -50000 - i);
+                SM_free(sheetEdges);
+            }
+        } else {
+            const double direction[3] = {unit[0] * thickness * scale, unit[1] * thickness * scale,
+                                         unit[2] * thickness * scale};
+            tag_t solid = NULL_TAG;
+            QG_BODY_extrude(wire, direction, nullptr, &solid, nullptr, nullptr);
+            scratch.tags.push_back(solid);
+            made = solid;
+            if (record) {
+                // The end faces carry the sheet face's label; the side faces
+                // come from the sheet's edges and carry none.
+                int swept = 20000, rest = 30001;
+                for (tag_t f : Modeling::KernelFacesOf(solid)) {
+                    if (FREF_face_has_label(f)) continue;
+                    FREF_set_face_label_of_face(f, record, swept++);
+                }
+                for (tag_t f : Modeling::KernelFacesOf(solid))
+                    if (!FREF_face_has_label(f)) FREF_set_face_label_of_face(f, record, rest++);
+            }
+        }
+        for (tag_t& t : scratch.tags)
+            if (t == made) t = NULL_TAG;
+        *body = made;
+        return 0;
+    } catch (Error::Exception& e) {
+        const int code = BoardCode(e);
+        e.Acknowledge();
+        return code;
+    }
+}
+

@@ -100,10 +100,12 @@
 #include "ship/no/ind/ShipJA_InverseBendingLinesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShellTemplateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_RollingLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipIntersectionsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShellExpansion_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ShellTemplate_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileListBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ManufacturingOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TraceLinesBuilder_SchemaRegistrant.h"
@@ -572,6 +574,7 @@ Made MakeObject(const std::string& cls) {
         if (!OCC_find_ref_set_by_name(part, "GSD_GRID")) PART_create_ref_set(part, "GSD_GRID", origin, identity);
         o = ShipJA::ShellExpansionBuilderFactory::Create(cm, nullptr);
     }
+    if (cls == "Features.ShipDesign.ShellTemplateBuilder") o = ShipJA::ShellTemplateBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.TraceLinesBuilder") o = ShipJA::TraceLinesBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ReferenceLineBuilder")
         o = ShipJA::ReferenceLineBuilderFactory::Create(cm, nullptr);
@@ -594,6 +597,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.Cutout2") CM_create_frec(cm, Ship::Cutout2ParmsClassId, &record);
     if (cls == "Features.ShipDesign.ShipSection") CM_create_frec(cm, Ship::ShipSectionClassId, &record);
     if (cls == "Features.ShipDesign.ShellExpansion") CM_create_frec(cm, Ship::ShellExpansionClassId, &record);
+    if (cls == "Features.ShipDesign.ShellTemplate") CM_create_frec(cm, Ship::ShellTemplateClassId, &record);
     if (cls == "Features.ShipDesign.TraceLines") CM_create_frec(cm, Ship::TraceLinesClassId, &record);
     // The profile list and the cutting output make no feature of their own:
     // any record stands for one.

@@ -81,13 +81,18 @@ int CURVE_sort_into_chains(int n, const tag_t* curves, double tolerance, std::ve
 
 // Ways of combining curves.
 enum {
-    CURVE_COMBINE_JOIN = 11  // one B-curve of curves joined end to end; the curves stay
+    CURVE_COMBINE_JOIN_FIRST_DIRECTION = 10,  // the same, running the way the first curve runs
+    CURVE_COMBINE_JOIN = 11                   // one B-curve of curves joined end to end; the curves stay
 };
 // A new curve of the work part combining the curves (curve objects, host
-// edges or edge references) by the option: CURVE_COMBINE_JOIN, the only one,
-// puts them into chain order (CURVE_order_chain) and joins them end to end
-// into one B-curve, the ends meeting within the tolerance (part units; at
-// least the kernel's precision); the curves are left as they were. 0 and the
+// edges or edge references) by the option: CURVE_COMBINE_JOIN puts them into
+// chain order (CURVE_order_chain) and joins them end to end into one
+// B-curve, the ends meeting within the tolerance (part units; at least the
+// kernel's precision), running the way the chain order found it;
+// CURVE_COMBINE_JOIN_FIRST_DIRECTION joins them the same way and turns the
+// result to run the way the first given curve runs (pieces cut from one
+// directed curve come back as that curve ran); the curves are left as they
+// were. 0 and the
 // curve; ERROR_INVALID_ARGUMENT for no curves, another option or a tolerance
 // that is not positive; MODL_ERR_NO_EVALUATOR for an entity without a curve;
 // CURVE_ERR_JOIN_FAILED for curves that do not make one chain. Nothing is

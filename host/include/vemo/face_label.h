@@ -72,3 +72,12 @@ std::vector<tag_t> FREF_ask_faces_of_label(tag_t kernelBody, const FREF_face_lab
 // stamp.
 std::vector<tag_t> FREF_ask_faces_of_record_label(tag_t kernelBody, const FEATURE_RECORD* record, int number,
                                                   int piece = 0);
+
+// Edge labels: the numbers a feature gives the edges of a sheet it builds
+// (negative numbers are theirs), kept like face labels on the kernel edge
+// (definition "VEMO_EDGE_LABEL": the record's time stamp and the number).
+// Raises FEATURE_ERR_NOT_IN_HISTORY for a record without a time stamp and
+// ERROR_INVALID_ARGUMENT for a tag that is no kernel edge.
+void FREF_set_edge_label_of_edge(tag_t edge, const Vemo::FEATURE_RECORD* record, int number);
+// The edge's label: the stamp (0 for none) and the number.
+FREF_face_label_t FREF_ask_edge_label(tag_t edge);

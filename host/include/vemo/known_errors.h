@@ -48,7 +48,9 @@ enum {
     MODL_ERR_WELD_GAP_TOLERANCE = 672146,    // a weld-gap tolerance below zero
     MODL_ERR_NO_MARKED_PLATE = 670422,       // a marking feature without the plate it marks
     MODL_ERR_FACES_NOT_TANGENT = 670515,     // placement faces that do not meet smoothly one after the other
-    MODL_ERR_NOT_DATUM_PLANE = 670700        // a selected datum feature whose entity is no datum plane
+    MODL_ERR_NOT_DATUM_PLANE = 670700,       // a selected datum feature whose entity is no datum plane
+    MODL_ERR_NO_ORIENTATION = 670955,        // a feature oriented by a coordinate system it was not given
+    MODL_ERR_PARENT_NOT_LOADED = 674252      // a feature input whose part is not loaded
 };
 
 // True for a code of a modelling failure the host knows: a code with a

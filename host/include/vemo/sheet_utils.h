@@ -43,3 +43,18 @@ enum {
 // kernel body, FEATURE_ERR_NOT_IN_HISTORY for a record that is not in its
 // part's history.
 int ZAZUVO_UTILS__label_faces(tag_t body, const Vemo::FEATURE_RECORD* record, int first_label, int* next_label);
+
+// A template board: the planar sheet bounded by the curves (curve objects or
+// host edges, part units, making one closed chain within the tolerance, part
+// units), its face normal turned to the given normal. With a thickness above
+// the tolerance the sheet is swept along normal * thickness (part units) into
+// a solid. With a record the board is labelled: the sheet's face 10001 up;
+// a sheet's edges -50000 down; a solid's swept side faces 20000 up and its
+// faces still without a label 30001 up. 0 and the kernel body; the kernel's
+// code (QG_ERROR_wire_from_edges for curves that make no closed chain,
+// QG_ERROR_unsupported for a chain that is not planar) with nothing left
+// behind. Raises ERROR_NULL_PTR for a null output and MODL_ERR_BAD_VECTOR
+// for a zero normal.
+int ZAZUVO_UTILS_create_template_board(const Vemo::FEATURE_RECORD* record, int n_curves, const tag_t* curves,
+                                       const double normal[3], double thickness, double tolerance, tag_t* body);
+

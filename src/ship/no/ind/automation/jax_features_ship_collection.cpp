@@ -78,6 +78,7 @@
 #include "ship/no/ind/ShipJA_ShipFeatureConverter_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InverseBendingLinesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ShellTemplateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellExpansionBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_TraceLinesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileListBuilder_SchemaRegistrant.h"
@@ -614,6 +615,17 @@ int JAX_FEATURE_create_rolling_line_builder(tag_t object, tag_t rollingLine, tag
     if (!part) part = CONTEXT_ask_work_part();
     *builder = ShipJA::RollingLineBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
                                                          RecordToEdit(rollingLine))
+                   ->ask_tag();
+    return 0;
+}
+
+// Group B: a shell-template builder for the collection's part (the work part
+// without one), editing the given feature or creating one.
+int JAX_FEATURE_create_shell_template_builder(tag_t object, tag_t shellTemplate, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::ShellTemplateBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                           RecordToEdit(shellTemplate))
                    ->ask_tag();
     return 0;
 }

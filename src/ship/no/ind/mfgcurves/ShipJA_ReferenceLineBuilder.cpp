@@ -101,11 +101,6 @@ bool refLinePlaneIntersectsBox(const double origin[3], const double normal[3], c
     return false;
 }
 
-std::string refLineText(tag_t object, const char* title) {
-    Attr::UserAttribute a;
-    return Attr::GetUserAttribute(object, title, Attr::TYPE_STRING, &a) ? a.value.GetString().str() : std::string();
-}
-
 // The plane object of a plane moved along its normal, in the work part.
 tag_t refLineMovedPlane(const double origin[3], const double normal[3], double offset) {
     const double l = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);

@@ -1,0 +1,986 @@
+// Shell templates: flat boards whose lower edge follows a curved plate along
+// a template plane and whose tops line up at a common height, so that the
+// plate is checked in the shop by laying the boards across it. One board
+// (a sheet, or a solid of the template thickness) and one section curve are
+// made per template plane.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ship/no/ind/Ship_ShellTemplate_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_output_curves.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/core/ship_utils_config.h"
+#include "ship/no/ind/core/ship_utils_feature_tree.h"
+#include "ship/no/ind/core/ship_utils_reference_sets.h"
+#include "vemo/abort.h"
+#include "vemo/body_topology.h"
+#include "vemo/body_tracking.h"
+#include "vemo/curve_edges.h"
+#include "vemo/curve_eval.h"
+#include "vemo/curve_join.h"
+#include "vemo/curve_length.h"
+#include "vemo/debug.h"
+#include "vemo/display_state.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/face_label.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/kernel.h"
+#include "vemo/kernel_attrib.h"
+#include "vemo/kernel_ops.h"
+#include "vemo/known_errors.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/object.h"
+#include "vemo/occurrence.h"
+#include "vemo/om_check.h"
+#include "vemo/om_set.h"
+#include "vemo/om_undo.h"
+#include "vemo/parent_select.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/sheet_from_faces.h"
+#include "vemo/sheet_utils.h"
+#include "vemo/sm.h"
+#include "vemo/surface_line.h"
+#include "vemo/trim_curve.h"
+
+namespace Vemo {
+namespace Ship {
+
+namespace {
+
+const char kTplSource[] = "src/ship/no/ind/Ship_ShellTemplate";
+const char kTplName[] = "Shell Template";
+const char kTplSequenceAttribute[] = "ORVO_SHIP/DF_NAME_QG_TEMP";
+const char kTplNotAllBodies[] = "Not all template information created bodies.";
+const int kTplNoLocation = MODL_ERR_KERNEL_QUERY;  // 671385
+
+struct TplVec {
+    double x = 0, y = 0, z = 0;
+};
+TplVec tplVec(const double v[3]) { return {v[0], v[1], v[2]}; }
+TplVec tplVec(const Math::Vector3& v) { return {v.x, v.y, v.z}; }
+TplVec tplAdd(const TplVec& a, const TplVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+TplVec tplSub(const TplVec& a, const TplVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+TplVec tplScale(const TplVec& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double tplDot(const TplVec& a, const TplVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+TplVec tplCross(const TplVec& a, const TplVec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double tplLength(const TplVec& a) { return std::sqrt(tplDot(a, a)); }
+TplVec tplUnit(const TplVec& a, double tolerance) {
+    const double l = tplLength(a);
+    return l > tolerance ? tplScale(a, 1 / l) : TplVec{};
+}
+void tplOut(const TplVec& a, double out[3]) { out[0] = a.x, out[1] = a.y, out[2] = a.z; }
+Math::Vector3 tplVector3(const TplVec& a) { return {a.x, a.y, a.z}; }
+Math::Point3 tplPoint3(const TplVec& a) { return {a.x, a.y, a.z}; }
+
+// Parallel within the sine of the angle tolerance.
+bool tplParallel(const TplVec& a, const TplVec& b, double sinA) {
+    const double la = tplLength(a), lb = tplLength(b);
+    if (!(la > 0) || !(lb > 0)) return false;
+    return tplLength(tplCross(a, b)) / (la * lb) <= sinA;
+}
+
+double tplValue(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
+bool tplLive(tag_t tag) { return tag && OM::TAG_ask_pointer_of_tag(tag); }
+bool tplAliveEntity(tag_t tag) {
+    logical alive = false;
+    return tag && QG_ENTITY_is(tag, &alive) == 0 && alive;
+}
+
+double tplKernelScale() {
+    PART_part* part = CONTEXT_ask_work_part();
+    return part ? PART_ask_kernel_scale(part) : 0.001;
+}
+
+int tplIntDefault(const char* key, int fallback) {
+    std::string text;
+    if (!ReadCustomerDefault(key, &text) || text.empty()) return fallback;
+    try {
+        return std::stoi(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+std::string tplTextDefault(const char* key) {
+    std::string text;
+    ReadCustomerDefault(key, &text);
+    return text;
+}
+
+struct TplDisplay {
+    int layer = 1, colour = 0, font = 1, width = 0;
+};
+// Read once for the rest of the run.
+const TplDisplay& tplBodyDisplay() {
+    static const TplDisplay d{tplIntDefault("PMAN_Ship_Shell_Template_Body_Layer", 1),
+                              tplIntDefault("PMAN_Ship_Shell_Template_Body_Color", 0),
+                              tplIntDefault("PMAN_Ship_Shell_Template_Body_Font", 1),
+                              tplIntDefault("PMAN_Ship_Shell_Template_Body_Width", 0)};
+    return d;
+}
+TplDisplay tplCurveDisplay() {
+    return TplDisplay{tplIntDefault("PMAN_Ship_Shell_Template_Curve_Layer", 1),
+                      tplIntDefault("PMAN_Ship_Shell_Template_Curve_Color", 0),
+                      tplIntDefault("PMAN_Ship_Shell_Template_Curve_Font", 1),
+                      tplIntDefault("PMAN_Ship_Shell_Template_Curve_Width", 0)};
+}
+const std::string& tplReferenceSetName() {
+    static const std::string name = tplTextDefault("PMAN_Ship_Shell_Template_Reference_Set_Name");
+    return name;
+}
+
+// The kernel attribute that carries a template's place in the list.
+tag_t tplSequenceDefinition() {
+    tag_t def = NULL_TAG;
+    QG_ATTDEF_find(kTplSequenceAttribute, &def);
+    if (def) return def;
+    static const int owners[] = {QG_CLASS_body};
+    static const int fields[] = {QG_ATTRIB_field_integer};
+    static const char* const names[] = {"sequence"};
+    QG_ATTDEF_sf_t sf = {kTplSequenceAttribute, QG_ATTDEF_class_06, 1, owners, 1, fields, names};
+    QG_ATTDEF_create(&sf, &def);
+    return def;
+}
+
+int tplSequenceOf(tag_t kernelBody) {
+    tag_t def = NULL_TAG;
+    QG_ATTDEF_find(kTplSequenceAttribute, &def);
+    tag_t attrib = NULL_TAG;
+    if (!def || !tplAliveEntity(kernelBody)) return 0;
+    QG_ENTITY_ask_first_attrib(kernelBody, def, &attrib);
+    if (!attrib) return 0;
+    int n = 0;
+    int* values = nullptr;
+    QG_ATTRIB_ask_ints(attrib, 0, &n, &values);
+    const int value = n > 0 ? values[0] : 0;
+    SM_free(values);
+    return value;
+}
+
+void tplDeleteCurves(std::vector<tag_t>& curves) {
+    for (tag_t c : curves)
+        if (OM::Object* o = c ? OM::TAG_ask_pointer_of_tag(c) : nullptr) OM::OM_delete_object(o);
+    curves.clear();
+}
+void tplDeleteCurve(tag_t curve) {
+    std::vector<tag_t> one{curve};
+    tplDeleteCurves(one);
+}
+
+// The curve's start point and the tangent there.
+bool tplCurveStart(tag_t curve, bool atEnd, double point[3], double tangent[3]) {
+    EVC_p_t evaluator = nullptr;
+    if (EVC_initialize(curve, &evaluator) != 0) return false;
+    double limits[2] = {0, 0};
+    EVC_ask_curve_limits(evaluator, limits);
+    double d[3] = {0, 0, 0};
+    const int code = EVC_evaluate(evaluator, 1, limits[atEnd ? 1 : 0], point, d);
+    EVC_free(evaluator);
+    if (tangent) tangent[0] = d[0], tangent[1] = d[1], tangent[2] = d[2];
+    return code == 0;
+}
+
+// Turns the curve so that it starts running along the direction.
+void tplOrientCurveAlongDirection(tag_t curve, const Math::Vector3& direction) {
+    double p[3], t[3];
+    if (!tplCurveStart(curve, false, p, t)) return;
+    if (t[0] * direction.x + t[1] * direction.y + t[2] * direction.z < 0) CURVE_reverse_direction(curve);
+}
+
+}  // namespace
+
+// --- identity ----------------------------------------------------------------------
+
+void ShellTemplate::ShellTemplate_ClassConstructor(OM::ClassConstructorCallReason) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (RDEBUG_ask_check_level() < 1) return;
+    RDEBUG_register_token("performance_Ship_SHELL_TEMPLATE");
+    RDEBUG_register_token("performance_Ship_SHELL_TEMPLATE_ApplyFeature");
+}
+
+void ShellTemplate::InitCreate() {
+    if (!(GetOmFlags() & OM::OM_FLAG_NOT_LOGGED)) OM::OM__log(this);
+    SetAlgorithmVersion(0);
+}
+
+char* ShellTemplate::ask_journal_class_name() const { return SM_string_copy("Features.ShipDesign.ShellTemplate"); }
+char* ShellTemplate::ask_name_prefix() const { return SM_string_copy(kTplName); }
+
+UString ShellTemplate::GetName() {
+    std::string name = kTplName;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::vector<ShellTemplatePlane*> ShellTemplate::GetPlaneAutomaticArray() const {
+    std::vector<ShellTemplatePlane*> out;
+    for (int i = 0; i < GetPlaneAutomaticLength(); ++i) out.push_back(GetPlaneAutomatic(i));
+    return out;
+}
+
+double ShellTemplate::ThicknessValue() const { return tplValue(m_thickness); }
+
+void ShellTemplate::Empty() {
+    SetSurface(nullptr);
+    SetCoordinateSystem(NULL_TAG);
+    SetSpecifyXPlane(NULL_TAG);
+    SetSpecifyYPlane(NULL_TAG);
+    SetXOffset(nullptr);
+    SetYOffset(nullptr);
+    SetStartXTemplateOffset(nullptr);
+    SetEndXTemplateOffset(nullptr);
+    SetStartYTemplateOffset(nullptr);
+    SetEndYTemplateOffset(nullptr);
+    SetThickness(nullptr);
+    SetOutputCurves({});
+}
+
+// --- the update --------------------------------------------------------------------
+
+int ShellTemplate::CreateBody(const FEATURE_RECORD* constRecord, int, int* body) {
+    if (body) *body = 0;
+    if (!constRecord || FREC_is_suppressed(constRecord)) return 0;
+    FEATURE_RECORD* record = const_cast<FEATURE_RECORD*>(constRecord);
+    SM_mark_t memory = SM_set_mark();
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, nullptr);
+    if (mark <= 0) {
+        ERROR_lprintf("Failed to set mark = code %d\n", mark);
+        SM_free_to_mark(memory);
+        return mark ? mark : ERROR_INTERNAL;
+    }
+    // The user may break off while templates are made.
+    const int lockLevel = ABORT_ask_lock_level();
+    if (lockLevel) ABORT_reset_lock_level(0);
+    FREC_set_tool_bodies(record, 0, nullptr);
+    int code = 0;
+    std::vector<ShipShellTemplateOutput_s> locations;
+    std::vector<tag_t> curves;
+    if (!m_createWithNoBodies) {
+        try {
+            code = CreateBodies(record, locations, curves);
+            if (!code) code = ABORT_is_requested() ? ERROR_USER_ABORTED : 0;
+            if (!code) {
+                if (locations.empty()) {
+                    tplDeleteCurves(curves);
+                    code = kTplNoLocation;
+                } else {
+                    SetToolBodies(record, locations);
+                    ReplaceOutputCurves(curves);
+                }
+            }
+        } catch (std::exception& caught) {
+            Error::Exception e = Error::Severe::Convert(caught);
+            code = e.askCode() ? e.askCode() : ERROR_INTERNAL;
+            e.Acknowledge();
+            tplDeleteCurves(curves);
+            DeleteBodies(locations);
+        }
+    }
+    if (code) UNDO_ZAN_undo_to_mark(mark, nullptr);
+    UNDO_ZAN_delete_mark(mark, nullptr);
+    SM_free_to_mark(memory);
+    if (lockLevel) ABORT_reset_lock_level(lockLevel);
+    return code;
+}
+
+int ShellTemplate::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::Set*) {
+    if (record && !FREC_is_suppressed(record)) {
+        // The boards stay tool bodies of the record: nothing is applied to a
+        // target body.
+    }
+    return 0;
+}
+
+int ShellTemplate::CreateBodies(const FEATURE_RECORD* record, std::vector<ShipShellTemplateOutput_s>& locations,
+                                std::vector<tag_t>& curves) {
+    tag_t sheet = CreateSurfaceBody();
+    try {
+        if (sheet) {
+            const TemplateFrame frame = GetCoordinateSystemInformation(sheet);
+            GetLocationInformation(frame, locations);
+            CreateTemplateBodies(record, sheet, frame, locations, curves);
+        }
+    } catch (...) {
+        if (tplAliveEntity(sheet)) QG_ENTITY_delete(1, &sheet);
+        throw;
+    }
+    if (tplAliveEntity(sheet)) QG_ENTITY_delete(1, &sheet);
+    return 0;
+}
+
+tag_t ShellTemplate::CreateSurfaceBody() const {
+    if (!m_surface) return NULL_TAG;
+    const tag_t collector = OM_ask_object_tag(m_surface);
+    const std::vector<tag_t> references = SC_ask_face_references(collector);
+    if (references.empty()) return NULL_TAG;
+    ErrorRaiseIfAbort();
+    const double tolerance = std::max(GetDistanceTolerance() * tplKernelScale(), 1e-7);
+    try {
+        return MODL_create_sheet_from_face_refs(static_cast<int>(references.size()), references.data(), tolerance);
+    } catch (Error::Exception& e) {
+        // A selected face whose part is not loaded has no kernel face.
+        if (e.askCode() != MODL_ERR_FACE_NOT_LOADED) throw;
+        e.Acknowledge();
+    }
+    DoErrorRaiseWithDiagnostic(MODL_ERR_PARENT_NOT_LOADED);
+    return NULL_TAG;
+}
+
+void ShellTemplate::GetSurfaceNormal(double normal[3]) const {
+    normal[0] = normal[1] = 0, normal[2] = 1;
+    if (!m_surface) return;
+    const std::vector<tag_t> faces = SC_ask_faces(OM_ask_object_tag(m_surface));
+    if (faces.empty()) return;
+    tag_t kernel = NULL_TAG;
+    double point[3], n[3];
+    if (TOPOL_find_kernel_entity(faces.front(), &kernel) == 0 && kernel && MODL_ask_face_point_and_normal(kernel, point, n))
+        normal[0] = n[0], normal[1] = n[1], normal[2] = n[2];
+}
+
+std::vector<Math::Vector3> ShellTemplate::GetUserLocationNormals() const {
+    std::vector<Math::Vector3> out;
+    for (ShellTemplatePlane* p : GetPlaneAutomaticArray()) {
+        if (!p) continue;
+        Math::Vector3 n;
+        p->GetPlaneNormal(n);
+        out.push_back(n);
+        ErrorRaiseIfAbort();
+    }
+    return out;
+}
+
+std::vector<Math::Point3> ShellTemplate::GetUserLocationPositions() const {
+    std::vector<Math::Point3> out;
+    for (ShellTemplatePlane* p : GetPlaneAutomaticArray()) {
+        if (!p) continue;
+        Math::Point3 o;
+        p->GetPlaneOrigin(o);
+        out.push_back(o);
+    }
+    return out;
+}
+
+ShellTemplate::TemplateFrame ShellTemplate::GetCoordinateSystemInformation(tag_t sheet) const {
+    TemplateFrame frame;
+    if (!tplAliveEntity(sheet)) return frame;
+    const double tol = GetDistanceTolerance();
+    const double sinA = std::sin(GetAngleTolerance() * M_PI / 180.0);
+    const double s = tplKernelScale();
+    auto defined = [tol](const TplVec& v) { return tplDot(v, v) > tol * tol; };
+    double normal[3];
+    GetSurfaceNormal(normal);
+    const TplVec N = tplVec(normal);
+    TplVec X, Y, Z, origin;
+    const auto orthogonalise = [&] {
+        if (tplParallel(X, Y, sinA)) {
+            Y = Z = TplVec{};
+            return;
+        }
+        Y = tplUnit(tplCross(tplCross(X, Y), X), 1e-10);
+        Z = tplCross(X, Y);
+    };
+    if (m_type == Manual) {
+        double o[3], m[9];
+        if (!m_coordinateSystem || !CSYS_ask(m_coordinateSystem, o, m))
+            ERROR_raise(kTplSource, __LINE__, MODL_ERR_NO_ORIENTATION, "Orientation is not defined.");
+        origin = tplVec(o);
+        X = tplVec(m), Y = tplVec(m + 3), Z = tplVec(m + 6);
+    } else if (m_planeMethod == Existing) {
+        const std::vector<Math::Vector3> normals = GetUserLocationNormals();
+        if (!normals.empty()) X = tplVec(normals.front());
+        for (std::size_t i = 1; i < normals.size(); ++i) {
+            const TplVec p = tplVec(normals[i]);
+            if (tplDot(X, p) >= std::cos(M_PI / 4)) continue;
+            Y = p;
+            orthogonalise();
+            if (defined(Y)) break;
+        }
+    } else {
+        PLN3_s plane;
+        const bool xGiven = m_xPlaneUserDefined && m_specifyXPlane && ES_ask_plane_data(m_specifyXPlane, &plane);
+        if (xGiven) X = tplVec(plane.normal);
+        if (m_yPlaneUserDefined && m_specifyYPlane && ES_ask_plane_data(m_specifyYPlane, &plane)) {
+            Y = tplVec(plane.normal);
+            if (xGiven) orthogonalise();
+        }
+    }
+    if (!defined(Z)) {
+        if (defined(X) && !defined(Y)) {
+            if (tplParallel(X, N, sinA)) {
+                X = TplVec{};
+            } else {
+                Y = tplUnit(tplCross(N, X), 1e-10);
+                Z = tplCross(X, Y);
+            }
+        } else if (defined(Y) && !defined(X)) {
+            if (tplParallel(Y, N, sinA)) {
+                Y = TplVec{};
+            } else {
+                X = tplUnit(tplCross(Y, N), 1e-10);
+                Z = tplCross(X, Y);
+            }
+        }
+    }
+    if (!defined(Z)) {
+        // The plate's own tight box gives the frame.
+        QG_NABOX_t box{};
+        QG_TOPOL_find_nabox_o_t options{1, false, {}};
+        QG_TOPOL_find_nabox(1, &sheet, nullptr, &options, &box);
+        Z = tplVec(box.basis_set.axis);
+        X = tplVec(box.basis_set.ref_direction);
+        Y = tplUnit(tplCross(Z, X), 1e-10);
+        origin = tplScale(tplVec(box.basis_set.location), 1 / s);
+    }
+    if (tplDot(Z, N) < 0) {
+        Z = tplScale(Z, -1);
+        Y = tplScale(Y, -1);
+    }
+    // The box of the sheet in this frame: its corners and the top of the
+    // templates above it.
+    QG_TOPOL_find_nabox_o_t options{1, true, {}};
+    tplOut(tplScale(origin, s), options.basis_set.location);
+    tplOut(Z, options.basis_set.axis);
+    tplOut(X, options.basis_set.ref_direction);
+    QG_NABOX_t box{};
+    QG_TOPOL_find_nabox(1, &sheet, nullptr, &options, &box);
+    const TplVec L = tplVec(box.basis_set.location), A = tplVec(box.basis_set.axis),
+                 R = tplVec(box.basis_set.ref_direction);
+    const TplVec B = tplUnit(tplCross(A, R), 1e-10);
+    const double* e = box.box;
+    const TplVec P0 = tplScale(tplAdd(L, tplAdd(tplScale(R, e[0]), tplAdd(tplScale(B, e[1]), tplScale(A, e[2])))), 1 / s);
+    const TplVec P1 = tplScale(tplAdd(L, tplAdd(tplScale(R, e[3]), tplAdd(tplScale(B, e[4]), tplScale(A, e[5])))), 1 / s);
+    const TplVec M = tplScale(tplAdd(P0, P1), 0.5);
+    const TplVec Au = tplUnit(A, 1e-10);
+    const TplVec T = tplAdd(M, tplScale(Au, tplDot(tplSub(P1, M), Au) + m_minimumTemplateHeight));
+    if (m_type == Manual) {
+        // A given origin below the template top is lifted to it, never lowered.
+        const double lift = tplDot(tplSub(T, origin), Z);
+        if (lift > 1e-10) origin = tplAdd(origin, tplScale(Z, lift));
+    } else {
+        origin = T;
+    }
+    tplOut(origin, frame.csys.origin);
+    tplOut(X, frame.csys.matrix);
+    tplOut(Y, frame.csys.matrix + 3);
+    tplOut(Z, frame.csys.matrix + 6);
+    tplOut(P0, frame.lower);
+    tplOut(P1, frame.upper);
+    return frame;
+}
+
+namespace {
+
+void tplAddLocation(tag_t plane, bool centre, double thickness, EXP_expression* start, EXP_expression* end,
+                    std::vector<ShipShellTemplateOutput_s>& locations, const TplVec& point, const TplVec& normal,
+                    const TplVec& direction) {
+    ShipShellTemplateOutput_s l;
+    l.plane = plane;
+    l.origin = tplPoint3(centre ? tplSub(point, tplScale(normal, thickness / 2)) : point);
+    l.normal = tplVector3(normal);
+    l.direction = tplVector3(direction);
+    l.startOffset = start;
+    l.endOffset = end;
+    locations.push_back(l);
+}
+
+}  // namespace
+
+bool ShellTemplate::IsBetweenBoxCorners(const double point[3], const double normal[3], const double lower[3],
+                                        const double upper[3], double tolerance) {
+    const TplVec p = tplVec(point), n = tplVec(normal);
+    const double d0 = tplDot(n, tplSub(tplVec(lower), p)), d1 = tplDot(n, tplSub(tplVec(upper), p));
+    return std::fabs(d0 * d1) <= tolerance || d0 * d1 < 0;
+}
+
+void ShellTemplate::AddSteppedTemplateLocations(const double point[3], const double normal[3], double step, bool centre,
+                                                double thickness, const double lower[3], const double upper[3],
+                                                double tolerance, const Math::Vector3& direction,
+                                                EXP_expression* startOffset, EXP_expression* endOffset,
+                                                std::vector<ShipShellTemplateOutput_s>& locations) {
+    if (std::fabs(step) <= tolerance) return;
+    const double sigma = step < 0 ? -1 : 1;
+    const TplVec n = tplVec(normal), dir = tplVec(direction);
+    TplVec p = tplVec(point);
+    double at[3];
+    tplOut(p, at);
+    if (!IsBetweenBoxCorners(at, normal, lower, upper, tolerance)) {
+        const double d0 = tplDot(n, tplSub(tplVec(lower), p)), d1 = tplDot(n, tplSub(tplVec(upper), p));
+        // Only a box that lies wholly ahead is reached by stepping on.
+        if (!(sigma * d0 > tolerance && sigma * d1 > tolerance)) return;
+        const double k = std::ceil(std::min(std::fabs(d0), std::fabs(d1)) / std::fabs(step));
+        p = tplAdd(p, tplScale(n, sigma * k * std::fabs(step)));
+        tplOut(p, at);
+        if (!IsBetweenBoxCorners(at, normal, lower, upper, tolerance)) return;
+        tplAddLocation(NULL_TAG, centre, thickness, startOffset, endOffset, locations, p, n, dir);
+    }
+    for (;;) {
+        p = tplAdd(p, tplScale(n, step));
+        tplOut(p, at);
+        if (!IsBetweenBoxCorners(at, normal, lower, upper, tolerance)) break;
+        tplAddLocation(NULL_TAG, centre, thickness, startOffset, endOffset, locations, p, n, dir);
+    }
+}
+
+void ShellTemplate::GetLocationInformation(const TemplateFrame& frame,
+                                           std::vector<ShipShellTemplateOutput_s>& locations) const {
+    const TplVec X = tplVec(frame.csys.matrix), Y = tplVec(frame.csys.matrix + 3);
+    const double cosA = std::cos(GetAngleTolerance() * M_PI / 180.0);
+    const double tol = GetDistanceTolerance();
+    const double t = ThicknessValue();
+    const bool c = m_planeCenterline && std::fabs(t) > tol;
+    if (m_planeMethod == Existing) {
+        for (ShellTemplatePlane* plane : GetPlaneAutomaticArray()) {
+            if (!plane) continue;
+            PLN3_s data;
+            const tag_t tag = plane->GetPlaneData(&data);
+            const TplVec n = tplVec(data.normal), p = tplVec(data.point);
+            if (std::fabs(tplDot(n, X)) > cosA)
+                tplAddLocation(tag, c, t, m_startXTemplateOffset, m_endXTemplateOffset, locations, p, n, Y);
+            else if (std::fabs(tplDot(n, Y)) > cosA)
+                tplAddLocation(tag, c, t, m_startYTemplateOffset, m_endYTemplateOffset, locations, p, n, X);
+        }
+        return;
+    }
+    const TplVec origin = tplVec(frame.csys.origin);
+    struct Axis {
+        bool userDefined;
+        tag_t plane;
+        TplVec axis, direction;
+        EXP_expression *start, *end, *step;
+    };
+    const Axis axes[] = {
+        {m_xPlaneUserDefined, m_specifyXPlane, X, Y, m_startXTemplateOffset, m_endXTemplateOffset, m_xOffset},
+        {m_yPlaneUserDefined, m_specifyYPlane, Y, X, m_startYTemplateOffset, m_endYTemplateOffset, m_yOffset},
+    };
+    for (const Axis& a : axes) {
+        TplVec p = origin, n = a.axis;
+        tag_t tag = NULL_TAG;
+        PLN3_s data;
+        if (a.userDefined && a.plane && ES_ask_plane_data(a.plane, &data) &&
+            std::fabs(tplDot(tplVec(data.normal), a.axis)) > cosA) {
+            p = tplVec(data.point), n = tplVec(data.normal), tag = a.plane;
+        }
+        tplAddLocation(tag, c, t, a.start, a.end, locations, p, n, a.direction);
+        double at[3], nn[3];
+        tplOut(p, at);
+        tplOut(n, nn);
+        const double step = tplValue(a.step);
+        const Math::Vector3 direction = tplVector3(a.direction);
+        AddSteppedTemplateLocations(at, nn, step, c, t, frame.lower, frame.upper, tol, direction, a.start, a.end,
+                                    locations);
+        AddSteppedTemplateLocations(at, nn, -step, c, t, frame.lower, frame.upper, tol, direction, a.start, a.end,
+                                    locations);
+    }
+}
+
+namespace {
+
+// The section of the sheet copy in the location's plane: the curves of the
+// imprinted edges.
+std::vector<tag_t> tplIntersectTemplatePlane(tag_t copy, const ShipShellTemplateOutput_s& l, double tol, double s) {
+    QG_AXIS2_sf_t basis{};
+    const TplVec n = tplUnit(tplVec(l.normal), 1e-12);
+    TplVec ref = std::fabs(n.x) < 0.9 ? TplVec{1, 0, 0} : TplVec{0, 1, 0};
+    ref = tplUnit(tplCross(tplCross(n, ref), n), 1e-12);
+    tplOut(tplScale(TplVec{l.origin.x, l.origin.y, l.origin.z}, s), basis.location);
+    tplOut(n, basis.axis);
+    tplOut(ref, basis.ref_direction);
+    tag_t plane = NULL_TAG;
+    QG_PLANE_create(&basis, &plane);
+    int count = 0;
+    tag_t* edges = nullptr;
+    std::vector<tag_t> curves;
+    try {
+        QG_BODY_imprint_plane(copy, plane, tol * s, &count, &edges, nullptr);
+    } catch (...) {
+        QG_ENTITY_delete(1, &plane);
+        throw;
+    }
+    QG_ENTITY_delete(1, &plane);
+    for (int i = 0; i < count; ++i) {
+        if (!tplAliveEntity(edges[i])) continue;
+        tag_t kernelCurve = NULL_TAG, copy = NULL_TAG;
+        QG_INTERVAL_t interval{};
+        if (QG_EDGE_ask_curve(edges[i], &kernelCurve) != 0 || !kernelCurve) continue;
+        if (QG_EDGE_find_interval(edges[i], &interval) != 0) continue;
+        QG_ENTITY_copy(kernelCurve, &copy);
+        curves.push_back(CURVE_create_from_kernel(copy, interval.value));
+    }
+    SM_free(edges);
+    return curves;
+}
+
+// One curve of the pieces: joined (a join that fails at a tight tolerance is
+// tried again at up to six times it); the pieces are deleted.
+tag_t tplJoinTemplateCurves(std::vector<tag_t>& pieces, double tol, double s) {
+    if (pieces.empty()) return NULL_TAG;
+    if (pieces.size() == 1) {
+        const tag_t one = pieces.front();
+        pieces.clear();
+        return one;
+    }
+    tag_t joined = NULL_TAG;
+    int code = CURVE_combine_curves(static_cast<int>(pieces.size()), pieces.data(), CURVE_COMBINE_JOIN, tol, &joined);
+    if (code && tol < 0.001 / s) {
+        for (int factor = 2; factor <= 6 && code; ++factor)
+            code = CURVE_combine_curves(static_cast<int>(pieces.size()), pieces.data(), CURVE_COMBINE_JOIN, tol * factor,
+                                        &joined);
+    }
+    tplDeleteCurves(pieces);
+    return code ? NULL_TAG : joined;
+}
+
+// The curve oriented along the location and lengthened or shortened by its
+// offsets; the curve given is deleted when another replaces it.
+tag_t tplTrimTemplateCurve(tag_t curve, const ShipShellTemplateOutput_s& l, double tol) {
+    tplOrientCurveAlongDirection(curve, l.direction);
+    const double start = tplValue(l.startOffset), end = tplValue(l.endOffset);
+    if (std::fabs(start) <= tol && std::fabs(end) <= tol) return curve;
+    std::vector<tag_t> trimmed;
+    const int code = CURVELENGTH_trim_chain({curve}, {false}, false, start, end, CURVELENGTH_DISTANCE_LENGTH,
+                                            CURVELENGTH_EXTENSION_NATURAL, CURVELENGTH_OUTPUT_PIECES, &trimmed);
+    if (code || trimmed.empty()) {
+        tplDeleteCurves(trimmed);
+        return curve;  // nothing made: the untrimmed curve stands
+    }
+    tag_t result = trimmed.front();
+    if (trimmed.size() > 1) {
+        tag_t joined = NULL_TAG;
+        if (CURVE_combine_curves(static_cast<int>(trimmed.size()), trimmed.data(), CURVE_COMBINE_JOIN_FIRST_DIRECTION,
+                                 tol, &joined) != 0 || !joined) {
+            tplDeleteCurves(trimmed);
+            return curve;
+        }
+        tplDeleteCurves(trimmed);
+        result = joined;
+    }
+    tplDeleteCurve(curve);
+    tplOrientCurveAlongDirection(result, l.direction);
+    return result;
+}
+
+// The board of one template: the curve closed by three lines up to and
+// along the line of the template tops.
+tag_t tplCreateTemplateBody(const FEATURE_RECORD* record, double thickness, const Math::Vector3& normal, double tol,
+                            tag_t curve, const double baseOrigin[3], const double baseNormal[3]) {
+    double e0[3], e1[3], t[3];
+    if (!tplCurveStart(curve, false, e0, t) || !tplCurveStart(curve, true, e1, t)) return NULL_TAG;
+    const TplVec O = tplVec(baseOrigin), Z = tplVec(baseNormal);
+    const auto project = [&](const double p[3], double out[3]) {
+        const TplVec v = tplVec(p);
+        tplOut(tplSub(v, tplScale(Z, tplDot(tplSub(v, O), Z))), out);
+    };
+    double p0[3], p1[3];
+    project(e0, p0);
+    project(e1, p1);
+    std::vector<tag_t> lines;
+    tag_t body = NULL_TAG;
+    try {
+        lines.push_back(CURVE_create_line(e1, p1));
+        lines.push_back(CURVE_create_line(p1, p0));
+        lines.push_back(CURVE_create_line(p0, e0));
+        const tag_t boundary[4] = {curve, lines[0], lines[1], lines[2]};
+        const double n[3] = {normal.x, normal.y, normal.z};
+        const int code = ZAZUVO_UTILS_create_template_board(record, 4, boundary, n, thickness, tol, &body);
+        if (code) ERROR_raise(kTplSource, __LINE__, code, nullptr);
+    } catch (...) {
+        tplDeleteCurves(lines);
+        throw;
+    }
+    tplDeleteCurves(lines);
+    return body;
+}
+
+}  // namespace
+
+void ShellTemplate::CreateTemplateBodies(const FEATURE_RECORD* record, tag_t sheet, const TemplateFrame& frame,
+                                         std::vector<ShipShellTemplateOutput_s>& locations,
+                                         std::vector<tag_t>& curves) {
+    const double tol = GetDistanceTolerance(), s = tplKernelScale();
+    const double t = ThicknessValue();
+    const double* baseNormal = frame.csys.matrix + 6;
+    bool warned = false;
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        ShipShellTemplateOutput_s& l = locations[i];
+        const int k = static_cast<int>(i) + 1;
+        tag_t copy = NULL_TAG;
+        std::vector<tag_t> pieces;
+        tag_t curve = NULL_TAG;
+        bool made = false;
+        try {
+            QG_ENTITY_copy(sheet, &copy);
+            strip_zan_body(copy);
+            pieces = tplIntersectTemplatePlane(copy, l, tol, s);
+            curve = tplJoinTemplateCurves(pieces, tol, s);
+            if (curve) curve = tplTrimTemplateCurve(curve, l, tol);
+            if (curve) {
+                const tag_t body = tplCreateTemplateBody(record, t, l.normal, tol, curve, frame.csys.origin, baseNormal);
+                if (body) {
+                    tag_t attrib = NULL_TAG;
+                    QG_ATTRIB_create_empty(body, tplSequenceDefinition(), &attrib);
+                    QG_ATTRIB_set_ints(attrib, 0, 1, &k);
+                    l.body = body;
+                    curves.push_back(curve);
+                    curve = NULL_TAG;
+                    made = true;
+                }
+            }
+        } catch (Error::Exception& e) {
+            if (e.askCode() == ERROR_USER_ABORTED) {
+                tplDeleteCurves(pieces);
+                tplDeleteCurve(curve);
+                if (tplAliveEntity(copy)) QG_ENTITY_delete(1, &copy);
+                throw;
+            }
+            ERROR_lprintf("Shell template %d: error %d\n", k, e.askCode());
+            e.Acknowledge();
+        }
+        if (!made && !warned) {
+            AddDiagnosticWarning(kTplNoLocation, kTplNotAllBodies);
+            warned = true;
+        }
+        tplDeleteCurves(pieces);
+        if (curve) tplDeleteCurve(curve);
+        if (tplAliveEntity(copy)) QG_ENTITY_delete(1, &copy);
+        ErrorRaiseIfAbort();
+    }
+}
+
+void ShellTemplate::SetToolBodies(FEATURE_RECORD* record, std::vector<ShipShellTemplateOutput_s>& locations) {
+    if (!record) return;
+    const tag_t own = OM_ask_object_tag(record);
+    std::vector<tag_t> kernel, keys;
+    for (const ShipShellTemplateOutput_s& l : locations)
+        if (tplAliveEntity(l.body)) {
+            kernel.push_back(l.body);
+            keys.push_back(l.plane ? l.plane : own);
+        }
+    // The body object of each plane from the previous build is kept for the
+    // same plane; bodies of planes that are gone come last and are dropped.
+    // The record's tool bodies were cleared for the build: the body objects
+    // of the previous build are those of its tracking data.
+    std::vector<tag_t> previous, ordered;
+    for (const FREC_body_match_s& m : FREC_ask_body_tracking_data(record))
+        if (m.body && std::find(previous.begin(), previous.end(), m.body) == previous.end())
+            previous.push_back(m.body);
+    for (tag_t key : keys) {
+        const tag_t body = FREC_ask_tracked_body(record, key);
+        const auto at = std::find(previous.begin(), previous.end(), body);
+        if (body && at != previous.end() && std::find(ordered.begin(), ordered.end(), body) == ordered.end()) {
+            ordered.push_back(body);
+            previous.erase(at);
+        } else {
+            ordered.push_back(NULL_TAG);
+        }
+    }
+    ordered.insert(ordered.end(), previous.begin(), previous.end());
+    const std::vector<tag_t> objects = FREC_set_extra_bodies(record, ordered, kernel);
+    FREC_set_tool_bodies(record, static_cast<int>(objects.size()), objects.data());
+    FREC_clear_body_tracking_data(record);
+    for (std::size_t i = 0; i < objects.size() && i < keys.size(); ++i) {
+        const FREC_body_recipe_s recipe = FREC_create_body_recipe_of_objects(1, &keys[i]);
+        FREC_add_body_tracking_data(record, FREC_recipe_to_match_data(recipe, objects[i]));
+    }
+}
+
+void ShellTemplate::DeleteBodies(std::vector<ShipShellTemplateOutput_s>& locations) {
+    std::vector<tag_t> live;
+    for (ShipShellTemplateOutput_s& l : locations) {
+        if (tplAliveEntity(l.body)) live.push_back(l.body);
+        l.body = NULL_TAG;
+    }
+    if (!live.empty()) QG_ENTITY_delete(static_cast<int>(live.size()), live.data());
+}
+
+// --- after the update ----------------------------------------------------------------
+
+void ShellTemplate::ImplementPostUpdate(FEATURE_RECORD* record) {
+    if (!record || FREC_is_suppressed(record)) return;
+    const std::vector<tag_t> bodies = FREC_ask_tool_bodies(record);
+    if (bodies.empty()) return;
+    std::vector<tag_t> curves;
+    GetOutputCurves(curves);
+    PART_part* part = CM_ask_part(record->GetPart());
+    const std::string modelName = tplTextDefault("Assemblies_ModelReferenceSet");
+    if (const tag_t modelSet = (part && !modelName.empty()) ? OCC_find_ref_set_by_name(part, modelName.c_str()) : NULL_TAG) {
+        const std::vector<tag_t> members = REFSET_ask_members(modelSet);
+        std::vector<tag_t> leaving(bodies);
+        leaving.insert(leaving.end(), curves.begin(), curves.end());
+        leaving.push_back(OM_ask_object_tag(record));
+        for (tag_t object : leaving)
+            if (std::find(members.begin(), members.end(), object) != members.end())
+                REFSET_remove_members(modelSet, 1, &object);
+    }
+    UString source;
+    if (part) SHIP_UTILS_GetAttributeValue(OM_ask_object_tag(part), "MK_SOURCE", &source);
+    std::string form = "Planar";
+    if (char* configured = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "PLANAR_FORM")) {
+        if (*configured) form = configured;
+        SM_free(configured);
+    }
+    const TplDisplay& display = tplBodyDisplay();
+    std::vector<tag_t> results;
+    for (tag_t body : bodies) {
+        if (!body || !OBJ_is_alive(body)) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d", tplSequenceOf(SOLID_ask_kernel_body(body)));
+        SHIP_UTILS_Set_Attr_Value_No_Update(body, "DF_NAME", name);
+        SHIP_UTILS_Set_Attr_Value_No_Update(body, "DF_TYPE", "Template");
+        SHIP_UTILS_Set_Attr_Value_No_Update(body, "SA_FORM", form.c_str());
+        SHIP_UTILS_Set_Attr_Value_No_Update(body, "MK_SOURCE", source.str().c_str());
+        if (display.layer >= 1 && display.layer <= 256) PART_set_layer(body, display.layer);
+        DISPLAY_set_color(body, display.colour);
+        if (display.font >= 1 && display.font <= 7) DISPLAY_set_line_font(body, display.font);
+        DISPLAY_set_line_width(body, display.width);
+        results.push_back(body);
+    }
+    for (tag_t c : curves)
+        if (c && OBJ_is_alive(c)) results.push_back(c);
+    const std::string& setName = tplReferenceSetName();
+    if (setName.empty()) return;
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "Update Reference Set");
+    if (mark <= 0) ERROR_lprintf("Failed to set mark = code %d\n", mark);
+    try {
+        const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        SHIP_UpdateReferenceSet(results, setName.c_str(), origin, identity);
+    } catch (Error::Exception& e) {
+        ERROR_lprintf("Shell template reference set: error %d\n", e.askCode());
+        e.Acknowledge();
+        if (mark > 0) UNDO_ZAN_undo_to_mark(mark, "Update Reference Set");
+    }
+    if (mark > 0) UNDO_ZAN_delete_mark(mark, "Update Reference Set");
+}
+
+void ShellTemplate::UpdateOutputCurves(const std::vector<tag_t>& oldCurves, const std::vector<tag_t>& newCurves) {
+    if (newCurves.empty()) return;
+    const TplDisplay defaults = tplCurveDisplay();
+    TplDisplay chosen = defaults;
+    bool haveOld = false, sameLayer = true, sameColour = true, sameFont = true, sameWidth = true;
+    TplDisplay first;
+    for (tag_t c : oldCurves) {
+        if (!c || !OBJ_is_alive(c)) continue;
+        const int layer = PART_ask_layer(c), colour = DISPLAY_ask_color(c), font = DISPLAY_ask_line_font(c),
+                  width = DISPLAY_ask_line_width(c);
+        if (!haveOld) {
+            haveOld = true;
+            first = TplDisplay{std::max(1, std::min(256, layer)), colour, std::max(1, std::min(7, font)),
+                               std::max(0, std::min(2, width))};
+            continue;
+        }
+        sameLayer = sameLayer && layer == first.layer;
+        sameColour = sameColour && colour == first.colour;
+        sameFont = sameFont && font == first.font;
+        sameWidth = sameWidth && width == first.width;
+        if (!sameLayer && !sameColour && !sameFont && !sameWidth) break;
+    }
+    if (haveOld) {
+        chosen.layer = sameLayer ? first.layer : defaults.layer;
+        chosen.colour = sameColour ? first.colour : defaults.colour;
+        chosen.font = sameFont ? first.font : defaults.font;
+        chosen.width = sameWidth ? first.width : defaults.width;
+    }
+    const std::string markName = tplTextDefault("PMAN_Ship_Shell_Template_Marking_Line_Name");
+    for (tag_t c : newCurves) {
+        if (!c || !OBJ_is_alive(c)) continue;
+        if (!markName.empty()) {
+            SHIP_UTILS_Set_Attr_Value_No_Update(c, "MK_TYPE", markName.c_str());
+            SHIP_UTILS_Set_Attr_Value_No_Update(c, "DF_NAME", "MarkingLine");
+            SHIP_UTILS_Set_Attr_Value_No_Update(c, "DF_TYPE", "MainAxisType");
+        }
+        if (std::find(oldCurves.begin(), oldCurves.end(), c) != oldCurves.end()) continue;
+        if (chosen.layer >= 1 && chosen.layer <= 256) PART_set_layer(c, chosen.layer);
+        DISPLAY_set_color(c, chosen.colour);
+        if (chosen.font >= 1 && chosen.font <= 7) DISPLAY_set_line_font(c, chosen.font);
+        DISPLAY_set_line_width(c, chosen.width);
+    }
+}
+
+// --- parents, expressions and links ------------------------------------------------
+
+void ShellTemplate::ImplementGetParents(const FEATURE_RECORD*, int, OM::Set* parents) const {
+    if (!parents) return;
+    std::vector<tag_t> objects;
+    if (m_surface) objects.push_back(OM_ask_object_tag(m_surface));
+    objects.push_back(m_coordinateSystem);
+    for (ShellTemplatePlane* p : GetPlaneAutomaticArray())
+        if (p) objects.push_back(p->GetPlaneTag());
+    objects.push_back(m_specifyXPlane);
+    objects.push_back(m_specifyYPlane);
+    for (tag_t t : objects)
+        if (tplLive(t) && OBJ_is_alive(t)) SHIP_UTILS_add_object_and_parents_to_set(t, parents);
+}
+
+void ShellTemplate::ImplementAskUiParents(const FEATURE_RECORD*, int* count, CMCP_parent_select_c** parents) const {
+    if (!count || !parents) return;
+    if (m_surface) CMCP_append_parent_select(parents, count, OM_ask_object_tag(m_surface), "Surface");
+    if (tplLive(m_coordinateSystem)) CMCP_append_parent_select(parents, count, m_coordinateSystem, "Orientation");
+    for (ShellTemplatePlane* p : GetPlaneAutomaticArray())
+        if (p && tplLive(p->GetPlaneTag()))
+            CMCP_append_parent_select(parents, count, p->GetPlaneTag(), "Intersection Plane");
+    if (tplLive(m_specifyXPlane)) CMCP_append_parent_select(parents, count, m_specifyXPlane, "X Direction");
+    if (tplLive(m_specifyYPlane)) CMCP_append_parent_select(parents, count, m_specifyYPlane, "Y Direction");
+}
+
+void ShellTemplate::ImplementAskExps(const UString*, const UString*, std::vector<EXP_expression*>& exps,
+                                     std::vector<UString>& descriptions) const {
+    const std::pair<EXP_expression*, const char*> named[] = {
+        {m_xOffset, "X Offset"},
+        {m_yOffset, "Y Offset"},
+        {m_startXTemplateOffset, "X - Start Template Offset"},
+        {m_endXTemplateOffset, "X - End Template Offset"},
+        {m_startYTemplateOffset, "Y - Start Template Offset"},
+        {m_endYTemplateOffset, "Y - End Template Offset"},
+        {m_thickness, "Thickness"}};
+    for (const auto& n : named)
+        if (n.first) {
+            exps.push_back(n.first);
+            descriptions.push_back(n.second);
+        }
+}
+
+void ShellTemplate::ImplementCheck(const FEATURE_RECORD*, OM_check_control_s*) const {
+    if (m_surface && SC_ask_faces(OM_ask_object_tag(m_surface)).empty())
+        ERROR_raise(kTplSource, __LINE__, SURFLINE_ERR_NOTHING_TO_COLLECT,
+                    ERROR_decode(SURFLINE_ERR_NOTHING_TO_COLLECT));
+}
+
+void ShellTemplate::ImplementProcessDeleteLinks(const FEATURE_RECORD*, bool deleting, OM::Set* toDelete, bool*) {
+    std::vector<ShellTemplatePlane*> gone, kept;
+    for (ShellTemplatePlane* p : GetPlaneAutomaticArray()) {
+        if (!p) continue;
+        const tag_t plane = p->GetPlaneTag();
+        if (!plane || (toDelete && toDelete->Contains(plane))) gone.push_back(p);
+        else kept.push_back(p);
+    }
+    if (!deleting || gone.empty()) return;
+    for (std::size_t i = 0; i < kept.size(); ++i) SetPlaneAutomatic(static_cast<int>(i), kept[i]);
+    SetPlaneAutomaticLength(static_cast<int>(kept.size()));
+    for (ShellTemplatePlane* p : gone) OM::OM_delete_object(p);
+}
+
+void ShellTemplate::DeletePlanes() {
+    std::vector<ShellTemplatePlane*> planes = GetPlaneAutomaticArray();
+    for (int i = 0; i < static_cast<int>(planes.size()); ++i) SetPlaneAutomatic(i, nullptr);
+    SetPlaneAutomaticLength(0);
+    for (ShellTemplatePlane* p : planes)
+        if (p) OM::OM_delete_object(p);
+}
+
+void ShellTemplate::ImplementDeleteParms(const FEATURE_RECORD*) { DeletePlanes(); }
+
+void ShellTemplate::implement_destroy() { DeletePlanes(); }
+
+}  // namespace Ship
+}  // namespace Vemo
