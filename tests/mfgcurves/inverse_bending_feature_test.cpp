@@ -282,7 +282,7 @@ TEST_F(InvbendFeature, FramePlanesFollowTheirAxisAndSign) {
         frame.position = 100;
         const PLN3_s plane = Ship::InverseBendingLines::FramePlane(frame);
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(c.at[k], plane.origin[k], 1e-12) << c.direction << " " << k;
+            EXPECT_NEAR(c.at[k], plane.point[k], 1e-12) << c.direction << " " << k;
             EXPECT_NEAR(c.normal[k], plane.normal[k], 1e-12) << c.direction << " " << k;
         }
     }

@@ -52,12 +52,6 @@ struct CSYS_s {
     double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
-// A plane as a plain record: a point on it and its normal.
-struct PLN3_s {
-    double origin[3] = {0, 0, 0};
-    double normal[3] = {0, 0, 1};
-};
-
 // A coordinate system of the work part: x unitised, y made perpendicular to
 // it in their plane and unitised, z = x cross y (CSYS_ERR_BAD_AXES for a
 // zero or parallel pair).

@@ -590,7 +590,7 @@ int InverseBendingLines::EvaluateBendingLinesAtPlaneIntersect(const PLN3_s& plan
     if (!InverseBendingUnit(&normal, 1e-10)) return 0;
     const double lo = base.GetLowerLimit(), hi = base.GetUpperLimit();
     int count = 0;
-    for (const SptCurvePoint& at : InverseBendingPlaneCrossings(base, InverseBendingPoint(plane.origin), normal, t)) {
+    for (const SptCurvePoint& at : InverseBendingPlaneCrossings(base, InverseBendingPoint(plane.point), normal, t)) {
         double u = at.parameter;
         base.GetClosestParameter(at.position, &u, nullptr);
         double f = L > 0 ? base.GetLengthTo(u) / L : 0.0;
@@ -632,7 +632,7 @@ PLN3_s InverseBendingLines::FramePlane(const SHIP_frame_s& frame) {
     const double* a = wcs + 3 * axis;
     Math::Vector3 n{sign * a[0], sign * a[1], sign * a[2]};
     InverseBendingUnit(&n, 1e-10);
-    for (int i = 0; i < 3; ++i) plane.origin[i] = origin[i] + a[i] * frame.position;
+    for (int i = 0; i < 3; ++i) plane.point[i] = origin[i] + a[i] * frame.position;
     plane.normal[0] = n.x;
     plane.normal[1] = n.y;
     plane.normal[2] = n.z;
@@ -655,10 +655,10 @@ int InverseBendingLines::GetInverseBendingLineCurveDataAtFrame(const SHIP_frame_
                 ASSY_invert_placement(placement, inverse);
                 PLN3_s mapped;
                 for (int r = 0; r < 3; ++r) {
-                    mapped.origin[r] = inverse[4 * r + 3];
+                    mapped.point[r] = inverse[4 * r + 3];
                     mapped.normal[r] = 0;
                     for (int c = 0; c < 3; ++c) {
-                        mapped.origin[r] += inverse[4 * r + c] * plane.origin[c];
+                        mapped.point[r] += inverse[4 * r + c] * plane.point[c];
                         mapped.normal[r] += inverse[4 * r + c] * plane.normal[c];
                     }
                 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vemo/csys.h"
+#include "vemo/curve_plane.h"
 #include "vemo/exp.h"
 #include "vemo/math.h"
 namespace Vemo {
