@@ -23,6 +23,7 @@
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/csys.h"
+#include "vemo/diagnostic.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -343,6 +344,28 @@ TEST_F(InvbendBuilder, ProfilesOfSeveralPartsRunByPartNameAndStack) {
     EXPECT_EQ(PART_ask_name(m_part), PART_ask_name(CONTEXT_ask_work_part()));
     JAX_destroy_builder(b);
     CONTEXT_set_user_root_part(nullptr);
+}
+
+// A curve count the engine had to raise is one warning of the feature: the
+// builder reports it once with its feature, and the feature's record shows
+// it once among the update's warnings.
+TEST_F(InvbendBuilder, RaisedCurveCountIsReportedOnce) {
+    BentBar();
+    Builder* b = NewBuilder();
+    b->SetNumberOfCurves(1);
+    ASSERT_EQ(0, Commit(b));
+    ASSERT_EQ(1u, b->GetResultFeaturesRef().size());
+    const tag_t record = b->GetResultFeaturesRef()[0];
+    std::vector<tag_t> features;
+    std::vector<int> codes;
+    EXPECT_EQ(1, b->AskWarnings(features, codes));
+    EXPECT_EQ(std::vector<tag_t>{record}, features);
+    EXPECT_EQ(std::vector<int>{3686103}, codes);
+    std::vector<int> logged;
+    for (const Diagnostic::Entry& e : Diagnostic::AskDiagnostics(record))
+        if (e.type == Diagnostic::TYPE_WARNING) logged.push_back(e.code);
+    EXPECT_EQ(std::vector<int>{3686103}, logged);
+    JAX_destroy_builder(b);
 }
 
 // Every profile failing: the commit fails with the first profile's code,
