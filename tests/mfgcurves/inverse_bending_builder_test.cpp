@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/csys.h"
+#include "vemo/diagnostic.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -28,9 +31,13 @@
 #include "vemo/modeling.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
+#include "vemo/abort.h"
 #include "vemo/sm.h"
+#include "vemo/status_area.h"
+#include "vemo/tabular_note.h"
 #include "vemo/update.h"
 
 namespace inverse_bending_builder_test {
@@ -52,6 +59,8 @@ protected:
     }
     void TearDown() override {
         PMAN_set_builtin("PMAN_Ship_Manufacturing_Inverse_Bending_Line_Marking", "MOLDINGLINE");
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Inverse_Bending_Line_Reference_Set_Name", "");
+        ABORT_clear_request();
         PART_close_all();
         std::remove(m_path.c_str());
     }
@@ -197,6 +206,7 @@ TEST_F(InvbendBuilder, CommitMakesOneFeaturePerBentProfileStackedAndReopens) {
     const tag_t first = BentBar(), second = BentBar();
     const tag_t plain = PlateFx::MakeBody([] { return PlateFx::ArcBar(); });  // no ship profile
     (void)plain;
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Inverse_Bending_Line_Reference_Set_Name", "bending diagram");
     Builder* b = NewBuilder();
     b->GetProfileBodies()->Add(second);
     b->GetProfileBodies()->Add(first);
@@ -223,6 +233,43 @@ TEST_F(InvbendBuilder, CommitMakesOneFeaturePerBentProfileStackedAndReopens) {
     SM_free(committed);
     JAX_destroy_builder(b);
 
+    // What the reopened part must show of a feature's drawing: the table
+    // note marked as this feature's, the diagram led by its base line along
+    // the csys X axis and its left origin line rising from the base line's
+    // start, and every diagram object with the label in the reference set.
+    const auto expectDrawing = [&](Ship::InverseBendingLines* f, const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<tag_t> table = f->AskTableObjects();
+        ASSERT_FALSE(table.empty());
+        ASSERT_GT(TABNOT_ask_num_sections(table[0]), 0);
+        for (int r = 0; r < TABNOT_ask_num_sections(table[0]); ++r) {
+            UString mark;
+            EXPECT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(TABNOT_ask_section(table[0], r), "MK_TYPE", &mark)) << r;
+            EXPECT_EQ(std::string("InverseBendingLinesTabularNote"), mark.str()) << r;
+        }
+        const std::vector<tag_t> diagram = f->AskDiagramObjects();
+        ASSERT_GE(diagram.size(), 2u);
+        tag_t base = NULL_TAG, left = NULL_TAG;
+        f->AskDiagramOriginLines(base, left);
+        EXPECT_EQ(diagram[0], base);
+        EXPECT_EQ(diagram[1], left);
+        const std::array<double, 6> b = PlateFx::CurveEnds(base), l = PlateFx::CurveEnds(left);
+        const double y0 = f->AskCsysCoords().origin[1];
+        EXPECT_NEAR(b[1], b[4], 1e-9);
+        EXPECT_NEAR(f->GetBaseLength(), b[3] - b[0], 1e-6);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(b[k], l[k], 1e-9) << k;
+        EXPECT_NEAR(l[0], l[3], 1e-9);
+        EXPECT_GT(l[4], l[1]);
+        EXPECT_LT(b[1], y0);
+        for (double z : {b[2], b[5], l[2], l[5]}) EXPECT_NEAR(1000.0, z, 1e-9);
+        const tag_t set = OCC_find_ref_set_by_name(m_part, "BENDING DIAGRAM");
+        ASSERT_NE(NULL_TAG, set);
+        const std::vector<tag_t> members = REFSET_ask_members(set);
+        std::vector<tag_t> drawn = diagram;
+        drawn.push_back(f->AskDiagramLabel());
+        for (tag_t t : drawn) EXPECT_NE(members.end(), std::find(members.begin(), members.end(), t)) << t;
+    };
+
     std::vector<tag_t> curves;
     f1->GetOutputCurves(curves);
     const std::size_t infos = f1->AskBendingLineInfos().size();
@@ -244,11 +291,81 @@ TEST_F(InvbendBuilder, CommitMakesOneFeaturePerBentProfileStackedAndReopens) {
     EXPECT_EQ(5, g->GetNumberOfRows());
     EXPECT_EQ(200.0, g->AskGridSpacing());
     EXPECT_EQ(std::string("MARKING"), g->GetOppositeFaceIdentifier());
+    for (Ship::InverseBendingLines* f : again) expectDrawing(f, "reopened");
     UPDATE_log_object_to_update(OM::OM_ask_object_tag(FREC_ask_frec_of_object(OM::OM_ask_object_tag(g))));
     EXPECT_EQ(0, UPDATE_do_update());
     std::vector<tag_t> updated;
     g->GetOutputCurves(updated);
     EXPECT_EQ(reread, updated);
+    expectDrawing(g, "updated again");
+}
+
+// Profiles in parts B, A and A of an assembly run in the order of their
+// parts' names, a tie by tag: A's lower tag, A's other, then B. Each gets
+// its feature in its own part, its csys seen from that part, and each
+// diagram stands below the last one by its height plus the offset along
+// the csys Y axis.
+TEST_F(InvbendBuilder, ProfilesOfSeveralPartsRunByPartNameAndStack) {
+    PART_part* partB = PlateFx::NewPart("invbend_builder_parts_B");
+    const tag_t inB = BentBar();
+    PART_part* partA = PlateFx::NewPart("invbend_builder_parts_A");
+    const tag_t firstInA = BentBar(), secondInA = BentBar();
+    ASSERT_LT(firstInA, secondInA);
+    ASSY_create_component(m_part, "invbend_builder_parts_B", "", nullptr);
+    // A sits 200 higher in the assembly: its diagrams lie 200 lower in it.
+    const double raised[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 200, 0, 0, 0, 1};
+    ASSY_create_component(m_part, "invbend_builder_parts_A", "", raised);
+    CONTEXT_set_user_root_part(m_part);
+    CONTEXT_set_work_part(m_part);
+    Builder* b = NewBuilder();
+    for (tag_t p : {inB, secondInA, firstInA}) b->GetProfileBodies()->Add(p);
+    ASSERT_EQ(0, Commit(b));
+    EXPECT_TRUE(b->GetFailedProfilesRef().empty());
+    const std::vector<tag_t> results = b->GetResultFeaturesRef();
+    ASSERT_EQ(3u, results.size());
+    const struct {
+        tag_t profile;
+        PART_part* part;
+        double z;
+    } order[] = {{firstInA, partA, 800}, {secondInA, partA, 800}, {inB, partB, 1000}};
+    double below = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        Ship::InverseBendingLines* f = ParmsOf(results[i]);
+        ASSERT_TRUE(f) << i;
+        EXPECT_EQ(order[i].profile, f->GetProfileTag()) << i;
+        EXPECT_EQ(order[i].part, PART_ask_part_of_object(OM::OM_ask_object_tag(f))) << i;
+        const Ship::InverseBendingLines::Csys csys = f->AskCsysCoords();
+        EXPECT_NEAR(-below, csys.origin[1], 1e-9) << i;
+        EXPECT_EQ(0.0, csys.origin[0]) << i;
+        EXPECT_NEAR(order[i].z, csys.origin[2], 1e-9) << i;
+        EXPECT_GT(f->GetTotalDiagramTableHeight(), 0.0) << i;
+        below += f->GetTotalDiagramTableHeight() + 50;
+    }
+    EXPECT_EQ(PART_ask_name(m_part), PART_ask_name(CONTEXT_ask_work_part()));
+    JAX_destroy_builder(b);
+    CONTEXT_set_user_root_part(nullptr);
+}
+
+// A curve count the engine had to raise is one warning of the feature: the
+// builder reports it once with its feature, and the feature's record shows
+// it once among the update's warnings.
+TEST_F(InvbendBuilder, RaisedCurveCountIsReportedOnce) {
+    BentBar();
+    Builder* b = NewBuilder();
+    b->SetNumberOfCurves(1);
+    ASSERT_EQ(0, Commit(b));
+    ASSERT_EQ(1u, b->GetResultFeaturesRef().size());
+    const tag_t record = b->GetResultFeaturesRef()[0];
+    std::vector<tag_t> features;
+    std::vector<int> codes;
+    EXPECT_EQ(1, b->AskWarnings(features, codes));
+    EXPECT_EQ(std::vector<tag_t>{record}, features);
+    EXPECT_EQ(std::vector<int>{3686103}, codes);
+    std::vector<int> logged;
+    for (const Diagnostic::Entry& e : Diagnostic::AskDiagnostics(record))
+        if (e.type == Diagnostic::TYPE_WARNING) logged.push_back(e.code);
+    EXPECT_EQ(std::vector<int>{3686103}, logged);
+    JAX_destroy_builder(b);
 }
 
 // Every profile failing: the commit fails with the first profile's code,
@@ -342,6 +459,35 @@ TEST_F(InvbendBuilder, EditChangesTheFeatureInPlace) {
     EXPECT_EQ(std::vector<tag_t>{flat}, edit->GetFailedProfilesRef());
     EXPECT_EQ(std::vector<int>{690034}, edit->GetFailedProfileErrorCodesRef());
     JAX_destroy_builder(edit);
+}
+
+// The user aborts while the first of three profiles is processed: that one
+// keeps its feature, the others are listed as failed with 66, the commit
+// does its job for the first (0) and the status tells of the cancel.
+TEST_F(InvbendBuilder, AbortAfterTheFirstProfileFailsTheRest) {
+    const tag_t p1 = BentBar(), p2 = BentBar(), p3 = BentBar();
+    Builder* b = NewBuilder();
+    for (tag_t p : {p3, p1, p2}) b->GetProfileBodies()->Add(p);
+    // The user's abort arrives once, as the first profile's update ends.
+    bool asked = false;
+    const int hook = UPDATE_add_end_cb(
+        [](void* client) {
+            bool* done = static_cast<bool*>(client);
+            if (!*done) ABORT_request();
+            *done = true;
+        },
+        &asked);
+    const int code = Commit(b);
+    UPDATE_remove_end_cb(hook);
+    EXPECT_EQ(0, code);
+    ASSERT_EQ(1u, b->GetResultFeaturesRef().size());
+    EXPECT_EQ(p1, ParmsOf(b->GetResultFeaturesRef()[0])->GetProfileTag());
+    EXPECT_EQ((std::vector<tag_t>{p2, p3}), b->GetFailedProfilesRef());
+    EXPECT_EQ((std::vector<int>{66, 66}), b->GetFailedProfileErrorCodesRef());
+    EXPECT_EQ(1u, Features().size());
+    EXPECT_FALSE(ABORT_is_requested());
+    EXPECT_EQ("Processing was canceled", StatusArea::Ask());
+    JAX_destroy_builder(b);
 }
 
 }  // namespace inverse_bending_builder_test

@@ -5,7 +5,9 @@
 // the previous output; frames give their planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "vemo/feature_curves.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/om_object.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
@@ -258,6 +261,69 @@ TEST_F(InvbendFeature, FailingEngineKeepsThePreviousOutput) {
     EXPECT_EQ(diagram, m_feature->AskDiagramObjects());
     for (tag_t t : outputs) EXPECT_TRUE(OBJ_is_alive(t));
     EXPECT_TRUE(OBJ_is_alive(label));
+}
+
+// The engine's warnings are kept without its empty entries: a curve count
+// the engine had to raise leaves exactly one warning, an update without
+// warnings none, and the next update replaces what the last one kept.
+TEST_F(InvbendFeature, WarningsKeepOnlyTheCodesTheEngineRaised) {
+    ArcBarProfile();
+    const struct {
+        int curves;
+        std::vector<int> warnings;
+    } cases[] = {{1, {3686103}}, {2, {}}, {1, {3686103}}};
+    for (const auto& c : cases) {
+        m_feature->SetNumberOfCurves(c.curves);
+        ASSERT_EQ(0, Update()) << m_text;
+        EXPECT_EQ(c.warnings, m_feature->AskWarnings()) << c.curves;
+        EXPECT_EQ(2u, Outputs().size()) << c.curves;
+    }
+}
+
+// The frame query on a part placed in an assembly cuts the profile with
+// the frame's plane once for each occurrence of the part, seen from that
+// occurrence: two components, the second moved by 100 along X, give every
+// line the heights at the frame and 100 before it; one component gives the
+// frame alone.
+TEST_F(InvbendFeature, FrameQueryCutsOncePerOccurrenceOfThePart) {
+    ArcBarProfile();
+    ASSERT_EQ(0, Update()) << m_text;
+    using Found = std::map<tag_t, std::vector<std::pair<double, double>>>;
+    const auto query = [&](double position, Found& found) {
+        Ship::SHIP_frame_s frame{};
+        frame.direction = Ship::SHIP_FRAME_DIR_PLUS_X;
+        frame.position = position;
+        std::vector<tag_t> lines;
+        std::vector<std::vector<Math::Point2>> values;
+        EXPECT_EQ(0, m_feature->GetInverseBendingLineCurveDataAtFrame(frame, lines, values)) << position;
+        EXPECT_EQ(lines.size(), values.size());
+        for (std::size_t i = 0; i < lines.size() && i < values.size(); ++i)
+            for (const Math::Point2& v : values[i]) found[lines[i]].emplace_back(v.x, v.y);
+        for (auto& f : found) std::sort(f.second.begin(), f.second.end());
+    };
+    CONTEXT_set_user_root_part(m_part);
+    Found atFrame, both;
+    query(50, atFrame);
+    query(50, both);
+    query(-50, both);
+    ASSERT_FALSE(atFrame.empty());
+    std::size_t extra = 0;
+    for (const auto& f : both) extra += f.second.size();
+    for (const auto& f : atFrame) extra -= f.second.size();
+    ASSERT_GT(extra, 0u);
+
+    PART_part* assembly = PlateFx::NewPart("invbend_feature_assembly");
+    const double moved[16] = {1, 0, 0, 100, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSY_create_component(assembly, "invbend_feature", "", nullptr);
+    CONTEXT_set_user_root_part(assembly);
+    Found one;
+    query(50, one);
+    EXPECT_EQ(atFrame, one);
+    ASSY_create_component(assembly, "invbend_feature", "", moved);
+    Found two;
+    query(50, two);
+    EXPECT_EQ(both, two);
+    CONTEXT_set_user_root_part(nullptr);
 }
 
 // A frame's plane lies at its position along its axis of the work

@@ -100,10 +100,12 @@ Ship::InverseBendingLines* IblParmsOf(FEATURE_RECORD* record) {
 // The part a body (its prototype) lies in.
 PART_part* IblPartOf(tag_t body) { return body ? PART_ask_part_of_object(IblPrototype(body)) : nullptr; }
 
+// `in` and `out` may be the same array: the input is read whole first.
 void IblApplyPlacement(const double m[16], const double in[3], double out[3], bool point) {
+    const double v[3] = {in[0], in[1], in[2]};
     for (int r = 0; r < 3; ++r) {
         out[r] = point ? m[4 * r + 3] : 0.0;
-        for (int c = 0; c < 3; ++c) out[r] += m[4 * r + c] * in[c];
+        for (int c = 0; c < 3; ++c) out[r] += m[4 * r + c] * v[c];
     }
 }
 
