@@ -1,6 +1,7 @@
 // The update manager: out-of-date records rebuilt in history order, with
 // their dependants, and the work logged for the end of the update.
 #include "vemo/update.h"
+#include "vemo/update_log.h"
 
 #include <algorithm>
 #include <set>
@@ -716,6 +717,20 @@ void UPDATE_log_object_to_update(tag_t object) {
 bool UPDATE_is_running() { return updateState().running; }
 
 void UPDATE_log_object_created(tag_t object) { UPDATE_log_object_to_update(object); }
+
+void UPDATE_unlog_object(tag_t object) {
+    if (!object) return;
+    UpdateState& st = updateState();
+    st.editedExps.erase(object);
+    st.changedObjects.erase(object);
+    st.toUpdate.erase(std::remove(st.toUpdate.begin(), st.toUpdate.end(), object), st.toUpdate.end());
+}
+
+bool UPDATE_is_object_logged(tag_t object) {
+    const UpdateState& st = updateState();
+    return object && (st.editedExps.count(object) || st.changedObjects.count(object) ||
+                      std::find(st.toUpdate.begin(), st.toUpdate.end(), object) != st.toUpdate.end());
+}
 
 void UPDATE_log_entity_changed(tag_t entity) { UPDATE_log_object_to_update(entity); }
 

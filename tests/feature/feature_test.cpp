@@ -24,6 +24,7 @@
 #include "vemo/part.h"
 #include "vemo/part_unload.h"
 #include "vemo/update.h"
+#include "vemo/update_log.h"
 
 using namespace Vemo;
 using Fx::BlockOf;
@@ -374,6 +375,24 @@ TEST_F(Features, EndCallbacksAndLoggedWorkRunAtTheEndOfTheUpdate) {
     UPDATE_remove_end_cb(id);
     UPDATE_do_update();
     EXPECT_EQ(calls, 1);
+}
+
+// An edit taken out of the update's log is not looked at by the next
+// update; the other edits still are.
+TEST_F(Features, AnEditTakenOutOfTheUpdateLogRebuildsNothing) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* b = MakeBlock(cm, "10");
+    const tag_t size = OM_ask_object_tag(BlockOf(a)->m_size);
+    Fx::g_built.clear();
+    EXP_edit_exp(OM_ask_object_tag(part), BlockOf(a)->m_size, "200");
+    EXP_edit_exp(OM_ask_object_tag(part), BlockOf(b)->m_size, "20");
+    EXPECT_TRUE(UPDATE_is_object_logged(size));
+    UPDATE_unlog_object(size);
+    EXPECT_FALSE(UPDATE_is_object_logged(size));
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(Fx::g_built, tags({b}));
+    EXPECT_NEAR(Fx::KernelEdge(a), 0.1, 1e-9);
+    EXPECT_NEAR(Fx::KernelEdge(b), 0.02, 1e-9);
 }
 
 TEST_F(Features, PartFilesKeepHistoriesAndBodies) {

@@ -43,6 +43,11 @@
 #include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/commit_services.h"
+#include "vemo/display_state.h"
+#include "vemo/occurrence.h"
+#include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 
 using namespace Vemo;
 
@@ -199,6 +204,15 @@ struct StInputs {
     tag_t csys = NULL_TAG;
 };
 
+// How the boards and their curves are shown, none of them the host's own
+// defaults.
+const std::pair<const char*, const char*> kStDisplayDefaults[] = {
+    {"PMAN_Ship_Shell_Template_Body_Layer", "7"},   {"PMAN_Ship_Shell_Template_Body_Color", "36"},
+    {"PMAN_Ship_Shell_Template_Body_Font", "2"},    {"PMAN_Ship_Shell_Template_Body_Width", "1"},
+    {"PMAN_Ship_Shell_Template_Curve_Layer", "8"},  {"PMAN_Ship_Shell_Template_Curve_Color", "120"},
+    {"PMAN_Ship_Shell_Template_Curve_Font", "3"},   {"PMAN_Ship_Shell_Template_Curve_Width", "2"},
+};
+
 // The plate: radius 2000, 30 degrees to each side of its lowest line (the x
 // axis), x from -100 to 1300, its face normal up.
 class ShellTemplateFx : public ::testing::Test {
@@ -208,11 +222,21 @@ protected:
         PART_close_all();
         PMAN_set_builtin("PMAN_Ship_Shell_Template_Minimum_Height_MU", "100");
         PMAN_set_builtin("PMAN_Ship_Shell_Template_Centerline_Plane", "0");
+        // Body display is read once per run: set before any template is made.
+        for (const auto& d : kStDisplayDefaults) PMAN_set_builtin(d.first, d.second);
         m_path = ::testing::TempDir() + "shell_template_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".prt";
         std::remove(m_path.c_str());
         m_part = PART_create_part(m_path, PART_UNITS_METRIC);
-        const double s = PART_ask_kernel_scale(m_part), a = kStPi / 6;
+        m_face = PlateFace(m_part);
+        const double origin[3] = {0, 0, 0}, xNormal[3] = {1, 0, 0};
+        m_xPlane = DPLANE_create(origin, xNormal);
+    }
+    void TearDown() override { PART_close_all(); }
+
+    // The plate's face, made in the part.
+    static tag_t PlateFace(PART_part* part) {
+        const double s = PART_ask_kernel_scale(part), a = kStPi / 6;
         QG_AXIS2_sf_t c = {{-100 * s, 0, kStRadius * s}, {1, 0, 0}, {0, -std::sin(a), -std::cos(a)}};
         tag_t arc = NULL_TAG, body = NULL_TAG;
         QG_CIRCLE_create(&c, kStRadius * s, &arc);
@@ -230,11 +254,8 @@ protected:
         }
         double p[3], n[3];
         if (MODL_ask_face_point_and_normal(face, p, n) && n[2] < 0) QG_BODY_reverse_orientation(body);
-        m_face = BODY_ask_faces(SOLID_create_free_body(m_part, body)).front();
-        const double origin[3] = {0, 0, 0}, xNormal[3] = {1, 0, 0};
-        m_xPlane = DPLANE_create(origin, xNormal);
+        return BODY_ask_faces(SOLID_create_free_body(part, body)).front();
     }
-    void TearDown() override { PART_close_all(); }
 
     ShipJA::ShellTemplateBuilder* NewBuilder(FEATURE_RECORD* record = nullptr) {
         return ShipJA::ShellTemplateBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), record);
@@ -360,6 +381,10 @@ TEST_F(ShellTemplateFx, OffsetTemplatesFromTheXPlaneAfterReopen) {
             EXPECT_EQ("Template", stText(body, "DF_TYPE"));
             EXPECT_EQ("Planar", stText(body, "SA_FORM"));
             EXPECT_EQ("FR3-P7", stText(body, "MK_SOURCE"));
+            EXPECT_EQ(7, PART_ask_layer(body));
+            EXPECT_EQ(36, DISPLAY_ask_color(body));
+            EXPECT_EQ(2, DISPLAY_ask_line_font(body));
+            EXPECT_EQ(1, DISPLAY_ask_line_width(body));
         }
         std::vector<tag_t> curves;
         dynamic_cast<Ship::ShellTemplate*>(record->GetParms())->GetOutputCurves(curves);
@@ -368,6 +393,10 @@ TEST_F(ShellTemplateFx, OffsetTemplatesFromTheXPlaneAfterReopen) {
             EXPECT_EQ("ShellTemplate", stText(curve, "MK_TYPE"));
             EXPECT_EQ("MarkingLine", stText(curve, "DF_NAME"));
             EXPECT_EQ("MainAxisType", stText(curve, "DF_TYPE"));
+            EXPECT_EQ(8, PART_ask_layer(curve));
+            EXPECT_EQ(120, DISPLAY_ask_color(curve));
+            EXPECT_EQ(3, DISPLAY_ask_line_font(curve));
+            EXPECT_EQ(2, DISPLAY_ask_line_width(curve));
         }
     }
 }
@@ -417,6 +446,7 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
         int code;             // of the commit
         std::size_t bodies;  // templates of the committed feature
         bool warned = false;  // "Not all template information created bodies."
+        int warning = 0;      // the code the builder warns with when the commit fails
     };
     const Case cases[] = {
         {"two planes under 45 degrees apart: Y from the normal", 0, 1},
@@ -425,6 +455,7 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
         {"manual with a low origin", 0, 1},
         {"manual with a high origin", 0, 1},
         {"empty surface", FEATURE_ERR_NOT_OF_CLASS, 0},
+        {"the plate's part is not loaded", FEATURE_ERR_NOT_OF_CLASS, 0, false, MODL_ERR_PARENT_NOT_LOADED},
         {"a plane beyond the plate gives no board", 0, 1, true},
     };
     for (const Case& c : cases) {
@@ -455,11 +486,29 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
         }
         ShipJA::ShellTemplateBuilder* b = NewBuilder();
         Fill(b, in);
-        if (name == "empty surface") SC_collector_reset(OM_ask_object_tag(stSubobject(b, "Surface")));
+        const tag_t surface = OM_ask_object_tag(stSubobject(b, "Surface"));
+        if (name == "empty surface") SC_collector_reset(surface);
+        if (name == "the plate's part is not loaded") {
+            // The plate lies in a part of its own, closed before the commit.
+            std::remove((m_path + ".plates.prt").c_str());
+            PART_part* plates = PART_create_part(m_path + ".plates.prt", PART_UNITS_METRIC);
+            const tag_t face = PlateFace(plates);
+            CONTEXT_set_work_part(m_part);
+            SC_collector_reset(surface);
+            SC_add_references_rule(surface, {FACEREF_create(face)});
+            PART_close(plates);
+            CONTEXT_set_work_part(m_part);
+        }
         FEATURE_RECORD* made = nullptr;
         const int code = b->commit_feature(&made);
+        int warning = 0;
+        for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(b)))
+            if (d.type == Diagnostic::TYPE_WARNING) warning = d.code;
         JAX_destroy_builder(b);
         EXPECT_EQ(c.code, code);
+        if (c.warning) {
+            EXPECT_EQ(c.warning, warning);
+        }
         if (c.code) {
             EXPECT_EQ(nullptr, made);
             EXPECT_TRUE(Templates().empty());
@@ -509,6 +558,77 @@ TEST_F(ShellTemplateFx, UpdateKeepsBodiesAndPreviewMakesNoFeature) {
     for (const ShipShellTemplateOutput_s& l : locations) EXPECT_NE(NULL_TAG, l.body);
     EXPECT_EQ(1u, Templates().size());
     Ship::ShellTemplate::DeleteBodies(locations);
+}
+
+// With collaborative design the template is made in the ship's design
+// element of templates, a component of the work part: the seven inputs are
+// cloned into the element once each, still naming each other there, the
+// builder's own stay as they were, and the element's component shows the
+// templates' reference set.
+TEST_F(ShellTemplateFx, InADesignElementInputsAreClonedOnceAndTheComponentShowsTheSet) {
+    Ship::Context* context = static_cast<Ship::ModuleRoot*>(Part::AskShipModuleRoot())->GetShipContext();
+    const UString system = context->GetSystemName();
+    context->SetContainerPart(nullptr);
+    context->SetSystemName(UString("Hull"));
+    CPD::ClearDesignElements();
+    CPD::SetCollaborativeMode(true);
+    PMAN_set_builtin("PMAN_Ship_Shell_Template_Reference_Set_Name", "TEMPLATES");
+    struct Restore {
+        Ship::Context* context;
+        UString system;
+        ~Restore() {
+            CPD::SetCollaborativeMode(false);
+            CPD::ClearDesignElements();
+            context->SetSystemName(system);
+        }
+    } restore{context, system};
+
+    const tag_t elementTag = System::LibraryCallbackRegistrant::GetInterface<CPD::ICPDUtils>()->FindDesignElement(
+        "Hull", "Shell Template", OM_ask_object_tag(m_part), true);
+    auto* element = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(elementTag));
+    ASSERT_NE(nullptr, element);
+    ASSERT_NE(m_part, element);
+    const double origin[3] = {0, 0, 0}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    PART_create_ref_set(element, "TEMPLATES", origin, axes);
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t component = NULL_TAG;
+    ASSERT_EQ(0, ASSY_add_part_to_assembly(m_part, element, "TEMPLATES", nullptr, -1, identity, &component));
+    CONTEXT_set_work_part(m_part);
+
+    ShipJA::ShellTemplateBuilder* b = NewBuilder();
+    StInputs in;
+    Fill(b, in);
+    auto* xOffset = static_cast<EXP_expression*>(stSubobject(b, "XOffset"));
+    auto* thickness = static_cast<EXP_expression*>(stSubobject(b, "Thickness"));
+    const std::string thicknessRule = std::string(EXP_ask_name(xOffset)) + "/30";
+    ASSERT_EQ(0, EXP_edit_exp(OM_ask_object_tag(m_part), thickness, thicknessRule.c_str()));
+    const std::size_t ownExpressions = EXP_ask_exps_of_part(OM_ask_object_tag(m_part)).size();
+    FEATURE_RECORD* made = nullptr;
+    ASSERT_EQ(0, b->commit_feature(&made));
+    JAX_destroy_builder(b);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(m_part, CONTEXT_ask_work_part());
+    EXPECT_EQ(element, CM_ask_part(made->GetPart()));
+
+    auto* t = dynamic_cast<Ship::ShellTemplate*>(made->GetParms());
+    ASSERT_NE(nullptr, t);
+    const std::vector<EXP_expression*> used = {t->GetXOffset(),           t->GetYOffset(),
+                                               t->GetStartXTemplateOffset(), t->GetEndXTemplateOffset(),
+                                               t->GetStartYTemplateOffset(), t->GetEndYTemplateOffset(),
+                                               t->GetThickness()};
+    const std::vector<EXP_expression*> inElement = EXP_ask_exps_of_part(elementTag);
+    for (EXP_expression* e : used) {
+        ASSERT_NE(nullptr, e);
+        EXPECT_EQ(element, PART_ask_part_of_object(OM_ask_object_tag(e)));
+        EXPECT_EQ(1, std::count(inElement.begin(), inElement.end(), e));
+    }
+    EXPECT_EQ(used.size(), inElement.size()) << "one clone of each input, nothing more";
+    EXPECT_EQ(ownExpressions, EXP_ask_exps_of_part(OM_ask_object_tag(m_part)).size());
+    EXPECT_EQ(std::string(EXP_ask_name(t->GetXOffset())) + "/30", EXP_ask_rhs(t->GetThickness()));
+    EXPECT_DOUBLE_EQ(10, EXP_ask_value_of_exp(t->GetThickness()));
+    EXPECT_EQ(6u, FREC_ask_tool_bodies(made).size());
+
+    EXPECT_EQ("TEMPLATES", ASSY_ask_component_ref_set_name(component).str());
 }
 
 // The marking source text: tokens replaced by the object's texts, unknown

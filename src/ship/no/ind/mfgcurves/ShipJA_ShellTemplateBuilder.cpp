@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellTemplateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Context_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
@@ -34,6 +35,7 @@
 #include "vemo/selection.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
+#include "vemo/update_log.h"
 
 namespace Vemo {
 
@@ -143,6 +145,21 @@ tag_t tplPlaneInWorkPart(tag_t plane) {
     return Ship::LinkIntoWorkPart(prototype);
 }
 
+// The component that shows the design element part below the container
+// (its first, depth first) and the part that holds that component; both
+// NULL_TAG when the container does not use the element.
+void tplElementComponent(PART_part* container, tag_t element, tag_t* parent, tag_t* component) {
+    *parent = *component = NULL_TAG;
+    auto* part = element ? dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(element)) : nullptr;
+    if (!container || !part) return;
+    const std::vector<tag_t> occurrences = OCC_ask_occs_of_part_in_assy(container, part);
+    if (occurrences.empty()) return;
+    const tag_t above = OCC_ask_part_occ(occurrences.front());
+    PART_part* holder = above ? OCC_ask_part_of_part_occ(above) : nullptr;
+    *parent = holder ? OM_ask_object_tag(holder) : NULL_TAG;
+    *component = occurrences.front();
+}
+
 }  // namespace
 
 void ShellTemplateBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
@@ -239,10 +256,17 @@ void ShellTemplateBuilder::ConvertBuilderToParmsData(Ship::ShellTemplate* parms)
             p->SetSpecifyXPlane(m_specifyXPlane);
             p->SetSpecifyYPlane(m_specifyYPlane);
         }
-        std::vector<std::pair<EXP_expression*, EXP_expression*>> pairs;
-        for (EXP_expression* e : expressions) pairs.push_back({e, nullptr});
-        SHIP_UTILS_clone_expressions_to_work_part(pairs);
-        for (std::size_t i = 0; i < pairs.size(); ++i) expressions[i] = pairs[i].second;
+        // Cloned together, so that a formula naming another of the seven
+        // names its clone. The clones are new to the feature: nothing built
+        // uses them yet, so the update need not look for their users.
+        ObjectCopyList copies;
+        for (EXP_expression* e : expressions) AddObjectToCopyList(e, copies);
+        SHIP_UTILS_clone_expressions_to_work_part(copies);
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            expressions[i] = copies[i].second;
+            if (copies[i].second && copies[i].second != copies[i].first)
+                UPDATE_unlog_object(OM_ask_object_tag(copies[i].second));
+        }
     } else {
         p->SetSurface(m_surface);
         p->SetCoordinateSystem(m_coordinateSystem);
@@ -345,9 +369,9 @@ int ShellTemplateBuilder::commit_feature(FEATURE_RECORD** out) {
     PART_part* workPart = CONTEXT_ask_work_part();
     const tag_t workOcc = CONTEXT_ask_work_occ();
     tag_t element = NULL_TAG;
+    PART_part* container = nullptr;
     if (!m_inCreateBodies) {
         Ship::Context* context = tplShipContext();
-        PART_part* container = nullptr;
         if (!context || !context->HasValidContainer(&container)) container = workPart;
         const UString system = context ? context->GetSystemName() : UString();
         element = Ship::CpdUtils(kTplBuilderSource)
@@ -403,8 +427,12 @@ int ShellTemplateBuilder::commit_feature(FEATURE_RECORD** out) {
         const int refMark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, kTplReferenceSetMark);
         if (refMark <= 0) ERROR_lprintf("Failed to set mark = code %d\n", refMark);
         try {
-            ReplaceComponentReferenceSet(workPart ? OM_ask_object_tag(workPart) : NULL_TAG, CONTEXT_ask_work_occ(),
-                                         tplReferenceSetName().c_str());
+            // The element's own component, in the part that holds it: the
+            // work occurrence is the element part itself by now.
+            tag_t component = NULL_TAG, parent = NULL_TAG;
+            tplElementComponent(container ? container : workPart, element, &parent, &component);
+            // An element no assembly shows has no reference set to show.
+            if (component) ReplaceComponentReferenceSet(parent, component, tplReferenceSetName().c_str());
         } catch (Error::Exception& e) {
             ERROR_note(kTplBuilderSource, __LINE__, e.askCode(), e.what());
             e.Acknowledge();

@@ -323,6 +323,17 @@ int ShellTemplate::CreateBodies(const FEATURE_RECORD* record, std::vector<ShipSh
 tag_t ShellTemplate::CreateSurfaceBody() const {
     if (!m_surface) return NULL_TAG;
     const tag_t collector = OM_ask_object_tag(m_surface);
+    // A stored face reference whose face's part is not loaded names no face
+    // now, and the collector's faces leave it out: the plate would be made of
+    // the faces that are left.
+    for (tag_t member : SC_ask_stored_members(collector)) {
+        const OM::Object* o = OM::TAG_ask_pointer_of_tag(member);
+        if (o && o->GetClassId() == FACE_REFERENCEClassId && !DATUM_is_a_datum_fref(member, nullptr) &&
+            MOD_UI_disp_entity_of_ref(member) == NULL_TAG) {
+            DoErrorRaiseWithDiagnostic(MODL_ERR_PARENT_NOT_LOADED);
+            return NULL_TAG;
+        }
+    }
     const std::vector<tag_t> references = SC_ask_face_references(collector);
     if (references.empty()) return NULL_TAG;
     ErrorRaiseIfAbort();
