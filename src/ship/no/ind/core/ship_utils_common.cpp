@@ -152,6 +152,32 @@ bool ReadCustomerDefault(const char* key, std::string* value) {
     return text != nullptr;
 }
 
+int CustomerDefaultInt(const char* key, int fallback) {
+    std::string text;
+    if (!ReadCustomerDefault(key, &text) || text.empty()) return fallback;
+    try {
+        return std::stoi(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+double CustomerDefaultReal(const char* key, double fallback) {
+    std::string text;
+    if (!ReadCustomerDefault(key, &text) || text.empty()) return fallback;
+    try {
+        return std::stod(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+std::string CustomerDefaultText(const char* key) {
+    std::string text;
+    ReadCustomerDefault(key, &text);
+    return text;
+}
+
 std::vector<tag_t> BodiesOfPartOrOccurrence(tag_t partOrOccurrence) {
     std::vector<tag_t> all;
     if (OCC_is_part_occurrence(partOrOccurrence)) {

@@ -43,6 +43,13 @@ struct CaseBlindLess {
 // A customer default's text; false (and "" in `value`) for a key that no
 // default and no defaults file defines. Other failures are raised.
 bool ReadCustomerDefault(const char* key, std::string* value);
+// A customer default read as a number (its leading digits, as std::stoi and
+// std::stod read them): `fallback` when no default defines the key, its text
+// is empty or it starts with no number.
+int CustomerDefaultInt(const char* key, int fallback);
+double CustomerDefaultReal(const char* key, double fallback);
+// A customer default's text, "" when none defines it.
+std::string CustomerDefaultText(const char* key);
 
 // The bodies of a part (its own, then those of its components as
 // occurrences, depth first) or of a part occurrence (the occurrences of its

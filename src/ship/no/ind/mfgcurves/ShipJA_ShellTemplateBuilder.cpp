@@ -100,26 +100,6 @@ Ship::ShellTemplate* tplParmsOf(FEATURE_PARMS* parms) {
     return t;
 }
 
-double tplRealDefault(const std::string& key, double fallback) {
-    std::string text;
-    if (!Ship::ReadCustomerDefault(key.c_str(), &text) || text.empty()) return fallback;
-    try {
-        return std::stod(text);
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
-int tplIntDefault(const char* key, int fallback) {
-    std::string text;
-    if (!Ship::ReadCustomerDefault(key, &text) || text.empty()) return fallback;
-    try {
-        return std::stoi(text);
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
 const std::string& tplReferenceSetName() {
     static const std::string name = [] {
         std::string value;
@@ -293,9 +273,9 @@ void ShellTemplateBuilder::ConvertBuilderToParmsData(Ship::ShellTemplate* parms)
     p->SetEndYTemplateOffset(expressions[5]);
     p->SetThickness(expressions[6]);
     const bool inch = work && PART_ask_units(work) == PART_UNITS_ENGLISH;
-    p->SetMinimumTemplateHeight(
-        tplRealDefault(std::string("PMAN_Ship_Shell_Template_Minimum_Height") + (inch ? "_EU" : "_MU"), 0.0));
-    p->SetPlaneCenterline(tplIntDefault("PMAN_Ship_Shell_Template_Centerline_Plane", 1) == 0);
+    const std::string heightKey = std::string("PMAN_Ship_Shell_Template_Minimum_Height") + (inch ? "_EU" : "_MU");
+    p->SetMinimumTemplateHeight(Ship::CustomerDefaultReal(heightKey.c_str(), 0.0));
+    p->SetPlaneCenterline(Ship::CustomerDefaultInt("PMAN_Ship_Shell_Template_Centerline_Plane", 1) == 0);
     p->SetDistanceTolerance(m_distanceTolerance);
     p->SetAngleTolerance(m_angleTolerance);
 

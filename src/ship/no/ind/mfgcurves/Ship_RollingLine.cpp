@@ -45,25 +45,9 @@ double RollingValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp
 
 bool RollingLive(tag_t tag) { return tag && OM::TAG_ask_pointer_of_tag(tag); }
 
-int RollingIntDefault(const char* key, int fallback) {
-    std::string text;
-    if (!ReadCustomerDefault(key, &text) || text.empty()) return fallback;
-    try {
-        return std::stoi(text);
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
-std::string RollingTextDefault(const char* key) {
-    std::string text;
-    ReadCustomerDefault(key, &text);
-    return text;
-}
-
 // The manufacturing name is read once per process.
 const std::string& RollingManufacturingName() {
-    static const std::string name = RollingTextDefault("PMAN_Ship_Manufacturing_Rolling_Line_Name");
+    static const std::string name = CustomerDefaultText("PMAN_Ship_Manufacturing_Rolling_Line_Name");
     return name;
 }
 
@@ -73,10 +57,10 @@ struct RollingDisplay {
 
 RollingDisplay RollingDisplayDefaults() {
     RollingDisplay d;
-    d.layer = RollingIntDefault("PMAN_Ship_Rolling_Line_Layer", 1);
-    d.colour = RollingIntDefault("PMAN_Ship_Rolling_Line_Color", 0);
-    d.font = RollingIntDefault("PMAN_Ship_Rolling_Line_Font", 1);
-    d.width = RollingIntDefault("PMAN_Ship_Rolling_Line_Width", 0);
+    d.layer = CustomerDefaultInt("PMAN_Ship_Rolling_Line_Layer", 1);
+    d.colour = CustomerDefaultInt("PMAN_Ship_Rolling_Line_Color", 0);
+    d.font = CustomerDefaultInt("PMAN_Ship_Rolling_Line_Font", 1);
+    d.width = CustomerDefaultInt("PMAN_Ship_Rolling_Line_Width", 0);
     return d;
 }
 
@@ -276,11 +260,11 @@ void RollingLine::UpdateOutputCurves(const std::vector<tag_t>& oldCurves, const 
     }
     std::string subtype;
     if (m_type == kRollingPressure)
-        subtype = RollingTextDefault("PMAN_Ship_Rolling_Line_Pressure_SubType_Name");
+        subtype = CustomerDefaultText("PMAN_Ship_Rolling_Line_Pressure_SubType_Name");
     else if (m_type == kRollingGeodesic)
         subtype = "Geodesic";
     else
-        subtype = RollingTextDefault("PMAN_Ship_Rolling_Line_Manual_SubType_Name");
+        subtype = CustomerDefaultText("PMAN_Ship_Rolling_Line_Manual_SubType_Name");
     const PART_part* part = PART_ask_part_of_object(OM_ask_object_tag(this));
     const double scale = PART_ask_kernel_scale(part);
     // The distance tolerance times the kernel scale factor, as the size's

@@ -102,40 +102,25 @@ double tplKernelScale() {
     return part ? PART_ask_kernel_scale(part) : 0.001;
 }
 
-int tplIntDefault(const char* key, int fallback) {
-    std::string text;
-    if (!ReadCustomerDefault(key, &text) || text.empty()) return fallback;
-    try {
-        return std::stoi(text);
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-std::string tplTextDefault(const char* key) {
-    std::string text;
-    ReadCustomerDefault(key, &text);
-    return text;
-}
-
 struct TplDisplay {
     int layer = 1, colour = 0, font = 1, width = 0;
 };
 // Read once for the rest of the run.
 const TplDisplay& tplBodyDisplay() {
-    static const TplDisplay d{tplIntDefault("PMAN_Ship_Shell_Template_Body_Layer", 1),
-                              tplIntDefault("PMAN_Ship_Shell_Template_Body_Color", 0),
-                              tplIntDefault("PMAN_Ship_Shell_Template_Body_Font", 1),
-                              tplIntDefault("PMAN_Ship_Shell_Template_Body_Width", 0)};
+    static const TplDisplay d{CustomerDefaultInt("PMAN_Ship_Shell_Template_Body_Layer", 1),
+                              CustomerDefaultInt("PMAN_Ship_Shell_Template_Body_Color", 0),
+                              CustomerDefaultInt("PMAN_Ship_Shell_Template_Body_Font", 1),
+                              CustomerDefaultInt("PMAN_Ship_Shell_Template_Body_Width", 0)};
     return d;
 }
 TplDisplay tplCurveDisplay() {
-    return TplDisplay{tplIntDefault("PMAN_Ship_Shell_Template_Curve_Layer", 1),
-                      tplIntDefault("PMAN_Ship_Shell_Template_Curve_Color", 0),
-                      tplIntDefault("PMAN_Ship_Shell_Template_Curve_Font", 1),
-                      tplIntDefault("PMAN_Ship_Shell_Template_Curve_Width", 0)};
+    return TplDisplay{CustomerDefaultInt("PMAN_Ship_Shell_Template_Curve_Layer", 1),
+                      CustomerDefaultInt("PMAN_Ship_Shell_Template_Curve_Color", 0),
+                      CustomerDefaultInt("PMAN_Ship_Shell_Template_Curve_Font", 1),
+                      CustomerDefaultInt("PMAN_Ship_Shell_Template_Curve_Width", 0)};
 }
 const std::string& tplReferenceSetName() {
-    static const std::string name = tplTextDefault("PMAN_Ship_Shell_Template_Reference_Set_Name");
+    static const std::string name = CustomerDefaultText("PMAN_Ship_Shell_Template_Reference_Set_Name");
     return name;
 }
 
@@ -824,7 +809,7 @@ void ShellTemplate::ImplementPostUpdate(FEATURE_RECORD* record) {
     std::vector<tag_t> curves;
     GetOutputCurves(curves);
     PART_part* part = CM_ask_part(record->GetPart());
-    const std::string modelName = tplTextDefault("Assemblies_ModelReferenceSet");
+    const std::string modelName = CustomerDefaultText("Assemblies_ModelReferenceSet");
     if (const tag_t modelSet = (part && !modelName.empty()) ? OCC_find_ref_set_by_name(part, modelName.c_str()) : NULL_TAG) {
         const std::vector<tag_t> members = REFSET_ask_members(modelSet);
         std::vector<tag_t> leaving(bodies);
@@ -902,7 +887,7 @@ void ShellTemplate::UpdateOutputCurves(const std::vector<tag_t>& oldCurves, cons
         chosen.font = sameFont ? first.font : defaults.font;
         chosen.width = sameWidth ? first.width : defaults.width;
     }
-    const std::string markName = tplTextDefault("PMAN_Ship_Shell_Template_Marking_Line_Name");
+    const std::string markName = CustomerDefaultText("PMAN_Ship_Shell_Template_Marking_Line_Name");
     for (tag_t c : newCurves) {
         if (!c || !OBJ_is_alive(c)) continue;
         if (!markName.empty()) {
