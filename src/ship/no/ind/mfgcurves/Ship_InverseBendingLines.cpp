@@ -51,8 +51,6 @@ const int kInverseBendingMissingOutput = 3685056;
 // A bending line the details could not measure (no bending line information
 // collected for it): left out with this warning.
 const int kInverseBendingLineNotMeasured = 3686069;
-// The host's object type of tabular notes (subtype 0).
-const int kInverseBendingTabularNoteType = 165;
 
 bool InverseBendingLive(tag_t t) { return t && OBJ_is_alive(t); }
 
@@ -173,7 +171,8 @@ void InverseBendingLines::ImplementPostUpdate(FEATURE_RECORD* record) {
         if (!InverseBendingLive(t)) continue;
         int type = 0, subtype = 0;
         OBJ_ask_type_and_subtype(t, &type, &subtype);
-        if (type == kInverseBendingTabularNoteType && subtype == 0)
+        // The note itself, not its sections (same type, another subtype).
+        if (type == TABNOT_OBJECT_TYPE && subtype == TABNOT_NOTE_SUBTYPE)
             SHIP_UTILS_SetAttributeValue(t, "MK_TYPE", "InverseBendingLinesTabularNote");
     }
 }
