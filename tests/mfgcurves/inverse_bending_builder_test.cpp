@@ -10,10 +10,14 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../app/app_support.h"
 #include "plate_fixtures.h"
 #include "ship/no/ind/ShipJA_InverseBendingLinesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
@@ -488,6 +492,87 @@ TEST_F(InvbendBuilder, AbortAfterTheFirstProfileFailsTheRest) {
     EXPECT_FALSE(ABORT_is_requested());
     EXPECT_EQ("Processing was canceled", StatusArea::Ask());
     JAX_destroy_builder(b);
+}
+
+// The example journal run through `keelform run` as a user runs it: the
+// saved part reopens with one feature for the bar bent along the shell, its
+// bending lines bowed like the shell's section, the diagram and the table.
+TEST(InvbendJournal, TheSavedPartHoldsTheBarsBendingLinesDiagramAndTable) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("invbend_jou_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string workbook = (dir / "ship_registration.xlsx").string();
+    ASSERT_EQ(0, std::system(("'" + std::string(KEELFORM_MAKE_REGISTRATION) + "' '" + workbook + "' > /dev/null").c_str()));
+    const std::string defaults = (dir / "invbend.defaults").string();
+    std::ofstream(defaults) << "PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN = " << workbook << "\n"
+                            << "PMAN_Ship_Materials_Spreadsheet_WIN = " << workbook << "\n"
+                            << "PMAN_Ship_Number = 100\n";
+    const std::string path = (dir / "inverse_bending.prt").string();
+    AppTest::Outcome run = AppTest::keelform(
+        {"run", std::string(KEELFORM_EXAMPLES_DIR) + "/inverse_bending.jou", "--part", path},
+        {{"KEELFORM_DEFAULTS", defaults}, {"RAREVIRE_CONFIG_DIR", std::string(KEELFORM_EXAMPLES_DIR) + "/mfg_config"}});
+    ASSERT_EQ(0, run.rc) << run.out << run.err;
+
+    KEELFORM_init_zanqkun();
+    PART_close_all();
+    PART_part* part = PART_open(path.c_str());
+    ASSERT_TRUE(part);
+    std::vector<Ship::InverseBendingLines*> features;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (auto* f = dynamic_cast<Ship::InverseBendingLines*>(FREC_ask_parms_of_frec(r))) features.push_back(f);
+    ASSERT_EQ(1u, features.size());
+    Ship::InverseBendingLines* f = features[0];
+    UString form;
+    ASSERT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(f->GetProfileTag(), "SA_FORM", &form));
+    EXPECT_EQ(std::string("CURVED"), form.utf8_str());
+    EXPECT_EQ(2000.0, f->AskCsysCoords().origin[2]);
+
+    std::vector<tag_t> curves;
+    f->GetOutputCurves(curves);
+    const std::vector<Ship::InverseBendingLineInfo*> infos = f->AskBendingLineInfos();
+    ASSERT_FALSE(infos.empty());
+    ASSERT_EQ(curves.size(), infos.size());
+    for (Ship::InverseBendingLineInfo* info : infos) {
+        EXPECT_TRUE(OBJ_is_alive(info->GetCurve()));
+        const int rows = info->GetTableValuesCount();
+        ASSERT_GE(rows, 2);
+        // The shell's section sags 300 (800/1500)^2 = 85.3 between the
+        // bar's middle (800 from its start) and its ends: the line's height
+        // is equal at both ends and lowest in the middle by about as much.
+        double first = 0, last = 0, y = 0, x = 0, lowest = 1e9, lowestAt = -1;
+        info->GetNthTableValue(0, &x, &first);
+        info->GetNthTableValue(rows - 1, &x, &last);
+        for (int i = 0; i < rows; ++i) {
+            info->GetNthTableValue(i, &x, &y);
+            if (y < lowest) lowest = y, lowestAt = x;
+        }
+        EXPECT_NEAR(first, last, 1e-6);
+        EXPECT_NEAR(800.0, lowestAt, 1e-6);
+        EXPECT_NEAR(85.33, first - lowest, 5.0);
+    }
+
+    tag_t base = NULL_TAG, left = NULL_TAG;
+    f->AskDiagramOriginLines(base, left);
+    const std::vector<tag_t> diagram = f->AskDiagramObjects();
+    ASSERT_GE(diagram.size(), 2u);
+    EXPECT_EQ(base, diagram[0]);
+    EXPECT_EQ(left, diagram[1]);
+    EXPECT_EQ(OBJ_TYPE_LINE, OBJ_ask_type(base));
+    EXPECT_EQ(OBJ_TYPE_LINE, OBJ_ask_type(left));
+
+    // The table note, marked by the feature's update.
+    ASSERT_FALSE(f->AskTableObjects().empty());
+    UPDATE_log_object_to_update(OM::OM_ask_object_tag(FREC_ask_frec_of_object(OM::OM_ask_object_tag(f))));
+    ASSERT_EQ(0, UPDATE_do_update());
+    const std::vector<tag_t> table = f->AskTableObjects();
+    ASSERT_FALSE(table.empty());
+    UString mark;
+    ASSERT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(table[0], "MK_TYPE", &mark));
+    EXPECT_EQ(std::string("InverseBendingLinesTabularNote"), mark.utf8_str());
+    EXPECT_GT(TABNOT_ask_num_sections(table[0]), 1);
+    PART_close_all();
+    fs::remove_all(dir);
 }
 
 }  // namespace inverse_bending_builder_test

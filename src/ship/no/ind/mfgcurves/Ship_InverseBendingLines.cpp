@@ -51,8 +51,6 @@ const int kInverseBendingMissingOutput = 3685056;
 // A bending line the details could not measure (no bending line information
 // collected for it): left out with this warning.
 const int kInverseBendingLineNotMeasured = 3686069;
-// The host's object type of tabular notes (subtype 0).
-const int kInverseBendingTabularNoteType = 165;
 
 bool InverseBendingLive(tag_t t) { return t && OBJ_is_alive(t); }
 
@@ -173,8 +171,14 @@ void InverseBendingLines::ImplementPostUpdate(FEATURE_RECORD* record) {
         if (!InverseBendingLive(t)) continue;
         int type = 0, subtype = 0;
         OBJ_ask_type_and_subtype(t, &type, &subtype);
-        if (type == kInverseBendingTabularNoteType && subtype == 0)
-            SHIP_UTILS_SetAttributeValue(t, "MK_TYPE", "InverseBendingLinesTabularNote");
+        if (type != TABNOT_OBJECT_TYPE) continue;
+        // The note and its sections alike (one type, two subtypes): the
+        // profile list and the clean-up of old diagrams find the table by
+        // either.
+        SHIP_UTILS_SetAttributeValue(t, "MK_TYPE", "InverseBendingLinesTabularNote");
+        if (subtype == TABNOT_NOTE_SUBTYPE)
+            for (int s = 0; s < TABNOT_ask_num_sections(t); ++s)
+                SHIP_UTILS_SetAttributeValue(TABNOT_ask_section(t, s), "MK_TYPE", "InverseBendingLinesTabularNote");
     }
 }
 
