@@ -17,8 +17,11 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
+#include "vemo/attr.h"
 #include "vemo/commit_services.h"
+#include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/feature.h"
 #include "vemo/exp.h"
 #include "vemo/feature_curves.h"
 #include "vemo/modeling.h"
@@ -27,6 +30,7 @@
 #include "vemo/om_object.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 #include "vemo/tabular_note.h"
 #include "vemo/update.h"
 
@@ -242,6 +246,67 @@ TEST_F(InvbendFeature, SuppressionDropsTheDiagramAndKeepsTheCurves) {
     for (tag_t gone : {label, baseCurve, diagram[0], diagram[1], table[0], lineCurve})
         EXPECT_FALSE(OBJ_is_alive(gone)) << gone;
     for (tag_t kept : outputs) EXPECT_TRUE(OBJ_is_alive(kept)) << kept;
+}
+
+// The diagram is lengthened by the extension at both ends only when the
+// profile's ends are plain perpendicular cuts and the extension exceeds the
+// distance tolerance; a shaped end cut never takes it, whatever its size.
+TEST_F(InvbendFeature, ExtensionOnlyOverPerpendicularEnds) {
+    const char* keys[3] = {"PMAN_Ship_Feature_Identifier_End_Cut", "PMAN_Steel_Features_perpendicular_end_cut_attr_size",
+                           "PMAN_Steel_Features_perpendicular_end_cut_attr_value"};
+    std::string saved[3];
+    for (int k = 0; k < 3; ++k) {
+        char* v = nullptr;
+        try {
+            v = PMAN_ask_string(keys[k]);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+        }
+        saved[k] = v ? v : "";
+        SM_free(v);
+    }
+    PMAN_set_builtin(keys[0], "SA_EndCut");
+    PMAN_set_builtin(keys[1], "SQ");
+    PMAN_set_builtin(keys[2], "S0");
+    const tag_t body = ArcBarProfile();
+    const tag_t end = PlateFx::FaceFacing(body, 1, 0, 0);
+    const double t = m_feature->GetDistanceTolerance();
+    const struct {
+        const char* type;  // the end face's marks; null leaves it unmarked
+        const char* size;
+        const char* parameter;
+        std::string extension;
+        bool applied;
+    } cases[] = {
+        {nullptr, "", "", "50", true},
+        {nullptr, "", "", std::to_string(t), false},
+        {nullptr, "", "", "0", false},
+        {"sa_endcut", "sq", "s0", "50", true},
+        {"SA_EndCut", "SNIPE40", "S0", "50", false},
+        {"SA_EndCut", "SQ", "S1", "50", false},
+        {"SA_EndCut", "SNIPE40", "S0", "5000", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type ? c.type : "-") + " " + c.size + " " + c.parameter + " " + c.extension);
+        const char* titles[3] = {"VUZ_TYPE", "VUZ_SIZE", "VUZ_PARAMETER"};
+        const char* values[3] = {c.type ? c.type : "", c.size, c.parameter};
+        for (int k = 0; k < 3; ++k) Attr::SetUserAttribute(end, "Marking", titles[k], Attr::Value(UString(values[k])));
+        const std::string name = "invbend_feature_extension_" + std::to_string(n++);
+        m_feature->SetExtension(Length(name.c_str(), c.extension.c_str()));
+        ASSERT_EQ(0, Update()) << m_text;
+        EXPECT_EQ(c.applied, m_feature->AskApplyExtension());
+        // What the shop sees: the diagram's base line over the measured
+        // length, plus the extension before and after when it applies.
+        tag_t line = NULL_TAG;
+        Math::Point3 start, stop;
+        Math::Vector3 direction;
+        double length = 0;
+        m_feature->AskDiagramBaseLine(line, start, stop, direction, length);
+        ASSERT_NE(NULL_TAG, line);
+        EXPECT_NEAR(m_feature->GetBaseLength() + (c.applied ? 2 * std::stod(c.extension) : 0.0), length, 1e-6);
+    }
+    for (int k = 0; k < 3; ++k) PMAN_set_builtin(keys[k], saved[k].c_str());
 }
 
 // An engine that fails raises its code with "Failed to create bending
