@@ -14,6 +14,7 @@
 #include "plate_fixtures.h"
 #include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_grid_frames.h"
+#include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
@@ -307,6 +308,50 @@ TEST_F(InvbendFeature, ExtensionOnlyOverPerpendicularEnds) {
         EXPECT_NEAR(m_feature->GetBaseLength() + (c.applied ? 2 * std::stod(c.extension) : 0.0), length, 1e-6);
     }
     for (int k = 0; k < 3; ++k) PMAN_set_builtin(keys[k], saved[k].c_str());
+}
+
+// The feature suppressed in its part's history: the next update takes away
+// the label, the table, the diagram and the line infos with their objects,
+// and keeps the neutral curve and the bending lines on the profile; taken
+// back, the update draws them again.
+TEST_F(InvbendFeature, SuppressedRecordLosesItsDrawingAndKeepsItsCurves) {
+    KEELFORM_init_zanqkun();  // the feature methods the history's update calls
+    ArcBarProfile();
+    m_feature->SetNeutralMethod(Ship::InverseBendingLines::CenterLine);
+    FEATURE_RECORD* record = nullptr;
+    ASSERT_EQ(0, CM_create_frec_using_parms(PART_ask_cm_part_of_part_p(m_part), m_feature, &record));
+    ASSERT_EQ(0, CM_include_frec(record, true));
+    ASSERT_EQ(0, CM_apply_frec(record, true));
+    const std::vector<tag_t> outputs = Outputs();
+    ASSERT_FALSE(outputs.empty());
+    const tag_t neutral = m_feature->AskNeutralCurve(), label = m_feature->AskDiagramLabel();
+    ASSERT_NE(NULL_TAG, neutral);
+    const std::vector<tag_t> diagram = m_feature->AskDiagramObjects(), table = m_feature->AskTableObjects();
+    ASSERT_FALSE(diagram.empty());
+    ASSERT_FALSE(table.empty());
+    const tag_t lineCurve = m_feature->AskBendingLineInfos().front()->GetCurve();
+
+    FREC_suppress(record, true);
+    UPDATE_log_object_to_update(OM::OM_ask_object_tag(record));
+    ASSERT_EQ(0, UPDATE_do_update());
+    EXPECT_EQ(NULL_TAG, m_feature->AskDiagramLabel());
+    EXPECT_TRUE(m_feature->AskBendingLineInfos().empty());
+    EXPECT_EQ(std::vector<tag_t>(diagram.size(), NULL_TAG), m_feature->AskDiagramObjects());
+    EXPECT_EQ(std::vector<tag_t>(table.size(), NULL_TAG), m_feature->AskTableObjects());
+    for (tag_t gone : {label, diagram[0], table[0], lineCurve}) EXPECT_FALSE(OBJ_is_alive(gone)) << gone;
+    EXPECT_EQ(neutral, m_feature->AskNeutralCurve());
+    EXPECT_TRUE(OBJ_is_alive(neutral));
+    EXPECT_EQ(outputs, Outputs());
+    for (tag_t kept : outputs) EXPECT_TRUE(OBJ_is_alive(kept)) << kept;
+
+    FREC_suppress(record, false);
+    ASSERT_EQ(0, UPDATE_do_update());
+    EXPECT_TRUE(OBJ_is_alive(m_feature->AskDiagramLabel()));
+    ASSERT_FALSE(m_feature->AskTableObjects().empty());
+    UString mark;
+    EXPECT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(m_feature->AskTableObjects()[0], "MK_TYPE", &mark));
+    EXPECT_EQ(std::string("InverseBendingLinesTabularNote"), mark.utf8_str());
+    EXPECT_EQ(outputs, Outputs());
 }
 
 // An engine that fails raises its code with "Failed to create bending
