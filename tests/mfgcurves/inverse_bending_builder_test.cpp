@@ -246,10 +246,12 @@ TEST_F(InvbendBuilder, CommitMakesOneFeaturePerBentProfileStackedAndReopens) {
         const std::vector<tag_t> table = f->AskTableObjects();
         ASSERT_FALSE(table.empty());
         ASSERT_GT(TABNOT_ask_num_sections(table[0]), 0);
-        for (int r = 0; r < TABNOT_ask_num_sections(table[0]); ++r) {
+        std::vector<tag_t> marked{table[0]};
+        for (int r = 0; r < TABNOT_ask_num_sections(table[0]); ++r) marked.push_back(TABNOT_ask_section(table[0], r));
+        for (tag_t t : marked) {
             UString mark;
-            EXPECT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(TABNOT_ask_section(table[0], r), "MK_TYPE", &mark)) << r;
-            EXPECT_EQ(std::string("InverseBendingLinesTabularNote"), mark.str()) << r;
+            EXPECT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(t, "MK_TYPE", &mark)) << t;
+            EXPECT_EQ(std::string("InverseBendingLinesTabularNote"), mark.str()) << t;
         }
         const std::vector<tag_t> diagram = f->AskDiagramObjects();
         ASSERT_GE(diagram.size(), 2u);
@@ -455,6 +457,11 @@ TEST_F(InvbendBuilder, EditChangesTheFeatureInPlace) {
     EXPECT_EQ(csys, f->GetReferencePlaneCsys());
     EXPECT_EQ(500.0, f->AskCsysCoords().origin[2]);
     EXPECT_EQ(300.0, f->AskGridSpacing());
+    // The edit's update drew a new table: marked by the commit itself.
+    ASSERT_FALSE(f->AskTableObjects().empty());
+    UString mark;
+    EXPECT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(f->AskTableObjects()[0], "MK_TYPE", &mark));
+    EXPECT_EQ(std::string("InverseBendingLinesTabularNote"), mark.utf8_str());
 
     const tag_t flat = PlateFx::MakeBody([] { return PlateFx::ArcBar(); });
     edit->GetProfileBodies()->Clear();
@@ -561,16 +568,25 @@ TEST(InvbendJournal, TheSavedPartHoldsTheBarsBendingLinesDiagramAndTable) {
     EXPECT_EQ(OBJ_TYPE_LINE, OBJ_ask_type(base));
     EXPECT_EQ(OBJ_TYPE_LINE, OBJ_ask_type(left));
 
-    // The table note, marked by the feature's update.
-    ASSERT_FALSE(f->AskTableObjects().empty());
+    // The table note and its sections carry the feature's mark as saved by
+    // the commit, and again after the next update.
+    const auto expectMarked = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<tag_t> table = f->AskTableObjects();
+        ASSERT_FALSE(table.empty());
+        EXPECT_GT(TABNOT_ask_num_sections(table[0]), 1);
+        std::vector<tag_t> notes{table[0]};
+        for (int r = 0; r < TABNOT_ask_num_sections(table[0]); ++r) notes.push_back(TABNOT_ask_section(table[0], r));
+        for (tag_t t : notes) {
+            UString mark;
+            EXPECT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(t, "MK_TYPE", &mark)) << t;
+            EXPECT_EQ(std::string("InverseBendingLinesTabularNote"), mark.utf8_str()) << t;
+        }
+    };
+    expectMarked("reopened");
     UPDATE_log_object_to_update(OM::OM_ask_object_tag(FREC_ask_frec_of_object(OM::OM_ask_object_tag(f))));
     ASSERT_EQ(0, UPDATE_do_update());
-    const std::vector<tag_t> table = f->AskTableObjects();
-    ASSERT_FALSE(table.empty());
-    UString mark;
-    ASSERT_TRUE(Ship::SHIP_UTILS_GetAttributeValue(table[0], "MK_TYPE", &mark));
-    EXPECT_EQ(std::string("InverseBendingLinesTabularNote"), mark.utf8_str());
-    EXPECT_GT(TABNOT_ask_num_sections(table[0]), 1);
+    expectMarked("updated");
     PART_close_all();
     fs::remove_all(dir);
 }
