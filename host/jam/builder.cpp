@@ -204,6 +204,7 @@ tag_t* JAX_FEAT_BUILDER::GetCommittedObjects(int* count) const {
     if (!m_committed) return nullptr;
     auto* objects = static_cast<tag_t*>(SM_alloc(sizeof(tag_t)));
     objects[0] = m_committed;
+    JAM_dynamically_set_parameter_attribute(-1, JAM_PARAM_ALLOCATED_FOR_CALLER);
     return objects;
 }
 

@@ -314,6 +314,39 @@ void JAM_start_property_call(JAM_type_class_s* cls, int type, const char* proper
 
 void JAM_set_method_attributes(int attributes) { top("JAM_set_method_attributes").attributes = attributes; }
 
+namespace {
+// The declared parameter at `index` (-1 the first result), or null.
+ArgDecl* parameterAt(std::vector<ArgDecl>& args, int index) {
+    if (index == -1) {
+        for (ArgDecl& a : args)
+            if (a.direction == ARG_RESULT) return &a;
+        return nullptr;
+    }
+    return index >= 0 && static_cast<std::size_t>(index) < args.size() ? &args[index] : nullptr;
+}
+}  // namespace
+
+void JAM_dynamically_set_parameter_attribute(int index, int attribute) {
+    auto& st = callState().stack;
+    if (st.empty()) return;
+    if (attribute != JAM_PARAM_ALLOCATED_FOR_CALLER)
+        Raise(JAM_ERR_ARGUMENTS, "unknown parameter attribute %d of %s", attribute, st.back().member.c_str());
+    ArgDecl* a = parameterAt(st.back().args, index);
+    if (!a) Raise(JAM_ERR_ARGUMENTS, "%s has no parameter %d", st.back().member.c_str(), index);
+    a->attributes |= attribute;
+}
+
+void* Vemo::JAM::TakeResult(Call& call, int index) {
+    Frame& f = callState().lastFinished;
+    ArgDecl* a = f.call == &call ? parameterAt(f.args, index) : nullptr;
+    if (!a || !(a->attributes & JAM_PARAM_ALLOCATED_FOR_CALLER) || a->direction == ARG_IN || !a->address)
+        Raise(JAM_ERR_ARGUMENTS, "parameter %d of the last call was not allocated for its caller", index);
+    // Every kind ReleaseResults frees is held behind a pointer at the address.
+    void* value = std::exchange(*static_cast<void**>(const_cast<void*>(a->address)), nullptr);
+    a->attributes &= ~JAM_PARAM_ALLOCATED_FOR_CALLER;
+    return value;
+}
+
 void JAM_this_ptr(const void* object) {
     Frame& f = top("JAM_this_ptr");
     f.hasThis = true;

@@ -156,6 +156,7 @@ struct ArgDecl {
     const void* address = nullptr;  // value address; for texts and strings the value itself
     int count = 0;                  // array inputs
     const int* countAddress = nullptr;  // array results and outs
+    int attributes = 0;                 // JAM_PARAM_… the member set while it ran
     std::string name;
 };
 

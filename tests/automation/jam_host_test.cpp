@@ -30,6 +30,7 @@
 #include "vemo/progress.h"
 #include "vemo/property.h"
 #include "vemo/selection.h"
+#include "vemo/sm.h"
 #include "text_pattern.h"
 
 using namespace Vemo;
@@ -315,6 +316,76 @@ TEST(ProgramCalls, ReachMembersByNameJournalledOrNotAndRefuseWhatIsUnknown) {
     EXPECT_EQ(Journal::RecordedText(), "# keelform journal\n#" + std::to_string(tag) + ".Clear()\n");
     EXPECT_EQ(list->GetSize(), 0);
     PART_close_all();
+}
+
+// Members that hand out an array of two tags: one marks it for its caller,
+// one does not, one names a parameter it has not declared.
+JAM_type_class_s* g_jamOwnershipClass = nullptr;
+template <int Mark>
+void JamOwnershipHand(JAM::Call& call) {
+    int* count = call.OutCount(0);
+    tag_t** objects = call.Out<tag_t*>(0);
+    int code = 0;
+    JAM_start_call(g_jamOwnershipClass, "Hand", &JamOwnershipHand<Mark>);
+    try {
+        JAM_result_tag_array(nullptr, count, objects, "objects");
+        JAM_end_of_arguments();
+        *objects = static_cast<tag_t*>(SM_alloc(2 * sizeof(tag_t)));
+        (*objects)[0] = 11;
+        (*objects)[1] = 12;
+        *count = 2;
+        if (Mark != -2) JAM_dynamically_set_parameter_attribute(Mark, JAM_PARAM_ALLOCATED_FOR_CALLER);
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        code = e.askCode();
+    }
+    JAM_end_call(code);
+    call.SetResult(code);
+}
+
+// An array the member marked as allocated for its caller is handed over:
+// it leaves the call, which then frees nothing of it; an unmarked one stays
+// the call's to free and cannot be taken. Outside a call the mark is no
+// business of anyone's.
+TEST(ProgramCalls, ArraysAllocatedForTheCallerAreHandedOver) {
+    g_jamOwnershipClass = JAM_create_class("Test.Host.Ownership", "TaggedObject");
+    JAM_declare_call_adapter(g_jamOwnershipClass, 0, "HandMarked", &JamOwnershipHand<-1>);
+    JAM_declare_call_adapter(g_jamOwnershipClass, 0, "HandMarkedByIndex", &JamOwnershipHand<0>);
+    JAM_declare_call_adapter(g_jamOwnershipClass, 0, "HandUnmarked", &JamOwnershipHand<-2>);
+    JAM_declare_call_adapter(g_jamOwnershipClass, 0, "HandBadIndex", &JamOwnershipHand<3>);
+    const struct {
+        const char* member;
+        int code;
+        bool handed;
+    } cases[] = {{"HandMarked", 0, true},
+                 {"HandMarkedByIndex", 0, true},
+                 {"HandUnmarked", 0, false},
+                 {"HandBadIndex", JAM_ERR_ARGUMENTS, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        JAM::ProgramCall call(NULL_TAG);
+        ASSERT_EQ(c.code, JAM::CallMember("Test.Host.Ownership", 0, c.member, call, false));
+        tag_t* held = *call.Out<tag_t*>(0);
+        if (c.handed) {
+            auto* taken = static_cast<tag_t*>(JAM::TakeResult(call, -1));
+            EXPECT_EQ(held, taken);
+            EXPECT_EQ(nullptr, *call.Out<tag_t*>(0));
+            JAM::ReleaseResults(call);
+            // Still the caller's after the call let go of its results.
+            EXPECT_EQ(11u, taken[0]);
+            EXPECT_EQ(12u, taken[1]);
+            SM_free(taken);
+            // Taken once only.
+            EXPECT_EQ(CodeOf([&] { JAM::TakeResult(call, -1); }), JAM_ERR_ARGUMENTS);
+        } else {
+            EXPECT_EQ(CodeOf([&] { JAM::TakeResult(call, -1); }), JAM_ERR_ARGUMENTS);
+            JAM::ReleaseResults(call);
+            EXPECT_EQ(nullptr, *call.Out<tag_t*>(0));
+        }
+    }
+    // A member called straight from a program: its caller already owns the
+    // array, so the mark changes nothing and raises nothing.
+    EXPECT_EQ(CodeOf([] { JAM_dynamically_set_parameter_attribute(-1, JAM_PARAM_ALLOCATED_FOR_CALLER); }), 0);
 }
 
 TEST(ProgressBars, AreSilentOffATerminalAndKeepTheirSteps) {

@@ -32,6 +32,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
+#include "vemo/jam.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/object.h"
@@ -235,6 +236,15 @@ TEST_F(InvbendBuilder, CommitMakesOneFeaturePerBentProfileStackedAndReopens) {
     ASSERT_EQ(2, count);
     EXPECT_EQ(results[0], committed[0]);
     SM_free(committed);
+    // Through automation the array is handed to the caller.
+    JAM::ProgramCall call(b->ask_tag());
+    ASSERT_EQ(0, JAM::CallMember("Features.ShipDesign.InverseBendingLinesBuilder", 0, "GetCommittedObjects", call, false));
+    ASSERT_EQ(2, *call.OutCount(0));
+    auto* handed = static_cast<tag_t*>(JAM::TakeResult(call, -1));
+    JAM::ReleaseResults(call);
+    ASSERT_NE(nullptr, handed);
+    EXPECT_EQ(results, std::vector<tag_t>(handed, handed + 2));
+    SM_free(handed);
     JAX_destroy_builder(b);
 
     // What the reopened part must show of a feature's drawing: the table

@@ -197,6 +197,15 @@ int CallMember(const char* className, int type, const char* member, Call& call, 
 // that keeps none of them (a replayed journal line, once the objects among
 // them are bound), as the call's last run declared them, and clears them.
 void ReleaseResults(Call& call);
+// Hands the caller a value the call's last run allocated for it (a member
+// marks it with JAM_dynamically_set_parameter_attribute and
+// JAM_PARAM_ALLOCATED_FOR_CALLER): the value leaves the call, so that
+// ReleaseResults no longer frees it, and the caller frees it (SM_free, or
+// TEXT_free for a text). `index` counts the parameters in their declaration
+// order, -1 is the call's result. Raises JAM_ERR_ARGUMENTS when the last run
+// had no such parameter or did not mark it: a value the member did not hand
+// over is not the caller's to keep.
+void* TakeResult(Call& call, int index);
 
 // One static object per binding source of a module: the class's
 // registration routine and its teardown routine. The registration runs the
@@ -362,6 +371,16 @@ const char* JAM_ask_class_name(const JAM_type_class_s* cls);
 void JAM_start_call(JAM_type_class_s* cls, const char* method, Vemo::JAM::CallAdapter adapter);
 void JAM_start_property_call(JAM_type_class_s* cls, int type, const char* property, Vemo::JAM::CallAdapter adapter);
 void JAM_set_method_attributes(int attributes);
+// The attribute a member gives one of its parameters while it runs.
+enum { JAM_PARAM_ALLOCATED_FOR_CALLER = 1 };
+// Inside an automation call, from the member's implementation: gives the
+// call's parameter at `index` (declaration order, -1 the result) the
+// attribute. JAM_PARAM_ALLOCATED_FOR_CALLER says the member allocated the
+// value for its caller, who may take it (Vemo::JAM::TakeResult) instead of
+// letting the call free it. Outside any call nothing happens: a direct caller
+// owns what the member returns. Raises JAM_ERR_ARGUMENTS for an index the
+// call has not declared and for an unknown attribute.
+void JAM_dynamically_set_parameter_attribute(int index, int attribute);
 void JAM_this_ptr(const void* object);
 void JAM_this(tag_t object);
 

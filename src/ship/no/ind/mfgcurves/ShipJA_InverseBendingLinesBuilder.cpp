@@ -26,6 +26,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_curves.h"
+#include "vemo/jam.h"
 #include "vemo/layer_states.h"
 #include "vemo/modeling_tolerance.h"
 #include "vemo/object.h"
@@ -239,6 +240,8 @@ tag_t* InverseBendingLinesBuilder::GetCommittedObjects(int* count) const {
     if (results.empty()) return nullptr;
     auto* out = static_cast<tag_t*>(SM_alloc(sizeof(tag_t) * results.size()));
     std::copy(results.begin(), results.end(), out);
+    // Reached from an automation call, the array is the caller's to keep.
+    JAM_dynamically_set_parameter_attribute(-1, JAM_PARAM_ALLOCATED_FOR_CALLER);
     return out;
 }
 
