@@ -12,6 +12,7 @@
 #include "ship/no/ind/ShipJA_ReferenceLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ReferenceLine_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ShellTemplate_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/Ship_UtilsSolids.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_expression_cloning.h"
@@ -103,15 +104,16 @@ bool refLinePlaneIntersectsBox(const double origin[3], const double normal[3], c
 
 // The plane object of a plane moved along its normal, in the work part.
 tag_t refLineMovedPlane(const double origin[3], const double normal[3], double offset) {
-    const double l = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    double z[3] = {normal[0] / l, normal[1] / l, normal[2] / l};
+    double z[3] = {normal[0], normal[1], normal[2]};
+    Ship::Kernel::Unitise(z, 0.0);
+    // The x axis across the normal's smallest component, y completing the frame.
     double h[3] = {0, 0, 0};
     const double ax = std::fabs(z[0]), ay = std::fabs(z[1]), az = std::fabs(z[2]);
     h[ax <= ay && ax <= az ? 0 : (ay <= az ? 1 : 2)] = 1.0;
-    double x[3] = {h[1] * z[2] - h[2] * z[1], h[2] * z[0] - h[0] * z[2], h[0] * z[1] - h[1] * z[0]};
-    const double xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    for (double& c : x) c /= xl;
-    const double y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
+    double x[3], y[3];
+    Ship::Kernel::Cross(h, z, x);
+    Ship::Kernel::Unitise(x, 0.0);
+    Ship::Kernel::Cross(z, x, y);
     const double m[9] = {x[0], x[1], x[2], y[0], y[1], y[2], z[0], z[1], z[2]};
     const double p[3] = {origin[0] + offset * z[0], origin[1] + offset * z[1], origin[2] + offset * z[2]};
     return ES_create_plane(p, m);
