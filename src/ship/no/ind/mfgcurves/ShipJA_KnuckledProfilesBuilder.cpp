@@ -34,10 +34,7 @@ void KnuckledProfilesBuilder::InitCreate(CM_part* cm, FEATURE_RECORD* record) {
         OM::PartitionScope scope(owner ? PART_ask_partition(owner) : OM::OM_ask_current_partition());
         OM::SetReferencedSubObject(this, m_tabNoteGroupAttId, Ship::TabNoteCfgBuilderFactory::Create(owner));
     }
-    if (record) {
-        set_frec(record);
-        ConvertFrecToBuilderData(record);
-    }
+    if (record) ConvertFrecToBuilderData(record);
     Ship::KnuckledProfiles* tool = Ship::KNUCKLED_PROFILES_get_class_mutator();
     if (!tool->Initialize(Ship::GetDefaultLogServer()))
         ERROR_raise(kKnuckledBuilderSource, __LINE__, kKnuckledNoSettings, "KnuckledProfiles Initialisation Failed");
@@ -97,6 +94,8 @@ int KnuckledProfilesBuilder::commit_feature(FEATURE_RECORD**) {
         const char* text = ERROR_decode(code);
         log.Message("%s", nat110(text && *text ? text : " "));
         log.Message("%s", nat110("Not all profiles were orderly processed"));
+        // A run that drew nothing at all failed as a whole and says so.
+        if (tool->HasSomeProfileBody() && tool->GetDrawnDiagramCount() == 0) return code;
     }
     return 0;
 }

@@ -83,6 +83,7 @@ void KnuckledProfiles::FindProfileBodies() {
 }
 
 bool KnuckledProfiles::CreateMfgItems() const {
+    m_drawnDiagrams = 0;
     if (m_profileBodies.empty()) return true;
     const KnuckledProfilesSettings& s = KNUCKLED_PROFILES_get_settings();
     PART_part* work = CONTEXT_ask_work_part();
@@ -97,6 +98,7 @@ bool KnuckledProfiles::CreateMfgItems() const {
         double height = 0.0;
         KpDetails details(this, &preparer, &m_log, preparer.Profile().part);
         if (!details.Create(&height)) ++failures;
+        ++m_drawnDiagrams;
         DiagramMoveOriginDown(preparer.DiagramCsys(), height, offset);
     }
     preparer.Reset();

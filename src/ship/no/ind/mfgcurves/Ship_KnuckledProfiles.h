@@ -73,6 +73,9 @@ public:
     // Draws one diagram per body, each below the one before; true when every
     // body was prepared and drawn without a failure.
     bool CreateMfgItems() const;
+    // How many diagrams the last CreateMfgItems drew (a drawing that failed
+    // part way counts: what it drew stays).
+    int GetDrawnDiagramCount() const { return m_drawnDiagrams; }
     bool HasSomeProfileBody() const { return !m_profileBodies.empty(); }
     const std::vector<tag_t>& GetProfileBodies() const { return m_profileBodies; }
     const LogService& GetLog() const { return m_log; }
@@ -83,6 +86,7 @@ private:
     std::vector<tag_t> m_profileBodies;
     // Logging changes nothing the tool computes.
     mutable LogService m_log;
+    mutable int m_drawnDiagrams = 0;
 };
 
 // The settings record of the knuckled-profiles tool.

@@ -27,7 +27,7 @@ const char* const KP_TABLE_MARK = "knuckledProfileTabularNote";
 namespace {
 
 // Alignment positions of the host's notes (keypad order from the top).
-const int kKpAlignTopLeft = 1, kKpAlignMiddleLeft = 4, kKpAlignMiddleRight = 6, kKpAlignBottomLeft = 7;
+const int kKpAlignMiddleLeft = 4, kKpAlignMiddleRight = 6, kKpAlignBottomLeft = 7;
 
 std::string kpFormat(double value, int precision, bool keep) {
     char buffer[32];
