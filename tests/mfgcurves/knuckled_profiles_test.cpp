@@ -186,6 +186,9 @@ protected:
         ListWin::Clear();
     }
     void TearDown() override {
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Knuckled_Profiles_Sketch_Line_Color", "65");
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Knuckled_Profiles_Table_Text_Angle_Towards", "DS");
+        DISP_set_suppression_level(0);
         Ship::KNUCKLED_PROFILES_get_class_mutator()->SetLogServer(nullptr);
         Ship::KNUCKLED_PROFILES_get_class_mutator()->Clear();
         Ship::KNUCKLED_PROFILES_get_settings() = Ship::KnuckledProfilesSettings();
@@ -371,7 +374,7 @@ TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem)
         EXPECT_EQ(0, Commit(b));
         JAX_destroy_builder(b);
     }
-    // The diagram's height: the sketch (7 + 1 + 7 + 2) text heights and 1.25
+    // The diagram's height: the sketch (7 + 7 + 2) text heights and 1.25
     // of the first face's height, and twice the table's three rows of 15.
     double top = 0;
     for (int i = 0; i < 3; ++i) {
@@ -393,7 +396,7 @@ TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem)
         const tag_t set = OCC_find_ref_set_by_name(member, "KNUCKLEDPROFILE");
         ASSERT_TRUE(set);
         EXPECT_EQ(15u, REFSET_ask_members(set).size());
-        top -= 17 * 20 + 1.25 * m + 2 * 3 * 15 + 40;
+        top -= 16 * 20 + 1.25 * m + 2 * 3 * 15 + 40;
     }
     for (const std::string& p : paths) std::remove(p.c_str());
 }
@@ -499,8 +502,6 @@ TEST_F(KnuckledFx, SettingsAreReadOnceAndABadDefaultLeavesTheToolUninitialised) 
     EXPECT_EQ(3685055, PlateFx::CodeOf([&] {
                   ShipJA::KnuckledProfilesBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
               }));
-    PMAN_set_builtin("PMAN_Ship_Manufacturing_Knuckled_Profiles_Sketch_Line_Color", "65");
-    PMAN_set_builtin("PMAN_Ship_Manufacturing_Knuckled_Profiles_Table_Text_Angle_Towards", "DS");
 }
 
 // The bodies the tool takes: brake-pressed by "SA_FORM" in any case, one per
@@ -550,7 +551,7 @@ TEST_F(KnuckledFx, FailingCommitsReportTheirCodesAndLeaveTheDisplayAsItWas) {
     EXPECT_EQ(3685056, Commit(b)) << "every profile failed";
     JAX_destroy_builder(b);
     const std::vector<std::string> lines = ListWin::AskLines();
-    const std::string label = "K%s1; " + PART_name_for_display(m_path.c_str(), 1).str();
+    const std::string label = "K%s1; " + m_path;
     EXPECT_TRUE(Logged(lines, "Knuckled Profile " + label + "\n  Moldingline faces missing")) << label;
     EXPECT_TRUE(Logged(lines, "Command evaluation failed."));
     EXPECT_TRUE(Logged(lines, "Not all profiles were orderly processed"));
