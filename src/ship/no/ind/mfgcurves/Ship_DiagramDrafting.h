@@ -130,7 +130,7 @@ struct DiagramMarkedKind {
 };
 
 // The earlier runs' diagrams of the part: the reference set of the name (when
-// the part has one) and every object of the kinds; each is logged for
+// the part has one) is deleted; every object of the kinds is logged for
 // deletion and a hidden update deletes them. A marked section of a tabular
 // note takes its whole note along (sections, cells, columns). The number of
 // objects logged.
