@@ -41,6 +41,7 @@
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/nat.h"
+#include "vemo/occurrence.h"
 #include "vemo/object.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
@@ -361,16 +362,17 @@ TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem)
         paths.push_back(::testing::TempDir() + "knuckled_member" + std::to_string(i) + "_" + std::to_string(::getpid()) +
                         ".prt");
         std::remove(paths.back().c_str());
-        PlateFx::NewPart(paths.back());
+        PART_part* member = PlateFx::NewPart(paths.back());
         ASSERT_TRUE(MakeKnuckledBar(KnuckledRun(10), heights[i]).body);
-        PART_save(CONTEXT_ask_work_part());
+        PART_save(member);
         CONTEXT_set_work_part(assembly);
-        ASSY_add_component(assembly, paths.back().c_str());
+        ASSERT_TRUE(ASSY_create_component(assembly, PART_ask_name(member).utf8_str(), nullptr));
     }
     const double origin[3] = {0, 0, 0};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         Builder* b = NewBuilder(origin, 40);
+        EXPECT_EQ(3u, Ship::KNUCKLED_PROFILES_get_class_mutator()->GetProfileBodies().size());
         EXPECT_EQ(0, Commit(b));
         JAX_destroy_builder(b);
     }
@@ -381,7 +383,7 @@ TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem)
         SCOPED_TRACE(i);
         PART_part* member = nullptr;
         for (PART_part* p : ASSY_ask_child_parts(assembly))
-            if (PART_ask_name(p).str() == paths[static_cast<std::size_t>(i)]) member = p;
+            if (PART_ask_filename_of_part(p) == paths[static_cast<std::size_t>(i)]) member = p;
         ASSERT_TRUE(member);
         std::vector<tag_t> titles;
         for (tag_t note : OBJ_ask_objects_of_type(member, DRAFT_NOTE_OBJECT_TYPE)) {
