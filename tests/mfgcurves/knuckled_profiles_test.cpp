@@ -344,6 +344,10 @@ TEST_F(KnuckledFx, TheDiagramOfABarWithOneKnuckleReopensWithItsStationsAnglesAnd
         TABNOT_ask_origin(TABNOT_ask_note_of_section(section), at);
         EXPECT_NEAR(100, at[0], 0.01);
         EXPECT_NEAR(2000 - 570, at[1], 0.01);
+        EXPECT_EQ(61, DISPLAY_ask_color(section)) << "table line colour";
+        EXPECT_EQ(4, DISPLAY_ask_line_font(section));
+        EXPECT_EQ(1, DISPLAY_ask_line_width(TABNOT_ask_cell_at(TABNOT_ask_note_of_section(section), 1, 1)))
+            << "table text width";
 
         const tag_t set = OCC_find_ref_set_by_name(m_part, "KNUCKLEDPROFILE");
         ASSERT_TRUE(set);

@@ -136,6 +136,7 @@ tag_t DiagramDrafting::CreateTable(double u, double v, int columns, int rows, co
         cells.clear();
         return NULL_TAG;
     }
+    DiagramApplyStyle(note, look.lines);
     const int count = SHIP_TabnotAskNumSections(note);
     for (int i = 0; i < count; ++i) {
         const tag_t section = SHIP_TabnotAskIthSection(note, i);
@@ -143,6 +144,10 @@ tag_t DiagramDrafting::CreateTable(double u, double v, int columns, int rows, co
         DiagramApplyStyle(section, look.lines);
         m_sections.push_back(section);
     }
+    // The cells' text is drawn with the text's line width.
+    const DiagramStyle cellText{-1, -1, 0, look.textWidth};
+    for (const std::vector<tag_t>& row : cells)
+        for (tag_t cell : row) DiagramApplyStyle(cell, cellText);
     if (VDE_convert_to_model_filter(note)) VDE_convert_to_model(note);
     TABNOT_display(note);
     return note;
