@@ -10,7 +10,6 @@
 #include <Geom2d_Curve.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
-#include <BRepTools_WireExplorer.hxx>
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
@@ -47,23 +46,11 @@ std::vector<tag_t> LoopsOfFace(tag_t body, const TopoDS_Shape& face) {
     return out;
 }
 
-// The fins of a loop as the loop runs, each edge meeting the next: a wire
-// keeps its edges in the order they were added, which after a sweep or a
-// sewing need not be the order they connect in. A wire the explorer cannot
-// walk whole (a seam met twice, a degenerate piece) keeps its stored order.
 std::vector<tag_t> FinsOfLoop(const Entity& loop) {
-    std::vector<tag_t> stored;
+    std::vector<tag_t> out;
     for (TopoDS_Iterator it(loop.shape); it.More(); it.Next())
-        stored.push_back(SubTag(loop.body, QG_CLASS_fin, it.Value(), loop.face, loop.shape));
-    if (loop.shape.ShapeType() != TopAbs_WIRE || loop.face.IsNull() || loop.face.ShapeType() != TopAbs_FACE)
-        return stored;
-    std::vector<tag_t> walked;
-    for (BRepTools_WireExplorer w(TopoDS::Wire(loop.shape), TopoDS::Face(loop.face)); w.More(); w.Next())
-        walked.push_back(SubTag(loop.body, QG_CLASS_fin, w.Current(), loop.face, loop.shape));
-    std::vector<tag_t> a = stored, b = walked;
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return a == b ? walked : stored;
+        out.push_back(SubTag(loop.body, QG_CLASS_fin, it.Value(), loop.face, loop.shape));
+    return out;
 }
 
 // Edges of a face in loop order, each once.

@@ -98,6 +98,7 @@
 #include "ship/no/ind/ShipJA_ReferenceLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ReferenceLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InverseBendingLinesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_KnuckledProfilesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellTemplateBuilder_SchemaRegistrant.h"
@@ -567,6 +568,8 @@ Made MakeObject(const std::string& cls) {
     }
     if (cls == "Features.ShipDesign.InverseBendingLinesBuilder")
         o = ShipJA::InverseBendingLinesBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.KnuckledProfilesBuilder")
+        o = ShipJA::KnuckledProfilesBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.RollingLineBuilder") o = ShipJA::RollingLineBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShellExpansionBuilder") {
         // The builder sorts the grid's reference set; an empty one will do.
