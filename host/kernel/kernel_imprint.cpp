@@ -133,6 +133,32 @@ std::vector<tag_t> ImprintFaces(const char* fn, tag_t body, const std::vector<Im
                       });
 }
 
+std::vector<tag_t> ImprintPlanes(const char* fn, tag_t body, const std::vector<gp_Pln>& planes,
+                                 const std::vector<tag_t>& sources, double tolerance, Tracker& tracker) {
+    const TopoDS_Shape shape = At(body).shape;
+    if (BodyType(shape) == QG_BODY_type_sheet) {
+        // A sheet is split by the planes' faces over it: the sections and
+        // the split of its faces along them in one run of the splitter.
+        std::vector<ImprintFaceTool> tools;
+        for (std::size_t i = 0; i < planes.size(); ++i) tools.push_back({PlaneFaceOver(planes[i], shape), sources[i]});
+        return ImprintFaces(fn, body, tools, tolerance, tracker);
+    }
+    // A solid would be cut in two by a face: its faces are split along the
+    // planes' section edges instead.
+    std::vector<ImprintTool> tools;
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        BRepAlgoAPI_Section section(shape, planes[i], Standard_False);
+        section.ComputePCurveOn1(Standard_True);
+        if (tolerance > LinearPrecision()) section.SetFuzzyValue(tolerance);
+        section.Build();
+        if (!section.IsDone() || section.HasErrors())
+            QG_RAISE(QG_ERROR_imprint_failed, "%s: plane %u cannot be intersected with body %u.", fn, sources[i], body);
+        for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next())
+            tools.push_back({TopoDS::Edge(ex.Current()), sources[i]});
+    }
+    return ImprintEdges(fn, body, tools, tolerance, tracker);
+}
+
 TopoDS_Face PlaneFaceOver(const gp_Pln& plane, const TopoDS_Shape& shape) {
     Bnd_Box box;
     BRepBndLib::Add(shape, box);
@@ -409,15 +435,13 @@ int QG_BODY_imprint_plane(tag_t body, tag_t plane, double tolerance, int* n_new_
                           QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     ClearOutputs(tracking, nullptr);
-    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    Expect(fn, body, QG_CLASS_body, "body");
     Entity& p = Expect(fn, plane, QG_CLASS_plane, "plane");
     double tol = ImprintTolerance(fn, tolerance);
     QG_TRY
-    // The split by the plane's face over the body makes the plane's section
-    // edges and splits the faces along them in one run.
-    const TopoDS_Face face = PlaneFaceOver(Handle(Geom_Plane)::DownCast(p.surf)->Pln(), b.shape);
     Tracker tracker(tracking);
-    std::vector<tag_t> made = ImprintFaces(fn, body, {{face, plane}}, tol, tracker);
+    std::vector<tag_t> made = ImprintPlanes(fn, body, {Handle(Geom_Plane)::DownCast(p.surf)->Pln()}, {plane}, tol,
+                                            tracker);
     FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;

@@ -41,6 +41,12 @@ struct ImprintFaceTool {
 std::vector<tag_t> ImprintFaces(const char* fn, tag_t body, const std::vector<ImprintFaceTool>& tools, double tolerance,
                                 Tracker& tracker);
 
+// Imprints where the planes cross the body, all in one split (each plane
+// against the body as it is before the call); the new edges follow
+// ImprintEdges' rules, their plane's source their source.
+std::vector<tag_t> ImprintPlanes(const char* fn, tag_t body, const std::vector<gp_Pln>& planes,
+                                 const std::vector<tag_t>& sources, double tolerance, Tracker& tracker);
+
 // The plane as a face: its rectangle over the shape's box, widened by the
 // box's size, so that it crosses the shape wherever the unbounded plane does.
 TopoDS_Face PlaneFaceOver(const gp_Pln& plane, const TopoDS_Shape& shape);
