@@ -94,16 +94,22 @@ std::vector<tag_t> SplitAlong(const char* fn, tag_t body, const std::vector<Topo
     return made;
 }
 
+// The tools' shapes and sources, each in the tools' order.
+template <class Tool>
+void ShapesAndSources(const std::vector<Tool>& tools, std::vector<TopoDS_Shape>& shapes, std::vector<tag_t>& sources) {
+    for (const Tool& t : tools) {
+        shapes.push_back(t.shape());
+        sources.push_back(t.source);
+    }
+}
+
 }  // namespace
 
 std::vector<tag_t> ImprintEdges(const char* fn, tag_t body, const std::vector<ImprintTool>& tools, double tolerance,
                                 Tracker& tracker, std::vector<std::vector<tag_t>>* perTool) {
     std::vector<TopoDS_Shape> shapes;
     std::vector<tag_t> sources;
-    for (const ImprintTool& t : tools) {
-        shapes.push_back(t.edge);
-        sources.push_back(t.source);
-    }
+    ShapesAndSources(tools, shapes, sources);
     return SplitAlong(fn, body, shapes, sources, tolerance, tracker, perTool,
                       [&](std::size_t i, BRepAlgoAPI_Splitter&, const Handle(BRepTools_History)& h,
                           const TopTools_IndexedMapOfShape& resultEdges) {
@@ -115,10 +121,7 @@ std::vector<tag_t> ImprintFaces(const char* fn, tag_t body, const std::vector<Im
                                 Tracker& tracker) {
     std::vector<TopoDS_Shape> shapes;
     std::vector<tag_t> sources;
-    for (const ImprintFaceTool& t : tools) {
-        shapes.push_back(t.face);
-        sources.push_back(t.source);
-    }
+    ShapesAndSources(tools, shapes, sources);
     return SplitAlong(fn, body, shapes, sources, tolerance, tracker, nullptr,
                       [&](std::size_t i, BRepAlgoAPI_Splitter& splitter, const Handle(BRepTools_History)&,
                           const TopTools_IndexedMapOfShape& resultEdges) {

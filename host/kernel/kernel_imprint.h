@@ -17,6 +17,7 @@ namespace Kernel {
 struct ImprintTool {
     TopoDS_Edge edge;
     tag_t source;
+    const TopoDS_Shape& shape() const { return edge; }
 };
 
 // Splits the body's faces along the edges in place (Open CASCADE's
@@ -33,6 +34,7 @@ std::vector<tag_t> ImprintEdges(const char* fn, tag_t body, const std::vector<Im
 struct ImprintFaceTool {
     TopoDS_Face face;
     tag_t source;
+    const TopoDS_Shape& shape() const { return face; }
 };
 
 // Splits the body's faces in place where the tool faces cross them, the

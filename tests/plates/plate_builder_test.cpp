@@ -238,23 +238,26 @@ TEST_P(PlateBuilderTest, FailedCommitsLeaveNothingBehind) {
          3685109, true},
     };
     for (const Case& c : cases) {
-        if (c.cpdOnly && !GetParam()) continue;
-        SCOPED_TRACE(c.name);
-        PlateBuilder* b = NewBuilder();
-        SetStock(b, "10");
-        c.setUp(*this, b);
-        const std::size_t objects = ObjectCount();
-        const int bodies = PlateFx::SessionBodyCount();
-        // The builder's own commit, without the validation in front of it.
-        FEATURE_RECORD* made = nullptr;
-        EXPECT_EQ(b->commit_feature(&made), c.code);
-        EXPECT_EQ(made, nullptr);
-        EXPECT_TRUE(Plates().empty());
-        EXPECT_EQ(ObjectCount(), objects);
-        EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
-        EXPECT_EQ(b->GetFeatObjectsCount(), 0);
-        CPD::RefuseDesignElements(false);
-        JAX_destroy_builder(b);
+        for (bool journal : {false, true}) {
+            if (c.cpdOnly && !GetParam()) continue;
+            SCOPED_TRACE(std::string(c.name) + (journal ? ", a journal's commit" : ", the builder's own commit"));
+            PlateBuilder* b = NewBuilder();
+            SetStock(b, "10");
+            c.setUp(*this, b);
+            const std::size_t objects = ObjectCount();
+            const int bodies = PlateFx::SessionBodyCount();
+            // The builder's own commit, without the validation in front of it,
+            // and a journal's, whose check leaves the plates to the commit.
+            FEATURE_RECORD* made = nullptr;
+            EXPECT_EQ(journal ? Commit(b) : b->commit_feature(&made), c.code);
+            EXPECT_EQ(made, nullptr);
+            EXPECT_TRUE(Plates().empty());
+            EXPECT_EQ(ObjectCount(), objects);
+            EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+            EXPECT_EQ(b->GetFeatObjectsCount(), 0);
+            CPD::RefuseDesignElements(false);
+            JAX_destroy_builder(b);
+        }
     }
 }
 
