@@ -8,7 +8,9 @@
 // boundary plane's disc by the slab, splits those pieces by one another and
 // keeps the faces between the other planes, sews the two sides and the side
 // faces into a solid and checks it. Each run times both and reports the
-// ratio, which should stay level as the sheet gains faces.
+// ratio, which should stay level as the sheet gains faces: in wall time
+// (ratio) and in the process's CPU time (cpu_ratio), which moves less with
+// the load of a shared machine.
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -28,6 +30,7 @@
 #include <TopoDS_Shell.hxx>
 #include <gp_Pln.hxx>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -160,6 +163,12 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_NeatTrimPlate_VsDirect(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     PART_close_all();
@@ -187,9 +196,10 @@ void BM_NeatTrimPlate_VsDirect(benchmark::State& state) {
         directPlanes.push_back({gp_Pnt(p[0] / 1000 + offset * p[3], p[1] / 1000 + offset * p[4], p[2] / 1000),
                                 gp_Dir(p[3], p[4], p[5])});
     }
-    double neat = 0, occ = 0;
+    double neat = 0, occ = 0, neatCpu = 0, occCpu = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        double cpu = CpuSeconds();
         tag_t plate = 0;
         PlateUtil_FaceLabelMap labels;
         int code = PlateUtil_CreatePlateBodyByNeatTrim(mould, 0, 0, 0, boundaries, 1e-5, stored, data, 0, &plate,
@@ -199,11 +209,14 @@ void BM_NeatTrimPlate_VsDirect(benchmark::State& state) {
         QG_ENTITY_delete(1, &plate);
         double t = Seconds(start);
         neat += t;
+        neatCpu += CpuSeconds() - cpu;
         if (std::fabs(plateVolume - kPlateVolume) > 1e-6 * kPlateVolume)
             state.SkipWithError("the neat trim made another plate");
         start = std::chrono::steady_clock::now();
+        cpu = CpuSeconds();
         const double volume = DirectNeatTrim(direct, directPlanes, kThickness);
         occ += Seconds(start);
+        occCpu += CpuSeconds() - cpu;
         // Both paths make the plate 800 x 400 x 10 between the planes.
         if (std::fabs(volume - kPlateVolume) > 1e-6 * kPlateVolume)
             state.SkipWithError("the direct path made another plate");
@@ -211,6 +224,9 @@ void BM_NeatTrimPlate_VsDirect(benchmark::State& state) {
     }
     state.counters["direct_ms"] = benchmark::Counter(occ * 1e3 / state.iterations());
     state.counters["ratio"] = benchmark::Counter(occ > 0 ? neat / occ : 0);
+    state.counters["cpu_ms"] = benchmark::Counter(neatCpu * 1e3 / state.iterations());
+    state.counters["direct_cpu_ms"] = benchmark::Counter(occCpu * 1e3 / state.iterations());
+    state.counters["cpu_ratio"] = benchmark::Counter(occCpu > 0 ? neatCpu / occCpu : 0);
     state.SetLabel(std::to_string(n) + (n == 1 ? " face" : " faces"));
 }
 BENCHMARK(BM_NeatTrimPlate_VsDirect)->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -131,6 +131,7 @@ void JAX_BASE_BUILDER::cascade_destroy() {
 }
 
 int JAX_BASE_BUILDER::validate_nothrow() { return 0; }
+int JAX_BASE_BUILDER::validate_for_commit_nothrow() { return validate_nothrow(); }
 tag_t JAX_BASE_BUILDER::commit() { return NULL_TAG; }
 bool JAX_BASE_BUILDER::needs_defaults() const { return true; }
 
@@ -241,7 +242,7 @@ tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder) {
     if (!builder) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "Commit");
     try {
-        int code = builder->validate_nothrow();
+        int code = builder->validate_for_commit_nothrow();
         if (code) ERROR_raise("host/jam/builder", __LINE__, code, nullptr);
         tag_t made = builder->commit();
         // What the commit changed is rebuilt now; a feature that cannot be

@@ -1,6 +1,5 @@
 // Face sets bounded by edges, the trim of a sheet to a face set, and groups
 // of faces or edges of a body.
-#include <BRepAlgoAPI_Section.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <Geom_Plane.hxx>
 #include <gp_Pln.hxx>
@@ -186,7 +185,7 @@ int QG_SHEET_trim_to_face_set(tag_t sheet, int n_faces, const tag_t* faces, int*
 int QG_BODY_imprint_planes(tag_t body, int n_planes, const tag_t* planes, double tolerance, int* n_new_edges,
                            tag_t** new_edges) try {
     const char* fn = __func__;
-    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    Expect(fn, body, QG_CLASS_body, "body");
     ExpectCount(fn, n_planes, "the number of planes");
     if (n_planes > 0) ExpectPtr(fn, planes, "the plane array");
     std::vector<gp_Pln> plns;
@@ -196,19 +195,10 @@ int QG_BODY_imprint_planes(tag_t body, int n_planes, const tag_t* planes, double
     }
     const double tol = ToleranceOf(fn, tolerance);
     QG_TRY
-    std::vector<ImprintTool> tools;
-    for (size_t i = 0; i < plns.size(); ++i) {
-        BRepAlgoAPI_Section section(b.shape, plns[i], Standard_False);
-        section.ComputePCurveOn1(Standard_True);
-        if (tol > LinearPrecision()) section.SetFuzzyValue(tol);
-        section.Build();
-        if (!section.IsDone() || section.HasErrors())
-            QG_RAISE(QG_ERROR_imprint_failed, "%s: plane %u cannot be intersected with body %u.", fn, planes[i], body);
-        for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next())
-            tools.push_back({TopoDS::Edge(ex.Current()), planes[i]});
-    }
     Tracker tracker(nullptr);
-    std::vector<tag_t> made = tools.empty() ? std::vector<tag_t>() : ImprintEdges(fn, body, tools, tol, tracker);
+    std::vector<tag_t> made = plns.empty() ? std::vector<tag_t>()
+                                           : ImprintPlanes(fn, body, plns, std::vector<tag_t>(planes, planes + n_planes),
+                                                           tol, tracker);
     if (n_new_edges) HandOut(fn, made, n_new_edges, new_edges);
     QG_CATCH
     return 0;

@@ -7,6 +7,7 @@
 #include <BRepAlgo_NormalProjection.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepLib.hxx>
@@ -14,6 +15,7 @@
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <ElSLib.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -43,16 +45,21 @@ TopoDS_Shape Unwrapped(const TopoDS_Shape& s) {
 
 }  // namespace
 
-std::vector<tag_t> ImprintEdges(const char* fn, tag_t body, const std::vector<ImprintTool>& tools, double tolerance,
-                                Tracker& tracker, std::vector<std::vector<tag_t>>* perTool) {
+namespace {
+
+// Splits the body in place by the tool shapes (Open CASCADE's splitter) and
+// tags what the split made: `imagesOf(i, splitter, resultEdges)` gives the
+// edges of the result that tool i made (its images or what it generated).
+template <class ImagesOf>
+std::vector<tag_t> SplitAlong(const char* fn, tag_t body, const std::vector<TopoDS_Shape>& toolShapes,
+                              const std::vector<tag_t>& sources, double tolerance, Tracker& tracker,
+                              std::vector<std::vector<tag_t>>* perTool, ImagesOf imagesOf) {
     std::vector<tag_t> made;
-    if (perTool) perTool->assign(tools.size(), {});
-    if (tools.empty()) return made;
+    if (perTool) perTool->assign(toolShapes.size(), {});
+    if (toolShapes.empty()) return made;
     Entity& b = At(body);
-    std::vector<TopoDS_Shape> toolEdges;
-    for (const ImprintTool& t : tools) toolEdges.push_back(t.edge);
     BRepAlgoAPI_Splitter splitter;
-    if (!RunAgainst(splitter, b.shape, toolEdges, tolerance))
+    if (!RunAgainst(splitter, b.shape, toolShapes, tolerance))
         QG_RAISE(QG_ERROR_imprint_failed, "%s: the edges cannot be imprinted on body %u.", fn, body);
     TopoDS_Shape result = Unwrapped(splitter.Shape());
     if (BodyType(result) != BodyType(b.shape))
@@ -62,29 +69,116 @@ std::vector<tag_t> ImprintEdges(const char* fn, tag_t body, const std::vector<Im
     TopExp::MapShapes(result, TopAbs_EDGE, resultEdges);
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     TopExp::MapShapesAndUniqueAncestors(result, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
-    // The images of each tool edge, computed before the body changes.
+    // The images of each tool, found before the body changes.
     std::vector<std::vector<TopoDS_Shape>> images;
-    for (const ImprintTool& t : tools) images.push_back(Follow({h}, t.edge, resultEdges));
+    for (std::size_t i = 0; i < toolShapes.size(); ++i) images.push_back(imagesOf(i, splitter, h, resultEdges));
 
     Track track;
     ReplaceBodyShape(body, result, h, &track);
     tracker.Add(track);
-    for (size_t i = 0; i < tools.size(); ++i)
+    for (size_t i = 0; i < toolShapes.size(); ++i)
         for (const TopoDS_Shape& img : images[i]) {
             if (FindSubTag(body, QG_CLASS_edge, img)) continue;  // an edge the body had already
             tag_t edge = SubTag(body, QG_CLASS_edge, img);
             std::vector<tag_t> originals;
             int k = edgeFaces.FindIndex(img);
             if (k > 0 && !edgeFaces(k).IsEmpty()) originals.push_back(TagOfSubShape(body, edgeFaces(k).First()));
-            if (tools[i].source) {
-                originals.push_back(tools[i].source);
-                CarryGenerated(tools[i].source, edge);
+            if (sources[i]) {
+                originals.push_back(sources[i]);
+                CarryGenerated(sources[i], edge);
             }
             tracker.Add(QG_TRACK_create, originals, {edge});
             made.push_back(edge);
             if (perTool) (*perTool)[i].push_back(edge);
         }
     return made;
+}
+
+// The tools' shapes and sources, each in the tools' order.
+template <class Tool>
+void ShapesAndSources(const std::vector<Tool>& tools, std::vector<TopoDS_Shape>& shapes, std::vector<tag_t>& sources) {
+    for (const Tool& t : tools) {
+        shapes.push_back(t.shape());
+        sources.push_back(t.source);
+    }
+}
+
+}  // namespace
+
+std::vector<tag_t> ImprintEdges(const char* fn, tag_t body, const std::vector<ImprintTool>& tools, double tolerance,
+                                Tracker& tracker, std::vector<std::vector<tag_t>>* perTool) {
+    std::vector<TopoDS_Shape> shapes;
+    std::vector<tag_t> sources;
+    ShapesAndSources(tools, shapes, sources);
+    return SplitAlong(fn, body, shapes, sources, tolerance, tracker, perTool,
+                      [&](std::size_t i, BRepAlgoAPI_Splitter&, const Handle(BRepTools_History)& h,
+                          const TopTools_IndexedMapOfShape& resultEdges) {
+                          return Follow({h}, shapes[i], resultEdges);
+                      });
+}
+
+std::vector<tag_t> ImprintFaces(const char* fn, tag_t body, const std::vector<ImprintFaceTool>& tools, double tolerance,
+                                Tracker& tracker) {
+    std::vector<TopoDS_Shape> shapes;
+    std::vector<tag_t> sources;
+    ShapesAndSources(tools, shapes, sources);
+    return SplitAlong(fn, body, shapes, sources, tolerance, tracker, nullptr,
+                      [&](std::size_t i, BRepAlgoAPI_Splitter& splitter, const Handle(BRepTools_History)&,
+                          const TopTools_IndexedMapOfShape& resultEdges) {
+                          std::vector<TopoDS_Shape> out;
+                          TopTools_MapOfShape seen;
+                          for (TopTools_ListIteratorOfListOfShape it(splitter.Generated(shapes[i])); it.More();
+                               it.Next()) {
+                              const int k = resultEdges.FindIndex(it.Value());
+                              if (k > 0 && seen.Add(resultEdges(k))) out.push_back(resultEdges(k));
+                          }
+                          return out;
+                      });
+}
+
+std::vector<tag_t> ImprintPlanes(const char* fn, tag_t body, const std::vector<gp_Pln>& planes,
+                                 const std::vector<tag_t>& sources, double tolerance, Tracker& tracker) {
+    const TopoDS_Shape shape = At(body).shape;
+    if (BodyType(shape) == QG_BODY_type_sheet) {
+        // A sheet is split by the planes' faces over it: the sections and
+        // the split of its faces along them in one run of the splitter.
+        std::vector<ImprintFaceTool> tools;
+        for (std::size_t i = 0; i < planes.size(); ++i) tools.push_back({PlaneFaceOver(planes[i], shape), sources[i]});
+        return ImprintFaces(fn, body, tools, tolerance, tracker);
+    }
+    // A solid would be cut in two by a face: its faces are split along the
+    // planes' section edges instead.
+    std::vector<ImprintTool> tools;
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        BRepAlgoAPI_Section section(shape, planes[i], Standard_False);
+        section.ComputePCurveOn1(Standard_True);
+        if (tolerance > LinearPrecision()) section.SetFuzzyValue(tolerance);
+        section.Build();
+        if (!section.IsDone() || section.HasErrors())
+            QG_RAISE(QG_ERROR_imprint_failed, "%s: plane %u cannot be intersected with body %u.", fn, sources[i], body);
+        for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next())
+            tools.push_back({TopoDS::Edge(ex.Current()), sources[i]});
+    }
+    return ImprintEdges(fn, body, tools, tolerance, tracker);
+}
+
+TopoDS_Face PlaneFaceOver(const gp_Pln& plane, const TopoDS_Shape& shape) {
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box);
+    if (box.IsVoid()) return BRepBuilderAPI_MakeFace(plane).Face();
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const double margin = std::sqrt(box.SquareExtent()) + 1.0;
+    double u0 = RealLast(), u1 = RealFirst(), v0 = RealLast(), v1 = RealFirst();
+    for (int i = 0; i < 8; ++i) {
+        double u, v;
+        ElSLib::Parameters(plane, gp_Pnt(i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0), u, v);
+        u0 = std::min(u0, u);
+        u1 = std::max(u1, u);
+        v0 = std::min(v0, v);
+        v1 = std::max(v1, v);
+    }
+    return BRepBuilderAPI_MakeFace(plane, u0 - margin, u1 + margin, v0 - margin, v1 + margin).Face();
 }
 
 }  // namespace Kernel
@@ -344,21 +438,13 @@ int QG_BODY_imprint_plane(tag_t body, tag_t plane, double tolerance, int* n_new_
                           QG_TRACK_r_t* tracking) try {
     const char* fn = __func__;
     ClearOutputs(tracking, nullptr);
-    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    Expect(fn, body, QG_CLASS_body, "body");
     Entity& p = Expect(fn, plane, QG_CLASS_plane, "plane");
     double tol = ImprintTolerance(fn, tolerance);
     QG_TRY
-    BRepAlgoAPI_Section section(b.shape, Handle(Geom_Plane)::DownCast(p.surf)->Pln(), Standard_False);
-    section.ComputePCurveOn1(Standard_True);
-    if (tol > LinearPrecision()) section.SetFuzzyValue(tol);
-    section.Build();
-    if (!section.IsDone() || section.HasErrors())
-        QG_RAISE(QG_ERROR_imprint_failed, "%s: the plane cannot be intersected with body %u.", fn, body);
-    std::vector<ImprintTool> tools;
-    for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next())
-        tools.push_back({TopoDS::Edge(ex.Current()), plane});
     Tracker tracker(tracking);
-    std::vector<tag_t> made = ImprintEdges(fn, body, tools, tol, tracker);
+    std::vector<tag_t> made = ImprintPlanes(fn, body, {Handle(Geom_Plane)::DownCast(p.surf)->Pln()}, {plane}, tol,
+                                            tracker);
     FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;

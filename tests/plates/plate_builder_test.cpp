@@ -31,6 +31,7 @@
 #include "vemo/jam_list.h"
 #include "vemo/journal.h"
 #include "vemo/kernel.h"
+#include "vemo/kernel_session_marks.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om_host.h"
@@ -237,23 +238,26 @@ TEST_P(PlateBuilderTest, FailedCommitsLeaveNothingBehind) {
          3685109, true},
     };
     for (const Case& c : cases) {
-        if (c.cpdOnly && !GetParam()) continue;
-        SCOPED_TRACE(c.name);
-        PlateBuilder* b = NewBuilder();
-        SetStock(b, "10");
-        c.setUp(*this, b);
-        const std::size_t objects = ObjectCount();
-        const int bodies = PlateFx::SessionBodyCount();
-        // The builder's own commit, without the validation in front of it.
-        FEATURE_RECORD* made = nullptr;
-        EXPECT_EQ(b->commit_feature(&made), c.code);
-        EXPECT_EQ(made, nullptr);
-        EXPECT_TRUE(Plates().empty());
-        EXPECT_EQ(ObjectCount(), objects);
-        EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
-        EXPECT_EQ(b->GetFeatObjectsCount(), 0);
-        CPD::RefuseDesignElements(false);
-        JAX_destroy_builder(b);
+        for (bool journal : {false, true}) {
+            if (c.cpdOnly && !GetParam()) continue;
+            SCOPED_TRACE(std::string(c.name) + (journal ? ", a journal's commit" : ", the builder's own commit"));
+            PlateBuilder* b = NewBuilder();
+            SetStock(b, "10");
+            c.setUp(*this, b);
+            const std::size_t objects = ObjectCount();
+            const int bodies = PlateFx::SessionBodyCount();
+            // The builder's own commit, without the validation in front of it,
+            // and a journal's, whose check leaves the plates to the commit.
+            FEATURE_RECORD* made = nullptr;
+            EXPECT_EQ(journal ? Commit(b) : b->commit_feature(&made), c.code);
+            EXPECT_EQ(made, nullptr);
+            EXPECT_TRUE(Plates().empty());
+            EXPECT_EQ(ObjectCount(), objects);
+            EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+            EXPECT_EQ(b->GetFeatObjectsCount(), 0);
+            CPD::RefuseDesignElements(false);
+            JAX_destroy_builder(b);
+        }
     }
 }
 
@@ -380,6 +384,58 @@ TEST_P(PlateBuilderTest, EditedPlateKeepsItsInputsWhenTheBuilderGoes) {
     EXPECT_EQ(UPDATE_do_update(), 0);
     EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 12, 1e-3);
     EXPECT_EQ(Plates().size(), 1u);
+}
+
+// A commit builds each plate once: the kernel work it does is one search
+// for the mould face's regions and one build of the plate's record, the
+// entities each makes counted by the kernel's tags (no preview of the plate
+// is built and thrown away first). The plate the commit made is the plate its
+// record builds again.
+TEST_P(PlateBuilderTest, ACommitBuildsThePlateOnce) {
+    auto newPlateBuilder = [this] {
+        PlateBuilder* b = NewBuilder();
+        SetStock(b, "10");
+        Fill(b->GetMoldFace(), {m_sheet});
+        AddPlaneBoundaries(b);
+        return b;
+    };
+    auto mark = [] {
+        tag_t m = NULL_TAG;
+        QG_SESSION_ask_mark(&m);
+        return m;
+    };
+    // The session's first plate also makes the kernel attribute definitions
+    // every later plate uses.
+    PlateBuilder* first = newPlateBuilder();
+    ASSERT_EQ(Commit(first), 0);
+    JAX_destroy_builder(first);
+
+    PlateBuilder* b = newPlateBuilder();
+    std::vector<Ship::PlateUtil_OffsetBoundaryData_t> boundaries(4);
+    const double offsets[] = {100, -100, 50, 50};
+    for (int j = 0; j < 4; ++j) boundaries[j] = {{m_planes[j]}, offsets[j], false};
+    std::vector<Ship::PlateUtil_RegionData_t> regions;
+    const tag_t beforeSearch = mark();
+    Ship::PlateUtil_SubDivide(Ship::PlateUtil_GetObjectVectorFromSc(OM_ask_object_tag(b->GetMoldFace())), NULL_TAG,
+                              0, NULL_TAG, boundaries, Ship::PlateUtil_RegionAll, 0.01 * 1e-3, regions);
+    const tag_t beforeCommit = mark();
+    ASSERT_EQ(regions.size(), 1u);
+    ASSERT_EQ(Commit(b), 0);
+    const tag_t afterCommit = mark();
+    ASSERT_EQ(b->GetFeatObjectsCount(), 1);
+    FEATURE_RECORD* plate = RecordOf(b->GetFeatObjects(0));
+    JAX_destroy_builder(b);
+    const double committed = VolumeOf(plate);
+    const std::size_t faces = BODY_ask_faces(FREC_ask_body(plate)).size();
+
+    UPDATE_log_object_to_update(plate->ask_tag());
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const tag_t afterBuild = mark();
+    ASSERT_EQ(Update::AskLastReport().rebuilt, std::vector<tag_t>{plate->ask_tag()});
+    EXPECT_EQ(afterCommit - beforeCommit, (beforeCommit - beforeSearch) + (afterBuild - afterCommit));
+    EXPECT_NEAR(committed, 800.0 * 400 * 10, 1e-3);
+    EXPECT_NEAR(VolumeOf(plate), committed, 1e-6);
+    EXPECT_EQ(BODY_ask_faces(FREC_ask_body(plate)).size(), faces);
 }
 
 INSTANTIATE_TEST_SUITE_P(CollaborativeDesign, PlateBuilderTest, ::testing::Values(false, true),

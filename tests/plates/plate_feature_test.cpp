@@ -623,6 +623,20 @@ TEST_F(PlateFeature, PlatesOnMouldsOfSeveralFacesSurviveSavingAndLoading) {
         }
         EXPECT_EQ(faces, 6u);
         EXPECT_EQ(mouldSide, 1u);
+        // Each face keeps its label and place whichever road the kernel takes
+        // to imprint the boundaries (the labels of plates saved before).
+        const std::string z = n == 1 ? "10000" : "-10000", lo = n == 1 ? "0" : z, hi = n == 1 ? z : "0";
+        const std::multiset<std::string> expected = {
+            "face 1 MOLDINGLINE 100000 50000 0 900000 450000 0",
+            "face 200000 OPPOSINGMOLDINGLINE 100000 50000 " + z + " 900000 450000 " + z,
+            "face 300000 <none> 100000 50000 " + lo + " 100000 450000 " + hi,
+            "face 300001 <none> 100000 50000 " + lo + " 900000 50000 " + hi,
+            "face 300002 <none> 100000 450000 " + lo + " 900000 450000 " + hi,
+            "face 300003 <none> 900000 50000 " + lo + " 900000 450000 " + hi};
+        std::multiset<std::string> faceLook;
+        for (const std::string& t : made.back().second)
+            if (t.rfind("face", 0) == 0) faceLook.insert(t);
+        EXPECT_EQ(faceLook, expected);
     }
     const fs::path file = fs::temp_directory_path() / ("plate_moulds_" + std::to_string(::getpid()) + ".prt");
     PART_save_as(m_part, file.string());

@@ -20,6 +20,12 @@ class JAX_BASE_BUILDER : public OM::TaggedObject {
 public:
     // 0 when the builder's data are valid, else an error code. Never raises.
     virtual int validate_nothrow();
+    // The check JAX_commit_builder makes before the commit; the host's
+    // default is validate_nothrow. A builder whose full check builds what its
+    // commit builds again may check here only what the commit does not find
+    // out itself: a commit that cannot build raises its code under the
+    // commit's undo mark, which leaves the model as it was.
+    virtual int validate_for_commit_nothrow();
     // Carries the operation out and returns the object it made (NULL_TAG when
     // it makes none). Raises on failure.
     virtual tag_t commit();

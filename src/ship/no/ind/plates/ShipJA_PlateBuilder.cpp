@@ -893,7 +893,9 @@ void PlateBuilder::DeleteRegions() {
 
 // --- Validation and clean-up -------------------------------------------------------
 
-int PlateBuilder::validate_nothrow() {
+// The inputs a plate needs before any geometry is tried: 0, or the code of
+// the first one at fault. Never raises.
+int PlateBuilder::ValidateInputsNothrow() {
     const int host = JAX_FEAT_BUILDER::validate_nothrow();
     if (host != 0 && host != kPlateHostNotValidated) return host;
     try {
@@ -913,6 +915,17 @@ int PlateBuilder::validate_nothrow() {
         }
         if (!m_projectionDirection) return kNoProjection;
         if (m_projectionDirection->LacksDirection()) return kNoProjectionVector;
+        return 0;
+    } catch (Error::Exception& e) {
+        e.SetLocation(kPlateBuilderSource, __LINE__);
+        ERROR_report(e);
+        return e.askCode();
+    }
+}
+
+int PlateBuilder::validate_nothrow() {
+    if (const int inputs = ValidateInputsNothrow()) return inputs;
+    try {
         const SM_mark_t memory = SM_set_mark();
         int result = 0;
         {
@@ -935,6 +948,12 @@ int PlateBuilder::validate_nothrow() {
         return e.askCode();
     }
 }
+
+// The preview would build every plate body the commit then builds again
+// (the regions, and each record's body in the commit's update): a commit
+// checks the inputs only and lets its own build fail, with the code the
+// preview would give, under the commit's undo mark.
+int PlateBuilder::validate_for_commit_nothrow() { return ValidateInputsNothrow(); }
 
 void PlateBuilder::implement_destroy() {
     // The builder's own collectors, section and expressions go unless a

@@ -30,6 +30,7 @@ public:
     virtual void ConvertBuilderDataToFrec(Vemo::FEATURE_RECORD* record);
 
     int validate_nothrow() override;
+    int validate_for_commit_nothrow() override;
     int commit_feature(Vemo::FEATURE_RECORD** record) override;
     char* ask_journal_class_name() const override;
 
@@ -55,6 +56,7 @@ public:
     void DeleteRegions();
 
 private:
+    int ValidateInputsNothrow();
     void CreateMultiplePlateFeatures(const std::vector<Vemo::SC_collector*>& collectors,
                                      std::vector<Vemo::FEATURE_RECORD*>& out);
     void AdoptMultiplePlateFeatures(std::vector<Vemo::FEATURE_RECORD*>& out);

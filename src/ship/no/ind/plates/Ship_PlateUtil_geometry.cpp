@@ -35,6 +35,18 @@ void DeleteBodies(const std::vector<tag_t>& bodies) {
     if (!live.empty()) PLATE_GUARDED(QG_ENTITY_delete(static_cast<int>(live.size()), live.data()));
 }
 
+bool BoxesMeet(tag_t a, tag_t b, double distance) {
+    QG_BOX_t boxA, boxB;
+    if (PLATE_GUARDED({
+            QG_TOPOL_find_box(a, &boxA);
+            QG_TOPOL_find_box(b, &boxB);
+        }))
+        return true;
+    for (int i = 0; i < 3; ++i)
+        if (boxA.coord[i] > boxB.coord[i + 3] + distance || boxB.coord[i] > boxA.coord[i + 3] + distance) return false;
+    return true;
+}
+
 tag_t FindAttdef(const char* name) {
     tag_t attdef = NULL_TAG;
     QG_ATTDEF_find(name, &attdef);

@@ -7,6 +7,7 @@
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 #include "ship/no/ind/plates/Ship_PlateUtil_internal.h"
 #include "vemo/curve_eval.h"
+#include "vemo/kernel_face_sets.h"
 #include "vemo/kernel_sheet_extend.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -272,62 +273,123 @@ void PlateUtil_DeleteDanglingEdges(tag_t body) {
     if (!dangling.empty()) PLATE_GUARDED(QG_EDGE_delete(static_cast<int>(dangling.size()), dangling.data()));
 }
 
+namespace {
+
+// Whether three points along each edge lie on the plane within the tolerance.
+bool onPlaneOf(const QG_AXIS2_sf_t& basis, const std::vector<std::vector<double>>& points, double tolerance) {
+    for (const auto& p : points) {
+        double d = 0;
+        for (int i = 0; i < 3; ++i) d += (p[i] - basis.location[i]) * basis.axis[i];
+        if (std::fabs(d) > tolerance) return false;
+    }
+    return true;
+}
+
+// Imprints the datum planes of a run of boundary objects together, in one
+// kernel operation, and hands out each plane's edges in the run's order:
+// the new edges lying on it. A plane the run cannot place is skipped, as
+// one imprinted alone is.
+std::vector<std::pair<tag_t, std::vector<tag_t>>> imprintDatumPlanes(
+    tag_t sheet, const std::vector<std::pair<tag_t, QG_AXIS2_sf_t>>& run, double tolerance) {
+    std::vector<tag_t> planes;
+    for (const auto& entry : run) {
+        tag_t plane = NULL_TAG;
+        try {
+            QG_PLANE_create(&entry.second, &plane);
+        } catch (...) {
+            if (!planes.empty()) QG_ENTITY_delete(static_cast<int>(planes.size()), planes.data());
+            throw;
+        }
+        planes.push_back(plane);
+    }
+    int n = 0;
+    tag_t* edges = nullptr;
+    try {
+        QG_BODY_imprint_planes(sheet, static_cast<int>(planes.size()), planes.data(), tolerance, &n, &edges);
+    } catch (...) {
+        QG_ENTITY_delete(static_cast<int>(planes.size()), planes.data());
+        throw;
+    }
+    const std::vector<tag_t> made = K::Take(n, edges);
+    QG_ENTITY_delete(static_cast<int>(planes.size()), planes.data());
+    std::vector<std::vector<std::vector<double>>> points;
+    for (tag_t e : made) points.push_back(PlateUtil_SampleEdgePoints(e, 3));
+    std::vector<std::pair<tag_t, std::vector<tag_t>>> out;
+    for (const auto& [object, basis] : run) {
+        std::vector<tag_t> own;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            if (!points[i].empty() && onPlaneOf(basis, points[i], tolerance)) own.push_back(made[i]);
+        out.emplace_back(object, own);
+    }
+    return out;
+}
+
+}  // namespace
+
 int PlateUtil_ImprintBoundaryListAndLabel(const std::vector<PlateUtil_OffsetBoundaryData_t>& boundaries, tag_t sheet,
                                           double tolerance, tag_t attdef) {
     if (boundaries.empty()) return 3685206;
     PlateDetail::UndoMark mark("PlateUtil_ImprintBoundaryListAndLabel");
     const double k = PlateDetail::Scale();
+    // Each boundary object in order, with the frame of a datum plane.
+    struct Item {
+        tag_t object;
+        bool plane;
+        QG_AXIS2_sf_t basis;
+        double offset;
+        bool flip;
+    };
+    std::vector<Item> items;
+    for (const auto& entry : boundaries)
+        for (tag_t object : entry.objects) {
+            const int type = OBJ_ask_type(object);
+            Item item{object, type == OBJ_TYPE_DATUM_PLANE, {}, entry.offset, entry.flip};
+            if (item.plane && !datumFrame(object, entry.offset, entry.flip, &item.basis)) continue;
+            if (!item.plane && type != OBJ_TYPE_SOLID_BODY) continue;
+            items.push_back(item);
+        }
     int code = PLATE_GUARDED({
-        for (const auto& entry : boundaries)
-            for (tag_t object : entry.objects) {
-                std::vector<tag_t> made;
-                int type = OBJ_ask_type(object);
-                if (type == OBJ_TYPE_DATUM_PLANE) {
-                    QG_AXIS2_sf_t basis{};
-                    if (!datumFrame(object, entry.offset, entry.flip, &basis)) continue;
-                    tag_t plane = NULL_TAG;
-                    QG_PLANE_create(&basis, &plane);
-                    int n = 0;
-                    tag_t* edges = nullptr;
-                    try {
-                        QG_BODY_imprint_plane(sheet, plane, tolerance, &n, &edges, nullptr);
-                    } catch (...) {
-                        QG_ENTITY_delete(1, &plane);
-                        throw;
-                    }
-                    made = K::Take(n, edges);
-                    QG_ENTITY_delete(1, &plane);
-                    std::vector<tag_t> also = coincidentLabelledEdges(sheet, attdef, made, [&](const auto& points) {
-                        for (const auto& p : points) {
-                            double d = 0;
-                            for (int i = 0; i < 3; ++i) d += (p[i] - basis.location[i]) * basis.axis[i];
-                            if (std::fabs(d) > tolerance) return false;
-                        }
-                        return true;
-                    });
+        for (std::size_t i = 0; i < items.size();) {
+            // A run of datum planes is imprinted at once: the faces they
+            // cross are split once, not once per plane. The edges are then
+            // labelled plane by plane in the boundaries' order, as if each
+            // plane had been imprinted alone.
+            if (items[i].plane) {
+                std::vector<std::pair<tag_t, QG_AXIS2_sf_t>> run;
+                std::size_t j = i;
+                for (; j < items.size() && items[j].plane; ++j) run.emplace_back(items[j].object, items[j].basis);
+                for (auto& [object, made] : imprintDatumPlanes(sheet, run, tolerance)) {
+                    const QG_AXIS2_sf_t& basis = items[i].basis;
+                    std::vector<tag_t> also = coincidentLabelledEdges(
+                        sheet, attdef, made, [&](const auto& points) { return onPlaneOf(basis, points, tolerance); });
                     made.insert(made.end(), also.begin(), also.end());
-                } else if (type == OBJ_TYPE_SOLID_BODY) {
-                    tag_t tool = PlateUtil_CreateOffsetFaceSheet(object, entry.offset * k, entry.flip, tolerance);
-                    if (!tool) continue;
-                    std::vector<tag_t> faces = K::BodyFaces(tool);
-                    int n = 0;
-                    tag_t* edges = nullptr;
-                    try {
-                        QG_BODY_imprint_faces(sheet, static_cast<int>(faces.size()), faces.data(), tolerance, &n,
-                                              &edges, nullptr);
-                    } catch (...) {
-                        PlateDetail::DeleteBody(tool);
-                        throw;
-                    }
-                    made = K::Take(n, edges);
-                    std::vector<tag_t> also = coincidentLabelledEdges(sheet, attdef, made, [&](const auto& points) {
-                        return PlateUtil_CountPointsOnEntity(points, tool, tolerance) == static_cast<int>(points.size());
-                    });
-                    made.insert(made.end(), also.begin(), also.end());
-                    PlateDetail::DeleteBody(tool);
+                    for (tag_t e : made) PlateDetail::SetFirstAttribInt(e, attdef, static_cast<int>(object));
+                    ++i;
                 }
-                for (tag_t e : made) PlateDetail::SetFirstAttribInt(e, attdef, static_cast<int>(object));
+                i = j;
+                continue;
             }
+            const Item& item = items[i++];
+            tag_t tool = PlateUtil_CreateOffsetFaceSheet(item.object, item.offset * k, item.flip, tolerance);
+            if (!tool) continue;
+            std::vector<tag_t> faces = K::BodyFaces(tool);
+            int n = 0;
+            tag_t* edges = nullptr;
+            try {
+                QG_BODY_imprint_faces(sheet, static_cast<int>(faces.size()), faces.data(), tolerance, &n, &edges,
+                                      nullptr);
+            } catch (...) {
+                PlateDetail::DeleteBody(tool);
+                throw;
+            }
+            std::vector<tag_t> made = K::Take(n, edges);
+            std::vector<tag_t> also = coincidentLabelledEdges(sheet, attdef, made, [&](const auto& points) {
+                return PlateUtil_CountPointsOnEntity(points, tool, tolerance) == static_cast<int>(points.size());
+            });
+            made.insert(made.end(), also.begin(), also.end());
+            PlateDetail::DeleteBody(tool);
+            for (tag_t e : made) PlateDetail::SetFirstAttribInt(e, attdef, static_cast<int>(item.object));
+        }
     });
     if (code) mark.Undo();
     return code;

@@ -42,6 +42,9 @@ int Guarded(const char* file, int line, F&& call) {
 
 // Deletes the live bodies among the tags (each once); never raises.
 void DeleteBodies(const std::vector<tag_t>& bodies);
+// Whether the boxes of two kernel entities come within the distance of one
+// another (true when either box cannot be found).
+bool BoxesMeet(tag_t a, tag_t b, double distance);
 inline void DeleteBody(tag_t body) { DeleteBodies({body}); }
 
 // An undo mark closed on every path: `Undo` rolls back to it, the destructor

@@ -117,7 +117,9 @@ void PlateUtil_CreateSidePieces(const std::map<tag_t, tag_t>& objectToSheet, tag
             pieceToObject.emplace(p, object);
         }
     }
-    // Pieces that cross each other are split along their crossings.
+    // Pieces that cross each other are split along their crossings. A face
+    // whose box stays apart from the piece's (a piece of the opposite
+    // boundary) cannot cross it and is passed over.
     std::vector<tag_t> copies(pieces.size(), NULL_TAG);
     for (std::size_t i = 0; i < pieces.size(); ++i) PLATE_GUARDED(QG_ENTITY_copy(pieces[i], &copies[i]));
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -125,8 +127,10 @@ void PlateUtil_CreateSidePieces(const std::map<tag_t, tag_t>& objectToSheet, tag
         for (std::size_t j = 0; j < copies.size(); ++j)
             if (j != i && copies[j])
                 for (tag_t f : K::BodyFaces(copies[j])) faces.push_back(f);
-        for (tag_t f : faces)
+        for (tag_t f : faces) {
+            if (!PlateDetail::BoxesMeet(pieces[i], f, tolerance)) continue;
             PLATE_GUARDED(QG_BODY_imprint_faces(pieces[i], 1, &f, tolerance, nullptr, nullptr, nullptr));
+        }
     }
     PlateDetail::DeleteBodies(copies);
 }
@@ -140,12 +144,20 @@ std::vector<std::vector<double>> PlateUtil_SampleFaceEdgePoints(tag_t face) {
 
 void PlateUtil_SelectSideFaces(const std::map<tag_t, tag_t>& pieceToObject, tag_t regionBody, tag_t sideSheet,
                                double tolerance, std::map<tag_t, tag_t>& faceToObject, std::vector<tag_t>& faces) {
+    auto on = [tolerance](const std::vector<double>& point, tag_t entity) {
+        return PlateUtil_CountPointsOnEntity({point}, entity, tolerance) == 1;
+    };
     for (const auto& [piece, object] : pieceToObject)
         for (tag_t face : K::BodyFaces(piece)) {
-            std::vector<std::vector<double>> points = PlateUtil_SampleFaceEdgePoints(face);
-            int onSide = PlateUtil_CountPointsOnEntity(points, sideSheet, tolerance);
-            if (onSide == 0 || onSide == static_cast<int>(points.size())) continue;
-            if (PlateUtil_CountPointsOnEntity(points, regionBody, tolerance) < 1) continue;
+            // A side face has some of its points on the side's sheet, not
+            // all, and one at least on the region: the points are ranged
+            // until that is known.
+            const std::vector<std::vector<double>> points = PlateUtil_SampleFaceEdgePoints(face);
+            bool someOn = false, someOff = false;
+            for (std::size_t i = 0; i < points.size() && !(someOn && someOff); ++i)
+                (on(points[i], sideSheet) ? someOn : someOff) = true;
+            if (!someOn || !someOff) continue;
+            if (std::none_of(points.begin(), points.end(), [&](const auto& p) { return on(p, regionBody); })) continue;
             faces.push_back(face);
             faceToObject.emplace(face, object);
         }
