@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ship/no/ind/mfgcurves/Ship_DiagramTool.h"
+#include "vemo/math.h"
 
 namespace Vemo {
 namespace Ship {
@@ -52,6 +53,14 @@ struct KEELFORM_EXPORT VhmSettings {
     bool tableTextKeepsTrailingZeroes = true;
     bool needsReading = true;
     bool readSuccessfully = false;
+};
+
+// A grid plane the diagrams mark where it crosses a profile: a point of the
+// plane, its normal and its grid name.
+struct KEELFORM_EXPORT VhmGridPlane {
+    Math::Point3 point;
+    Math::Vector3 normal;
+    std::string name;
 };
 
 class KEELFORM_EXPORT VentHoles : public DiagramTool {
