@@ -77,6 +77,9 @@ struct DisplaySession {
     std::map<tag_t, int> regenerations;
     int renderingStyle = VIEW_RENDERING_SHADED_WITH_EDGES;
     int viewRegenerations = 0;
+    int suppressionLevel = DISP_SUPPRESSION_NONE;
+    bool regenerationPending = false;
+    int displayRegenerations = 0;
 };
 
 DisplaySession& displaySession() {
@@ -212,6 +215,34 @@ void VIEW_set_work_view_rendering_style(int style) {
 void VIEW_regenerate_work_view() { ++displaySession().viewRegenerations; }
 
 int VIEW_ask_work_view_regeneration_count() { return displaySession().viewRegenerations; }
+
+int DISP_ask_suppression_level() { return displaySession().suppressionLevel; }
+
+namespace {
+void regenerateWholeDisplay(DisplaySession& s) {
+    s.regenerationPending = false;
+    ++s.displayRegenerations;
+    ++s.viewRegenerations;
+}
+}  // namespace
+
+void DISP_set_suppression_level(int level) {
+    if (level < DISP_SUPPRESSION_NONE || level > DISP_SUPPRESSION_ALL)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Display-suppression level %d is outside 0..3", level);
+    DisplaySession& s = displaySession();
+    s.suppressionLevel = level;
+    if (level < DISP_SUPPRESSION_ALL && s.regenerationPending) regenerateWholeDisplay(s);
+}
+
+void DISP_regenerate_display() {
+    DisplaySession& s = displaySession();
+    if (s.suppressionLevel == DISP_SUPPRESSION_ALL)
+        s.regenerationPending = true;
+    else
+        regenerateWholeDisplay(s);
+}
+
+int DISP_ask_display_regeneration_count() { return displaySession().displayRegenerations; }
 
 void DISP_set_shaded(tag_t object, bool shaded) {
     if (OCC_is_occurrence(object)) {

@@ -5,8 +5,11 @@
 // from the host.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "ship/no/ind/core/Ship_LogService.h"
+#include "ship/no/ind/core/Ship_PmanAccessors.h"
 #include "ship/no/ind/core/ship_export.h"
 #include "vemo/csys.h"
 
@@ -39,6 +42,15 @@ protected:
     // coordinate system at the origin with the identity orientation.
     void ResetRun(bool settingsRead, double metricOffset, double englishOffset, int rows, bool deletePrevious);
 
+    // Hands the server to the tool's log and makes the profile-topology
+    // engine log through that same log, so that the messages of the
+    // topology steps go where the tool's go; null detaches both.
+    static void AttachLogServer(LogService& log, const LogServer* server);
+    // Empties the list, then appends the stiffener bodies of the work part,
+    // one per ship element, whose "SA_FORM" equals one of the forms ignoring
+    // case, in the host's order. Nothing without a work part.
+    static void FindFormedProfileBodies(const std::vector<std::string>& forms, std::vector<tag_t>& bodies);
+
     bool m_initialised = false;
     double m_blockOffset = 0.0;
     int m_numberOfRows = 0;
@@ -48,6 +60,31 @@ protected:
 
 // Whether there is a work part in millimetres (the metric settings apply).
 KEELFORM_EXPORT bool IsWorkPartMetric();
+
+// Reads one tool's settings from the customer defaults through the checked
+// accessors, bound to the tool's log: every read is attempted, each failing
+// one is logged by the accessor and counted, and leaves its field as it was.
+// Check kinds are the accessors' (texts of kinds 2 and 3 come back in upper
+// case).
+class KEELFORM_EXPORT DiagramSettingsReader {
+public:
+    explicit DiagramSettingsReader(LogService* log) : m_pman(log) {}
+    void Real(const char* key, int kind, double* field);
+    void Integer(const char* key, int kind, int* field);
+    void Text(const char* key, int kind, std::string* field);
+    void Logical(const char* key, bool* field);
+    // An integer stored as a flag: true when it is not 0.
+    void IntegerFlag(const char* key, bool* field);
+    int Failures() const { return m_failures; }
+
+private:
+    PmanAccessors m_pman;
+    int m_failures = 0;
+};
+
+// The next diagram's place: the origin moved by the height drawn and the
+// offset between diagrams against the coordinate system's Y axis.
+KEELFORM_EXPORT void DiagramMoveOriginDown(CSYS_s& csys, double height, double offset);
 
 }  // namespace Ship
 }  // namespace Vemo
