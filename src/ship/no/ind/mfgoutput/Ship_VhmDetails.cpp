@@ -61,98 +61,21 @@ double VhmTableTextHeight() {
     return IsWorkPartMetric() ? s.tableTextHeightMetric : s.tableTextHeightEnglish;
 }
 
-// A display value the host takes; one outside its range is left at the
-// host's default rather than failing the drawing.
-void VhmDetailsDisplay(tag_t object, int color, int font, int layer, int width) {
-    if (color >= 0 && color <= 216) DISPLAY_set_color(object, color);
-    if (font >= 0 && font <= DISPLAY_MAX_LINE_FONT) DISPLAY_set_line_font(object, font);
-    if (width >= 0 && width <= DISPLAY_MAX_LINE_WIDTH) DISPLAY_set_line_width(object, width);
-    if (layer >= 1 && layer <= 256) PART_set_layer(object, layer);
+DiagramStyle VhmSketchLineStyle() {
+    const VhmSettings& s = VENT_HOLES_get_settings();
+    return DiagramStyle{s.sketchLineColour, s.sketchLineFont, s.sketchLineLayer, s.sketchLineWidth};
 }
-
-// The work coordinate system and lettering preferences while one text or a
-// table is made, set back afterwards.
-class VhmPlacementGuard {
-public:
-    VhmPlacementGuard() {
-        CONTEXT_ask_wcs_origin(m_origin);
-        CONTEXT_ask_wcs_orientation(m_matrix);
-        DRF_ask_lettering_preferences(&m_lettering);
-    }
-    ~VhmPlacementGuard() {
-        CONTEXT_set_wcs_origin(m_origin);
-        CONTEXT_set_wcs_orientation(m_matrix);
-        DRF_set_lettering_preferences(&m_lettering);
-    }
-    VhmPlacementGuard(const VhmPlacementGuard&) = delete;
-    VhmPlacementGuard& operator=(const VhmPlacementGuard&) = delete;
-
-private:
-    double m_origin[3], m_matrix[9];
-    DRF_lettering_prefs_s m_lettering;
-};
-
-// The session the drawing changes, set back on every way out: the work
-// part, its work layer and layer states, the profile part's work layer.
-class VhmSessionGuard {
-public:
-    explicit VhmSessionGuard(tag_t profilePart) {
-        base_Layer_AskWork(&m_layer);
-        m_part = CONTEXT_ask_work_part();
-        PART_part* profile = PartOfTag(profilePart);
-        if (profile && profile != m_part) {
-            CONTEXT_set_work_part_quiet(profile);
-            m_profile = profile;
-            base_Layer_AskWork(&m_profileLayer);
-        }
-    }
-    ~VhmSessionGuard() {
-        try {
-            if (m_profile && CONTEXT_ask_work_part() == m_profile && m_profileLayer) {
-                int now = 0;
-                base_Layer_AskWork(&now);
-                if (now != m_profileLayer) base_Layer_ChangeWork(m_profileLayer);
-            }
-            // The diagram's layers stay where the user can see and pick them.
-            if (CONTEXT_ask_work_part() || CONTEXT_ask_user_root_part_p()) {
-                const VhmSettings& s = VENT_HOLES_get_settings();
-                int states[256];
-                base_Layer_AskStates(states);
-                for (int layer : {s.sketchLineLayer, s.sketchTextLayer, s.tableTextLayer})
-                    if (layer >= 1 && layer <= 256 && states[layer - 1] != BASE_LAYER_STATE_WORK)
-                        states[layer - 1] = BASE_LAYER_STATE_SELECTABLE;
-                base_Layer_SetStates(states);
-            }
-            if (m_profile && CONTEXT_ask_work_part() != m_part) CONTEXT_set_work_part_quiet(m_part);
-            int now = 0;
-            base_Layer_AskWork(&now);
-            if (m_layer && now != m_layer) base_Layer_ChangeWork(m_layer);
-        } catch (Vemo::Error::Exception& e) {
-            e.Acknowledge();
-            if (CONTEXT_ask_work_part() != m_part) CONTEXT_set_work_part_quiet(m_part);
-        }
-    }
-    VhmSessionGuard(const VhmSessionGuard&) = delete;
-    VhmSessionGuard& operator=(const VhmSessionGuard&) = delete;
-
-private:
-    int m_layer = 0;
-    int m_profileLayer = 0;
-    PART_part* m_part = nullptr;
-    PART_part* m_profile = nullptr;
-};
 
 }  // namespace
 
 VhmDetails::VhmDetails(const VentHoles* engine, VhmProfile* profile, LogService* log, tag_t profilePart)
-    : m_engine(engine), m_profile(profile), m_log(log), m_part(profilePart) {}
+    : m_engine(engine),
+      m_profile(profile),
+      m_log(log),
+      m_part(profilePart),
+      m_drafting(&profile->GetDiagramCsys()) {}
 
 VhmDetails::~VhmDetails() = default;
-
-void VhmDetails::MapPoint(double u, double v, double point[3]) const {
-    const CSYS_s& c = m_profile->GetDiagramCsys();
-    for (int i = 0; i < 3; ++i) point[i] = c.origin[i] + u * c.matrix[i] + v * c.matrix[3 + i];
-}
 
 void VhmDetails::ComputeHoleEntries() {
     m_holeEntries.clear();
@@ -289,43 +212,18 @@ std::string VhmDetails::Title() const {
 
 void VhmDetails::CreateText(const std::string& text, double u, double v, bool turned, int alignment) {
     const VhmSettings& s = VENT_HOLES_get_settings();
-    if (s.sketchTextLayer >= 1 && s.sketchTextLayer <= 256) base_Layer_ChangeWork(s.sketchTextLayer);
-    VhmPlacementGuard guard;
-    DRF_lettering_prefs_s lettering;
-    DRF_ask_lettering_preferences(&lettering);
-    lettering.alignment = alignment;
-    lettering.angle = turned ? 90.0 : 0.0;
-    lettering.char_size = VhmSketchTextHeight();
-    DRF_set_lettering_preferences(&lettering);
-    double at[3];
-    MapPoint(u, v, at);
-    CONTEXT_set_wcs_origin(at);
-    CONTEXT_set_wcs_orientation(m_profile->GetDiagramCsys().matrix);
-    const char* line = text.c_str();
-    const tag_t note = DRF_create_note(1, &line);
-    if (!note) return;
-    SHIP_UTILS_SetAttributeValue(note, "MK_TYPE", UString(kVhmTextMark));
-    VhmDetailsDisplay(note, s.sketchTextColour, -1, s.sketchTextLayer, s.sketchTextWidth);
-    m_texts.push_back(note);
-    if (VDE_convert_to_model_filter(note)) VDE_convert_to_model(note);
+    m_drafting.CreateText(text, u, v, turned, VhmSketchTextHeight(), alignment, kVhmTextMark,
+                          DiagramStyle{s.sketchTextColour, -1, s.sketchTextLayer, s.sketchTextWidth});
 }
 
 void VhmDetails::CreateLine(double ua, double va, double ub, double vb) {
-    const VhmSettings& s = VENT_HOLES_get_settings();
-    double a[3], b[3];
-    MapPoint(ua, va, a);
-    MapPoint(ub, vb, b);
-    if (DK::Distance(a, b) < MODL_ask_distance_tolerance()) return;
-    const tag_t line = CURVE_create_line(a, b);
-    if (!line) return;
-    SHIP_UTILS_SetAttributeValue(line, "MK_TYPE", UString(kVhmLineMark));
-    VhmDetailsDisplay(line, s.sketchLineColour, s.sketchLineFont, s.sketchLineLayer, s.sketchLineWidth);
-    m_lines.push_back(line);
+    const tag_t line = m_drafting.CreateLine(ua, va, ub, vb, kVhmLineMark, VhmSketchLineStyle());
+    if (line) m_lines.push_back(line);
 }
 
 bool VhmDetails::CreateSketch(double* sketchHeight) {
     m_lines.clear();
-    m_texts.clear();
+    m_drafting.Forget();
     const VhmSettings& s = VENT_HOLES_get_settings();
     if (s.sketchLineLayer >= 1 && s.sketchLineLayer <= 256) base_Layer_ChangeWork(s.sketchLineLayer);
     const double A = VhmSketchTextHeight();
@@ -382,40 +280,23 @@ bool VhmDetails::CreateTable(double y, int entries, int groupColumns, const char
     const int h = std::max(1, std::min(entries, m_engine->GetNumberOfRows()));
     m_columns = (entries + h - 1) / h * groupColumns;
     m_rows = h + 1;
-    m_cells.clear();
     *tableHeight = 0.0;
-    if (s.tableTextLayer >= 1 && s.tableTextLayer <= 256) base_Layer_ChangeWork(s.tableTextLayer);
-    VhmPlacementGuard guard;
-    double at[3];
-    MapPoint(0, -y, at);
-    CONTEXT_set_wcs_origin(at);
-    CONTEXT_set_wcs_orientation(m_profile->GetDiagramCsys().matrix);
-    TABNOT_section_prefs_s sectionPrefs;
-    sectionPrefs.border_color = std::max(0, s.tableLineColour);
-    sectionPrefs.border_width = std::max(0, s.tableLineWidth);
-    TABNOT_cell_prefs_s cellPrefs;
-    cellPrefs.text_height = std::max(0.0, VhmTableTextHeight());
-    cellPrefs.text_color = std::max(0, s.tableTextColour);
-    cellPrefs.alignment = TABNOT_ALIGN_CENTER;
-    const Math::Point3 origin{at[0], at[1], at[2]};
-    const tag_t note =
-        SHIP_CreateTabnot(origin, m_columns, m_rows, 10.0, VhmTableTextHeight(), sectionPrefs, cellPrefs, m_cells);
+    DiagramDrafting::TableLook look;
+    look.lines = DiagramStyle{s.tableLineColour, s.tableLineFont, s.tableTextLayer, s.tableLineWidth};
+    look.textColour = s.tableTextColour;
+    look.textWidth = s.tableTextWidth;
+    look.textHeight = VhmTableTextHeight();
+    look.columnWidth = 10.0;
+    const std::size_t before = m_drafting.Sections().size();
+    const tag_t note = m_drafting.CreateTable(0, -y, m_columns, m_rows, look, mark, m_cells);
     if (!note) return false;
-    const int count = SHIP_TabnotAskNumSections(note);
-    for (int i = 0; i < count; ++i) {
-        const tag_t section = SHIP_TabnotAskIthSection(note, i);
-        SHIP_UTILS_SetAttributeValue(section, "MK_TYPE", UString(mark));
-        sections->push_back(section);
-    }
+    sections->insert(sections->end(), m_drafting.Sections().begin() + static_cast<std::ptrdiff_t>(before),
+                     m_drafting.Sections().end());
     if (sections == &m_holeSections)
         FillHoleTable();
     else
         FillGridTable();
     *tableHeight = SHIP_TabnotAskHeight(note);
-    for (tag_t section : *sections)
-        VhmDetailsDisplay(section, s.tableLineColour, s.tableLineFont, s.tableTextLayer, s.tableLineWidth);
-    if (VDE_convert_to_model_filter(note)) VDE_convert_to_model(note);
-    TABNOT_display(note);
     m_cells.clear();
     return true;
 }
@@ -475,29 +356,36 @@ bool VhmDetails::CreateTables(double hs, double* tablesHeight) {
 }
 
 void VhmDetails::DeletePreviousDiagrams() {
-    // Filled in with the shared deletion of earlier diagrams.
+    const std::vector<DiagramMarkedKind> kinds = {
+        {OBJ_TYPE_TABULAR_NOTE, 0, true, kVhmGridTableMark}, {OBJ_TYPE_TABULAR_NOTE, 0, true, kVhmHoleTableMark},
+        {OBJ_TYPE_DRAFTING_ENTITY, OBJ_SUBTYPE_NOTE, true, kVhmTextMark},
+        {OBJ_TYPE_POINT, 0, false, kVhmLineMark},  {OBJ_TYPE_LINE, 0, false, kVhmLineMark},
+        {OBJ_TYPE_CIRCLE, 0, false, kVhmLineMark}, {OBJ_TYPE_CONIC, 0, false, kVhmLineMark},
+        {OBJ_TYPE_SPLINE, 0, false, kVhmLineMark}};
+    DiagramDeletePrevious(m_part, VENT_HOLES_get_settings().referenceSetName, kinds);
 }
 
 void VhmDetails::UpdateReferenceSet() {
     const VhmSettings& s = VENT_HOLES_get_settings();
     for (tag_t line : m_lines) {
         if (!line || !OBJ_is_alive(line)) continue;
-        VhmDetailsDisplay(line, s.sketchLineColour, s.sketchLineFont, s.sketchLineLayer, s.sketchLineWidth);
+        DiagramApplyStyle(line, VhmSketchLineStyle());
         SHIP_UTILS_SetAttributeValue(line, "MK_TYPE", UString(kVhmLineMark));
     }
     std::vector<tag_t> members = m_lines;
-    members.insert(members.end(), m_texts.begin(), m_texts.end());
+    members.insert(members.end(), m_drafting.Texts().begin(), m_drafting.Texts().end());
     members.insert(members.end(), m_gridSections.begin(), m_gridSections.end());
     members.insert(members.end(), m_holeSections.begin(), m_holeSections.end());
-    const double origin[3] = {0, 0, 0}, identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    SHIP_UpdateReferenceSet(members, s.referenceSetName.c_str(), origin, identity);
+    DiagramUpdateReferenceSet(s.referenceSetName, members);
 }
 
 bool VhmDetails::Create(double* height) {
     *height = 0.0;
     int failures = 0;
     {
-        VhmSessionGuard session(m_part);
+        const VhmSettings& s = VENT_HOLES_get_settings();
+        DiagramSessionGuard session(m_part);
+        session.Reveal({s.sketchLineLayer, s.sketchTextLayer, s.tableTextLayer});
         try {
             ComputeHoleEntries();
             ComputeGridEntries();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/mfgcurves/Ship_DiagramDrafting.h"
 #include "ship/no/ind/mfgoutput/Ship_VhmHoleShape.h"
 
 namespace Vemo {
@@ -52,13 +53,11 @@ public:
     const std::vector<VhmGridEntry>& GetGridEntries() const { return m_gridEntries; }
     const std::vector<std::unique_ptr<VhmHoleShape>>& GetShapes() const { return m_shapes; }
     const std::vector<tag_t>& GetLines() const { return m_lines; }
-    const std::vector<tag_t>& GetTexts() const { return m_texts; }
+    const std::vector<tag_t>& GetTexts() const { return m_drafting.Texts(); }
     const std::vector<tag_t>& GetHoleSections() const { return m_holeSections; }
     const std::vector<tag_t>& GetGridSections() const { return m_gridSections; }
 
 private:
-    // The diagram point (u, v) in the model.
-    void MapPoint(double u, double v, double point[3]) const;
     void CreateText(const std::string& text, double u, double v, bool turned, int alignment);
     void CreateLine(double ua, double va, double ub, double vb);
     // A tabular note at (0, -y) of `entries` rows spread over column groups
@@ -74,8 +73,9 @@ private:
     VhmProfile* m_profile;
     LogService* m_log;
     tag_t m_part;
+    DiagramDrafting m_drafting;
+    // The diagram's lines and the hole outlines.
     std::vector<tag_t> m_lines;
-    std::vector<tag_t> m_texts;
     std::vector<VhmHoleEntry> m_holeEntries;
     std::vector<std::unique_ptr<VhmHoleShape>> m_shapes;
     std::vector<VhmGridEntry> m_gridEntries;

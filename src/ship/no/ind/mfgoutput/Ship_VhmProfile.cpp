@@ -3,7 +3,6 @@
 #include "ship/no/ind/mfgoutput/Ship_VhmProfile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "ship/no/ind/core/ship_utils_extremes.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/endcuts/Ship_EndCutUtils.h"
+#include "ship/no/ind/mfgcurves/Ship_DiagramTool.h"
 #include "ship/no/ind/mfgoutput/Ship_VentHoles.h"
 #include "ship/no/ind/profiles/Ship_SptEdgeMarker.h"
 #include "vemo/attr.h"
@@ -39,14 +39,6 @@ const double kVhmUnitTolerance = 1e-10;
 // The vent-hole texts a hole face carries, in the order ReadHole takes them.
 const char* const kVhmHoleTitles[6] = {"VUZ_INSERTYAXIS", "VUZ_INSERTXAXIS", "VUZ_INSERTPOINT",
                                        "VUZ_PARAMETER",   "VUZ_SIZE",        "VUZ_TYPE"};
-
-bool VhmProfileSameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string VhmProfileText(tag_t object, const char* title, bool* present = nullptr) {
     UString value;
@@ -84,23 +76,13 @@ VhmProfile::~VhmProfile() { Reset(); }
 void VhmProfile::Reset() {
     m_baseLine.DeleteCurve();
     m_topLine.DeleteCurve();
-    m_body = m_part = NULL_TAG;
-    m_name.clear();
-    m_partFileName.clear();
-    m_label.clear();
-    m_baseFaces.clear();
-    m_end1Faces.clear();
-    m_end2Faces.clear();
-    m_boundaries.clear();
-    m_loops.clear();
-    m_order.clear();
+    m_identity.Clear();
+    m_topology.Clear();
     m_height = 0.0;
     m_holes.clear();
 }
 
-void VhmProfile::MoveOrigin(double distance) {
-    for (int i = 0; i < 3; ++i) m_csys.origin[i] -= distance * m_csys.matrix[3 + i];
-}
+void VhmProfile::MoveOrigin(double height, double offset) { DiagramMoveOriginDown(m_csys, height, offset); }
 
 void VhmProfile::Error(const char* format, ...) const {
     if (!m_log) return;
@@ -111,7 +93,7 @@ void VhmProfile::Error(const char* format, ...) const {
     va_end(args);
     // The label is an argument, never part of a format: a "%" in a part
     // file name prints as itself.
-    m_log->Message("VentHole profile %s\n  %s", m_label.c_str(), message);
+    m_log->Message("VentHole profile %s\n  %s", m_identity.label.utf8_str(), message);
 }
 
 bool VhmProfile::ReadHole(tag_t face, const std::string texts[6], VhmHoleRecord* hole) {
@@ -134,86 +116,66 @@ bool VhmProfile::ReadHole(tag_t face, const std::string texts[6], VhmHoleRecord*
     return true;
 }
 
-bool VhmProfile::CollectFacesAndHoles(std::vector<tag_t>* markingFaces, std::vector<tag_t>* endCutFaces) {
-    m_baseFaces.clear();
+bool VhmProfile::CollectFacesAndHoles(DiagramProfileFaces* faces) {
     m_holes.clear();
-    markingFaces->clear();
-    endCutFaces->clear();
-    const tag_t kernelBody = VK::Of(m_body);
-    if (!kernelBody) {
-        if (m_log) m_log->Message("VentHoles %s\n  Unable to obtain Lithon body", m_label.c_str());
-        return false;
-    }
-    const std::vector<tag_t> faces = VK::BodyFaces(kernelBody);
-    if (faces.empty()) {
-        if (m_log) m_log->Message("VentHoles (%s\n  Faces are missing", m_label.c_str());
-        return false;
-    }
     const VhmSettings& settings = VENT_HOLES_get_settings();
-    const bool occurrence = OCC_is_occurrence(m_body);
-    for (tag_t kernelFace : faces) {
-        tag_t face = VK::HostOf(kernelFace);
-        if (face && occurrence) face = OCC_find_occurrence(OCC_ask_part_occ(m_body), face);
-        if (!face) continue;
-        const std::string markType = VhmProfileText(face, "MK_TYPE");
-        if (VhmProfileSameText(markType, settings.baseLineType)) m_baseFaces.push_back(face);
-        if (VhmProfileSameText(markType, settings.moldingLineType)) markingFaces->push_back(face);
-        if (VhmProfileSameText(VhmProfileText(face, "VUZ_TYPE"), "EndCut")) endCutFaces->push_back(face);
-        std::string texts[6];
-        bool all = true;
-        for (int i = 0; i < 6 && all; ++i) texts[i] = VhmProfileText(face, kVhmHoleTitles[i], &all);
-        if (!all) continue;
-        VhmHoleRecord hole;
-        if (ReadHole(face, texts, &hole)) m_holes.push_back(hole);
+    const DiagramFacesResult result = DiagramCollectProfileFaces(
+        m_identity.body, settings.baseLineType, settings.moldingLineType, faces, [this](tag_t face) {
+            std::string texts[6];
+            bool all = true;
+            for (int i = 0; i < 6 && all; ++i) texts[i] = VhmProfileText(face, kVhmHoleTitles[i], &all);
+            VhmHoleRecord hole;
+            if (all && ReadHole(face, texts, &hole)) m_holes.push_back(hole);
+        });
+    if (result == DIAGRAM_FACES_NO_KERNEL_BODY) {
+        if (m_log) m_log->Message("VentHoles %s\n  Unable to obtain Lithon body", m_identity.label.utf8_str());
+        return false;
     }
+    if (result == DIAGRAM_FACES_MISSING) {
+        if (m_log) m_log->Message("VentHoles (%s\n  Faces are missing", m_identity.label.utf8_str());
+        return false;
+    }
+    m_topology.baseLineFaces = faces->baseLine;
     return true;
 }
 
 bool VhmProfile::Prepare(tag_t body) {
     Reset();
-    m_body = body;
-    m_name = VhmProfileText(body, "SA_NAME");
-    if (m_name.empty()) {
-        const UString name = OBJ_ask_name(body);
-        if (name.utf8_str()) m_name = name.utf8_str();
-    }
-    PART_part* part = PART_ask_part_of_object(VK::Prototype(body));
-    m_part = part ? OM::OM_ask_object_tag(part) : NULL_TAG;
-    m_partFileName = SPT_AskPartFileName(body);
-    m_label = m_name + "; " + m_partFileName;
+    m_identity.Identify(body);
 
     SptEdgeMarker marker;
-    marker.Initialize(m_log, kVhmProfileHeader, m_label.c_str(), &m_baseFaces, &m_loops, &m_boundaries, &m_order);
+    m_topology.StartMarker(marker, m_log, kVhmProfileHeader, m_identity.label);
     int errors = 0;
-    std::vector<tag_t> markingFaces, endCutFaces;
+    DiagramProfileFaces faces;
     try {
-        if (!CollectFacesAndHoles(&markingFaces, &endCutFaces)) return false;
+        if (!CollectFacesAndHoles(&faces)) return false;
         if (m_holes.empty()) return true;
-        if (m_baseFaces.empty()) {
+        if (faces.baseLine.empty()) {
             Error("Baseline faces missing");
             ++errors;
         }
-        if (markingFaces.empty()) {
+        if (faces.moldingLine.empty()) {
             Error("Moldingline faces missing");
             ++errors;
         }
-        if (!marker.CreateMarkingFaces(markingFaces)) return false;
-        markingFaces.clear();
+        if (!marker.CreateMarkingFaces(faces.moldingLine)) return false;
+        faces.moldingLine.clear();
         if (!marker.FindAdjacentMarkingFaces(false) || !marker.AssignBaseLineEdges() ||
             !marker.DeriveBaseAndTopLines() || !marker.FindAdjacentMarkingFacesBySmoothEdges(5.0)) {
             ++errors;
-        } else if (!endCutFaces.empty()) {
-            if (!SPT_FaceSeparateEndCuts(endCutFaces, true, m_body, m_label.c_str(), &m_end1Faces, &m_end2Faces))
+        } else if (!faces.endCut.empty()) {
+            if (!SPT_FaceSeparateEndCuts(faces.endCut, true, m_identity.body, m_identity.label.utf8_str(),
+                                         &m_topology.end1Faces, &m_topology.end2Faces))
                 ++errors;
-            marker.MatchProfileEnds(m_end1Faces, m_end2Faces);
+            marker.MatchProfileEnds(m_topology.end1Faces, m_topology.end2Faces);
         }
-        endCutFaces.clear();
+        faces.endCut.clear();
         if (!errors) {
             if (!marker.AssignProfileEnds() || !marker.OrderMarkingFaces() || !marker.OrientMarkingFaces(false) ||
                 !BuildProfileLines())
                 ++errors;
-            else if (m_part)
-                Attr::SetUserAttribute(m_part, "", "SHIP_VENT_HOLE_LIST", Attr::Value(UString("PRESENT")));
+            else if (m_identity.part)
+                Attr::SetUserAttribute(m_identity.part, "", "SHIP_VENT_HOLE_LIST", Attr::Value(UString("PRESENT")));
         }
     } catch (Vemo::Error::Exception& e) {
         e.Acknowledge();
@@ -224,7 +186,7 @@ bool VhmProfile::Prepare(tag_t body) {
 }
 
 bool VhmProfile::SurfaceRuleReverses(tag_t face) const {
-    if (m_baseFaces.empty()) return false;
+    if (m_topology.baseLineFaces.empty()) return false;
     const bool measurementSide = VENT_HOLES_get_settings().measurementSide;
     // The middle of a face's parameter box, its point, derivatives and
     // normal; the face's sense against its surface.
@@ -244,7 +206,7 @@ bool VhmProfile::SurfaceRuleReverses(tag_t face) const {
     };
     double bu[3], bv[3], baseNormal[3], du[3], dv[3], faceNormal[3];
     bool baseReversed = false, faceReversed = false;
-    if (!props(m_baseFaces.front(), bu, bv, baseNormal, &baseReversed)) return false;
+    if (!props(m_topology.baseLineFaces.front(), bu, bv, baseNormal, &baseReversed)) return false;
     if (!props(face, du, dv, faceNormal, &faceReversed)) return false;
     if (faceReversed)
         for (int i = 0; i < 3; ++i) {
@@ -263,7 +225,7 @@ bool VhmProfile::SurfaceRuleReverses(tag_t face) const {
 bool VhmProfile::AddBentFacePieces(unsigned index, bool first, bool last, const SptFacePoint& baseBegin,
                                    const SptFacePoint& baseEnd, std::vector<tag_t>* basePieces,
                                    std::vector<tag_t>* topPieces, std::vector<tag_t>* kept) {
-    const SptMlfBoundry& boundary = m_boundaries[index];
+    const SptMlfBoundry& boundary = m_topology.boundaries[index];
     const SptCurveEvaluator& baseSpline = boundary.BaseSpline();
     const SptCurveEvaluator& topSpline = boundary.TopSpline();
     if (!baseSpline.GetCurve() || !topSpline.GetCurve()) return false;
@@ -281,7 +243,7 @@ bool VhmProfile::AddBentFacePieces(unsigned index, bool first, bool last, const 
         double reach = 0.0;
         try {
             double extreme[3];
-            SHIP_UTILS_FindEntityExtreme(m_loops[index].face, atStart, d, extreme);
+            SHIP_UTILS_FindEntityExtreme(m_topology.faceLoops[index].face, atStart, d, extreme);
             const double offset[3] = {extreme[0] - sp[0], extreme[1] - sp[1], extreme[2] - sp[2]};
             reach = VK::Dot(offset, d);
         } catch (Vemo::Error::Exception& e) {
@@ -326,11 +288,11 @@ bool VhmProfile::BuildProfileLines() {
     try {
         double longest = -1.0;
         int heightFace = -1;
-        for (std::size_t k = 0; k < m_order.size(); ++k) {
-            const unsigned index = m_order[k];
-            SptMlfBoundry& boundary = m_boundaries[index];
-            const SptFaceLoop& loop = m_loops[index];
-            const bool first = k == 0, last = k + 1 == m_order.size();
+        for (std::size_t k = 0; k < m_topology.faceOrder.size(); ++k) {
+            const unsigned index = m_topology.faceOrder[k];
+            SptMlfBoundry& boundary = m_topology.boundaries[index];
+            const SptFaceLoop& loop = m_topology.faceLoops[index];
+            const bool first = k == 0, last = k + 1 == m_topology.faceOrder.size();
             if (!boundary.baseLine.IsEmpty()) {
                 const double length = loop.EdgeAt(loop.AskLongestEdgeInRange(boundary.baseLine)).length;
                 if (length > longest) {
@@ -383,7 +345,7 @@ bool VhmProfile::BuildProfileLines() {
         if (heightFace < 0)
             ++errors;
         else
-            m_height = m_boundaries[static_cast<unsigned>(heightFace)].AskHeight();
+            m_height = m_topology.boundaries[static_cast<unsigned>(heightFace)].AskHeight();
         if (!errors) {
             const tag_t base = JoinPieces(basePieces, &m_baseLine);
             if (!base)

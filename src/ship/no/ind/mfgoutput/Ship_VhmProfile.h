@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/mfgcurves/Ship_DiagramProfile.h"
 #include "ship/no/ind/mfgoutput/Ship_VhmHoleShape.h"
 #include "ship/no/ind/profiles/Ship_ProfileTopology.h"
 #include "ship/no/ind/profiles/Ship_SptFaceLoop.h"
@@ -35,27 +36,28 @@ public:
     void Reset();
 
     bool HasHoles() const { return !m_holes.empty(); }
-    tag_t GetProfileBody() const { return m_body; }
-    tag_t GetProfilePart() const { return m_part; }
+    tag_t GetProfileBody() const { return m_identity.body; }
+    tag_t GetProfilePart() const { return m_identity.part; }
     tag_t GetWorkPart() const { return m_workPart; }
-    const std::string& GetLabel() const { return m_label; }
+    const UString& GetLabel() const { return m_identity.label; }
     const std::vector<VhmHoleRecord>& GetHoles() const { return m_holes; }
     const std::vector<VhmGridPlane>& GetGridPlanes() const { return *m_gridPlanes; }
     const SptCurveEvaluator& GetBaseLine() const { return m_baseLine; }
     const SptCurveEvaluator& GetTopLine() const { return m_topLine; }
     double GetProfileHeight() const { return m_height; }
-    const std::vector<SptFaceLoop>& GetFaceLoops() const { return m_loops; }
-    const std::vector<unsigned>& GetFaceOrder() const { return m_order; }
+    const std::vector<SptFaceLoop>& GetFaceLoops() const { return m_topology.faceLoops; }
+    const std::vector<unsigned>& GetFaceOrder() const { return m_topology.faceOrder; }
     const CSYS_s& GetDiagramCsys() const { return m_csys; }
-    // The next diagram starts below this one.
-    void MoveOrigin(double distance);
+    // The next diagram starts below this one: the origin goes down by the
+    // height drawn and the offset between diagrams.
+    void MoveOrigin(double height, double offset);
 
     // Reads a hole from a face's six vent-hole texts: false (and the system
     // log line) when the point or an axis is not three numbers.
     static bool ReadHole(tag_t face, const std::string texts[6], VhmHoleRecord* hole);
 
 private:
-    bool CollectFacesAndHoles(std::vector<tag_t>* markingFaces, std::vector<tag_t>* endCutFaces);
+    bool CollectFacesAndHoles(DiagramProfileFaces* faces);
     bool BuildProfileLines();
     // Whether the surface rule turns a planar face's lines round.
     bool SurfaceRuleReverses(tag_t face) const;
@@ -72,13 +74,8 @@ private:
     LogService* m_log = nullptr;
     CSYS_s m_csys;
     const std::vector<VhmGridPlane>* m_gridPlanes = nullptr;
-    tag_t m_body = NULL_TAG;
-    tag_t m_part = NULL_TAG;
-    std::string m_name, m_partFileName, m_label;
-    std::vector<tag_t> m_baseFaces, m_end1Faces, m_end2Faces;
-    std::vector<SptFaceLoop> m_loops;
-    std::vector<unsigned> m_order;
-    std::vector<SptMlfBoundry> m_boundaries;
+    DiagramProfileIdentity m_identity;
+    DiagramProfileTopology m_topology;
     SptCurveEvaluator m_baseLine, m_topLine;
     double m_height = 0.0;
     std::vector<VhmHoleRecord> m_holes;
