@@ -2,6 +2,7 @@
 // translucent or coloured, kept in that part; occurrences keep theirs in the
 // session.
 #include "vemo/display_state.h"
+#include "vemo/display_suppression.h"
 
 #include <map>
 #include <new>

@@ -70,16 +70,3 @@ int VIEW_ask_work_view_rendering_style();
 void VIEW_set_work_view_rendering_style(int style);
 void VIEW_regenerate_work_view();
 int VIEW_ask_work_view_regeneration_count();
-
-// The display-suppression level of the session: how much of the display a
-// long operation keeps from redrawing while it runs. 0 redraws as things
-// change, 1 defers object redraws, 2 defers them and the view's, 3 suppresses
-// every redraw. Setting raises ERROR_INVALID_ARGUMENT for a level outside
-// 0..3. A regeneration of the whole display redraws the work view unless the
-// level is 3 (the request is then kept and done when the level drops below
-// 3); the count says how many were done.
-enum { DISP_SUPPRESSION_NONE = 0, DISP_SUPPRESSION_ALL = 3 };
-int DISP_ask_suppression_level();
-void DISP_set_suppression_level(int level);
-void DISP_regenerate_display();
-int DISP_ask_display_regeneration_count();

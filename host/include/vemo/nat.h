@@ -4,10 +4,8 @@
 // filled, so a translation keeps the original's conversions in their order.
 #pragma once
 
-// The translation of the text, or the text itself; null for null. A text
-// "##<digits><words>" without a translation of its own reads as its words
-// ("##36Top" reads "Top"): the number only tells apart texts of the same
-// words. The answer stays valid until the text's translation is changed.
+// The translation of the text, or the text itself; null for null. The
+// answer stays valid until the text's translation is changed.
 const char* nat110(const char* text);
 // Installs the translation of a text (a null or empty translation removes
 // it).

@@ -1,15 +1,19 @@
 #include "ship/no/ind/mfgcurves/Ship_DiagramDrafting.h"
 
+#include <algorithm>
+
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
 #include "ship/no/ind/core/ship_utils_tabnot.h"
 #include "vemo/commit_services.h"
 #include "vemo/display_state.h"
+#include "vemo/display_suppression.h"
 #include "vemo/drawing_view.h"
 #include "vemo/error.h"
 #include "vemo/layer_states.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/tabular_note.h"
@@ -216,9 +220,34 @@ int DiagramDeletePrevious(tag_t part, const std::string& referenceSetName,
     for (const DiagramMarkedKind& k : kinds)
         SHIP_CyclePartByTypeAttribute(part, k.type, k.withSubtype ? &k.subtype : nullptr, "MK_TYPE", UString(k.mark),
                                       found);
-    for (tag_t object : found) UPDATE_log_object_to_delete(object);
+    // A marked table section stands for its whole tabular note: the note
+    // goes with its sections, cells and columns.
+    std::vector<tag_t> logged;
+    auto logOnce = [&logged](tag_t object) {
+        if (!object || std::find(logged.begin(), logged.end(), object) != logged.end()) return;
+        UPDATE_log_object_to_delete(object);
+        logged.push_back(object);
+    };
+    for (tag_t object : found) {
+        int type = 0, subtype = 0;
+        OBJ_ask_type_and_subtype(object, &type, &subtype);
+        if (type == TABNOT_OBJECT_TYPE && subtype == TABNOT_SECTION_SUBTYPE) {
+            const tag_t note = TABNOT_ask_note_of_section(object);
+            if (note) {
+                for (int i = 0; i < TABNOT_ask_num_sections(note); ++i) {
+                    const tag_t section = TABNOT_ask_section(note, i);
+                    for (tag_t cell : TABNOT_ask_cells(section)) logOnce(cell);
+                    logOnce(section);
+                }
+                for (int i = 0; i < TABNOT_ask_num_columns(note); ++i) logOnce(TABNOT_ask_column(note, i));
+                logOnce(note);
+                continue;
+            }
+        }
+        logOnce(object);
+    }
     UPDATE_do_hidden_update();
-    return static_cast<int>(found.size());
+    return static_cast<int>(logged.size());
 }
 
 tag_t DiagramUpdateReferenceSet(const std::string& name, const std::vector<tag_t>& members) {

@@ -131,7 +131,9 @@ struct DiagramMarkedKind {
 
 // The earlier runs' diagrams of the part: the reference set of the name (when
 // the part has one) and every object of the kinds; each is logged for
-// deletion and a hidden update deletes them. The number of objects logged.
+// deletion and a hidden update deletes them. A marked section of a tabular
+// note takes its whole note along (sections, cells, columns). The number of
+// objects logged.
 KEELFORM_EXPORT int DiagramDeletePrevious(tag_t part, const std::string& referenceSetName,
                                           const std::vector<DiagramMarkedKind>& kinds);
 

@@ -57,9 +57,25 @@ public:
     // no log server.
     KnuckledProfiles();
 
+    // Clears, attaches the log server, reads the settings from the customer
+    // defaults (only the first time after load: a failed read leaves the
+    // tool uninitialised until the module is loaded again) and clears again
+    // with the settings' values. Whether the tool is ready.
+    bool Initialize(const LogServer* server);
     // The run values afresh (DiagramTool::ResetRun with this tool's
     // settings) and no profile bodies.
     void Clear();
+    // The tool's log and the profile-topology engine's go to the server;
+    // null detaches them.
+    void SetLogServer(const LogServer* server) { AttachLogServer(m_log, server); }
+    // The work part's stiffener bodies whose "SA_FORM" is the formed form.
+    void FindProfileBodies();
+    // Draws one diagram per body, each below the one before; true when every
+    // body was prepared and drawn without a failure.
+    bool CreateMfgItems() const;
+    // How many diagrams the last CreateMfgItems drew (a drawing that failed
+    // part way counts: what it drew stays).
+    int GetDrawnDiagramCount() const { return m_drawnDiagrams; }
     bool HasSomeProfileBody() const { return !m_profileBodies.empty(); }
     const std::vector<tag_t>& GetProfileBodies() const { return m_profileBodies; }
     const LogService& GetLog() const { return m_log; }
@@ -68,7 +84,9 @@ public:
 
 private:
     std::vector<tag_t> m_profileBodies;
-    LogService m_log;
+    // Logging changes nothing the tool computes.
+    mutable LogService m_log;
+    mutable int m_drawnDiagrams = 0;
 };
 
 // The settings record of the knuckled-profiles tool.
