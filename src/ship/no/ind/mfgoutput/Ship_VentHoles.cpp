@@ -123,6 +123,7 @@ std::vector<VhmGridPlane> VentHoles::MakeGridRecords() const {
 }
 
 bool VentHoles::CreateMfgItems() const {
+    m_drawnDiagrams = 0;
     if (m_profileBodies.empty()) return true;
     const std::vector<VhmGridPlane> grid = MakeGridRecords();
     PART_part* work = CONTEXT_ask_work_part();
@@ -144,6 +145,7 @@ bool VentHoles::CreateMfgItems() const {
         double height = 0.0;
         VhmDetails details(this, &profile, &m_log, profile.GetProfilePart());
         if (!details.Create(&height)) ++failures;
+        ++m_drawnDiagrams;
         profile.MoveOrigin(height, gap);
     }
     if (processed > 0 && withoutHoles == processed)

@@ -94,6 +94,9 @@ public:
     const std::vector<tag_t>& GetProfileBodies() const { return m_profileBodies; }
     const LogService& GetLog() const { return m_log; }
     int GetRefPlaneType() const;
+    // The diagrams the last CreateMfgItems drew (also those that failed
+    // while drawing).
+    int GetDrawnDiagramCount() const { return m_drawnDiagrams; }
     // The grid records of the chosen planes: datum planes with a non-empty
     // "GSDNUMBER", in ascending tag order.
     std::vector<VhmGridPlane> MakeGridRecords() const;
@@ -103,6 +106,7 @@ private:
     std::vector<tag_t> m_profileBodies;
     // Runs log through it from const members.
     mutable LogService m_log;
+    mutable int m_drawnDiagrams = 0;
 };
 
 KEELFORM_EXPORT VhmSettings& VENT_HOLES_get_settings();

@@ -357,8 +357,9 @@ bool VhmDetails::CreateTables(double hs, double* tablesHeight) {
 
 void VhmDetails::DeletePreviousDiagrams() {
     const std::vector<DiagramMarkedKind> kinds = {
-        {OBJ_TYPE_TABULAR_NOTE, 0, true, kVhmGridTableMark}, {OBJ_TYPE_TABULAR_NOTE, 0, true, kVhmHoleTableMark},
-        {OBJ_TYPE_DRAFTING_ENTITY, OBJ_SUBTYPE_NOTE, true, kVhmTextMark},
+        {TABNOT_OBJECT_TYPE, TABNOT_SECTION_SUBTYPE, true, kVhmGridTableMark},
+        {TABNOT_OBJECT_TYPE, TABNOT_SECTION_SUBTYPE, true, kVhmHoleTableMark},
+        {DRAFT_NOTE_OBJECT_TYPE, DRAFT_NOTE_SUBTYPE, true, kVhmTextMark},
         {OBJ_TYPE_POINT, 0, false, kVhmLineMark},  {OBJ_TYPE_LINE, 0, false, kVhmLineMark},
         {OBJ_TYPE_CIRCLE, 0, false, kVhmLineMark}, {OBJ_TYPE_CONIC, 0, false, kVhmLineMark},
         {OBJ_TYPE_SPLINE, 0, false, kVhmLineMark}};
