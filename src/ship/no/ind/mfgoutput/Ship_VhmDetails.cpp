@@ -135,10 +135,18 @@ void VhmDetails::ComputeHoleEntries() {
         Math::Point3 C, Q;
         Math::Vector3 Nf;
         if (!baseLine.GetClosestParameter(P, &t, &C) || !SPT_AskFacePointAndNormal(holeFace, P, &Q, &Nf)) continue;
-        const double pc[3] = {P.x - C.x, P.y - C.y, P.z - C.z}, qc[3] = {Q.x - C.x, Q.y - C.y, Q.z - C.z};
-        const double qc2 = DK::Dot(qc, qc);
+        // The height is the centre's distance from the base line within the
+        // face: the way from C to P without its part across the face. (Its
+        // projection on the way from C to the face point nearest P would
+        // depend on which boundary point of a round hole that is.)
+        double pc[3] = {P.x - C.x, P.y - C.y, P.z - C.z};
+        double across[3] = {Nf.x, Nf.y, Nf.z};
+        if (DK::Unitise(across, 1e-10)) {
+            const double off = DK::Dot(pc, across);
+            for (int i = 0; i < 3; ++i) pc[i] -= off * across[i];
+        }
         VhmHoleEntry entry;
-        entry.height = qc2 < 1e-10 ? 0.0 : std::fabs(DK::Dot(pc, qc)) / std::sqrt(qc2);
+        entry.height = DK::Length(pc);
         entry.distance = baseLine.GetLengthTo(t);
 
         const double x[3] = {X.x, X.y, X.z}, y[3] = {Y.x, Y.y, Y.z};
@@ -159,6 +167,8 @@ void VhmDetails::ComputeHoleEntries() {
             const double a = std::acos(c) * kVhmDegrees;
             entry.angle = side >= 0 ? -a : a;
         }
+        // An angle of nought reads "0", never "-0".
+        entry.angle += 0.0;
         entry.distanceText = VhmDetailsFormat(entry.distance, s.tableTextPrecision, s.tableTextKeepsTrailingZeroes);
         entry.heightText = VhmDetailsFormat(entry.height, s.tableTextPrecision, s.tableTextKeepsTrailingZeroes);
         entry.angleText = VhmDetailsFormat(entry.angle, 2, s.tableTextKeepsTrailingZeroes);

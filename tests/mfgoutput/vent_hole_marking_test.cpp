@@ -1,0 +1,545 @@
+// Vent-hole diagrams: planar flat bars (host extrusions of their web, marked
+// as profiles) with a round and a rectangular hole cut through the web and
+// the vent-hole texts on the hole faces, drawn through the vent-hole marking
+// builder with grid planes; the saved part reopened and its outlines, texts
+// and tables measured. Also stacking, profiles without holes, malformed hole
+// texts, the settings, failing commits, and the builder run by the
+// command-line host.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../app/app_support.h"
+#include "plate_fixtures.h"
+#include "ship/no/ind/ShipJA_VentHolesMarkingBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/Ship_LogService.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/mfgoutput/Ship_VentHoles.h"
+#include "vemo/attr.h"
+#include "vemo/body_topology.h"
+#include "vemo/builder.h"
+#include "vemo/curve_eval.h"
+#include "vemo/datum.h"
+#include "vemo/display_state.h"
+#include "vemo/display_suppression.h"
+#include "vemo/drafting_note.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
+#include "vemo/extrude_sheet.h"
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/listwin.h"
+#include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/object.h"
+#include "vemo/om_object.h"
+#include "vemo/part.h"
+#include "vemo/sc.h"
+#include "vemo/tabular_note.h"
+
+namespace vent_hole_marking_test {
+
+using namespace Vemo;
+using Builder = ShipJA::VentHolesMarkingBuilder;
+
+std::vector<std::string> g_ventLines;
+int ventCapture(const char* format, ...) {
+    char buf[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    g_ventLines.emplace_back(buf);
+    return 1;
+}
+const Ship::LogServer kVentServer = {nullptr, ventCapture, nullptr};
+
+bool Logged(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// Extrudes the closed chain of curves (the plane z = 0) along +z from 0 to
+// 12, as a new body or cut from `target`.
+FEATURE_RECORD* ExtrudeChain(const std::vector<tag_t>& curves, tag_t target) {
+    const tag_t section = SC_create_section();
+    SC_section_add_curves_rule(section, curves, 0.0095, 0.01, 0.5, nullptr);
+    const double up[3] = {0, 0, 1};
+    EXTRUDE_SHEET_inputs_s in;
+    in.section = section;
+    in.directionObject = DIRR_create(up);
+    in.startText = target ? "-1" : "0";
+    in.endText = target ? "13" : "12";
+    in.distanceTolerance = 0.01;
+    in.angleTolerance = 0.5;
+    in.chainingTolerance = 0.0095;
+    in.bodyType = EXTRUDE_BODY_SOLID;
+    if (target) {
+        in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
+        in.target = target;
+    }
+    return EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
+}
+
+std::vector<tag_t> Polygon(const std::vector<std::array<double, 2>>& points) {
+    std::vector<tag_t> lines;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& a = points[i];
+        const auto& b = points[(i + 1) % points.size()];
+        const double from[3] = {a[0], a[1], 0}, to[3] = {b[0], b[1], 0};
+        lines.push_back(CURVE_create_line(from, to));
+    }
+    return lines;
+}
+
+// A planar flat bar lying in the xy plane: its web x0..x0+1000 long, 300 high
+// (y; the base-line face at y 0), 12 thick (z; the marking face at z 0). With
+// `holes` a round hole of diameter 100 about (x0 + 300, 150) and a
+// rectangular one 400 long and 200 high about (x0 + 700, 150) are cut through
+// it and their faces carry the vent-hole texts, the rectangle's on each of its
+// four faces (one insert point).
+struct VentBar {
+    tag_t body = NULL_TAG;
+    tag_t marking = NULL_TAG;
+    std::vector<tag_t> roundFaces, squareFaces;
+};
+
+void SetHoleTexts(tag_t face, const char* type, const char* parameter, const std::string& point,
+                  const char* xAxis = "1,0,0", const char* yAxis = "0,1,0") {
+    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTPOINT", UString(point.c_str()));
+    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTXAXIS", UString(xAxis));
+    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTYAXIS", UString(yAxis));
+    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_PARAMETER", UString(parameter));
+    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_SIZE", UString(type));
+    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_TYPE", UString("VentHole"));
+}
+
+VentBar MakeVentBar(double x0 = 0, bool holes = true, const char* form = "planar") {
+    VentBar bar;
+    FEATURE_RECORD* record = ExtrudeChain(Polygon({{x0, 0}, {x0 + 1000, 0}, {x0 + 1000, 300}, {x0, 300}}), NULL_TAG);
+    bar.body = record ? FREC_ask_body(record) : NULL_TAG;
+    if (!bar.body) return bar;
+    if (holes) {
+        const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        const tag_t matrix = ES_create_matrix_in_part(CONTEXT_ask_work_part(), rows);
+        const double centre[3] = {x0 + 300, 150, 0};
+        ExtrudeChain({CURVE_create_arc(matrix, centre, 50, 0, M_PI), CURVE_create_arc(matrix, centre, 50, M_PI, 2 * M_PI)},
+                     bar.body);
+        ExtrudeChain(Polygon({{x0 + 500, 50}, {x0 + 900, 50}, {x0 + 900, 250}, {x0 + 500, 250}}), bar.body);
+    }
+    for (tag_t face : BODY_ask_faces(bar.body)) {
+        double p[3], n[3];
+        MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(face), p, n);
+        for (double& c : p) c *= 1000;
+        if (n[1] < -0.999 && p[1] < 1e-6) Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", UString("BaseLine"));
+        if (n[2] < -0.999 && p[2] < 1e-6) {
+            bar.marking = face;
+            Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", UString("MOLDINGLINE"));
+        }
+        if (std::fabs(n[2]) > 1e-6) continue;
+        if (std::fabs(std::hypot(p[0] - x0 - 300, p[1] - 150) - 50) < 1e-6) bar.roundFaces.push_back(face);
+        if (p[0] > x0 + 499 && p[0] < x0 + 901 && p[1] > 49 && p[1] < 251) bar.squareFaces.push_back(face);
+    }
+    char round[64], square[64];
+    std::snprintf(round, sizeof round, "%g,150,0", x0 + 300);
+    std::snprintf(square, sizeof square, "%g,150,0", x0 + 700);
+    for (tag_t face : bar.roundFaces) SetHoleTexts(face, "Kreis", "(B)=100", round);
+    for (tag_t face : bar.squareFaces) SetHoleTexts(face, "Rechteck", "(B)=200, (L)=400", square);
+    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_TYPE", UString("Profile"));
+    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_FORM", UString(form));
+    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_SECTIONNO", UString("S7"));
+    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_POSITIONSNO", UString("P3"));
+    return bar;
+}
+
+// A datum plane across the bar at x with the grid number, when given.
+tag_t GridPlane(double x, const char* number) {
+    const double origin[3] = {x, 0, 0}, normal[3] = {1, 0, 0};
+    const tag_t plane = DPLANE_create(origin, normal);
+    if (number) Ship::SHIP_UTILS_SetAttributeValue(plane, "GSDNUMBER", UString(number));
+    return plane;
+}
+
+struct DrawnText {
+    std::string text;
+    double origin[3];
+    int alignment;
+    double angle;
+};
+
+class VentFx : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_path = ::testing::TempDir() + "vent_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "_" + std::to_string(::getpid()) + ".prt";
+        std::remove(m_path.c_str());
+        KEELFORM_init_zanqkun();
+        // As after the module was loaded: the settings not read yet.
+        Ship::VENT_HOLES_get_settings() = Ship::VhmSettings();
+        m_part = PlateFx::NewPart(m_path);
+        g_ventLines.clear();
+        ListWin::Clear();
+    }
+    void TearDown() override {
+        Ship::VENT_HOLES_get_class_mutator()->SetLogServer(nullptr);
+        Ship::VENT_HOLES_get_class_mutator()->Clear();
+        Ship::VENT_HOLES_get_settings() = Ship::VhmSettings();
+        PART_close_all();
+        std::remove(m_path.c_str());
+    }
+
+    Builder* NewBuilder(const double origin[3], double offset = 100, int rows = 5, bool deletePrevious = true) {
+        Builder* b = ShipJA::VentHolesMarkingBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
+        Ship::TabNoteCfgBuilder* g = b->GetTabNoteGroup();
+        if (origin) g->SetInsertionPoint(POINT_create(origin));
+        g->SetBlockOffset(offset);
+        g->SetNumberOfRows(rows);
+        g->SetDeletePreviousDiagrams(deletePrevious);
+        return b;
+    }
+    static int Commit(Builder* b) { return PlateFx::CodeOf([&] { JAX_commit_builder(b); }); }
+
+    void SaveAndReopen() {
+        PART_save(m_part);
+        PART_close_all();
+        m_part = PART_open(m_path.c_str());
+        ASSERT_TRUE(m_part);
+    }
+    std::vector<tag_t> Marked(int type, const char* mark) const {
+        std::vector<tag_t> out;
+        for (tag_t o : OBJ_ask_objects_of_type(m_part, type)) {
+            UString v;
+            if (Ship::SHIP_UTILS_GetAttributeValue(o, "MK_TYPE", &v) && v.str() == mark) out.push_back(o);
+        }
+        return out;
+    }
+    std::vector<DrawnText> Texts() const {
+        std::vector<DrawnText> out;
+        for (tag_t note : Marked(DRAFT_NOTE_OBJECT_TYPE, "VentilationHolesText")) {
+            DrawnText t;
+            const std::vector<std::string> lines = DRAFT_ask_note_lines(note);
+            t.text = lines.empty() ? "" : lines[0];
+            DRAFT_ask_note_origin(note, t.origin);
+            const DRAFT_lettering_s l = DRAFT_ask_note_lettering(note);
+            t.alignment = l.alignment;
+            t.angle = l.text_angle;
+            out.push_back(t);
+        }
+        return out;
+    }
+    static const DrawnText* FindText(const std::vector<DrawnText>& texts, const std::string& text, double x,
+                                     double y) {
+        for (const DrawnText& t : texts)
+            if (t.text == text && std::fabs(t.origin[0] - x) < 0.01 && std::fabs(t.origin[1] - y) < 0.01) return &t;
+        return nullptr;
+    }
+    // The rows of cell texts of the tabular note whose sections carry the mark.
+    std::vector<std::vector<std::string>> Table(const char* mark, double origin[3] = nullptr) const {
+        const std::vector<tag_t> sections = Marked(TABNOT_OBJECT_TYPE, mark);
+        std::vector<std::vector<std::string>> rows;
+        if (sections.empty()) return rows;
+        const tag_t note = TABNOT_ask_note_of_section(sections.front());
+        if (origin) TABNOT_ask_origin(note, origin);
+        for (int r = 0; r < TABNOT_ask_num_sections(note); ++r) {
+            std::vector<std::string> row;
+            for (int c = 0; c < TABNOT_ask_num_columns(note); ++c)
+                row.push_back(TABNOT_ask_cell_text(TABNOT_ask_cell_at(note, r, c)).str());
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    std::string m_path;
+    PART_part* m_part = nullptr;
+};
+
+// The diagram of the bar with both holes and three grid inputs (a plane with
+// a grid number, one with an empty number, a point): the web's rectangle,
+// the circle of radius 50 and the 400 x 200 rectangle at their distances
+// and heights, the one grid line, the texts and both tables, all marked, in
+// the reference set and on the reopened part. The commit emptied the
+// builder's plane list.
+TEST_F(VentFx, TheDiagramOfABarWithTwoHolesReopensWithOutlinesGridAndTables) {
+    const VentBar bar = MakeVentBar();
+    ASSERT_TRUE(bar.body);
+    ASSERT_FALSE(bar.roundFaces.empty());
+    ASSERT_EQ(4u, bar.squareFaces.size());
+    const tag_t fr5 = GridPlane(400, "FR5");
+    const tag_t unnamed = GridPlane(800, "");
+    const double at[3] = {10, 10, 10};
+    const tag_t point = POINT_create(at);
+    const double origin[3] = {100, 2000, 50};
+    Builder* b = NewBuilder(origin);
+    for (tag_t o : {fr5, unnamed, point}) b->GetGridPlanes()->Add(o);
+    EXPECT_EQ(0, Commit(b));
+    EXPECT_EQ(0, b->GetGridPlanes()->GetSize()) << "the commit empties the plane list";
+    JAX_destroy_builder(b);
+    SaveAndReopen();
+
+    // Levels (metric part: sketch text 20, the web 300 high, the label
+    // "400.000 FR5" 11 long): labels at -220, top line -240, base line -540.
+    const double ox = 100, oy = 2000;
+    const double G = -540;
+    std::vector<std::array<double, 4>> lines;
+    std::vector<std::array<double, 4>> circles;
+    for (tag_t curve : Marked(OBJ_TYPE_LINE, "VentilationHolesLine")) {
+        double s[3], e[3];
+        ASSERT_TRUE(CURVE_ask_line_ends(curve, s, e));
+        EXPECT_DOUBLE_EQ(50, s[2]);
+        std::array<double, 4> l = {s[0] - ox, s[1] - oy, e[0] - ox, e[1] - oy};
+        if (std::make_pair(l[0], l[1]) > std::make_pair(l[2], l[3])) l = {l[2], l[3], l[0], l[1]};
+        for (double& c : l) c = std::round(c * 1000) / 1000;
+        lines.push_back(l);
+        EXPECT_EQ(2, DISPLAY_ask_color(curve));
+        EXPECT_EQ(2, PART_ask_layer(curve));
+    }
+    for (tag_t curve : Marked(OBJ_TYPE_CIRCLE, "VentilationHolesLine")) {
+        EVC_p_t ev = nullptr;
+        ASSERT_EQ(0, EVC_initialize(curve, &ev));
+        double c[3], r = 0, a0 = 0, a1 = 0;
+        ASSERT_EQ(0, EVC_ask_arc_data(ev, c, &r, &a0, &a1));
+        EVC_free(ev);
+        circles.push_back({c[0] - ox, c[1] - oy, r, a1 - a0});
+    }
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::array<double, 4>> expected = {
+        {0, -540, 0, -240},      {0, -540, 1000, -540},  {0, -240, 1000, -240},  {400, -540, 400, -240},
+        {500, -490, 500, -290},  {500, -490, 900, -490}, {500, -290, 900, -290}, {900, -490, 900, -290},
+        {1000, -540, 1000, -240}};
+    ASSERT_EQ(expected.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(expected[i][k], lines[i][k], 0.01) << i << " " << k;
+    ASSERT_EQ(1u, circles.size());
+    EXPECT_NEAR(300, circles[0][0], 0.01);
+    EXPECT_NEAR(G + 150, circles[0][1], 0.01);
+    EXPECT_NEAR(50, circles[0][2], 1e-9);
+    EXPECT_NEAR(2 * M_PI, circles[0][3], 1e-9);
+
+    const std::vector<DrawnText> texts = Texts();
+    struct Expected {
+        const char* text;
+        double u, v;
+        int alignment;
+        bool turned;
+    } wanted[] = {{"S7_XXX_P3", 0, -110, 1, false},   {"150.000", 300, G - 20, 2, false},
+                  {"300.000", 300, G - 60, 6, true},   {"150.000", 700, G - 20, 2, false},
+                  {"700.000", 700, G - 60, 6, true},   {"400.000 FR5", 400, -220, 4, true},
+                  {"400.000", 400, G - 20, 6, true},   {"Ventilation Holes", 0, -780, 7, false},
+                  {"Grid", 0, -930, 7, false}};
+    EXPECT_EQ(sizeof wanted / sizeof wanted[0], texts.size());
+    for (const Expected& w : wanted) {
+        const DrawnText* t = FindText(texts, w.text, ox + w.u, oy + w.v);
+        ASSERT_TRUE(t) << w.text << " at " << w.u << ", " << w.v;
+        EXPECT_EQ(w.alignment, t->alignment) << w.text;
+        EXPECT_NEAR(w.turned ? M_PI / 2 : 0.0, t->angle, 1e-9) << w.text;
+    }
+
+    double holeAt[3], gridAt[3];
+    const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "##374Type", "Size", "Angle"},
+                                                         {"300.000", "150.000", "Kreis", "100", "0.00"},
+                                                         {"700.000", "150.000", "Rechteck", "200x400", "0.00"}};
+    EXPECT_EQ(holes, Table("VentilationHolesTabularNoteHole", holeAt));
+    EXPECT_NEAR(oy - 800, holeAt[1], 0.01);
+    const std::vector<std::vector<std::string>> grid = {{"Name", "Distance Base", "Distance Top"},
+                                                        {"FR5", "400.000", "400.000"}};
+    EXPECT_EQ(grid, Table("VentilationHolesTabularNoteGrid", gridAt));
+    EXPECT_NEAR(oy - 950, gridAt[1], 0.01);
+
+    Attr::UserAttribute present;
+    ASSERT_TRUE(Attr::GetUserAttribute(OM::OM_ask_object_tag(m_part), "SHIP_VENT_HOLE_LIST", Attr::TYPE_STRING,
+                                       &present));
+    EXPECT_EQ("PRESENT", present.value.GetString().str());
+    const tag_t set = OCC_find_ref_set_by_name(m_part, "VENTILATIONHOLES");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(9u + 1u + texts.size() + 3u + 2u, REFSET_ask_members(set).size());
+}
+
+// Two bars with holes in one part, offset 20 between diagrams and sketch text
+// 20: the second diagram starts 40 below the first's height; a rerun with
+// the delete flag leaves one run's diagrams. The first run's builder,
+// committed again, draws without grid crossings.
+TEST_F(VentFx, DiagramsStackByAtLeastTwoTextHeightsAndARecommitHasNoGrid) {
+    ASSERT_TRUE(MakeVentBar(0).body);
+    ASSERT_TRUE(MakeVentBar(0, true).body);
+    const double origin[3] = {0, 0, 0};
+    Builder* b = NewBuilder(origin, 20, 5, false);
+    b->GetGridPlanes()->Add(GridPlane(400, "FR5"));
+    EXPECT_EQ(0, Commit(b));
+    std::vector<double> titles;
+    for (const DrawnText& t : Texts())
+        if (t.text == "S7_XXX_P3") titles.push_back(t.origin[1]);
+    std::sort(titles.begin(), titles.end());
+    ASSERT_EQ(2u, titles.size());
+    // The first diagram is 1010 high (sketch 780, tables 230).
+    EXPECT_NEAR(-110, titles[1], 0.01);
+    EXPECT_NEAR(-110 - 1010 - 40, titles[0], 0.01);
+
+    b->GetTabNoteGroup()->SetDeletePreviousDiagrams(true);
+    EXPECT_EQ(0, Commit(b));
+    JAX_destroy_builder(b);
+    EXPECT_TRUE(Marked(TABNOT_OBJECT_TYPE, "VentilationHolesTabularNoteGrid").empty()) << "no planes left";
+    // Each diagram deleted what its part held before it: the last one stays.
+    EXPECT_EQ(2u, Marked(TABNOT_OBJECT_TYPE, "VentilationHolesTabularNoteHole").size());
+    std::size_t named = 0;
+    for (const DrawnText& t : Texts()) named += t.text == "S7_XXX_P3";
+    EXPECT_EQ(1u, named);
+}
+
+// Profiles without holes draw nothing and say so; a planar and a curved form
+// in any case are taken, others not.
+TEST_F(VentFx, ProfilesWithoutHolesDrawNothingAndSaySo) {
+    ASSERT_TRUE(MakeVentBar(0, false, "Planar").body);
+    ASSERT_TRUE(MakeVentBar(2000, false, "nonplanar").body);
+    ASSERT_TRUE(MakeVentBar(4000, true, "STRAIGHTBRAKE").body);
+    const double origin[3] = {0, 0, 0};
+    Builder* b = NewBuilder(origin);
+    EXPECT_EQ(2u, Ship::VENT_HOLES_get_class_mutator()->GetProfileBodies().size());
+    EXPECT_EQ(0, Commit(b));
+    JAX_destroy_builder(b);
+    EXPECT_TRUE(Logged(ListWin::AskLines(), "Info: No ventilation hole detected in any profile."));
+    EXPECT_TRUE(Marked(OBJ_TYPE_LINE, "VentilationHolesLine").empty());
+    EXPECT_TRUE(Marked(DRAFT_NOTE_OBJECT_TYPE, "VentilationHolesText").empty());
+}
+
+// A hole face whose texts are not three numbers each is skipped with the
+// system-log line; the profile's other holes are still drawn.
+TEST_F(VentFx, MalformedHoleTextsAreSkippedWithTheSystemLogLine) {
+    const VentBar bar = MakeVentBar();
+    ASSERT_TRUE(bar.body);
+    for (tag_t face : bar.squareFaces)
+        Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTXAXIS", UString("1,0"));
+    Error::ClearSystemLog();
+    const double origin[3] = {0, 0, 0};
+    Builder* b = NewBuilder(origin);
+    EXPECT_EQ(0, Commit(b));
+    JAX_destroy_builder(b);
+    EXPECT_TRUE(Logged(Error::AskSystemLog(), "Invalid VUZ_INSERTPOINT data\nHole "));
+    EXPECT_TRUE(Logged(Error::AskSystemLog(), "xAxis =1,0\n"));
+    const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "##374Type", "Size", "Angle"},
+                                                         {"300.000", "150.000", "Kreis", "100", "0.00"}};
+    EXPECT_EQ(holes, Table("VentilationHolesTabularNoteHole"));
+}
+
+// Settings: read once after load; one bad default logged while the others
+// are still read, the engine uninitialised, a builder refused with 3685055.
+TEST_F(VentFx, SettingsAreReadOnceAndABadDefaultRefusesTheBuilder) {
+    Ship::VentHoles* engine = Ship::VENT_HOLES_get_class_mutator();
+    ASSERT_TRUE(engine->Initialize(&kVentServer));
+    EXPECT_EQ(100.0, engine->GetBlockOffset());
+    EXPECT_EQ(5, engine->GetNumberOfRows());
+    const Ship::VhmSettings& s = Ship::VENT_HOLES_get_settings();
+    EXPECT_EQ("NONPLANAR", s.curvedForm);
+    EXPECT_EQ("KREIS", s.circleTypeName);
+    EXPECT_EQ(155, s.sketchTextLayer);
+
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Vent_Hole_Marking_Sketch_Line_Layer", "300");
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Vent_Hole_Marking_Table_Text_Precision", "4");
+    Ship::VENT_HOLES_get_settings() = Ship::VhmSettings();
+    g_ventLines.clear();
+    EXPECT_FALSE(engine->Initialize(&kVentServer));
+    EXPECT_TRUE(Logged(g_ventLines, "PMAN_Ship_Manufacturing_Vent_Hole_Marking_Sketch_Line_Layer"));
+    EXPECT_EQ(1u, g_ventLines.size());
+    EXPECT_EQ(4, s.tableTextPrecision) << "the keys after it are read";
+    g_ventLines.clear();
+    EXPECT_FALSE(engine->Initialize(&kVentServer));
+    EXPECT_TRUE(g_ventLines.empty()) << "not read again";
+    EXPECT_EQ(3685055, PlateFx::CodeOf([&] {
+                  ShipJA::VentHolesMarkingBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
+              }));
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Vent_Hole_Marking_Sketch_Line_Layer", "2");
+    PMAN_set_builtin("PMAN_Ship_Manufacturing_Vent_Hole_Marking_Table_Text_Precision", "3");
+}
+
+// Commits that cannot draw: no insertion point; a profile with holes that
+// cannot be prepared (its label printed as it is); the display-suppression
+// level is back after each.
+TEST_F(VentFx, FailingCommitsReportTheirCodesAndLeaveTheDisplayAsItWas) {
+    const VentBar bar = MakeVentBar();
+    ASSERT_TRUE(bar.body);
+    DISP_set_suppression_level(1);
+    Builder* b = NewBuilder(nullptr);
+    EXPECT_EQ(3685056, Commit(b)) << "no insertion point";
+    JAX_destroy_builder(b);
+    EXPECT_EQ(1, DISP_ask_suppression_level());
+
+    Ship::SHIP_UTILS_SetAttributeValue(bar.marking, "MK_TYPE", UString("WEB"));
+    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_NAME", UString("V%s1"));
+    const double origin[3] = {0, 0, 0};
+    b = NewBuilder(origin);
+    EXPECT_EQ(3685056, Commit(b)) << "every profile failed";
+    JAX_destroy_builder(b);
+    const std::vector<std::string> lines = ListWin::AskLines();
+    const std::string label = "V%s1; " + PART_name_for_display(m_path.c_str(), 1).str();
+    EXPECT_TRUE(Logged(lines, "VentHole profile " + label + "\n  Moldingline faces missing")) << label;
+    EXPECT_TRUE(Logged(lines, "Command evaluation failed."));
+    EXPECT_TRUE(Logged(lines, "Not all profiles were orderly processed"));
+    EXPECT_EQ(1, DISP_ask_suppression_level());
+    EXPECT_TRUE(Marked(OBJ_TYPE_LINE, "VentilationHolesLine").empty());
+    DISP_set_suppression_level(0);
+}
+
+// The builder run from a journal by the command-line host on a part holding
+// a bar with holes and a grid plane: the saved part reopens with the diagram.
+TEST(VentJournal, TheSavedPartHoldsTheDiagram) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("vent_jou_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "vent.prt").string();
+    KEELFORM_init_zanqkun();
+    PART_close_all();
+    PART_part* part = PlateFx::NewPart(path);
+    ASSERT_TRUE(MakeVentBar().body);
+    const tag_t plane = GridPlane(400, "FR5");
+    OBJ_set_name(plane, "FR5PLANE");
+    PART_save(part);
+    PART_close_all();
+
+    const std::string journal = (dir / "vent.jou").string();
+    std::ofstream(journal)
+        << "$pt = PointCollection(@work).CreatePoint(coordinates=(0, -500, 0))\n"
+           "$b = Features.ShipCollection(@work).CreateVentHolesMarkingBuilder(ventHolesMarking=null)\n"
+           "$g = $b.TabNoteGroup\n"
+           "$g.InsertionPoint = $pt\n"
+           "$fr5 = DatumCollection(@work).FindObject(name=\"FR5PLANE\")\n"
+           "$planes = $b.GridPlanes\n"
+           "$planes.Add(object=$fr5)\n"
+           "$b.Commit()\n"
+           "$b.Destroy()\n";
+    AppTest::Outcome run = AppTest::keelform({"run", journal, "--part", path});
+    ASSERT_EQ(0, run.rc) << run.out << run.err;
+
+    part = PART_open(path.c_str());
+    ASSERT_TRUE(part);
+    std::vector<std::string> texts;
+    for (tag_t note : OBJ_ask_objects_of_type(part, DRAFT_NOTE_OBJECT_TYPE)) {
+        UString mark;
+        if (!Ship::SHIP_UTILS_GetAttributeValue(note, "MK_TYPE", &mark) || mark.str() != "VentilationHolesText")
+            continue;
+        double at[3];
+        DRAFT_ask_note_origin(note, at);
+        if (DRAFT_ask_note_lines(note).at(0) == "S7_XXX_P3") EXPECT_NEAR(-500 - 110, at[1], 0.01);
+        texts.push_back(DRAFT_ask_note_lines(note).at(0));
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ((std::vector<std::string>{"150.000", "150.000", "300.000", "400.000", "400.000 FR5", "700.000", "Grid",
+                                        "S7_XXX_P3", "Ventilation Holes"}),
+              texts);
+    EXPECT_TRUE(OCC_find_ref_set_by_name(part, "VENTILATIONHOLES"));
+    PART_close_all();
+    fs::remove_all(dir);
+}
+
+}  // namespace vent_hole_marking_test
