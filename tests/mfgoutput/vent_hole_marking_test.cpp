@@ -482,7 +482,8 @@ TEST_F(VentFx, FailingCommitsReportTheirCodesAndLeaveTheDisplayAsItWas) {
     JAX_destroy_builder(b);
     const std::vector<std::string> lines = ListWin::AskLines();
     const std::string label = "V%s1; " + PART_name_for_display(m_path.c_str(), 1).str();
-    EXPECT_TRUE(Logged(lines, "VentHole profile " + label + "\n  Moldingline faces missing")) << label;
+    EXPECT_TRUE(Logged(lines, "VentHole profile " + label + "\n  Moldingline faces missing"))
+        << label << "\n" << ::testing::PrintToString(lines);
     EXPECT_TRUE(Logged(lines, "Command evaluation failed."));
     EXPECT_TRUE(Logged(lines, "Not all profiles were orderly processed"));
     EXPECT_EQ(1, DISP_ask_suppression_level());
