@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
@@ -366,51 +368,97 @@ TEST_F(VentFx, TheDiagramOfABarWithTwoHolesReopensWithOutlinesGridAndTables) {
     EXPECT_EQ(9u + 1u + texts.size() + 3u + 2u, REFSET_ask_members(set).size());
 }
 
-// Two bars with holes in one part, offset 20 between diagrams and sketch text
-// 20: the second diagram starts 40 below the first's height; a rerun with
-// the delete flag leaves one run's diagrams. The first run's builder,
-// committed again, draws without grid crossings.
-TEST_F(VentFx, DiagramsStackByAtLeastTwoTextHeightsAndARecommitHasNoGrid) {
-    ASSERT_TRUE(MakeVentBar(0).body);
-    ASSERT_TRUE(MakeVentBar(0, true).body);
-    const double origin[3] = {0, 0, 0};
-    Builder* b = NewBuilder(origin, 20, 5, false);
-    b->GetGridPlanes()->Add(GridPlane(400, "FR5"));
-    EXPECT_EQ(0, Commit(b));
-    std::vector<double> titles;
-    for (const DrawnText& t : Texts())
-        if (t.text == "S7_XXX_P3") titles.push_back(t.origin[1]);
-    std::sort(titles.begin(), titles.end());
-    ASSERT_EQ(2u, titles.size());
-    // The first diagram is 1010 high (sketch 780, tables 230).
-    EXPECT_NEAR(-110, titles[1], 0.01);
-    EXPECT_NEAR(-110 - 1010 - 40, titles[0], 0.01);
-
-    b->GetTabNoteGroup()->SetDeletePreviousDiagrams(true);
-    EXPECT_EQ(0, Commit(b));
-    JAX_destroy_builder(b);
-    EXPECT_TRUE(Marked(TABNOT_OBJECT_TYPE, "VentilationHolesTabularNoteGrid").empty()) << "no planes left";
-    // Each diagram deleted what its part held before it: the last one stays.
-    EXPECT_EQ(2u, Marked(TABNOT_OBJECT_TYPE, "VentilationHolesTabularNoteHole").size());
-    std::size_t named = 0;
-    for (const DrawnText& t : Texts()) named += t.text == "S7_XXX_P3";
-    EXPECT_EQ(1u, named);
+// Bars in parts of their own, components of the work part: each made by
+// its maker in a new part, saved, and added to the assembly.
+std::vector<std::string> MakeMembers(PART_part* assembly, const std::vector<std::function<void()>>& makers) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < makers.size(); ++i) {
+        paths.push_back(::testing::TempDir() + "vent_member" + std::to_string(i) + "_" + std::to_string(::getpid()) +
+                        ".prt");
+        std::remove(paths.back().c_str());
+        PlateFx::NewPart(paths.back());
+        makers[i]();
+        PART_part* member = CONTEXT_ask_work_part();
+        PART_save(member);
+        CONTEXT_set_work_part(assembly);
+        ASSY_create_component(assembly, PART_ask_name(member).utf8_str(), nullptr);
+    }
+    return paths;
 }
 
-// Profiles without holes draw nothing and say so; a planar and a curved form
-// in any case are taken, others not.
+PART_part* MemberPart(PART_part* assembly, const std::string& path) {
+    for (PART_part* p : ASSY_ask_child_parts(assembly))
+        if (PART_ask_name(p).str() == std::filesystem::path(path).stem().string()) return p;
+    return nullptr;
+}
+
+// Two bars with holes in two parts, offset 20 between diagrams and sketch
+// text 20: the second diagram starts 40 (not 20) below the first's height;
+// a rerun with the delete flag leaves one run's diagram in each part.
+TEST_F(VentFx, DiagramsStackByAtLeastTwoTextHeightsAndARerunReplacesThem) {
+    const std::vector<std::string> paths =
+        MakeMembers(m_part, {[] { MakeVentBar(); }, [] { MakeVentBar(); }});
+    const double origin[3] = {0, 0, 0};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Builder* b = NewBuilder(origin, 20);
+        EXPECT_EQ(0, Commit(b));
+        JAX_destroy_builder(b);
+    }
+    // Without grid crossings the title sits at the origin; a diagram is 670
+    // high (sketch 560, the caption's line and the hole table's three rows
+    // of 15 twice).
+    const double tops[2] = {0, -(670 + 40)};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        PART_part* member = MemberPart(m_part, paths[i]);
+        ASSERT_TRUE(member);
+        std::vector<double> titles;
+        for (tag_t note : OBJ_ask_objects_of_type(member, DRAFT_NOTE_OBJECT_TYPE)) {
+            const std::vector<std::string> lines = DRAFT_ask_note_lines(note);
+            double at[3];
+            DRAFT_ask_note_origin(note, at);
+            if (!lines.empty() && lines[0] == "S7_XXX_P3") titles.push_back(at[1]);
+        }
+        ASSERT_EQ(1u, titles.size()) << "the first run's diagram is gone";
+        EXPECT_NEAR(tops[i], titles[0], 0.01);
+    }
+    for (const std::string& p : paths) std::remove(p.c_str());
+}
+
+// A commit empties the builder's plane list: committed again, the same
+// builder draws without grid crossings.
+TEST_F(VentFx, ARecommitDrawsWithoutGridCrossings) {
+    ASSERT_TRUE(MakeVentBar().body);
+    const double origin[3] = {0, 0, 0};
+    Builder* b = NewBuilder(origin);
+    b->GetGridPlanes()->Add(GridPlane(400, "FR5"));
+    EXPECT_EQ(0, Commit(b));
+    EXPECT_EQ(2u, Table("VentilationHolesTabularNoteGrid").size());
+    EXPECT_EQ(0, Commit(b));
+    JAX_destroy_builder(b);
+    EXPECT_TRUE(Marked(TABNOT_OBJECT_TYPE, "VentilationHolesTabularNoteGrid").empty());
+    EXPECT_EQ(3u, Table("VentilationHolesTabularNoteHole").size());
+}
+
+// Profiles without holes draw nothing and say so; the planar and the curved
+// form are taken in any letter case, another form is not.
 TEST_F(VentFx, ProfilesWithoutHolesDrawNothingAndSaySo) {
-    ASSERT_TRUE(MakeVentBar(0, false, "Planar").body);
-    ASSERT_TRUE(MakeVentBar(2000, false, "nonplanar").body);
-    ASSERT_TRUE(MakeVentBar(4000, true, "STRAIGHTBRAKE").body);
+    const std::vector<std::string> paths =
+        MakeMembers(m_part, {[] { MakeVentBar(0, false, "Planar"); }, [] { MakeVentBar(0, false, "nonplanar"); },
+                             [] { MakeVentBar(0, true, "STRAIGHTBRAKE"); }});
     const double origin[3] = {0, 0, 0};
     Builder* b = NewBuilder(origin);
     EXPECT_EQ(2u, Ship::VENT_HOLES_get_class_mutator()->GetProfileBodies().size());
     EXPECT_EQ(0, Commit(b));
     JAX_destroy_builder(b);
     EXPECT_TRUE(Logged(ListWin::AskLines(), "Info: No ventilation hole detected in any profile."));
-    EXPECT_TRUE(Marked(OBJ_TYPE_LINE, "VentilationHolesLine").empty());
-    EXPECT_TRUE(Marked(DRAFT_NOTE_OBJECT_TYPE, "VentilationHolesText").empty());
+    for (const std::string& path : paths) {
+        PART_part* member = MemberPart(m_part, path);
+        ASSERT_TRUE(member);
+        EXPECT_TRUE(OBJ_ask_objects_of_type(member, DRAFT_NOTE_OBJECT_TYPE).empty()) << path;
+        std::remove(path.c_str());
+    }
 }
 
 // A hole face whose texts are not three numbers each is skipped with the
@@ -481,7 +529,7 @@ TEST_F(VentFx, FailingCommitsReportTheirCodesAndLeaveTheDisplayAsItWas) {
     EXPECT_EQ(3685056, Commit(b)) << "every profile failed";
     JAX_destroy_builder(b);
     const std::vector<std::string> lines = ListWin::AskLines();
-    const std::string label = "V%s1; " + PART_name_for_display(m_path.c_str(), 1).str();
+    const std::string label = "V%s1; " + m_path;
     EXPECT_TRUE(Logged(lines, "VentHole profile " + label + "\n  Moldingline faces missing"))
         << label << "\n" << ::testing::PrintToString(lines);
     EXPECT_TRUE(Logged(lines, "Command evaluation failed."));
