@@ -61,7 +61,6 @@ std::map<std::string, std::string>& BuiltinDefaults() {
         {"PMAN_Ship_Manufacturing_Knuckled_Profiles_Number_Of_Table_Rows", "10"},
         {"PMAN_Ship_Manufacturing_Knuckled_Profiles_Reference_Plane", "0"},
         {"PMAN_Ship_Manufacturing_Knuckled_Profiles_Delete_Previous_Diagrams", "true"},
-        {"PMAN_Ship_Feature_Identifier_Profile", "PROFILE"},
         {"PMAN_Ship_Manufacturing_Knuckled_Profiles_Formed_Form", "STRAIGHTBRAKE"},
         {"PMAN_Ship_Manufacturing_Knuckled_Profiles_BaseLine", "BASELINE"},
         {"PMAN_Ship_Manufacturing_Knuckled_Profiles_MoldingLine", "MOLDINGLINE"},

@@ -563,6 +563,37 @@ std::vector<tag_t> hostObjectsLike(tag_t like, const std::vector<tag_t>& kernels
     return out;
 }
 
+// The loop's edges with each one meeting the next at a shared vertex,
+// starting from the first: a loop keeps its fins in the order they were
+// made, which after a sweep or a sewing need not be the order they connect
+// in. A loop the walk cannot cover whole (a seam met twice, an edge without
+// vertices) keeps its order.
+std::vector<tag_t> edgesInLoopOrder(const std::vector<tag_t>& edges) {
+    if (edges.size() < 3) return edges;
+    std::vector<std::array<tag_t, 2>> ends(edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        tag_t v[2] = {NULL_TAG, NULL_TAG};
+        if (QG_EDGE_ask_vertices(edges[i], v) || !v[0] || !v[1]) return edges;
+        ends[i] = {v[0], v[1]};
+    }
+    std::vector<tag_t> walked{edges[0]};
+    std::vector<bool> used(edges.size(), false);
+    used[0] = true;
+    // Walk on from the first edge's second vertex; the direction does not
+    // matter for a closed loop, only that each edge meets the next.
+    tag_t at = ends[0][1];
+    for (std::size_t step = 1; step < edges.size(); ++step) {
+        std::size_t next = edges.size();
+        for (std::size_t i = 0; i < edges.size() && next == edges.size(); ++i)
+            if (!used[i] && (ends[i][0] == at || ends[i][1] == at)) next = i;
+        if (next == edges.size()) return edges;
+        used[next] = true;
+        walked.push_back(edges[next]);
+        at = ends[next][0] == at ? ends[next][1] : ends[next][0];
+    }
+    return at == ends[0][0] ? walked : edges;
+}
+
 std::vector<tag_t> takeList(int n, tag_t* list) {
     std::vector<tag_t> out(list, list + (list ? n : 0));
     SM_free(list);
@@ -600,7 +631,7 @@ std::vector<tag_t> FACE_ask_peripheral_edges(tag_t face) {
             QG_FIN_ask_edge(fin, &edge);
             if (edge) edges.push_back(edge);
         }
-        return hostObjectsLike(face, edges);
+        return hostObjectsLike(face, edgesInLoopOrder(edges));
     }
     return {};
 }

@@ -41,6 +41,7 @@
 #include "vemo/modeling.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/nat.h"
+#include "vemo/occurrence.h"
 #include "vemo/object.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
@@ -186,6 +187,9 @@ protected:
         ListWin::Clear();
     }
     void TearDown() override {
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Knuckled_Profiles_Sketch_Line_Color", "65");
+        PMAN_set_builtin("PMAN_Ship_Manufacturing_Knuckled_Profiles_Table_Text_Angle_Towards", "DS");
+        DISP_set_suppression_level(0);
         Ship::KNUCKLED_PROFILES_get_class_mutator()->SetLogServer(nullptr);
         Ship::KNUCKLED_PROFILES_get_class_mutator()->Clear();
         Ship::KNUCKLED_PROFILES_get_settings() = Ship::KnuckledProfilesSettings();
@@ -340,6 +344,10 @@ TEST_F(KnuckledFx, TheDiagramOfABarWithOneKnuckleReopensWithItsStationsAnglesAnd
         TABNOT_ask_origin(TABNOT_ask_note_of_section(section), at);
         EXPECT_NEAR(100, at[0], 0.01);
         EXPECT_NEAR(2000 - 570, at[1], 0.01);
+        EXPECT_EQ(61, DISPLAY_ask_color(section)) << "table line colour";
+        EXPECT_EQ(4, DISPLAY_ask_line_font(section));
+        EXPECT_EQ(1, DISPLAY_ask_line_width(TABNOT_ask_cell_at(TABNOT_ask_note_of_section(section), 1, 1)))
+            << "table text width";
 
         const tag_t set = OCC_find_ref_set_by_name(m_part, "KNUCKLEDPROFILE");
         ASSERT_TRUE(set);
@@ -358,27 +366,28 @@ TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem)
         paths.push_back(::testing::TempDir() + "knuckled_member" + std::to_string(i) + "_" + std::to_string(::getpid()) +
                         ".prt");
         std::remove(paths.back().c_str());
-        PlateFx::NewPart(paths.back());
+        PART_part* member = PlateFx::NewPart(paths.back());
         ASSERT_TRUE(MakeKnuckledBar(KnuckledRun(10), heights[i]).body);
-        PART_save(CONTEXT_ask_work_part());
+        PART_save(member);
         CONTEXT_set_work_part(assembly);
-        ASSY_add_component(assembly, paths.back().c_str());
+        ASSERT_TRUE(ASSY_create_component(assembly, PART_ask_name(member).utf8_str(), nullptr));
     }
     const double origin[3] = {0, 0, 0};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         Builder* b = NewBuilder(origin, 40);
+        EXPECT_EQ(3u, Ship::KNUCKLED_PROFILES_get_class_mutator()->GetProfileBodies().size());
         EXPECT_EQ(0, Commit(b));
         JAX_destroy_builder(b);
     }
-    // The diagram's height: the sketch (7 + 1 + 7 + 2) text heights and 1.25
+    // The diagram's height: the sketch (7 + 7 + 2) text heights and 1.25
     // of the first face's height, and twice the table's three rows of 15.
     double top = 0;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         PART_part* member = nullptr;
         for (PART_part* p : ASSY_ask_child_parts(assembly))
-            if (PART_ask_name(p).str() == paths[static_cast<std::size_t>(i)]) member = p;
+            if (PART_ask_filename_of_part(p) == paths[static_cast<std::size_t>(i)]) member = p;
         ASSERT_TRUE(member);
         std::vector<tag_t> titles;
         for (tag_t note : OBJ_ask_objects_of_type(member, DRAFT_NOTE_OBJECT_TYPE)) {
@@ -393,7 +402,7 @@ TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem)
         const tag_t set = OCC_find_ref_set_by_name(member, "KNUCKLEDPROFILE");
         ASSERT_TRUE(set);
         EXPECT_EQ(15u, REFSET_ask_members(set).size());
-        top -= 17 * 20 + 1.25 * m + 2 * 3 * 15 + 40;
+        top -= 16 * 20 + 1.25 * m + 2 * 3 * 15 + 40;
     }
     for (const std::string& p : paths) std::remove(p.c_str());
 }
@@ -499,8 +508,6 @@ TEST_F(KnuckledFx, SettingsAreReadOnceAndABadDefaultLeavesTheToolUninitialised) 
     EXPECT_EQ(3685055, PlateFx::CodeOf([&] {
                   ShipJA::KnuckledProfilesBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
               }));
-    PMAN_set_builtin("PMAN_Ship_Manufacturing_Knuckled_Profiles_Sketch_Line_Color", "65");
-    PMAN_set_builtin("PMAN_Ship_Manufacturing_Knuckled_Profiles_Table_Text_Angle_Towards", "DS");
 }
 
 // The bodies the tool takes: brake-pressed by "SA_FORM" in any case, one per
@@ -550,7 +557,7 @@ TEST_F(KnuckledFx, FailingCommitsReportTheirCodesAndLeaveTheDisplayAsItWas) {
     EXPECT_EQ(3685056, Commit(b)) << "every profile failed";
     JAX_destroy_builder(b);
     const std::vector<std::string> lines = ListWin::AskLines();
-    const std::string label = "K%s1; " + PART_name_for_display(m_path.c_str(), 1).str();
+    const std::string label = "K%s1; " + m_path;
     EXPECT_TRUE(Logged(lines, "Knuckled Profile " + label + "\n  Moldingline faces missing")) << label;
     EXPECT_TRUE(Logged(lines, "Command evaluation failed."));
     EXPECT_TRUE(Logged(lines, "Not all profiles were orderly processed"));

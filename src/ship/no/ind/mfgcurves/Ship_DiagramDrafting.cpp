@@ -136,6 +136,7 @@ tag_t DiagramDrafting::CreateTable(double u, double v, int columns, int rows, co
         cells.clear();
         return NULL_TAG;
     }
+    DiagramApplyStyle(note, look.lines);
     const int count = SHIP_TabnotAskNumSections(note);
     for (int i = 0; i < count; ++i) {
         const tag_t section = SHIP_TabnotAskIthSection(note, i);
@@ -143,6 +144,10 @@ tag_t DiagramDrafting::CreateTable(double u, double v, int columns, int rows, co
         DiagramApplyStyle(section, look.lines);
         m_sections.push_back(section);
     }
+    // The cells' text is drawn with the text's line width.
+    const DiagramStyle cellText{-1, -1, 0, look.textWidth};
+    for (const std::vector<tag_t>& row : cells)
+        for (tag_t cell : row) DiagramApplyStyle(cell, cellText);
     if (VDE_convert_to_model_filter(note)) VDE_convert_to_model(note);
     TABNOT_display(note);
     return note;
@@ -212,11 +217,15 @@ int DiagramDeletePrevious(tag_t part, const std::string& referenceSetName,
                           const std::vector<DiagramMarkedKind>& kinds) {
     PART_part* p = PartOfTag(part);
     if (!p) return 0;
-    std::vector<tag_t> found;
+    // The reference set goes through the part, which keeps its sets by name.
+    int removed = 0;
     if (!referenceSetName.empty()) {
-        const tag_t set = OCC_find_ref_set_by_name(p, UpperCaseUtf8(referenceSetName).c_str());
-        if (set) found.push_back(set);
+        if (const tag_t set = OCC_find_ref_set_by_name(p, UpperCaseUtf8(referenceSetName).c_str())) {
+            OCC_delete_ref_set(set);
+            ++removed;
+        }
     }
+    std::vector<tag_t> found;
     for (const DiagramMarkedKind& k : kinds)
         SHIP_CyclePartByTypeAttribute(part, k.type, k.withSubtype ? &k.subtype : nullptr, "MK_TYPE", UString(k.mark),
                                       found);
@@ -247,7 +256,7 @@ int DiagramDeletePrevious(tag_t part, const std::string& referenceSetName,
         logOnce(object);
     }
     UPDATE_do_hidden_update();
-    return static_cast<int>(logged.size());
+    return removed + static_cast<int>(logged.size());
 }
 
 tag_t DiagramUpdateReferenceSet(const std::string& name, const std::vector<tag_t>& members) {

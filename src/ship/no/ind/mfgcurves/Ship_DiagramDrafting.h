@@ -65,8 +65,9 @@ public:
         double columnWidth = 10.0;
     };
     // A tabular note whose top left corner is the diagram point, of the
-    // columns and rows, made on the look's layer as the work layer; every
-    // section marked and kept; `cells` gets the cell tags row by row. The
+    // columns and rows, made on the look's layer as the work layer; the note
+    // and its sections take the look's line style, the cells its text width;
+    // every section marked and kept; `cells` gets the cell tags row by row. The
     // note converts into a model annotation when the work view's filter
     // takes it. 0 (and no cells) when the host makes none.
     tag_t CreateTable(double u, double v, int columns, int rows, const TableLook& look, const char* mark,
@@ -130,7 +131,7 @@ struct DiagramMarkedKind {
 };
 
 // The earlier runs' diagrams of the part: the reference set of the name (when
-// the part has one) and every object of the kinds; each is logged for
+// the part has one) is deleted; every object of the kinds is logged for
 // deletion and a hidden update deletes them. A marked section of a tabular
 // note takes its whole note along (sections, cells, columns). The number of
 // objects logged.

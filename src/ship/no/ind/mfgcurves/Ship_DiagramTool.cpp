@@ -6,6 +6,8 @@
 #include "ship/no/ind/core/ship_body_reduction.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/profiles/Ship_ProfileTopology.h"
+#include "vemo/env.h"
+#include "vemo/error.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -84,6 +86,19 @@ void DiagramSettingsReader::IntegerFlag(const char* key, bool* field) {
         ++m_failures;
     else
         *field = value != 0;
+}
+
+void DiagramSettingsReader::OptionalText(const char* key, int kind, std::string* field) {
+    try {
+        SM_free(PMAN_ask_string(key));
+    } catch (Error::Exception& e) {
+        if (e.askCode() == ERROR_PMAN_UNKNOWN_KEY) {
+            e.Acknowledge();
+            return;
+        }
+        e.Acknowledge();
+    }
+    Text(key, kind, field);
 }
 
 void DiagramMoveOriginDown(CSYS_s& csys, double height, double offset) {

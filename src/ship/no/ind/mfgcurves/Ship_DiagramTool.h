@@ -77,6 +77,10 @@ public:
     void Logical(const char* key, bool* field);
     // An integer stored as a flag: true when it is not 0.
     void IntegerFlag(const char* key, bool* field);
+    // A text the tools read but do not use, of a key other modules own: a
+    // key no defaults define keeps the field's built-in value and is no
+    // failure; a defined value is checked as Text does.
+    void OptionalText(const char* key, int kind, std::string* field);
     int Failures() const { return m_failures; }
 
 private:

@@ -26,7 +26,7 @@ void knuckledReadSettings(LogService* log) {
     r.Integer(key("Number_Of_Table_Rows").c_str(), P::INT_POSITIVE, &s.numberOfTableRows);
     r.Integer(key("Reference_Plane").c_str(), P::INT_PLANE_INDEX, &s.referencePlane);
     r.Logical(key("Delete_Previous_Diagrams").c_str(), &s.deletePreviousDiagrams);
-    r.Text("PMAN_Ship_Feature_Identifier_Profile", P::STRING_ATTRIBUTE_VALUE, &s.profileIdentifier);
+    r.OptionalText("PMAN_Ship_Feature_Identifier_Profile", P::STRING_ATTRIBUTE_VALUE, &s.profileIdentifier);
     r.Text(key("Formed_Form").c_str(), P::STRING_ATTRIBUTE_VALUE, &s.formedForm);
     r.Text(key("BaseLine").c_str(), P::STRING_ATTRIBUTE_VALUE, &s.baseLineType);
     r.Text(key("MoldingLine").c_str(), P::STRING_ATTRIBUTE_VALUE, &s.moldingLineType);
