@@ -4,7 +4,6 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
-#include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -47,31 +46,10 @@ std::vector<tag_t> LoopsOfFace(tag_t body, const TopoDS_Shape& face) {
     return out;
 }
 
-// The fins of a loop in the order they follow each other round it. A wire
-// that came out of a boolean keeps its edges in no particular order, so the
-// wire is walked on its face; a wire the walk does not cover edge for edge
-// (a seam met twice, a degenerate edge) keeps its stored order.
 std::vector<tag_t> FinsOfLoop(const Entity& loop) {
-    std::vector<TopoDS_Shape> stored;
-    for (TopoDS_Iterator it(loop.shape); it.More(); it.Next()) stored.push_back(it.Value());
-    std::vector<TopoDS_Shape> walked;
-    if (loop.shape.ShapeType() == TopAbs_WIRE && !loop.face.IsNull() && loop.face.ShapeType() == TopAbs_FACE) {
-        std::vector<bool> used(stored.size(), false);
-        for (BRepTools_WireExplorer ex(TopoDS::Wire(loop.shape), TopoDS::Face(loop.face)); ex.More(); ex.Next()) {
-            std::size_t found = stored.size();
-            for (std::size_t i = 0; i < stored.size() && found == stored.size(); ++i)
-                if (!used[i] && stored[i].IsSame(ex.Current()) && stored[i].Orientation() == ex.Orientation())
-                    found = i;
-            for (std::size_t i = 0; i < stored.size() && found == stored.size(); ++i)
-                if (!used[i] && stored[i].IsSame(ex.Current())) found = i;
-            if (found == stored.size()) break;
-            used[found] = true;
-            walked.push_back(stored[found]);
-        }
-    }
-    const std::vector<TopoDS_Shape>& order = walked.size() == stored.size() ? walked : stored;
     std::vector<tag_t> out;
-    for (const TopoDS_Shape& fin : order) out.push_back(SubTag(loop.body, QG_CLASS_fin, fin, loop.face, loop.shape));
+    for (TopoDS_Iterator it(loop.shape); it.More(); it.Next())
+        out.push_back(SubTag(loop.body, QG_CLASS_fin, it.Value(), loop.face, loop.shape));
     return out;
 }
 

@@ -35,7 +35,7 @@ bool VENT_HOLES_read_settings(LogService* log) {
     read.Integer(VhmSettingKey("Number_Of_Table_Rows").c_str(), P::INT_POSITIVE, &s.numberOfTableRows);
     read.Integer(VhmSettingKey("Reference_Plane").c_str(), P::INT_PLANE_INDEX, &s.referencePlane);
     read.Logical(VhmSettingKey("Delete_Previous_Diagrams").c_str(), &s.deletePreviousDiagrams);
-    read.Text("PMAN_Ship_Feature_Identifier_Profile", P::STRING_ATTRIBUTE_VALUE, &s.profileIdentifier);
+    read.OptionalText("PMAN_Ship_Feature_Identifier_Profile", P::STRING_ATTRIBUTE_VALUE, &s.profileIdentifier);
     read.Text(VhmSettingKey("Curved_Form").c_str(), P::STRING_ATTRIBUTE_VALUE, &s.curvedForm);
     read.Text(VhmSettingKey("Planar_Form").c_str(), P::STRING_ATTRIBUTE_VALUE, &s.planarForm);
     read.Text(VhmSettingKey("BaseLine").c_str(), P::STRING_ATTRIBUTE_VALUE, &s.baseLineType);
