@@ -2,17 +2,14 @@
 // marking engine and finds the work part's profiles; committing it hands the
 // engine the grid planes and the placement of the tab-note group and draws
 // one diagram per profile with holes, each below the one before.
-#include <exception>
 #include <vector>
 
 #include "ship/no/ind/ShipJA_VentHolesMarkingBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_LogService.h"
-#include "ship/no/ind/mfgcurves/Ship_DiagramDrafting.h"
+#include "ship/no/ind/mfgcurves/Ship_DiagramCommit.h"
 #include "ship/no/ind/mfgoutput/Ship_VentHoles.h"
 #include "vemo/error.h"
-#include "vemo/error_convert.h"
-#include "vemo/nat.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -23,7 +20,7 @@ namespace ShipJA {
 namespace {
 
 const char kVentMarkingBuilderSource[] = "src/ship/no/ind/ShipJA_VentHolesMarkingBuilder";
-enum { kVentMarkingNoSettings = 3685055, kVentMarkingEvaluationFailed = 3685056 };
+enum { kVentMarkingNoSettings = 3685055 };
 
 }  // namespace
 
@@ -73,44 +70,7 @@ int VentHolesMarkingBuilder::commit_feature(FEATURE_RECORD**) {
         OM::OM__log(m_gridPlanes);
         m_gridPlanes->Clear();
     }
-    Ship::TabNoteCfgBuilder* group = GetTabNoteGroup();
-    double csys[12];
-    if (!group || !group->AskCsys(csys)) return kVentMarkingEvaluationFailed;
-    engine->SetBlockOffset(group->GetBlockOffset());
-    engine->SetNumberOfRows(group->GetNumberOfRows());
-    engine->SetDeletePreviousDiagrams(group->GetDeletePreviousDiagrams());
-    CSYS_s placement;
-    for (int i = 0; i < 3; ++i) placement.origin[i] = csys[i];
-    for (int i = 0; i < 9; ++i) placement.matrix[i] = csys[3 + i];
-    engine->SetRefCsys(&placement);
-
-    int code = 0;
-    {
-        Ship::DiagramDisplaySuppression suppression;
-        try {
-            if (!engine->CreateMfgItems()) code = kVentMarkingEvaluationFailed;
-        } catch (Error::Exception& e) {
-            e.SetLocation(kVentMarkingBuilderSource, __LINE__);
-            e.Acknowledge();
-            code = e.askCode();
-        } catch (std::exception&) {
-            // A standard-library failure becomes a host error with its code.
-            Error::Exception e = Error::ConvertCurrent();
-            e.SetLocation(kVentMarkingBuilderSource, __LINE__);
-            e.Acknowledge();
-            code = e.askCode();
-        }
-        suppression.Finish();
-    }
-    if (code) {
-        Ship::LogService& log = const_cast<Ship::LogService&>(engine->GetLog());
-        const char* text = ERROR_decode(code);
-        log.Message("%s", nat110(text && *text ? text : " "));
-        log.Message("%s", nat110("Not all profiles were orderly processed"));
-        // A run that drew nothing at all failed as a whole and says so.
-        if (engine->HasSomeProfileBody() && engine->GetDrawnDiagramCount() == 0) return code;
-    }
-    return 0;
+    return Ship::DiagramCommit(engine, GetTabNoteGroup(), kVentMarkingBuilderSource);
 }
 
 }  // namespace ShipJA
