@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../app/app_support.h"
+#include "diagram_drawn.h"
 #include "plate_fixtures.h"
 #include "ship/no/ind/ShipJA_VentHolesMarkingBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
@@ -174,12 +175,7 @@ tag_t GridPlane(double x, const char* number) {
     return plane;
 }
 
-struct DrawnText {
-    std::string text;
-    double origin[3];
-    int alignment;
-    double angle;
-};
+using DrawnText = DiagramDrawn::Text;
 
 class VentFx : public ::testing::Test {
 protected:
@@ -219,48 +215,21 @@ protected:
         m_part = PART_open(m_path.c_str());
         ASSERT_TRUE(m_part);
     }
-    std::vector<tag_t> Marked(int type, const char* mark) const {
-        std::vector<tag_t> out;
-        for (tag_t o : OBJ_ask_objects_of_type(m_part, type)) {
-            UString v;
-            if (Ship::SHIP_UTILS_GetAttributeValue(o, "MK_TYPE", &v) && v.str() == mark) out.push_back(o);
-        }
-        return out;
-    }
-    std::vector<DrawnText> Texts() const {
-        std::vector<DrawnText> out;
-        for (tag_t note : Marked(DRAFT_NOTE_OBJECT_TYPE, "VentilationHolesText")) {
-            DrawnText t;
-            const std::vector<std::string> lines = DRAFT_ask_note_lines(note);
-            t.text = lines.empty() ? "" : lines[0];
-            DRAFT_ask_note_origin(note, t.origin);
-            const DRAFT_lettering_s l = DRAFT_ask_note_lettering(note);
-            t.alignment = l.alignment;
-            t.angle = l.text_angle;
-            out.push_back(t);
-        }
-        return out;
-    }
+    std::vector<tag_t> Marked(int type, const char* mark) const { return DiagramDrawn::Marked(m_part, type, mark); }
+    std::vector<DrawnText> Texts() const { return DiagramDrawn::Texts(m_part, "VentilationHolesText"); }
     static const DrawnText* FindText(const std::vector<DrawnText>& texts, const std::string& text, double x,
                                      double y) {
-        for (const DrawnText& t : texts)
-            if (t.text == text && std::fabs(t.origin[0] - x) < 0.01 && std::fabs(t.origin[1] - y) < 0.01) return &t;
-        return nullptr;
+        return DiagramDrawn::FindText(texts, text, x, y);
     }
-    // The rows of cell texts of the tabular note whose sections carry the mark.
+    // The rows of the one tabular note whose sections carry the mark (none
+    // when there is none) and its origin.
     std::vector<std::vector<std::string>> Table(const char* mark, double origin[3] = nullptr) const {
-        const std::vector<tag_t> sections = Marked(TABNOT_OBJECT_TYPE, mark);
-        std::vector<std::vector<std::string>> rows;
-        if (sections.empty()) return rows;
-        const tag_t note = TABNOT_ask_note_of_section(sections.front());
-        if (origin) TABNOT_ask_origin(note, origin);
-        for (int r = 0; r < TABNOT_ask_num_sections(note); ++r) {
-            std::vector<std::string> row;
-            for (int c = 0; c < TABNOT_ask_num_columns(note); ++c)
-                row.push_back(TABNOT_ask_cell_text(TABNOT_ask_cell_at(note, r, c)).str());
-            rows.push_back(row);
-        }
-        return rows;
+        std::vector<tag_t> notes;
+        const auto tables = DiagramDrawn::Tables(m_part, mark, &notes);
+        if (tables.empty()) return {};
+        EXPECT_EQ(1u, tables.size()) << mark;
+        if (origin) TABNOT_ask_origin(notes.front(), origin);
+        return tables.front();
     }
 
     std::string m_path;
