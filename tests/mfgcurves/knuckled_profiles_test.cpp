@@ -195,19 +195,13 @@ protected:
     // delete flag given.
     Builder* NewBuilder(const double origin[3], double offset = 100, int rows = 10, bool deletePrevious = true) {
         Builder* b = ShipJA::KnuckledProfilesBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
-        Ship::TabNoteCfgBuilder* g = b->GetTabNoteGroup();
-        if (origin) g->SetInsertionPoint(POINT_create(origin));
-        g->SetBlockOffset(offset);
-        g->SetNumberOfRows(rows);
-        g->SetDeletePreviousDiagrams(deletePrevious);
+        DiagramDrawn::Place(b->GetTabNoteGroup(), origin, offset, rows, deletePrevious);
         return b;
     }
     static int Commit(Builder* b) { return PlateFx::CodeOf([&] { JAX_commit_builder(b); }); }
 
     void SaveAndReopen() {
-        PART_save(m_part);
-        PART_close_all();
-        m_part = PART_open(m_path.c_str());
+        m_part = DiagramDrawn::SaveAndReopen(m_part, m_path);
         ASSERT_TRUE(m_part);
     }
     std::vector<tag_t> Marked(int type, const char* mark) const { return DiagramDrawn::Marked(m_part, type, mark); }

@@ -1,19 +1,39 @@
-// What a manufacturing diagram drew into a part, read back for tests: the
+// Manufacturing diagrams in tests: placing a diagram builder's diagrams,
+// and what a diagram drew into a part, read back from the reopened part (the
 // objects of a type carrying an "MK_TYPE", the one-line notes with their
-// place and lettering, and the tabular notes as rows of cell texts.
+// place and lettering, and the tabular notes as rows of cell texts).
 #pragma once
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/modeling.h"
 #include "vemo/drafting_note.h"
 #include "vemo/object.h"
 #include "vemo/part.h"
 #include "vemo/tabular_note.h"
 
 namespace DiagramDrawn {
+
+// Where a diagram builder's tab-note group puts the diagrams: the first at
+// the point (none without one), with the gap, rows and delete flag.
+inline void Place(Vemo::Ship::TabNoteCfgBuilder* group, const double origin[3], double offset, int rows,
+                  bool deletePrevious) {
+    if (origin) group->SetInsertionPoint(POINT_create(origin));
+    group->SetBlockOffset(offset);
+    group->SetNumberOfRows(rows);
+    group->SetDeletePreviousDiagrams(deletePrevious);
+}
+
+// The part saved, every part closed and the part's file opened again.
+inline Vemo::PART_part* SaveAndReopen(Vemo::PART_part* part, const std::string& path) {
+    PART_save(part);
+    PART_close_all();
+    return PART_open(path.c_str());
+}
 
 inline std::vector<tag_t> Marked(const Vemo::PART_part* part, int type, const char* mark) {
     std::vector<tag_t> out;
