@@ -21,6 +21,7 @@
 #include "../app/app_support.h"
 #include "diagram_drawn.h"
 #include "plate_fixtures.h"
+#include "steel_fixtures.h"
 #include "ship/no/ind/ShipJA_KnuckledProfilesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_LogService.h"
@@ -74,95 +75,9 @@ bool Logged(const std::vector<std::string>& lines, const std::string& text) {
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
-// A flat bar whose web runs along the plan polyline `run` (x, y in mm, from
-// the first end to the second), `thickness` thick on its right-hand side,
-// standing `height` high along +z: a host extrusion of the outline. Its faces
-// along the polyline's left-hand side are the molding-line faces, its bottom
-// the base-line face (marks written in mixed case); "SA_FORM" marks it as
-// brake-pressed, "SA_TYPE" as a profile.
-struct KnuckledBar {
-    tag_t body = NULL_TAG;
-    std::vector<tag_t> molding;
-    tag_t base = NULL_TAG;
-};
-
-std::array<double, 2> Intersect(const std::array<double, 2>& p, const std::array<double, 2>& d,
-                                const std::array<double, 2>& q, const std::array<double, 2>& e) {
-    const double den = d[0] * e[1] - d[1] * e[0];
-    const double t = ((q[0] - p[0]) * e[1] - (q[1] - p[1]) * e[0]) / den;
-    return {p[0] + t * d[0], p[1] + t * d[1]};
-}
-
-KnuckledBar MakeKnuckledBar(const std::vector<std::array<double, 2>>& run, double height = 200,
-                            double thickness = 12, const char* form = "straightbrake") {
-    // The outline: the run, then the run offset to its right, backwards.
-    const std::size_t n = run.size();
-    std::vector<std::array<double, 2>> dirs, rights;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const double dx = run[i + 1][0] - run[i][0], dy = run[i + 1][1] - run[i][1], l = std::hypot(dx, dy);
-        dirs.push_back({dx / l, dy / l});
-        rights.push_back({dy / l, -dx / l});
-    }
-    std::vector<std::array<double, 2>> other(n);
-    auto shifted = [&](std::size_t s, const std::array<double, 2>& p) {
-        return std::array<double, 2>{p[0] + thickness * rights[s][0], p[1] + thickness * rights[s][1]};
-    };
-    other[0] = shifted(0, run[0]);
-    other[n - 1] = shifted(n - 2, run[n - 1]);
-    for (std::size_t i = 1; i + 1 < n; ++i)
-        other[i] = Intersect(shifted(i - 1, run[i]), dirs[i - 1], shifted(i, run[i]), dirs[i]);
-    std::vector<tag_t> lines;
-    std::vector<std::array<double, 2>> outline = run;
-    for (std::size_t i = n; i-- > 0;) outline.push_back(other[i]);
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-        const auto& a = outline[i];
-        const auto& b = outline[(i + 1) % outline.size()];
-        const double from[3] = {a[0], a[1], 0}, to[3] = {b[0], b[1], 0};
-        lines.push_back(CURVE_create_line(from, to));
-    }
-    const tag_t section = SC_create_section();
-    SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
-    const double up[3] = {0, 0, 1};
-    const std::string end = std::to_string(height);
-    EXTRUDE_SHEET_inputs_s in;
-    in.section = section;
-    in.directionObject = DIRR_create(up);
-    in.startText = "0";
-    in.endText = end.c_str();
-    in.distanceTolerance = 0.01;
-    in.angleTolerance = 0.5;
-    in.chainingTolerance = 0.0095;
-    in.bodyType = EXTRUDE_BODY_SOLID;
-    FEATURE_RECORD* record = EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
-    KnuckledBar bar;
-    bar.body = record ? FREC_ask_body(record) : NULL_TAG;
-    if (!bar.body) return bar;
-    for (tag_t face : BODY_ask_faces(bar.body)) {
-        double p[3], nrm[3];
-        MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(face), p, nrm);
-        if (nrm[2] < -0.999) bar.base = face;
-        for (std::size_t s = 0; s < rights.size(); ++s)
-            if (-rights[s][0] * nrm[0] - rights[s][1] * nrm[1] > 0.9999) {
-                // On the run's own line, not on the offset one.
-                const double along = (p[0] * 1000 - run[s][0]) * rights[s][0] + (p[1] * 1000 - run[s][1]) * rights[s][1];
-                if (std::fabs(along) < 1e-6) bar.molding.push_back(face);
-            }
-    }
-    Ship::SHIP_UTILS_SetAttributeValue(bar.base, "MK_TYPE", UString("BaseLine"));
-    for (tag_t face : bar.molding) Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", UString("moldingLine"));
-    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_TYPE", UString("Profile"));
-    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_FORM", UString(form));
-    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_SECTIONNO", UString("S7"));
-    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_POSITIONSNO", UString("P3"));
-    return bar;
-}
-
-// The run of the bar: 1000 along +x, then 800 turned by `turn` degrees
-// (positive: towards +y, the molding side).
-std::vector<std::array<double, 2>> KnuckledRun(double turn) {
-    const double a = turn * kKnuckleDegree;
-    return {{0, 0}, {1000, 0}, {1000 + 800 * std::cos(a), 800 * std::sin(a)}};
-}
+using SteelFx::KnuckledBar;
+using SteelFx::KnuckledRun;
+using SteelFx::MakeKnuckledBar;
 
 using DrawnText = DiagramDrawn::Text;
 

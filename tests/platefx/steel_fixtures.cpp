@@ -13,7 +13,10 @@
 #include "ship/no/ind/Ship_SteelFeatureSpreadsheetParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/endcuts/ShipJA_IPreviewGenerator.h"
+#include "vemo/body_topology.h"
 #include "vemo/env.h"
+#include "vemo/feature_body.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/exp.h"
 #include "vemo/extrude_sheet.h"
 #include "vemo/face_label.h"
@@ -349,5 +352,84 @@ double EndTilt(FEATURE_RECORD* cut, tag_t kernelBody) {
     }
     return -1;
 }
+
+namespace {
+std::array<double, 2> knuckledIntersect(const std::array<double, 2>& p, const std::array<double, 2>& d,
+                                const std::array<double, 2>& q, const std::array<double, 2>& e) {
+    const double den = d[0] * e[1] - d[1] * e[0];
+    const double t = ((q[0] - p[0]) * e[1] - (q[1] - p[1]) * e[0]) / den;
+    return {p[0] + t * d[0], p[1] + t * d[1]};
+}
+}  // namespace
+
+KnuckledBar MakeKnuckledBar(const std::vector<std::array<double, 2>>& run, double height, double thickness,
+                            const char* form) {
+    // The outline: the run, then the run offset to its right, backwards.
+    const std::size_t n = run.size();
+    std::vector<std::array<double, 2>> dirs, rights;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const double dx = run[i + 1][0] - run[i][0], dy = run[i + 1][1] - run[i][1], l = std::hypot(dx, dy);
+        dirs.push_back({dx / l, dy / l});
+        rights.push_back({dy / l, -dx / l});
+    }
+    std::vector<std::array<double, 2>> other(n);
+    auto shifted = [&](std::size_t s, const std::array<double, 2>& p) {
+        return std::array<double, 2>{p[0] + thickness * rights[s][0], p[1] + thickness * rights[s][1]};
+    };
+    other[0] = shifted(0, run[0]);
+    other[n - 1] = shifted(n - 2, run[n - 1]);
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        other[i] = knuckledIntersect(shifted(i - 1, run[i]), dirs[i - 1], shifted(i, run[i]), dirs[i]);
+    std::vector<tag_t> lines;
+    std::vector<std::array<double, 2>> outline = run;
+    for (std::size_t i = n; i-- > 0;) outline.push_back(other[i]);
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const auto& a = outline[i];
+        const auto& b = outline[(i + 1) % outline.size()];
+        const double from[3] = {a[0], a[1], 0}, to[3] = {b[0], b[1], 0};
+        lines.push_back(CURVE_create_line(from, to));
+    }
+    const tag_t section = SC_create_section();
+    SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
+    const double up[3] = {0, 0, 1};
+    const std::string end = std::to_string(height);
+    EXTRUDE_SHEET_inputs_s in;
+    in.section = section;
+    in.directionObject = DIRR_create(up);
+    in.startText = "0";
+    in.endText = end.c_str();
+    in.distanceTolerance = 0.01;
+    in.angleTolerance = 0.5;
+    in.chainingTolerance = 0.0095;
+    in.bodyType = EXTRUDE_BODY_SOLID;
+    FEATURE_RECORD* record = EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
+    KnuckledBar bar;
+    bar.body = record ? FREC_ask_body(record) : NULL_TAG;
+    if (!bar.body) return bar;
+    for (tag_t face : BODY_ask_faces(bar.body)) {
+        double p[3], nrm[3];
+        MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(face), p, nrm);
+        if (nrm[2] < -0.999) bar.base = face;
+        for (std::size_t s = 0; s < rights.size(); ++s)
+            if (-rights[s][0] * nrm[0] - rights[s][1] * nrm[1] > 0.9999) {
+                // On the run's own line, not on the offset one.
+                const double along = (p[0] * 1000 - run[s][0]) * rights[s][0] + (p[1] * 1000 - run[s][1]) * rights[s][1];
+                if (std::fabs(along) < 1e-6) bar.molding.push_back(face);
+            }
+    }
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.base, "MK_TYPE", Vemo::UString("BaseLine"));
+    for (tag_t face : bar.molding) Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("moldingLine"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_TYPE", Vemo::UString("Profile"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_FORM", Vemo::UString(form));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_SECTIONNO", Vemo::UString("S7"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_POSITIONSNO", Vemo::UString("P3"));
+    return bar;
+}
+
+std::vector<std::array<double, 2>> KnuckledRun(double turn) {
+    const double a = turn * 3.14159265358979323846 / 180;
+    return {{0, 0}, {1000, 0}, {1000 + 800 * std::cos(a), 800 * std::sin(a)}};
+}
+
 
 }  // namespace SteelFx

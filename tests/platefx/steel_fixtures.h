@@ -4,6 +4,7 @@
 // sketches of end cuts, and end cut records. Sizes are in millimetres on a
 // millimetre work part. Programs using it link the module's objects.
 #pragma once
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,5 +142,24 @@ struct DestroyBuilder {
 };
 template <class B>
 using BuilderPtr = std::unique_ptr<B, DestroyBuilder>;
+
+// A flat bar whose web runs along the plan polyline `run` (x, y in mm, from
+// the first end to the second), `thickness` thick on its right-hand side,
+// standing `height` high along +z: a host extrusion of the outline (so that
+// a part holding it opens in any session). Its faces along the polyline's
+// left-hand side are the molding-line faces, its bottom the base-line face
+// (marks written in mixed case: "BaseLine", "moldingLine"); "SA_FORM" (the
+// form given) marks it as brake-pressed, "SA_TYPE" as a profile,
+// "SA_SECTIONNO" "S7" and "SA_POSITIONSNO" "P3" name it.
+struct KnuckledBar {
+    tag_t body = NULL_TAG;
+    std::vector<tag_t> molding;
+    tag_t base = NULL_TAG;
+};
+KnuckledBar MakeKnuckledBar(const std::vector<std::array<double, 2>>& run, double height = 200,
+                            double thickness = 12, const char* form = "straightbrake");
+// The run of a knuckled bar: 1000 along +x, then 800 turned by `turn`
+// degrees (positive: towards +y, the molding side).
+std::vector<std::array<double, 2>> KnuckledRun(double turn);
 
 }  // namespace SteelFx

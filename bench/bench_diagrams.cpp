@@ -1,0 +1,110 @@
+// The knuckled-profile diagrams of 1, 10 and 100 brake-pressed flat bars,
+// each in a part of its own under one assembly, against the edge marker alone
+// on the same bodies (faces sorted by their marks, marking faces ordered and
+// oriented): each run reports the marker's time, the ratio and both per bar,
+// so that a run shows whether drawing stays linear in the number of bars.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../tests/platefx/plate_fixtures.h"
+#include "../tests/platefx/steel_fixtures.h"
+#include "bench_ratio.h"
+#include "ship/no/ind/core/Ship_LogService.h"
+#include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/mfgcurves/Ship_DiagramProfile.h"
+#include "ship/no/ind/mfgcurves/Ship_KnuckledProfiles.h"
+#include "vemo/occurrence.h"
+#include "vemo/part.h"
+
+namespace {
+
+double DiagramBenchSeconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// An assembly (the work part) of n parts, each holding one bar knuckled by 10
+// degrees.
+void DiagramBenchAssembly(int n) {
+    PART_close_all();
+    const std::string folder = "/tmp/bench_diagrams_" + std::to_string(::getpid()) + "_";
+    Vemo::PART_part* assembly = PlateFx::NewPart(folder + "assembly.prt");
+    for (int i = 0; i < n; ++i) {
+        Vemo::PART_part* member = PlateFx::NewPart(folder + "bar" + std::to_string(i) + ".prt");
+        SteelFx::MakeKnuckledBar(SteelFx::KnuckledRun(10));
+        CONTEXT_set_work_part(assembly);
+        ASSY_create_component(assembly, PART_ask_name(member).utf8_str(), nullptr);
+    }
+}
+
+void BM_KnuckledDiagrams_VsEdgeMarker(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    KEELFORM_init_zanqkun();
+    DiagramBenchAssembly(n);
+    Vemo::Ship::KnuckledProfiles* tool = Vemo::Ship::KNUCKLED_PROFILES_get_class_mutator();
+    if (!tool->Initialize(nullptr)) {
+        state.SkipWithError("the knuckled profiles tool has no settings");
+        return;
+    }
+    tool->FindProfileBodies();
+    if (static_cast<int>(tool->GetProfileBodies().size()) != n) {
+        state.SkipWithError("not every bar was found");
+        return;
+    }
+    const Vemo::Ship::KnuckledProfilesSettings& s = Vemo::Ship::KNUCKLED_PROFILES_get_settings();
+    double mine = 0, marker = 0;
+    for (auto _ : state) {
+        // Every run deletes the diagrams of the one before and draws them
+        // anew, as a user's second commit does.
+        auto start = std::chrono::steady_clock::now();
+        const bool drawn = tool->CreateMfgItems();
+        const double t = DiagramBenchSeconds(start);
+        mine += t;
+
+        start = std::chrono::steady_clock::now();
+        int ordered = 0;
+        Vemo::Ship::LogService quiet;
+        for (tag_t body : tool->GetProfileBodies()) {
+            Vemo::Ship::DiagramProfileIdentity profile;
+            profile.Identify(body);
+            Vemo::Ship::DiagramProfileFaces faces;
+            Vemo::Ship::DiagramProfileTopology topology;
+            Vemo::Ship::SptEdgeMarker edgeMarker;
+            topology.StartMarker(edgeMarker, &quiet, "Knuckled Profile %s\n  ", profile.label);
+            if (Vemo::Ship::DiagramCollectProfileFaces(body, s.baseLineType, s.moldingLineType, &faces) !=
+                Vemo::Ship::DIAGRAM_FACES_OK)
+                continue;
+            topology.baseLineFaces = faces.baseLine;
+            if (edgeMarker.CreateMarkingFaces(faces.moldingLine) && edgeMarker.FindAdjacentMarkingFaces(false) &&
+                edgeMarker.AssignBaseLineEdges() && edgeMarker.DeriveBaseAndTopLines() &&
+                edgeMarker.AssignProfileEnds() && edgeMarker.OrderMarkingFaces() &&
+                edgeMarker.OrientMarkingFaces(s.measurementSide))
+                ++ordered;
+        }
+        marker += DiagramBenchSeconds(start);
+        if (!drawn || ordered != n) {
+            state.SkipWithError(!drawn ? "a bar could not be drawn" : "a bar could not be ordered");
+            break;
+        }
+        state.SetIterationTime(t);
+    }
+    BenchRatio::Report(state, mine, marker, n, "bar");
+    tool->SetLogServer(nullptr);
+    tool->Clear();
+    PART_close_all();
+}
+BENCHMARK(BM_KnuckledDiagrams_VsEdgeMarker)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
