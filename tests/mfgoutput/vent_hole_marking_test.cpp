@@ -23,6 +23,7 @@
 #include "../app/app_support.h"
 #include "diagram_drawn.h"
 #include "plate_fixtures.h"
+#include "steel_fixtures.h"
 #include "ship/no/ind/ShipJA_VentHolesMarkingBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_LogService.h"
@@ -74,98 +75,8 @@ bool Logged(const std::vector<std::string>& lines, const std::string& text) {
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
-// Extrudes the closed chain of curves (the plane z = 0) along +z from 0 to
-// 12, as a new body or cut from `target`.
-FEATURE_RECORD* ExtrudeChain(const std::vector<tag_t>& curves, tag_t target) {
-    const tag_t section = SC_create_section();
-    SC_section_add_curves_rule(section, curves, 0.0095, 0.01, 0.5, nullptr);
-    const double up[3] = {0, 0, 1};
-    EXTRUDE_SHEET_inputs_s in;
-    in.section = section;
-    in.directionObject = DIRR_create(up);
-    in.startText = target ? "-1" : "0";
-    in.endText = target ? "13" : "12";
-    in.distanceTolerance = 0.01;
-    in.angleTolerance = 0.5;
-    in.chainingTolerance = 0.0095;
-    in.bodyType = EXTRUDE_BODY_SOLID;
-    if (target) {
-        in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
-        in.target = target;
-    }
-    return EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
-}
-
-std::vector<tag_t> Polygon(const std::vector<std::array<double, 2>>& points) {
-    std::vector<tag_t> lines;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const auto& a = points[i];
-        const auto& b = points[(i + 1) % points.size()];
-        const double from[3] = {a[0], a[1], 0}, to[3] = {b[0], b[1], 0};
-        lines.push_back(CURVE_create_line(from, to));
-    }
-    return lines;
-}
-
-// A planar flat bar lying in the xy plane: its web x0..x0+1000 long, 300 high
-// (y; the base-line face at y 0), 12 thick (z; the marking face at z 0). With
-// `holes` a round hole of diameter 100 about (x0 + 300, 150) and a
-// rectangular one 400 long and 200 high about (x0 + 700, 150) are cut through
-// it and their faces carry the vent-hole texts, the rectangle's on each of its
-// four faces (one insert point).
-struct VentBar {
-    tag_t body = NULL_TAG;
-    tag_t marking = NULL_TAG;
-    std::vector<tag_t> roundFaces, squareFaces;
-};
-
-void SetHoleTexts(tag_t face, const char* type, const char* parameter, const std::string& point,
-                  const char* xAxis = "1,0,0", const char* yAxis = "0,1,0") {
-    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTPOINT", UString(point.c_str()));
-    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTXAXIS", UString(xAxis));
-    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTYAXIS", UString(yAxis));
-    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_PARAMETER", UString(parameter));
-    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_SIZE", UString(type));
-    Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_TYPE", UString("VentHole"));
-}
-
-VentBar MakeVentBar(double x0 = 0, bool holes = true, const char* form = "planar") {
-    VentBar bar;
-    FEATURE_RECORD* record = ExtrudeChain(Polygon({{x0, 0}, {x0 + 1000, 0}, {x0 + 1000, 300}, {x0, 300}}), NULL_TAG);
-    bar.body = record ? FREC_ask_body(record) : NULL_TAG;
-    if (!bar.body) return bar;
-    if (holes) {
-        const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        const tag_t matrix = ES_create_matrix_in_part(CONTEXT_ask_work_part(), rows);
-        const double centre[3] = {x0 + 300, 150, 0};
-        ExtrudeChain({CURVE_create_arc(matrix, centre, 50, 0, M_PI), CURVE_create_arc(matrix, centre, 50, M_PI, 2 * M_PI)},
-                     bar.body);
-        ExtrudeChain(Polygon({{x0 + 500, 50}, {x0 + 900, 50}, {x0 + 900, 250}, {x0 + 500, 250}}), bar.body);
-    }
-    for (tag_t face : BODY_ask_faces(bar.body)) {
-        double p[3], n[3];
-        MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(face), p, n);
-        for (double& c : p) c *= 1000;
-        if (n[1] < -0.999 && p[1] < 1e-6) Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", UString("BaseLine"));
-        if (n[2] < -0.999 && p[2] < 1e-6) {
-            bar.marking = face;
-            Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", UString("MOLDINGLINE"));
-        }
-        if (std::fabs(n[2]) > 1e-6) continue;
-        if (std::fabs(std::hypot(p[0] - x0 - 300, p[1] - 150) - 50) < 1e-6) bar.roundFaces.push_back(face);
-        if (p[0] > x0 + 499 && p[0] < x0 + 901 && p[1] > 49 && p[1] < 251) bar.squareFaces.push_back(face);
-    }
-    char round[64], square[64];
-    std::snprintf(round, sizeof round, "%g,150,0", x0 + 300);
-    std::snprintf(square, sizeof square, "%g,150,0", x0 + 700);
-    for (tag_t face : bar.roundFaces) SetHoleTexts(face, "Kreis", "(B)=100", round);
-    for (tag_t face : bar.squareFaces) SetHoleTexts(face, "Rechteck", "(B)=200, (L)=400", square);
-    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_TYPE", UString("Profile"));
-    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_FORM", UString(form));
-    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_SECTIONNO", UString("S7"));
-    Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_POSITIONSNO", UString("P3"));
-    return bar;
-}
+using SteelFx::MakeVentBar;
+using SteelFx::VentBar;
 
 // A datum plane across the bar at x with the grid number, when given.
 tag_t GridPlane(double x, const char* number) {
