@@ -354,6 +354,37 @@ TEST_F(VentFx, MalformedHoleTextsAreSkippedWithTheSystemLogLine) {
     EXPECT_EQ(holes, Table("VentilationHolesTabularNoteHole"));
 }
 
+// A hole's angle against the base line, from its x axis: along the line or
+// against it reads "0.00" (never "-0.00"), turned by 30 degrees "30.00".
+TEST_F(VentFx, HoleAnglesAreMeasuredAgainstTheBaseLine) {
+    const VentBar bar = MakeVentBar();
+    ASSERT_TRUE(bar.body);
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    char turnedX[64], turnedY[64];
+    std::snprintf(turnedX, sizeof turnedX, "%.12f,%.12f,0", c, s);
+    std::snprintf(turnedY, sizeof turnedY, "%.12f,%.12f,0", -s, c);
+    struct Case {
+        const char* xAxis;
+        const char* yAxis;
+        const char* angle;
+    } cases[] = {{"1,0,0", "0,1,0", "0.00"}, {"-1,0,0", "0,-1,0", "0.00"}, {turnedX, turnedY, "30.00"}};
+    const double origin[3] = {0, 0, 0};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.xAxis);
+        for (tag_t face : bar.roundFaces) {
+            Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTXAXIS", UString(k.xAxis));
+            Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTYAXIS", UString(k.yAxis));
+        }
+        Builder* b = NewBuilder(origin);
+        EXPECT_EQ(0, Commit(b));
+        JAX_destroy_builder(b);
+        const std::vector<std::vector<std::string>> table = Table("VentilationHolesTabularNoteHole");
+        ASSERT_EQ(3u, table.size());
+        EXPECT_EQ("Kreis", table[1][2]);
+        EXPECT_EQ(k.angle, table[1][4]);
+    }
+}
+
 // Settings: read once after load; one bad default logged while the others
 // are still read, the engine uninitialised, a builder refused with 3685055.
 TEST_F(VentFx, SettingsAreReadOnceAndABadDefaultRefusesTheBuilder) {
