@@ -1,8 +1,9 @@
 // The knuckled-profile diagrams of 1, 10 and 100 brake-pressed flat bars,
-// each in a part of its own under one assembly, against the edge marker alone
-// on the same bodies (faces sorted by their marks, marking faces ordered and
-// oriented): each run reports the marker's time, the ratio and both per bar,
-// so that a run shows whether drawing stays linear in the number of bars.
+// each in a part of its own under one assembly, and the vent-hole diagram of
+// a bar with 1, 10 and 100 holes, against the edge marker alone on the same
+// bodies (faces sorted by their marks, marking faces ordered and oriented):
+// each run reports the marker's time, the ratio and both per bar or hole, so
+// that a run shows whether drawing stays linear in their number.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/mfgcurves/Ship_DiagramProfile.h"
 #include "ship/no/ind/mfgcurves/Ship_KnuckledProfiles.h"
+#include "ship/no/ind/mfgoutput/Ship_VentHoles.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
 
@@ -40,6 +42,32 @@ void DiagramBenchAssembly(int n) {
         CONTEXT_set_work_part(assembly);
         ASSY_create_component(assembly, PART_ask_name(member).utf8_str(), nullptr);
     }
+}
+
+// The edge marker alone on the bodies: faces sorted by their marks, marking
+// faces ordered and oriented; the number of bodies it ordered.
+int DiagramBenchOrderedByMarker(const std::vector<tag_t>& bodies, const std::string& baseLineType,
+                                const std::string& moldingLineType, bool measurementSide) {
+    int ordered = 0;
+    Vemo::Ship::LogService quiet;
+    for (tag_t body : bodies) {
+        Vemo::Ship::DiagramProfileIdentity profile;
+        profile.Identify(body);
+        Vemo::Ship::DiagramProfileFaces faces;
+        Vemo::Ship::DiagramProfileTopology topology;
+        Vemo::Ship::SptEdgeMarker edgeMarker;
+        topology.StartMarker(edgeMarker, &quiet, "Profile %s\n  ", profile.label);
+        if (Vemo::Ship::DiagramCollectProfileFaces(body, baseLineType, moldingLineType, &faces) !=
+            Vemo::Ship::DIAGRAM_FACES_OK)
+            continue;
+        topology.baseLineFaces = faces.baseLine;
+        if (edgeMarker.CreateMarkingFaces(faces.moldingLine) && edgeMarker.FindAdjacentMarkingFaces(false) &&
+            edgeMarker.AssignBaseLineEdges() && edgeMarker.DeriveBaseAndTopLines() &&
+            edgeMarker.AssignProfileEnds() && edgeMarker.OrderMarkingFaces() &&
+            edgeMarker.OrientMarkingFaces(measurementSide))
+            ++ordered;
+    }
+    return ordered;
 }
 
 void BM_KnuckledDiagrams_VsEdgeMarker(benchmark::State& state) {
@@ -67,25 +95,8 @@ void BM_KnuckledDiagrams_VsEdgeMarker(benchmark::State& state) {
         mine += t;
 
         start = std::chrono::steady_clock::now();
-        int ordered = 0;
-        Vemo::Ship::LogService quiet;
-        for (tag_t body : tool->GetProfileBodies()) {
-            Vemo::Ship::DiagramProfileIdentity profile;
-            profile.Identify(body);
-            Vemo::Ship::DiagramProfileFaces faces;
-            Vemo::Ship::DiagramProfileTopology topology;
-            Vemo::Ship::SptEdgeMarker edgeMarker;
-            topology.StartMarker(edgeMarker, &quiet, "Knuckled Profile %s\n  ", profile.label);
-            if (Vemo::Ship::DiagramCollectProfileFaces(body, s.baseLineType, s.moldingLineType, &faces) !=
-                Vemo::Ship::DIAGRAM_FACES_OK)
-                continue;
-            topology.baseLineFaces = faces.baseLine;
-            if (edgeMarker.CreateMarkingFaces(faces.moldingLine) && edgeMarker.FindAdjacentMarkingFaces(false) &&
-                edgeMarker.AssignBaseLineEdges() && edgeMarker.DeriveBaseAndTopLines() &&
-                edgeMarker.AssignProfileEnds() && edgeMarker.OrderMarkingFaces() &&
-                edgeMarker.OrientMarkingFaces(s.measurementSide))
-                ++ordered;
-        }
+        const int ordered = DiagramBenchOrderedByMarker(tool->GetProfileBodies(), s.baseLineType, s.moldingLineType,
+                                                        s.measurementSide);
         marker += DiagramBenchSeconds(start);
         if (!drawn || ordered != n) {
             state.SkipWithError(!drawn ? "a bar could not be drawn" : "a bar could not be ordered");
@@ -99,6 +110,57 @@ void BM_KnuckledDiagrams_VsEdgeMarker(benchmark::State& state) {
     PART_close_all();
 }
 BENCHMARK(BM_KnuckledDiagrams_VsEdgeMarker)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// One planar bar with n round holes in the work part.
+void BM_VentHoleDiagram_VsEdgeMarker(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    KEELFORM_init_zanqkun();
+    PART_close_all();
+    PlateFx::NewPart("/tmp/bench_vent_diagram_" + std::to_string(::getpid()) + ".prt");
+    if (static_cast<int>(SteelFx::MakeRoundHoleBar(n).roundFaces.size()) < n) {
+        state.SkipWithError("not every hole was cut");
+        return;
+    }
+    Vemo::Ship::VentHoles* engine = Vemo::Ship::VENT_HOLES_get_class_mutator();
+    if (!engine->Initialize(nullptr)) {
+        state.SkipWithError("the vent-hole marking engine has no settings");
+        return;
+    }
+    engine->FindProfileBodies();
+    if (engine->GetProfileBodies().size() != 1) {
+        state.SkipWithError("the bar was not found");
+        return;
+    }
+    const Vemo::Ship::VhmSettings& s = Vemo::Ship::VENT_HOLES_get_settings();
+    double mine = 0, marker = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const bool drawn = engine->CreateMfgItems() && engine->GetDrawnDiagramCount() == 1;
+        const double t = DiagramBenchSeconds(start);
+        mine += t;
+        start = std::chrono::steady_clock::now();
+        const int ordered = DiagramBenchOrderedByMarker(engine->GetProfileBodies(), s.baseLineType,
+                                                        s.moldingLineType, s.measurementSide);
+        marker += DiagramBenchSeconds(start);
+        if (!drawn || ordered != 1) {
+            state.SkipWithError(!drawn ? "the bar could not be drawn" : "the bar could not be ordered");
+            break;
+        }
+        state.SetIterationTime(t);
+    }
+    BenchRatio::Report(state, mine, marker, n, "hole");
+    engine->SetLogServer(nullptr);
+    engine->Clear();
+    PART_close_all();
+}
+BENCHMARK(BM_VentHoleDiagram_VsEdgeMarker)
     ->Arg(1)
     ->Arg(10)
     ->Arg(100)

@@ -99,6 +99,7 @@
 #include "ship/no/ind/Ship_ReferenceLine_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_InverseBendingLinesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_KnuckledProfilesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_VentHolesMarkingBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_InverseBendingLines_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShellTemplateBuilder_SchemaRegistrant.h"
@@ -570,6 +571,8 @@ Made MakeObject(const std::string& cls) {
         o = ShipJA::InverseBendingLinesBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.KnuckledProfilesBuilder")
         o = ShipJA::KnuckledProfilesBuilderFactory::Create(cm, nullptr);
+    if (cls == "Features.ShipDesign.VentHolesMarkingBuilder")
+        o = ShipJA::VentHolesMarkingBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.RollingLineBuilder") o = ShipJA::RollingLineBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ShellExpansionBuilder") {
         // The builder sorts the grid's reference set; an empty one will do.
@@ -607,6 +610,7 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ProfileList") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.ManufacturingOut") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.KnuckledProfiles") record = ShipTest::MakeTestFeature(cm, "100");
+    if (cls == "Features.ShipDesign.VentHolesMarking") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.RollingLine") CM_create_frec(cm, Ship::RollingLineClassId, &record);
     if (cls == "Features.ShipDesign.ReferenceLine") CM_create_frec(cm, Ship::ReferenceLineClassId, &record);
     if (cls == "Features.ShipDesign.InverseBendingLines")

@@ -48,16 +48,18 @@ TEST(ModuleObjects, TheDiagramToolsStartClearAndTakeTheirSettingsOnceRead) {
         bool* read;
         double metricOffset;
         int rows;
+        double unreadOffset;  // before the settings were read
+        int unreadRows;
     } tools[] = {
         {"knuckled profiles", knuckled, [&] { knuckled->Clear(); }, &KNUCKLED_PROFILES_get_settings().readSuccessfully,
-         100.0, 10},
-        {"vent holes", vents, [&] { vents->Clear(); }, &VENT_HOLES_get_settings().readSuccessfully, 100.0, 5},
+         100.0, 10, 4.0, 10},
+        {"vent holes", vents, [&] { vents->Clear(); }, &VENT_HOLES_get_settings().readSuccessfully, 100.0, 5, 100.0, 5},
     };
     for (Tool& t : tools) {
         SCOPED_TRACE(t.name);
         EXPECT_FALSE(t.tool->IsInitialized());
-        EXPECT_EQ(t.tool->GetBlockOffset(), 4.0) << "no settings read yet";
-        EXPECT_EQ(t.tool->GetNumberOfRows(), 10);
+        EXPECT_EQ(t.tool->GetBlockOffset(), t.unreadOffset) << "no settings read yet";
+        EXPECT_EQ(t.tool->GetNumberOfRows(), t.unreadRows);
         EXPECT_TRUE(t.tool->GetDeletePreviousDiagrams());
         CSYS_s csys;
         csys.origin[0] = 7;

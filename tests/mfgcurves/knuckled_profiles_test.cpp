@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../app/app_support.h"
+#include "diagram_drawn.h"
 #include "plate_fixtures.h"
 #include "steel_fixtures.h"
 #include "ship/no/ind/ShipJA_KnuckledProfilesBuilder_SchemaRegistrant.h"
@@ -78,14 +79,7 @@ using SteelFx::KnuckledBar;
 using SteelFx::KnuckledRun;
 using SteelFx::MakeKnuckledBar;
 
-// A drawn object of the reopened part: what it says and where it is.
-struct DrawnText {
-    std::string text;
-    double origin[3];
-    int alignment;
-    double angle;
-    double size;
-};
+using DrawnText = DiagramDrawn::Text;
 
 class KnuckledFx : public ::testing::Test {
 protected:
@@ -116,69 +110,24 @@ protected:
     // delete flag given.
     Builder* NewBuilder(const double origin[3], double offset = 100, int rows = 10, bool deletePrevious = true) {
         Builder* b = ShipJA::KnuckledProfilesBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
-        Ship::TabNoteCfgBuilder* g = b->GetTabNoteGroup();
-        if (origin) g->SetInsertionPoint(POINT_create(origin));
-        g->SetBlockOffset(offset);
-        g->SetNumberOfRows(rows);
-        g->SetDeletePreviousDiagrams(deletePrevious);
+        DiagramDrawn::Place(b->GetTabNoteGroup(), origin, offset, rows, deletePrevious);
         return b;
     }
     static int Commit(Builder* b) { return PlateFx::CodeOf([&] { JAX_commit_builder(b); }); }
 
     void SaveAndReopen() {
-        PART_save(m_part);
-        PART_close_all();
-        m_part = PART_open(m_path.c_str());
+        m_part = DiagramDrawn::SaveAndReopen(m_part, m_path);
         ASSERT_TRUE(m_part);
     }
-    std::vector<tag_t> Marked(int type, const char* mark) const {
-        std::vector<tag_t> out;
-        for (tag_t o : OBJ_ask_objects_of_type(m_part, type)) {
-            UString v;
-            if (Ship::SHIP_UTILS_GetAttributeValue(o, "MK_TYPE", &v) && v.str() == mark) out.push_back(o);
-        }
-        return out;
-    }
-    std::vector<DrawnText> Texts() const {
-        std::vector<DrawnText> out;
-        for (tag_t note : Marked(DRAFT_NOTE_OBJECT_TYPE, Ship::KP_TEXT_MARK)) {
-            DrawnText t;
-            const std::vector<std::string> lines = DRAFT_ask_note_lines(note);
-            t.text = lines.empty() ? "" : lines[0];
-            DRAFT_ask_note_origin(note, t.origin);
-            const DRAFT_lettering_s l = DRAFT_ask_note_lettering(note);
-            t.alignment = l.alignment;
-            t.angle = l.text_angle;
-            t.size = l.char_size;
-            out.push_back(t);
-        }
-        return out;
-    }
+    std::vector<tag_t> Marked(int type, const char* mark) const { return DiagramDrawn::Marked(m_part, type, mark); }
+    std::vector<DrawnText> Texts() const { return DiagramDrawn::Texts(m_part, Ship::KP_TEXT_MARK); }
     const DrawnText* FindText(const std::vector<DrawnText>& texts, const std::string& text, double x, double y) const {
-        for (const DrawnText& t : texts)
-            if (t.text == text && std::fabs(t.origin[0] - x) < 0.01 && std::fabs(t.origin[1] - y) < 0.01) return &t;
-        return nullptr;
+        return DiagramDrawn::FindText(texts, text, x, y);
     }
     // The tabular notes of the part drawn by the tool (through their marked
     // sections), each as rows of cell texts.
     std::vector<std::vector<std::vector<std::string>>> Tables() const {
-        std::vector<std::vector<std::vector<std::string>>> out;
-        std::vector<tag_t> notes;
-        for (tag_t section : Marked(TABNOT_OBJECT_TYPE, Ship::KP_TABLE_MARK)) {
-            const tag_t note = TABNOT_ask_note_of_section(section);
-            if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
-        }
-        for (tag_t note : notes) {
-            std::vector<std::vector<std::string>> rows;
-            for (int r = 0; r < TABNOT_ask_num_sections(note); ++r) {
-                std::vector<std::string> row;
-                for (int c = 0; c < TABNOT_ask_num_columns(note); ++c)
-                    row.push_back(TABNOT_ask_cell_text(TABNOT_ask_cell_at(note, r, c)).str());
-                rows.push_back(row);
-            }
-            out.push_back(rows);
-        }
-        return out;
+        return DiagramDrawn::Tables(m_part, Ship::KP_TABLE_MARK);
     }
 
     std::string m_path;

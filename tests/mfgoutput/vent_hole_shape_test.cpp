@@ -114,6 +114,8 @@ TEST(VentHoleSizeText, DimensionsBecomePlainSizes) {
     const Case cases[] = {
         {"(B)=200, (L)=400", "B=200, L=400", "200x400"},
         {"(RE)=25", "RE=50.00", "50.00"},
+        // A width alone: a round hole's diameter.
+        {"(B)=100", "B=100", "100"},
         // No length: the text stays as written and gives no size.
         {"(B)=200,(RE)=25", "(B)=200,(RE)=25", ""},
         {"(B) = 200, (L) = 400, (RE) = 25", "B=200, L=400, RE=25", "200x400x25"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ship/no/ind/endcuts/ShipJA_IPreviewGenerator.h"
 #include "vemo/body_topology.h"
 #include "vemo/env.h"
+#include "vemo/datum.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling_measure.h"
 #include "vemo/exp.h"
@@ -431,5 +433,130 @@ std::vector<std::array<double, 2>> KnuckledRun(double turn) {
     return {{0, 0}, {1000, 0}, {1000 + 800 * std::cos(a), 800 * std::sin(a)}};
 }
 
+
+
+namespace {
+
+// Extrudes the closed chain of curves (the plane z = 0) along +z from 0 to
+// 12, as a new body or cut from `target`.
+Vemo::FEATURE_RECORD* VentFxExtrude(const std::vector<tag_t>& curves, tag_t target) {
+    const tag_t section = SC_create_section();
+    SC_section_add_curves_rule(section, curves, 0.0095, 0.01, 0.5, nullptr);
+    const double up[3] = {0, 0, 1};
+    EXTRUDE_SHEET_inputs_s in;
+    in.section = section;
+    in.directionObject = DIRR_create(up);
+    in.startText = target ? "-1" : "0";
+    in.endText = target ? "13" : "12";
+    in.distanceTolerance = 0.01;
+    in.angleTolerance = 0.5;
+    in.chainingTolerance = 0.0095;
+    in.bodyType = EXTRUDE_BODY_SOLID;
+    if (target) {
+        in.booleanType = EXTRUDE_BOOLEAN_SUBTRACT;
+        in.target = target;
+    }
+    return EXTRUDE_SHEET_create(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), in);
+}
+
+std::vector<tag_t> VentFxPolygon(const std::vector<std::array<double, 2>>& points) {
+    std::vector<tag_t> lines;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& a = points[i];
+        const auto& b = points[(i + 1) % points.size()];
+        const double from[3] = {a[0], a[1], 0}, to[3] = {b[0], b[1], 0};
+        lines.push_back(CURVE_create_line(from, to));
+    }
+    return lines;
+}
+
+void VentFxHoleTexts(tag_t face, const char* type, const char* parameter, const std::string& point,
+                  const char* xAxis = "1,0,0", const char* yAxis = "0,1,0") {
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTPOINT", Vemo::UString(point.c_str()));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTXAXIS", Vemo::UString(xAxis));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTYAXIS", Vemo::UString(yAxis));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_PARAMETER", Vemo::UString(parameter));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_SIZE", Vemo::UString(type));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_TYPE", Vemo::UString("VentHole"));
+}
+
+
+}  // namespace
+
+VentBar MakeVentBar(double x0, bool holes, const char* form) {
+    VentBar bar;
+    Vemo::FEATURE_RECORD* record = VentFxExtrude(VentFxPolygon({{x0, 0}, {x0 + 1000, 0}, {x0 + 1000, 300}, {x0, 300}}), NULL_TAG);
+    bar.body = record ? FREC_ask_body(record) : NULL_TAG;
+    if (!bar.body) return bar;
+    if (holes) {
+        const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        const tag_t matrix = ES_create_matrix_in_part(CONTEXT_ask_work_part(), rows);
+        const double centre[3] = {x0 + 300, 150, 0};
+        VentFxExtrude({CURVE_create_arc(matrix, centre, 50, 0, M_PI), CURVE_create_arc(matrix, centre, 50, M_PI, 2 * M_PI)},
+                     bar.body);
+        VentFxExtrude(VentFxPolygon({{x0 + 500, 50}, {x0 + 900, 50}, {x0 + 900, 250}, {x0 + 500, 250}}), bar.body);
+    }
+    for (tag_t face : BODY_ask_faces(bar.body)) {
+        double p[3], n[3];
+        MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(face), p, n);
+        for (double& c : p) c *= 1000;
+        if (n[1] < -0.999 && p[1] < 1e-6) Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("BaseLine"));
+        if (n[2] < -0.999 && p[2] < 1e-6) {
+            bar.marking = face;
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("MOLDINGLINE"));
+        }
+        if (std::fabs(n[2]) > 1e-6) continue;
+        if (std::fabs(std::hypot(p[0] - x0 - 300, p[1] - 150) - 50) < 1e-6) bar.roundFaces.push_back(face);
+        if (p[0] > x0 + 499 && p[0] < x0 + 901 && p[1] > 49 && p[1] < 251) bar.squareFaces.push_back(face);
+    }
+    char round[64], square[64];
+    std::snprintf(round, sizeof round, "%g,150,0", x0 + 300);
+    std::snprintf(square, sizeof square, "%g,150,0", x0 + 700);
+    for (tag_t face : bar.roundFaces) VentFxHoleTexts(face, "Kreis", "(B)=100", round);
+    for (tag_t face : bar.squareFaces) VentFxHoleTexts(face, "Rechteck", "(B)=200, (L)=400", square);
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_TYPE", Vemo::UString("Profile"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_FORM", Vemo::UString(form));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_SECTIONNO", Vemo::UString("S7"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_POSITIONSNO", Vemo::UString("P3"));
+    return bar;
+}
+
+
+VentBar MakeRoundHoleBar(int holes) {
+    VentBar bar;
+    const double length = 200.0 * holes + 200.0;
+    Vemo::FEATURE_RECORD* record =
+        VentFxExtrude(VentFxPolygon({{0, 0}, {length, 0}, {length, 300}, {0, 300}}), NULL_TAG);
+    bar.body = record ? FREC_ask_body(record) : NULL_TAG;
+    if (!bar.body) return bar;
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const tag_t matrix = ES_create_matrix_in_part(CONTEXT_ask_work_part(), rows);
+    for (int i = 0; i < holes; ++i) {
+        const double centre[3] = {200.0 * (i + 1), 150, 0};
+        VentFxExtrude({CURVE_create_arc(matrix, centre, 50, 0, M_PI), CURVE_create_arc(matrix, centre, 50, M_PI, 2 * M_PI)},
+                      bar.body);
+    }
+    for (tag_t face : BODY_ask_faces(bar.body)) {
+        double p[3], n[3];
+        MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(face), p, n);
+        for (double& c : p) c *= 1000;
+        if (n[1] < -0.999 && p[1] < 1e-6)
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("BaseLine"));
+        if (n[2] < -0.999 && p[2] < 1e-6) {
+            bar.marking = face;
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("MOLDINGLINE"));
+        }
+        if (std::fabs(n[2]) > 1e-6) continue;
+        const double i = std::round(p[0] / 200.0);
+        if (i < 1 || i > holes || std::fabs(std::hypot(p[0] - 200.0 * i, p[1] - 150) - 50) > 1e-6) continue;
+        bar.roundFaces.push_back(face);
+        char point[64];
+        std::snprintf(point, sizeof point, "%g,150,0", 200.0 * i);
+        VentFxHoleTexts(face, "Kreis", "(B)=100", point);
+    }
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_TYPE", Vemo::UString("Profile"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_FORM", Vemo::UString("planar"));
+    return bar;
+}
 
 }  // namespace SteelFx

@@ -162,4 +162,20 @@ KnuckledBar MakeKnuckledBar(const std::vector<std::array<double, 2>>& run, doubl
 // degrees (positive: towards +y, the molding side).
 std::vector<std::array<double, 2>> KnuckledRun(double turn);
 
+// A planar flat bar lying in the xy plane: its web x0..x0+1000 long, 300 high
+// (y; the base-line face at y 0), 12 thick (z; the marking face at z 0). With
+// `holes` a round hole of diameter 100 about (x0 + 300, 150) and a
+// rectangular one 400 long and 200 high about (x0 + 700, 150) are cut through
+// it and their faces carry the vent-hole texts, the rectangle's on each of its
+// four faces (one insert point).
+struct VentBar {
+    tag_t body = NULL_TAG;
+    tag_t marking = NULL_TAG;
+    std::vector<tag_t> roundFaces, squareFaces;
+};
+VentBar MakeVentBar(double x0 = 0, bool holes = true, const char* form = "planar");
+// A planar flat bar like it, 200 * holes + 200 long, with `holes` round holes
+// of diameter 100 (type "Kreis"), 200 apart from x 200 on, all at height 150.
+VentBar MakeRoundHoleBar(int holes);
+
 }  // namespace SteelFx

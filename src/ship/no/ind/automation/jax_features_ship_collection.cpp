@@ -12,6 +12,7 @@
 #include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_KnuckledProfilesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_VentHolesMarkingBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_DeckBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_GenericPlateSystemBuilder_SchemaRegistrant.h"
@@ -617,6 +618,18 @@ int JAX_FEATURE_create_knuckled_profiles_builder(tag_t object, tag_t knuckledPro
     if (!part) part = CONTEXT_ask_work_part();
     *builder = ShipJA::KnuckledProfilesBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
                                                               RecordToEdit(knuckledProfiles))
+                   ->ask_tag();
+    return 0;
+}
+
+// Group B: a vent-hole marking builder for the collection's part (the work
+// part without one); it makes no feature, so a given feature is only handed
+// on as the record it was made on.
+int JAX_FEATURE_create_vent_holes_marking_builder(tag_t object, tag_t ventHolesMarking, tag_t* builder) {
+    PART_part* part = PartOfCollection(object);
+    if (!part) part = CONTEXT_ask_work_part();
+    *builder = ShipJA::VentHolesMarkingBuilderFactory::Create(part ? PART_ask_cm_part_of_part_p(part) : nullptr,
+                                                              RecordToEdit(ventHolesMarking))
                    ->ask_tag();
     return 0;
 }

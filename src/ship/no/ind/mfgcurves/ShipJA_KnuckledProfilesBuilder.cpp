@@ -2,16 +2,13 @@
 // profiles tool and finds the work part's knuckled profiles; committing it
 // hands the tool the placement of the tab-note group and draws one diagram
 // per profile, each below the one before.
-#include <exception>
 
 #include "ship/no/ind/ShipJA_KnuckledProfilesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TabNoteCfgBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/core/Ship_LogService.h"
-#include "ship/no/ind/mfgcurves/Ship_DiagramDrafting.h"
+#include "ship/no/ind/mfgcurves/Ship_DiagramCommit.h"
 #include "ship/no/ind/mfgcurves/Ship_KnuckledProfiles.h"
 #include "vemo/error.h"
-#include "vemo/error_convert.h"
-#include "vemo/nat.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -22,7 +19,7 @@ namespace ShipJA {
 namespace {
 
 const char kKnuckledBuilderSource[] = "src/ship/no/ind/ShipJA_KnuckledProfilesBuilder";
-enum { kKnuckledNoSettings = 3685055, kKnuckledEvaluationFailed = 3685056 };
+enum { kKnuckledNoSettings = 3685055 };
 
 }  // namespace
 
@@ -58,46 +55,7 @@ int KnuckledProfilesBuilder::validate_nothrow() { return 0; }
 Ship::TabNoteCfgBuilder* KnuckledProfilesBuilder::GetTabNoteGroup() const { return m_tabNoteGroup; }
 
 int KnuckledProfilesBuilder::commit_feature(FEATURE_RECORD**) {
-    Ship::KnuckledProfiles* tool = Ship::KNUCKLED_PROFILES_get_class_mutator();
-    if (!tool->IsInitialized()) return kKnuckledNoSettings;
-    Ship::TabNoteCfgBuilder* group = GetTabNoteGroup();
-    double csys[12];
-    if (!group || !group->AskCsys(csys)) return kKnuckledEvaluationFailed;
-    tool->SetBlockOffset(group->GetBlockOffset());
-    tool->SetNumberOfRows(group->GetNumberOfRows());
-    tool->SetDeletePreviousDiagrams(group->GetDeletePreviousDiagrams());
-    CSYS_s placement;
-    for (int i = 0; i < 3; ++i) placement.origin[i] = csys[i];
-    for (int i = 0; i < 9; ++i) placement.matrix[i] = csys[3 + i];
-    tool->SetRefCsys(&placement);
-
-    int code = 0;
-    {
-        Ship::DiagramDisplaySuppression suppression;
-        try {
-            if (!tool->CreateMfgItems()) code = kKnuckledEvaluationFailed;
-        } catch (Error::Exception& e) {
-            e.SetLocation(kKnuckledBuilderSource, __LINE__);
-            e.Acknowledge();
-            code = e.askCode();
-        } catch (std::exception&) {
-            // A standard-library failure becomes a host error with its code.
-            Error::Exception e = Error::ConvertCurrent();
-            e.SetLocation(kKnuckledBuilderSource, __LINE__);
-            e.Acknowledge();
-            code = e.askCode();
-        }
-        suppression.Finish();
-    }
-    if (code) {
-        Ship::LogService& log = const_cast<Ship::LogService&>(tool->GetLog());
-        const char* text = ERROR_decode(code);
-        log.Message("%s", nat110(text && *text ? text : " "));
-        log.Message("%s", nat110("Not all profiles were orderly processed"));
-        // A run that drew nothing at all failed as a whole and says so.
-        if (tool->HasSomeProfileBody() && tool->GetDrawnDiagramCount() == 0) return code;
-    }
-    return 0;
+    return Ship::DiagramCommit(Ship::KNUCKLED_PROFILES_get_class_mutator(), GetTabNoteGroup(), kKnuckledBuilderSource);
 }
 
 }  // namespace ShipJA

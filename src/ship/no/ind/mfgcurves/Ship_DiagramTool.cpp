@@ -45,12 +45,13 @@ void DiagramTool::AttachLogServer(LogService& log, const LogServer* server) {
     SPT_SetLogServer(server ? &log : nullptr);
 }
 
-void DiagramTool::FindFormedProfileBodies(const std::vector<std::string>& forms, std::vector<tag_t>& bodies) {
+void DiagramTool::FindFormedProfileBodies(const std::vector<std::string>& forms, std::vector<tag_t>& bodies,
+                                          int stiffenerFlags) {
     bodies.clear();
     PART_part* work = CONTEXT_ask_work_part();
     if (!work) return;
     std::vector<tag_t> stiffeners;
-    GetStiffenerBodies(0, OM::OM_ask_object_tag(work), &stiffeners, nullptr);
+    GetStiffenerBodies(stiffenerFlags, OM::OM_ask_object_tag(work), &stiffeners, nullptr);
     for (tag_t body : ReduceBodyVector(0, 19, nullptr, stiffeners)) {
         UString form;
         if (!SHIP_UTILS_GetAttributeValue(body, "SA_FORM", &form)) continue;

@@ -46,10 +46,12 @@ protected:
     // engine log through that same log, so that the messages of the
     // topology steps go where the tool's go; null detaches both.
     static void AttachLogServer(LogService& log, const LogServer* server);
-    // Empties the list, then appends the stiffener bodies of the work part,
-    // one per ship element, whose "SA_FORM" equals one of the forms ignoring
-    // case, in the host's order. Nothing without a work part.
-    static void FindFormedProfileBodies(const std::vector<std::string>& forms, std::vector<tag_t>& bodies);
+    // Empties the list, then appends the stiffener bodies of the work part
+    // (recognised as GetStiffenerBodies' flags say), one per ship element,
+    // whose "SA_FORM" equals one of the forms ignoring case, in the host's
+    // order. Nothing without a work part.
+    static void FindFormedProfileBodies(const std::vector<std::string>& forms, std::vector<tag_t>& bodies,
+                                        int stiffenerFlags = 0);
 
     bool m_initialised = false;
     double m_blockOffset = 0.0;

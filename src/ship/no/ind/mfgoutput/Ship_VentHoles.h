@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ship/no/ind/mfgcurves/Ship_DiagramTool.h"
+#include "vemo/math.h"
 
 namespace Vemo {
 namespace Ship {
@@ -54,14 +55,37 @@ struct KEELFORM_EXPORT VhmSettings {
     bool readSuccessfully = false;
 };
 
+// A grid plane the diagrams mark where it crosses a profile: a point of the
+// plane, its normal and its grid name.
+struct KEELFORM_EXPORT VhmGridPlane {
+    Math::Point3 point;
+    Math::Vector3 normal;
+    std::string name;
+};
+
 class KEELFORM_EXPORT VentHoles : public DiagramTool {
 public:
     // Not initialised, the run values of no settings, no grid planes, an
     // empty body list and no log server.
     VentHoles();
 
-    // As the knuckled-profiles tool's Clear, with the vent-hole settings.
+    // Clears the run, attaches the server, reads the settings the first time
+    // after load and clears again with them; whether the settings were read
+    // successfully (the tool stays uninitialised otherwise).
+    bool Initialize(const LogServer* server);
+    // The run values afresh (the vent-hole settings when they were read, else
+    // block offset 100.0, 5 rows and deleting earlier diagrams), no profile
+    // bodies and no grid planes.
     void Clear();
+    // Hands the server to the tool's log and to the profile-topology engine;
+    // null detaches both.
+    void SetLogServer(const LogServer* server);
+    // The stiffener bodies of the work part whose "SA_FORM" is the curved or
+    // the planar form.
+    void FindProfileBodies();
+    // One diagram per profile that has vent holes, stacked downwards from the
+    // reference coordinate system; true when no profile failed.
+    bool CreateMfgItems() const;
     // Empties the grid planes and inserts every tag (a null array leaves
     // the set empty).
     void SetGridPlanes(const tag_t* planes, int count);
@@ -70,14 +94,26 @@ public:
     const std::vector<tag_t>& GetProfileBodies() const { return m_profileBodies; }
     const LogService& GetLog() const { return m_log; }
     int GetRefPlaneType() const;
+    // The diagrams the last CreateMfgItems drew (also those that failed
+    // while drawing).
+    int GetDrawnDiagramCount() const { return m_drawnDiagrams; }
+    // The grid records of the chosen planes: datum planes with a non-empty
+    // "GSDNUMBER", in ascending tag order.
+    std::vector<VhmGridPlane> MakeGridRecords() const;
 
 private:
     std::set<tag_t> m_gridPlanes;
     std::vector<tag_t> m_profileBodies;
-    LogService m_log;
+    // Runs log through it from const members.
+    mutable LogService m_log;
+    mutable int m_drawnDiagrams = 0;
 };
 
 KEELFORM_EXPORT VhmSettings& VENT_HOLES_get_settings();
+// Reads the settings from the customer defaults the first time after load
+// (every key, in order, each failure logged and counted); whether they were
+// read successfully, then and ever after while the module stays loaded.
+KEELFORM_EXPORT bool VENT_HOLES_read_settings(LogService* log);
 // The module's vent-hole marking engine.
 KEELFORM_EXPORT VentHoles* VENT_HOLES_get_class_mutator();
 

@@ -143,6 +143,9 @@ std::string VhmHoleRecord::NormalisedParameterText() const {
         std::snprintf(buffer, sizeof buffer, "%.2f", 2.0 * radius);
         return "RE=" + std::string(buffer);
     }
+    // A width alone is a round hole's diameter: its size is that width, or
+    // the diagram would draw the hole as a point.
+    if (!hasL && !hasRE) return "B=" + b;
     if (hasL && !hasRE) return "B=" + b + ", L=" + l;
     if (hasL && hasRE) return "B=" + b + ", L=" + l + ", RE=" + re;
     return p;

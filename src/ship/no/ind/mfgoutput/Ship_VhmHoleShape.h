@@ -25,7 +25,8 @@ struct KEELFORM_EXPORT VhmHoleRecord {
     std::string featureIdentifier;  // what cut the hole
 
     // The dimensions without designations: "B=200, L=400", "B=200, L=400,
-    // RE=25", or "RE=" and the diameter for a text of a corner radius only.
+    // RE=25", "B=100" for a width alone, or "RE=" and the diameter for a
+    // text of a corner radius only.
     // A text the designations do not make sense of comes back unchanged.
     std::string NormalisedParameterText() const;
     // The values of the normalised text joined by "x": "200x400". Empty
