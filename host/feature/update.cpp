@@ -218,6 +218,23 @@ struct BuildingRecord {
     ~BuildingRecord() { updateState().building = previous; }
 };
 
+// Called while a record's build is failing: the code of the exception being
+// handled, logged for the record. A feature's build that lets a library's
+// own exception out (an Open CASCADE failure) fails the feature with its
+// service's code; an exception the update must not swallow undoes the build
+// to its mark and goes on up.
+int CodeOfFailedBuild(tag_t record, int mark) {
+    Error::Exception e = Error::ConvertCurrent();
+    if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+        CMERR_undo_and_delete_mark(mark);
+        throw;
+    }
+    const int code = e.askCode();
+    Diagnostic::LogDiagnostic(record, code, e.askText().c_str(), nullptr, 0, Diagnostic::TYPE_ERROR);
+    ERROR_report(e);
+    return code;
+}
+
 // One record's cut waiting in a batch: its tools, and its state before the
 // build that left them, for a cut that fails when made on its own.
 struct WaitingCut {
@@ -601,14 +618,7 @@ private:
             batch_.one(c.record, batch_.target, c.tools);
             Feature::AfterBuild(c.record);
         } catch (...) {
-            Error::Exception e = Error::ConvertCurrent();
-            if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
-                CMERR_undo_and_delete_mark(mark);
-                throw;
-            }
-            code = e.askCode();
-            Diagnostic::LogDiagnostic(tag, code, e.askText().c_str(), nullptr, 0, Diagnostic::TYPE_ERROR);
-            ERROR_report(e);
+            code = CodeOfFailedBuild(tag, mark);
         }
         if (!code) {
             UNDO_ZAN_delete_mark(mark, nullptr);
@@ -696,16 +706,7 @@ int Rebuild(FEATURE_RECORD* record) {
         // history is on the kernel's board.
         if (!code) AfterBuild(record);
     } catch (...) {
-        // A feature's build that lets a library's own exception out (an Open
-        // CASCADE failure) fails the feature with its service's code.
-        Error::Exception e = Error::ConvertCurrent();
-        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
-            CMERR_undo_and_delete_mark(mark);
-            throw;
-        }
-        code = e.askCode();
-        Diagnostic::LogDiagnostic(tag, code, e.askText().c_str(), nullptr, 0, Diagnostic::TYPE_ERROR);
-        ERROR_report(e);
+        code = CodeOfFailedBuild(tag, mark);
     }
     if (code) {
         CMERR_undo_and_delete_mark(mark);
