@@ -512,6 +512,19 @@ protected:
         UPDATE_log_object_to_update(OM_ask_object_tag(PlateFx::RecordOfBody(plate)));
         EXPECT_EQ(UPDATE_do_update(), 0);
     }
+    // Each extrusion names as its faces (those its cutout gives the sketch's
+    // dimensions) the four its own tools made.
+    void ExpectEachExtrusionNamesItsOwnFaces() const {
+        for (tag_t extrusion : Extrusions()) {
+            const std::vector<tag_t> faces = FREC_ask_top_faces(FREC_ask_frec_of_object(extrusion));
+            EXPECT_EQ(faces.size(), 4u);
+            for (tag_t f : faces) {
+                FEATURE_RECORD* by = nullptr;
+                FREF_ask_face_label_of_face(TOPOL_ask_kernel_entity(f), &by, nullptr);
+                EXPECT_EQ(by ? OM_ask_object_tag(by) : NULL_TAG, extrusion);
+            }
+        }
+    }
     std::vector<tag_t> Extrusions() const {
         std::vector<tag_t> out;
         for (FEATURE_RECORD* c : Cutouts()) out.push_back(Parms(c)->GetSlaveExtrude());
@@ -539,6 +552,7 @@ TEST_F(OlderCutoutRow, AnUpdateCutsTheRowTogetherAsTheCutoutsCutItOneByOne) {
     std::sort(extrusions.begin(), extrusions.end());
     EXPECT_EQ(together, extrusions);
     EXPECT_TRUE(Row() == oneByOne);
+    ExpectEachExtrusionNamesItsOwnFaces();
 
     const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
     const std::size_t at =
