@@ -254,17 +254,27 @@ public:
     UPDATE_cut_together_fn_t together = nullptr;
     std::vector<WaitingCut> cuts;
 
-    bool Waits(tag_t record) const {
-        for (const WaitingCut& c : cuts)
-            if (OM_ask_object_tag(c.record) == record) return true;
-        return false;
+    void Add(FEATURE_RECORD* record, const std::vector<tag_t>& tools) {
+        cuts.push_back({record, tools, buildingState});
+        waiting.insert(OM_ask_object_tag(record));
+    }
+    bool Waits(tag_t record) const { return waiting.count(record) != 0; }
+    std::vector<WaitingCut> Take() {
+        std::vector<WaitingCut> out;
+        out.swap(cuts);
+        waiting.clear();
+        return out;
     }
     // A record whose build failed after it added its cut: undoing the build
     // took its tools.
     void Drop(FEATURE_RECORD* record) {
         cuts.erase(std::remove_if(cuts.begin(), cuts.end(), [record](const WaitingCut& c) { return c.record == record; }),
                    cuts.end());
+        waiting.erase(OM_ask_object_tag(record));
     }
+
+private:
+    std::unordered_set<tag_t> waiting;
 };
 
 // The failures of an update's builds. A record built again later in the same
@@ -569,8 +579,7 @@ private:
     // would have made them.
     void MakeWaitingCuts() {
         if (batch_.cuts.empty()) return;
-        std::vector<WaitingCut> cuts;
-        cuts.swap(batch_.cuts);
+        std::vector<WaitingCut> cuts = batch_.Take();
         if (cuts.size() > 1 && CutTogether(cuts)) return;
         for (WaitingCut& c : cuts) CutAlone(c);
     }
@@ -854,7 +863,7 @@ bool UPDATE_defer_cut(FEATURE_RECORD* record, tag_t target, const std::vector<ta
         b->together = together;
         b->bodies = sortedBodyParents(record);
     }
-    b->cuts.push_back({record, tools, b->buildingState});
+    b->Add(record, tools);
     return true;
 }
 
