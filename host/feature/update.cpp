@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "feature_internal.h"
+#include "vemo/body_topology.h"
 #include "vemo/feature_delete_links.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/diagnostic.h"
@@ -53,6 +54,7 @@ struct UpdateState {
     UPDATE_record_entity_fn_t recordEntity = nullptr;
     UPDATE_changed_fn_t changedObserver = nullptr;
     UPDATE_cuts_only_fn_t cutsOnly = nullptr;
+    UPDATE_parent_entity_fn_t parentEntity = nullptr;
     int endDepth = 0;  // end-of-update phases running, nested ones included
     class CutBatch* cuts = nullptr;  // the running walk's waiting cuts
 };
@@ -564,7 +566,7 @@ private:
         UPDATE_cuts_only_fn_t cutsOnly = updateState().cutsOnly;
         if (!cutsOnly) return false;
         for (tag_t p : FREC_ask_parents(r))
-            if (batch_.Waits(p)) return false;
+            if (batch_.Waits(p) || MayBeMadeByWaitingCut(p)) return false;
         auto cutsBatchBody = [&](FEATURE_RECORD* c) { return cutsOnly(c) && sortedBodyParents(c) == batch_.bodies; };
         if (changesBodies(r)) return cutsBatchBody(r);
         FEATURE_RECORD* master = FREC_ask_master_feature(r);
@@ -572,6 +574,16 @@ private:
         for (FEATURE_RECORD* s : FREC_ask_slave_features(master))
             if (cutsBatchBody(s)) return true;
         return false;
+    }
+
+    // Whether a parent names a face or edge that the body does not hold now
+    // (a waiting cut may make it) or that a waiting record made.
+    bool MayBeMadeByWaitingCut(tag_t parent) const {
+        const tag_t entity = updateState().parentEntity ? updateState().parentEntity(parent) : NULL_TAG;
+        if (!entity) return false;
+        if (!TOPOL_ask_kernel_entity(entity)) return true;
+        FEATURE_RECORD* by = TOPOL_ask_frec(entity);
+        return by && batch_.Waits(OM_ask_object_tag(by));
     }
 
     // Makes the waiting cuts: together when more than one waits and their
@@ -849,6 +861,8 @@ int UPDATE_do_update() {
 void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn) { updateState().parentBody = fn; }
 
 void UPDATE_set_cuts_only_fn(UPDATE_cuts_only_fn_t fn) { updateState().cutsOnly = fn; }
+
+void UPDATE_set_parent_entity_fn(UPDATE_parent_entity_fn_t fn) { updateState().parentEntity = fn; }
 
 bool UPDATE_defer_cut(FEATURE_RECORD* record, tag_t target, const std::vector<tag_t>& tools, UPDATE_cut_one_fn_t one,
                       UPDATE_cut_together_fn_t together) {

@@ -146,6 +146,12 @@ void UPDATE_set_record_entity_fn(UPDATE_record_entity_fn_t fn);
 // cuts wait, and makes the waiting cuts before it builds any other record.
 typedef bool (*UPDATE_cuts_only_fn_t)(Vemo::FEATURE_RECORD* record);
 void UPDATE_set_cuts_only_fn(UPDATE_cuts_only_fn_t fn);
+// How the update sees the face or edge a parent names (a face or edge
+// reference): the host face or edge, NULL_TAG for other parents. The
+// modelling services give it, so that a record naming a face a waiting cut
+// makes (or one it cannot find now) is built after the cuts are made.
+typedef tag_t (*UPDATE_parent_entity_fn_t)(tag_t parent);
+void UPDATE_set_parent_entity_fn(UPDATE_parent_entity_fn_t fn);
 typedef void (*UPDATE_cut_one_fn_t)(Vemo::FEATURE_RECORD* record, tag_t target, const std::vector<tag_t>& tools);
 typedef bool (*UPDATE_cut_together_fn_t)(tag_t target, const std::vector<Vemo::FEATURE_RECORD*>& records,
                                          const std::vector<std::vector<tag_t>>& tools);
