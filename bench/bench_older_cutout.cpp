@@ -1,8 +1,11 @@
 // Updating a plate that carries 10, 40 and 160 older cutouts, 30 x 20
 // rectangles in a row (BM_OlderCutoutUpdate: the plate's feature is rebuilt
 // and every cutout places its copy of the sketch again, extrudes it and
-// subtracts it), against cutting the same prisms out of the same plate one
-// after the other directly with Open CASCADE (BM_OlderCutoutUpdate_Direct).
+// subtracts it; the update cuts the extrusions of the row in one boolean),
+// against cutting the same prisms out of the same plate directly with Open
+// CASCADE in one boolean with all of them as its tools, as the update does
+// (BM_OlderCutoutUpdate_Direct), and one after the other, as the update did
+// before it cut them together (BM_OlderCutoutUpdate_DirectOneByOne).
 // Each cutout sets up its slaves, which stand before it, from its own build:
 // the update builds it ahead of its extrusion, so the plate and every cutout
 // with its slaves are built once and the host's builds grow with the number
@@ -48,9 +51,11 @@ void BM_OlderCutoutUpdate(benchmark::State& state) {
     row.TimeUpdate(state, n);
 }
 
-void BM_OlderCutoutUpdate_Direct(benchmark::State& state) { HoleRow::TimeDirectCuts(state); }
+void BM_OlderCutoutUpdate_Direct(benchmark::State& state) { HoleRow::TimeDirectCutsTogether(state); }
+void BM_OlderCutoutUpdate_DirectOneByOne(benchmark::State& state) { HoleRow::TimeDirectCuts(state); }
 
 }  // namespace
 
 BENCHMARK(BM_OlderCutoutUpdate)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OlderCutoutUpdate_Direct)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OlderCutoutUpdate_DirectOneByOne)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -76,22 +77,44 @@ struct Plate {
     }
 };
 
+// Hole i's prism as a box, in metres.
+inline TopoDS_Shape DirectHoleTool(int i) {
+    const double mm = 0.001, x = (50.0 + kSpacing * i) * mm;
+    return BRepPrimAPI_MakeBox(gp_Pnt(x - kWidth / 2 * mm, 0.1 - kHeight / 2 * mm, -0.01),
+                               gp_Pnt(x + kWidth / 2 * mm, 0.1 + kHeight / 2 * mm, 0.02))
+        .Shape();
+}
+
+inline TopoDS_Shape DirectPlate(int holes) {
+    const double mm = 0.001;
+    return BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(PlateLength(holes) * mm, 0.2, kThickness * mm)).Shape();
+}
+
 // The same prisms made as boxes and cut out of the plate one after the
 // other, in metres, with Open CASCADE alone.
 inline void TimeDirectCuts(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const double mm = 0.001;
     for (auto _ : state) {
-        TopoDS_Shape plate =
-            BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(PlateLength(n) * mm, 0.2, kThickness * mm)).Shape();
-        for (int i = 0; i < n; ++i) {
-            const double x = (50.0 + kSpacing * i) * mm;
-            TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(x - kWidth / 2 * mm, 0.1 - kHeight / 2 * mm, -0.01),
-                                                    gp_Pnt(x + kWidth / 2 * mm, 0.1 + kHeight / 2 * mm, 0.02))
-                                    .Shape();
-            plate = BRepAlgoAPI_Cut(plate, tool).Shape();
-        }
+        TopoDS_Shape plate = DirectPlate(n);
+        for (int i = 0; i < n; ++i) plate = BRepAlgoAPI_Cut(plate, DirectHoleTool(i)).Shape();
         benchmark::DoNotOptimize(plate);
+    }
+}
+
+// The same prisms cut out of the plate in one boolean with all of them as
+// its tools, as an update cuts the holes of consecutive features on one body.
+inline void TimeDirectCutsTogether(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(DirectPlate(n));
+        for (int i = 0; i < n; ++i) tools.Append(DirectHoleTool(i));
+        BRepAlgoAPI_Cut cut;
+        cut.SetArguments(arguments);
+        cut.SetTools(tools);
+        cut.Build();
+        if (!cut.IsDone()) state.SkipWithError("the direct cut failed");
+        benchmark::DoNotOptimize(cut.Shape());
     }
 }
 

@@ -9,12 +9,14 @@
 #include <unordered_set>
 
 #include "feature_internal.h"
+#include "vemo/body_topology.h"
 #include "vemo/feature_delete_links.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/error_convert.h"
 #include "vemo/exp.h"
+#include "vemo/kernel.h"
 #include "vemo/kernel_bulletin.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
@@ -51,7 +53,10 @@ struct UpdateState {
     UPDATE_parent_body_fn_t parentBody = nullptr;
     UPDATE_record_entity_fn_t recordEntity = nullptr;
     UPDATE_changed_fn_t changedObserver = nullptr;
+    UPDATE_cuts_only_fn_t cutsOnly = nullptr;
+    UPDATE_parent_entity_fn_t parentEntity = nullptr;
     int endDepth = 0;  // end-of-update phases running, nested ones included
+    class CutBatch* cuts = nullptr;  // the running walk's waiting cuts
 };
 
 UpdateState& updateState() {
@@ -113,6 +118,12 @@ std::vector<tag_t> bodyParents(FEATURE_RECORD* record) {
         throw;
     }
     OM_delete_object(set);
+    return parents;
+}
+
+std::vector<tag_t> sortedBodyParents(FEATURE_RECORD* record) {
+    std::vector<tag_t> parents = bodyParents(record);
+    std::sort(parents.begin(), parents.end());
     return parents;
 }
 
@@ -183,6 +194,91 @@ std::vector<FEATURE_RECORD*> readBuildersToReplay(FEATURE_RECORD* record, CM_par
     return out;
 }
 
+// The kernel's bulletin board holds what the outermost build changes, so that
+// the feature can make its new faces known to the host; a build nested in
+// another adds to the same board.
+struct KernelBoardRecording {
+    bool outermost;
+    int status = QG_BULLETIN_status_off;
+    explicit KernelBoardRecording(bool o) : outermost(o) {
+        if (!outermost) return;
+        QG_BULLETIN_ask_status(&status);
+        QG_BULLETIN_empty();
+        QG_BULLETIN_set_status(QG_BULLETIN_status_on);
+    }
+    ~KernelBoardRecording() {
+        if (!outermost) return;
+        QG_BULLETIN_set_status(status);
+        QG_BULLETIN_empty();
+    }
+};
+
+// The record the update is building, for diagnostics raised without one.
+struct BuildingRecord {
+    tag_t previous;
+    explicit BuildingRecord(tag_t t) : previous(updateState().building) { updateState().building = t; }
+    ~BuildingRecord() { updateState().building = previous; }
+};
+
+// Called while a record's build is failing: the code of the exception being
+// handled, logged for the record. A feature's build that lets a library's
+// own exception out (an Open CASCADE failure) fails the feature with its
+// service's code; an exception the update must not swallow undoes the build
+// to its mark and goes on up.
+int CodeOfFailedBuild(tag_t record, int mark) {
+    Error::Exception e = Error::ConvertCurrent();
+    if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+        CMERR_undo_and_delete_mark(mark);
+        throw;
+    }
+    const int code = e.askCode();
+    Diagnostic::LogDiagnostic(record, code, e.askText().c_str(), nullptr, 0, Diagnostic::TYPE_ERROR);
+    ERROR_report(e);
+    return code;
+}
+
+// One record's cut waiting in a batch: its tools, and its state before the
+// build that left them, for a cut that fails when made on its own.
+struct WaitingCut {
+    FEATURE_RECORD* record;
+    std::vector<tag_t> tools;
+    int stateBefore;
+};
+
+// The cuts of consecutive records on one body, waiting to be made together.
+class CutBatch {
+public:
+    tag_t building = NULL_TAG;  // the record whose build may add a cut
+    int buildingState = 0;
+    tag_t target = NULL_TAG;    // the kernel body they cut
+    std::vector<tag_t> bodies;  // the body references the cutting records change
+    UPDATE_cut_one_fn_t one = nullptr;
+    UPDATE_cut_together_fn_t together = nullptr;
+    std::vector<WaitingCut> cuts;
+
+    void Add(FEATURE_RECORD* record, const std::vector<tag_t>& tools) {
+        cuts.push_back({record, tools, buildingState});
+        waiting.insert(OM_ask_object_tag(record));
+    }
+    bool Waits(tag_t record) const { return waiting.count(record) != 0; }
+    std::vector<WaitingCut> Take() {
+        std::vector<WaitingCut> out;
+        out.swap(cuts);
+        waiting.clear();
+        return out;
+    }
+    // A record whose build failed after it added its cut: undoing the build
+    // took its tools.
+    void Drop(FEATURE_RECORD* record) {
+        cuts.erase(std::remove_if(cuts.begin(), cuts.end(), [record](const WaitingCut& c) { return c.record == record; }),
+                   cuts.end());
+        waiting.erase(OM_ask_object_tag(record));
+    }
+
+private:
+    std::unordered_set<tag_t> waiting;
+};
+
 // The failures of an update's builds. A record built again later in the same
 // update (a slave its master sent the walk back to, a body replayed for a
 // record changing it) is judged by its last build: a build that failed on
@@ -223,6 +319,11 @@ public:
         : part_(part), report_(report), rebuilt_(rebuilt) {}
 
     void Run() {
+        struct Registered {
+            CutBatch* previous;
+            explicit Registered(CutBatch* b) : previous(updateState().cuts) { updateState().cuts = b; }
+            ~Registered() { updateState().cuts = previous; }
+        } registered(&batch_);
         current_ = CM_part_get_current_feature(part_);
         changed_.insert(updateState().changedObjects.begin(), updateState().changedObjects.end());
         Refetch();
@@ -231,6 +332,7 @@ public:
             if (BuildMasterAhead(r, i) || Visit(r, i)) continue;
             if (r == current_) break;
         }
+        MakeWaitingCuts();
         failures_.AddTo(report_);
     }
 
@@ -303,9 +405,16 @@ private:
             for (auto& [m, others] : ahead_)
                 if (m != of && m != tag) others = true;
         }
+        if (!batch_.cuts.empty() && !JoinsWaitingCuts(r)) MakeWaitingCuts();
+        batch_.building = tag;
+        batch_.buildingState = r->GetState();
         const int code = Feature::Rebuild(r);
+        batch_.building = NULL_TAG;
         failures_.Note(tag, code);
-        if (code) return false;
+        if (code) {
+            batch_.Drop(r);
+            return false;
+        }
         rebuilt_.push_back(r);
         builtInWalk_.push_back(r);
         noteChanged(r, changed_);
@@ -329,6 +438,7 @@ private:
     // add is applied again from the bodies' builders, as on a fresh walk.
     bool SendBack(FEATURE_RECORD* master, std::size_t back) {
         if (!sentBack_.insert(OM_ask_object_tag(master)).second) return false;
+        MakeWaitingCuts();
         changed_.clear();
         replayed_.clear();
         Refetch();
@@ -408,6 +518,7 @@ private:
             for (FEATURE_RECORD* b : readBuildersToReplay(r, part_, history_, changed_))
                 if (replayed_.insert(OM_ask_object_tag(b)).second) replay.push_back(b);
         if (replay.empty()) return false;
+        MakeWaitingCuts();
         // This record is rebuilt when the walk comes back to it.
         FREC_mark_out_of_date(r);
         for (FEATURE_RECORD* b : replay) FREC_mark_out_of_date(b);
@@ -445,6 +556,107 @@ private:
         return false;
     }
 
+    // Whether the record may build while the batch's cuts wait: it cuts the
+    // same body and nothing else, or it is a slave or master of such a record
+    // that changes no body (a cutout's sketch, the cutout placing its cut);
+    // and it names no waiting record (a face one of their cuts makes). Such a
+    // master reads the body to place its tool as the records before it leave
+    // it: the waiting cuts take nothing from it but what they cut away.
+    bool JoinsWaitingCuts(FEATURE_RECORD* r) const {
+        UPDATE_cuts_only_fn_t cutsOnly = updateState().cutsOnly;
+        if (!cutsOnly) return false;
+        for (tag_t p : FREC_ask_parents(r))
+            if (batch_.Waits(p) || MayBeMadeByWaitingCut(p)) return false;
+        auto cutsBatchBody = [&](FEATURE_RECORD* c) { return cutsOnly(c) && sortedBodyParents(c) == batch_.bodies; };
+        if (changesBodies(r)) return cutsBatchBody(r);
+        FEATURE_RECORD* master = FREC_ask_master_feature(r);
+        if (!master) master = r;
+        for (FEATURE_RECORD* s : FREC_ask_slave_features(master))
+            if (cutsBatchBody(s)) return true;
+        return false;
+    }
+
+    // Whether a parent names a face or edge that the body does not hold now
+    // (a waiting cut may make it) or that a waiting record made.
+    bool MayBeMadeByWaitingCut(tag_t parent) const {
+        const tag_t entity = updateState().parentEntity ? updateState().parentEntity(parent) : NULL_TAG;
+        if (!entity) return false;
+        if (!TOPOL_ask_kernel_entity(entity)) return true;
+        FEATURE_RECORD* by = TOPOL_ask_frec(entity);
+        return by && batch_.Waits(OM_ask_object_tag(by));
+    }
+
+    // Makes the waiting cuts: together when more than one waits and their
+    // faces can be told apart, else one by one as their records' builds
+    // would have made them.
+    void MakeWaitingCuts() {
+        if (batch_.cuts.empty()) return;
+        std::vector<WaitingCut> cuts = batch_.Take();
+        if (cuts.size() > 1 && CutTogether(cuts)) return;
+        for (WaitingCut& c : cuts) CutAlone(c);
+    }
+
+    bool CutTogether(const std::vector<WaitingCut>& cuts) {
+        std::vector<FEATURE_RECORD*> records;
+        std::vector<std::vector<tag_t>> tools;
+        for (const WaitingCut& c : cuts) {
+            records.push_back(c.record);
+            tools.push_back(c.tools);
+        }
+        const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "UPDATE_cut_together");
+        bool done = false;
+        try {
+            BuildingRecord building(OM_ask_object_tag(records.back()));
+            KernelBoardRecording recording(building.previous == NULL_TAG);
+            done = batch_.together(batch_.target, records, tools);
+            if (done) Feature::AfterBuild(records.back());
+        } catch (...) {
+            Error::Exception e = Error::ConvertCurrent();
+            if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+                CMERR_undo_and_delete_mark(mark);
+                throw;
+            }
+            done = false;  // each record's cut on its own says which failed
+        }
+        if (!done) {
+            CMERR_undo_and_delete_mark(mark);
+            return false;
+        }
+        UNDO_ZAN_delete_mark(mark, nullptr);
+        for (FEATURE_RECORD* r : records) report_.cutTogether.push_back(OM_ask_object_tag(r));
+        return true;
+    }
+
+    // One record's cut as its own build would have made it; a cut that fails
+    // fails its record with its code and leaves the body as it was.
+    void CutAlone(WaitingCut& c) {
+        const tag_t tag = OM_ask_object_tag(c.record);
+        const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "UPDATE_cut");
+        int code = 0;
+        try {
+            BuildingRecord building(tag);
+            KernelBoardRecording recording(building.previous == NULL_TAG);
+            batch_.one(c.record, batch_.target, c.tools);
+            Feature::AfterBuild(c.record);
+        } catch (...) {
+            code = CodeOfFailedBuild(tag, mark);
+        }
+        if (!code) {
+            UNDO_ZAN_delete_mark(mark, nullptr);
+            return;
+        }
+        CMERR_undo_and_delete_mark(mark);
+        for (tag_t t : c.tools) {
+            logical live = false;
+            if (QG_ENTITY_is(t, &live) == 0 && live) QG_ENTITY_delete(1, &t);
+        }
+        Feature::SetState(c.record,
+                          (c.stateBefore & ~(FREC_STATE_OUT_OF_DATE | FREC_STATE_FAILED)) | FREC_STATE_FAILED);
+        failures_.Note(tag, code);
+        rebuilt_.erase(std::remove(rebuilt_.begin(), rebuilt_.end(), c.record), rebuilt_.end());
+        builtInWalk_.erase(std::remove(builtInWalk_.begin(), builtInWalk_.end(), c.record), builtInWalk_.end());
+    }
+
     CM_part* part_;
     FEATURE_RECORD* current_ = nullptr;
     Update::Report& report_;
@@ -466,6 +678,7 @@ private:
     // built since.
     std::unordered_set<tag_t> aheadTried_;
     std::unordered_map<tag_t, bool> ahead_;
+    CutBatch batch_;
 };
 
 void updatePart(CM_part* part, Update::Report& report, std::vector<FEATURE_RECORD*>& rebuilt) {
@@ -496,29 +709,8 @@ int Rebuild(FEATURE_RECORD* record) {
     // A failing build leaves the part as it was before it.
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "UPDATE_rebuild");
     int code = 0;
-    struct Building {
-        tag_t previous;
-        explicit Building(tag_t t) : previous(updateState().building) { updateState().building = t; }
-        ~Building() { updateState().building = previous; }
-    } building(tag);
-    // The kernel's bulletin board holds what the outermost build changes, so
-    // that the feature can make its new faces known to the host; a build
-    // nested in another adds to the same board.
-    struct Recording {
-        bool outermost;
-        int status = QG_BULLETIN_status_off;
-        explicit Recording(bool o) : outermost(o) {
-            if (!outermost) return;
-            QG_BULLETIN_ask_status(&status);
-            QG_BULLETIN_empty();
-            QG_BULLETIN_set_status(QG_BULLETIN_status_on);
-        }
-        ~Recording() {
-            if (!outermost) return;
-            QG_BULLETIN_set_status(status);
-            QG_BULLETIN_empty();
-        }
-    } recording(building.previous == NULL_TAG);
+    BuildingRecord building(tag);
+    KernelBoardRecording recording(building.previous == NULL_TAG);
     tag_t replaced = NULL_TAG;
     try {
         BeforeBuild(record);
@@ -535,16 +727,7 @@ int Rebuild(FEATURE_RECORD* record) {
         // history is on the kernel's board.
         if (!code) AfterBuild(record);
     } catch (...) {
-        // A feature's build that lets a library's own exception out (an Open
-        // CASCADE failure) fails the feature with its service's code.
-        Error::Exception e = Error::ConvertCurrent();
-        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
-            CMERR_undo_and_delete_mark(mark);
-            throw;
-        }
-        code = e.askCode();
-        Diagnostic::LogDiagnostic(tag, code, e.askText().c_str(), nullptr, 0, Diagnostic::TYPE_ERROR);
-        ERROR_report(e);
+        code = CodeOfFailedBuild(tag, mark);
     }
     if (code) {
         CMERR_undo_and_delete_mark(mark);
@@ -676,6 +859,27 @@ int UPDATE_do_update() {
 }
 
 void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn) { updateState().parentBody = fn; }
+
+void UPDATE_set_cuts_only_fn(UPDATE_cuts_only_fn_t fn) { updateState().cutsOnly = fn; }
+
+void UPDATE_set_parent_entity_fn(UPDATE_parent_entity_fn_t fn) { updateState().parentEntity = fn; }
+
+bool UPDATE_defer_cut(FEATURE_RECORD* record, tag_t target, const std::vector<tag_t>& tools, UPDATE_cut_one_fn_t one,
+                      UPDATE_cut_together_fn_t together) {
+    CutBatch* b = updateState().cuts;
+    if (!b || !record || !target || tools.empty() || !one || !together) return false;
+    if (b->building != OM_ask_object_tag(record) || !updateState().cutsOnly || !updateState().cutsOnly(record))
+        return false;
+    if (!b->cuts.empty() && (b->target != target || b->one != one || b->together != together)) return false;
+    if (b->cuts.empty()) {
+        b->target = target;
+        b->one = one;
+        b->together = together;
+        b->bodies = sortedBodyParents(record);
+    }
+    b->Add(record, tools);
+    return true;
+}
 
 void UPDATE_set_changed_observer(UPDATE_changed_fn_t fn) { updateState().changedObserver = fn; }
 

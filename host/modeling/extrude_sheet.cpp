@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "../kernel/kernel_internal.h"
 #include "modeling_internal.h"
@@ -44,6 +46,7 @@
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sweep_extruded.h"
+#include "vemo/update.h"
 
 namespace Vemo {
 
@@ -419,6 +422,107 @@ tag_t TargetKernelBody(tag_t target) {
     return kernel;
 }
 
+// Cuts tools from the target kernel body in one boolean: the bodies the
+// result falls into (the target first), and whether the kernel made the cut.
+bool CutFromTarget(tag_t target, const std::vector<tag_t>& tools, QG_TRACK_r_t* tracking, std::vector<tag_t>* out) {
+    QG_BODY_boolean_o_t options{1, QG_boolean_subtract, 0.0};
+    int n = 0;
+    tag_t* bodies = nullptr;
+    QG_RESULT_r_t result{};
+    QG_BODY_boolean(target, static_cast<int>(tools.size()), tools.data(), &options, &n, &bodies, tracking, &result);
+    out->assign(bodies, bodies + n);
+    SM_free(bodies);
+    const int status = result.status;
+    QG_RESULT_r_f(&result);
+    return status == QG_boolean_result_success || status == QG_boolean_result_repaired;
+}
+
+// Raises unless the cut left its target whole and alive.
+void CheckCutTarget(tag_t target, const std::vector<tag_t>& out, bool made) {
+    logical alive = false;
+    if (!made) ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The kernel could not make the cut.");
+    if (QG_ENTITY_is(target, &alive) || !alive)
+        ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut would leave nothing of its target.");
+    if (out.size() > 1)
+        ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut would split its target into pieces.");
+}
+
+// One extrusion's cut: the faces of the target it makes are the record's.
+void CutOneExtrusion(FEATURE_RECORD* record, tag_t target, const std::vector<tag_t>& tools) {
+    std::vector<tag_t> out;
+    try {
+        const std::vector<tag_t> faces = Modeling::KernelFacesOf(target);
+        const std::unordered_set<tag_t> before(faces.begin(), faces.end());
+        CheckCutTarget(target, out, CutFromTarget(target, tools, nullptr, &out));
+        std::vector<tag_t> made;
+        for (tag_t f : Modeling::KernelFacesOf(target))
+            if (!before.count(f)) made.push_back(f);
+        FREC_add_entities_to_feature_tag(record, made);
+    } catch (const Error::Exception& e) {
+        DeleteKernelBodies(tools);
+        for (tag_t b : out)
+            if (b != target) DeleteKernelBodies({b});
+        if (e.askCode() == EXTRUDE_ERR_CUT_FAILED) throw;
+        ERROR_raisef(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut failed: %s", e.askText().c_str());
+    }
+}
+
+// The cuts of several extrusions in one boolean. Each face the cut makes
+// comes from the faces of one record's tools, and is that record's, as its
+// own cut would have made it; false (the update then cuts them one by one)
+// when a new face comes from no tool or from the tools of two records (a
+// face of the target split apart), or a record's tools make no face.
+bool CutExtrusionsTogether(tag_t target, const std::vector<FEATURE_RECORD*>& records,
+                           const std::vector<std::vector<tag_t>>& tools) {
+    std::unordered_map<tag_t, std::size_t> recordOfToolFace;
+    std::vector<tag_t> all;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        for (tag_t tool : tools[i]) {
+            all.push_back(tool);
+            for (tag_t f : Modeling::KernelFacesOf(tool)) recordOfToolFace[f] = i;
+        }
+    const std::vector<tag_t> faces = Modeling::KernelFacesOf(target);
+    const std::unordered_set<tag_t> before(faces.begin(), faces.end());
+    QG_TRACK_r_t tracking{};
+    std::vector<tag_t> out;
+    const bool cut = CutFromTarget(target, all, &tracking, &out);
+    // Where each face of the result came from, as far as the tools go.
+    std::unordered_map<tag_t, std::unordered_set<std::size_t>> recordsOfFace;
+    for (int t = 0; t < tracking.n_track_records; ++t) {
+        const QG_TRACK_record_t& r = tracking.track_records[t];
+        for (int o = 0; o < r.n_original_topols; ++o) {
+            auto from = recordOfToolFace.find(r.original_topols[o]);
+            if (from == recordOfToolFace.end()) continue;
+            for (int p = 0; p < r.n_product_topols; ++p) recordsOfFace[r.product_topols[p]].insert(from->second);
+        }
+    }
+    QG_TRACK_r_f(&tracking);
+    if (!cut || out.size() != 1 || out[0] != target) return false;
+    std::vector<std::vector<tag_t>> made(records.size());
+    for (tag_t f : Modeling::KernelFacesOf(target)) {
+        if (before.count(f)) continue;
+        auto from = recordsOfFace.find(f);
+        if (from == recordsOfFace.end() || from->second.size() != 1) return false;
+        made[*from->second.begin()].push_back(f);
+    }
+    // A record whose tools made no face would have failed on its own (its
+    // tool meets nothing the others left).
+    for (const std::vector<tag_t>& m : made)
+        if (m.empty()) return false;
+    for (std::size_t i = 0; i < records.size(); ++i) FREC_add_entities_to_feature_tag(records[i], made[i]);
+    return true;
+}
+
+bool ExtrusionOnlyCuts(FEATURE_RECORD* record) {
+    FEATURE_PARMS* p = record ? FREC_ask_parms_of_frec(record) : nullptr;
+    return p && OM::IsSubClass(p->GetClassId(), EXTRUDE_SHEET_parmsClassId) &&
+           ExtrudeSheetAccess::booleanType(static_cast<EXTRUDE_SHEET_parms*>(p)) == EXTRUDE_BOOLEAN_SUBTRACT;
+}
+
+struct ExtrusionCutsRegistrar {
+    ExtrusionCutsRegistrar() { UPDATE_set_cuts_only_fn(&ExtrusionOnlyCuts); }
+} g_extrusionCutsRegistrar;
+
 int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
     EXTRUDE_SHEET_parms* p = ExtrudeSheetAccess::parms(record);
     if (ExtrudeSheetAccess::booleanType(p) != EXTRUDE_BOOLEAN_SUBTRACT) return 0;
@@ -430,37 +534,10 @@ int applyFeature(FEATURE_RECORD* record, int, int, int, OM::Set*) {
     Sweep sw = SweepOf(p);
     sw.labelled = record;
     std::vector<tag_t> tools = MakeBodies(sw, ScaleOf(record));
-    std::vector<tag_t> out;
-    int status = 0;
-    try {
-        const std::vector<tag_t> before = Modeling::KernelFacesOf(target);
-        QG_BODY_boolean_o_t options{1, QG_boolean_subtract, 0.0};
-        int n = 0;
-        tag_t* bodies = nullptr;
-        QG_RESULT_r_t result{};
-        QG_BODY_boolean(target, static_cast<int>(tools.size()), tools.data(), &options, &n, &bodies, nullptr, &result);
-        out.assign(bodies, bodies + n);
-        SM_free(bodies);
-        status = result.status;
-        QG_RESULT_r_f(&result);
-        logical alive = false;
-        if (status != QG_boolean_result_success && status != QG_boolean_result_repaired)
-            ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The kernel could not make the cut.");
-        if (QG_ENTITY_is(target, &alive) || !alive)
-            ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut would leave nothing of its target.");
-        if (out.size() > 1)
-            ERROR_raise(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut would split its target into pieces.");
-        std::vector<tag_t> made;
-        for (tag_t f : Modeling::KernelFacesOf(target))
-            if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f);
-        FREC_add_entities_to_feature_tag(record, made);
-    } catch (const Error::Exception& e) {
-        DeleteKernelBodies(tools);
-        for (tag_t b : out)
-            if (b != target) DeleteKernelBodies({b});
-        if (e.askCode() == EXTRUDE_ERR_CUT_FAILED) throw;
-        ERROR_raisef(__FILE__, __LINE__, EXTRUDE_ERR_CUT_FAILED, "The cut failed: %s", e.askText().c_str());
-    }
+    // An update cuts the extrusions that follow one another on one body
+    // together.
+    if (!UPDATE_defer_cut(record, target, tools, &CutOneExtrusion, &CutExtrusionsTogether))
+        CutOneExtrusion(record, target, tools);
     return 0;
 }
 

@@ -416,12 +416,17 @@ const ERROR_table_entry_s kSketchDatumTable[] = {
     {SKETCH_ERR_DATUMS_IN_USE, "datums are used by other features"},
     {0, nullptr}};
 
-// A face or edge reference stands for the body its face or edge lies on.
-tag_t bodyOfReference(tag_t parent) {
+// The face or edge a face or edge reference names.
+tag_t entityOfReference(tag_t parent) {
     if (!Modeling::ObjectOfClass(parent, FACE_REFERENCEClassId) &&
         !Modeling::ObjectOfClass(parent, EDGE_REFERENCEClassId))
         return NULL_TAG;
-    const tag_t entity = MOD_UI_disp_entity_of_ref(parent);
+    return MOD_UI_disp_entity_of_ref(parent);
+}
+
+// A face or edge reference stands for the body its face or edge lies on.
+tag_t bodyOfReference(tag_t parent) {
+    const tag_t entity = entityOfReference(parent);
     return entity ? TOPOL_ask_body(entity) : NULL_TAG;
 }
 
@@ -446,6 +451,7 @@ struct ModelingEntitiesRegistrar {
             OM::OM_set_reals(p, ModelingAccess::pointAttId, 3, position);
         });
         UPDATE_set_parent_body_fn(&bodyOfReference);
+        UPDATE_set_parent_entity_fn(&entityOfReference);
         UPDATE_set_record_entity_fn(&entityOfDatumFeature);
         ERROR_register_decoder_fn(MODL_ERR_BASE, 1000, ERROR_decode_in_table, kModelingTable);
         ERROR_register_decoder_fn(MODL_ERR_INVALID_CURVE, 1, ERROR_decode_in_table, kCurveTable);

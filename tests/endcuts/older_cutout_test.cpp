@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "plate_fixtures.h"
@@ -34,12 +36,14 @@
 #include "vemo/exp_zr.h"
 #include "vemo/extrude.h"
 #include "vemo/extrude_sheet.h"
+#include "vemo/face_label.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/klink.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/part.h"
 #include "vemo/rule.h"
 #include "vemo/sc.h"
@@ -445,6 +449,146 @@ TEST_F(OlderCutout, MakingACutoutBuildsOnlyItsOwnRecords) {
     UPDATE_log_object_to_update(OM_ask_object_tag(reopened));
     EXPECT_EQ(UPDATE_do_update(), 0);
     EXPECT_NEAR(PlateFx::VolumeMm3(FREC_ask_kernel_body(reopened)), cut, 1e-9 * volume0);
+}
+
+// What a row of cutouts left on the plate, exactly: the plate's volume and
+// number of faces, and for each cutout the faces its extrusion made, each by
+// its label, its cut type and a point on it.
+struct CutFace {
+    FREF_face_label_t label;
+    std::string type;
+    long long at[3];
+    bool operator<(const CutFace& o) const {
+        return std::tie(label.stamp, label.number, label.piece, type, at[0], at[1], at[2]) <
+               std::tie(o.label.stamp, o.label.number, o.label.piece, o.type, o.at[0], o.at[1], o.at[2]);
+    }
+    bool operator==(const CutFace& o) const { return !(*this < o) && !(o < *this); }
+};
+struct RowOfCuts {
+    long long volume;  // mm3 / 1000
+    std::size_t faces;
+    std::vector<std::vector<CutFace>> made;
+    bool operator==(const RowOfCuts& o) const { return volume == o.volume && faces == o.faces && made == o.made; }
+};
+
+class OlderCutoutRow : public OlderCutout {
+protected:
+    // n cutouts of 20 x 10 in a row along the first line, 40 apart, each
+    // committed (and so cut) on its own.
+    void MakeRow(int n) {
+        const tag_t small = Library("SMALL", 20, 10);
+        for (int i = 0; i < n; ++i) {
+            auto b = Placed();
+            EXP_edit_exp(PartTag(), b->GetLinearOffset2(), std::to_string(40 * i - 400).c_str());
+            ChooseSketch(b.get(), small);
+            ASSERT_NE(Commit(*b), nullptr);
+        }
+    }
+    // The plate's faces labelled by each cutout's extrusion.
+    RowOfCuts Row() const {
+        RowOfCuts row;
+        const tag_t body = SOLID_ask_kernel_body(plate);
+        row.volume = std::llround(PlateFx::VolumeMm3(body) / 1000.0);
+        const std::vector<tag_t> faces = PlateFx::KernelFaces(body);
+        row.faces = faces.size();
+        const std::vector<FEATURE_RECORD*> cutouts = Cutouts();
+        row.made.resize(cutouts.size());
+        for (tag_t k : faces) {
+            FEATURE_RECORD* by = nullptr;
+            FREF_ask_face_label_of_face(k, &by, nullptr);
+            for (std::size_t i = 0; i < cutouts.size(); ++i) {
+                if (!by || OM_ask_object_tag(by) != Parms(cutouts[i])->GetSlaveExtrude()) continue;
+                CutFace c{FREF_ask_face_label(k), PlateFx::HostString(TOPOL_ask_object_of_kernel(k), "MK_TYPE"), {}};
+                double point[3], normal[3];
+                EXPECT_TRUE(MODL_ask_face_point_and_normal(k, point, normal));
+                for (int j = 0; j < 3; ++j) c.at[j] = std::llround(point[j] * 1e7);
+                row.made[i].push_back(c);
+            }
+        }
+        for (std::vector<CutFace>& m : row.made) std::sort(m.begin(), m.end());
+        return row;
+    }
+    void UpdatePlate() {
+        UPDATE_log_object_to_update(OM_ask_object_tag(PlateFx::RecordOfBody(plate)));
+        EXPECT_EQ(UPDATE_do_update(), 0);
+    }
+    // Each extrusion names as its faces (those its cutout gives the sketch's
+    // dimensions) the four its own tools made.
+    void ExpectEachExtrusionNamesItsOwnFaces() const {
+        for (tag_t extrusion : Extrusions()) {
+            const std::vector<tag_t> faces = FREC_ask_top_faces(FREC_ask_frec_of_object(extrusion));
+            EXPECT_EQ(faces.size(), 4u);
+            for (tag_t f : faces) {
+                FEATURE_RECORD* by = nullptr;
+                FREF_ask_face_label_of_face(TOPOL_ask_kernel_entity(f), &by, nullptr);
+                EXPECT_EQ(by ? OM_ask_object_tag(by) : NULL_TAG, extrusion);
+            }
+        }
+    }
+    std::vector<tag_t> Extrusions() const {
+        std::vector<tag_t> out;
+        for (FEATURE_RECORD* c : Cutouts()) out.push_back(Parms(c)->GetSlaveExtrude());
+        return out;
+    }
+};
+
+// The update that rebuilds the plate cuts every cutout's extrusion in one
+// boolean; the plate is the one the cutouts cut one by one when they were
+// made, face by face: each extrusion's four faces with its labels and the
+// sketch's dimensions as their type, where each cut them. So it is on the
+// reopened part and after its own update.
+TEST_F(OlderCutoutRow, AnUpdateCutsTheRowTogetherAsTheCutoutsCutItOneByOne) {
+    MakeRow(8);
+    const RowOfCuts oneByOne = Row();
+    ASSERT_EQ(oneByOne.volume, std::llround((volume0 - 8 * 20.0 * 10 * 10) / 1000.0));
+    for (const std::vector<CutFace>& made : oneByOne.made) {
+        ASSERT_EQ(made.size(), 4u);
+        for (const CutFace& f : made) EXPECT_NE(f.type.find("WIDTH"), std::string::npos) << f.type;
+    }
+    UpdatePlate();
+    std::vector<tag_t> together = Vemo::Update::AskLastReport().cutTogether;
+    std::vector<tag_t> extrusions = Extrusions();
+    std::sort(together.begin(), together.end());
+    std::sort(extrusions.begin(), extrusions.end());
+    EXPECT_EQ(together, extrusions);
+    EXPECT_TRUE(Row() == oneByOne);
+    ExpectEachExtrusionNamesItsOwnFaces();
+
+    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
+    const std::size_t at =
+        std::find(history.begin(), history.end(), PlateFx::RecordOfBody(plate)) - history.begin();
+    const std::string file = rules->Path() + "/row.prt";
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    ASSERT_EQ(FREC_ask_all_frecs_of_part(cm).size(), history.size());
+    plate = FREC_ask_body(FREC_ask_all_frecs_of_part(cm)[at]);
+    EXPECT_TRUE(Row() == oneByOne);
+    UpdatePlate();
+    EXPECT_EQ(Vemo::Update::AskLastReport().cutTogether.size(), 8u);
+    EXPECT_TRUE(Row() == oneByOne);
+}
+
+// A cutout moved off the plate in a row cut together: its extrusion fails
+// with its own code and its earlier result goes, the others cut their holes
+// as they would one by one, with their faces' labels and types, and the
+// update says so.
+TEST_F(OlderCutoutRow, ACutoutThatCannotCutFailsAloneWithItsOwnCode) {
+    MakeRow(5);
+    RowOfCuts expected = Row();
+    FEATURE_RECORD* moved = Cutouts()[2];
+    EXP_edit_exp(PartTag(), Parms(moved)->GetLinearOffset2(), "5000");
+    EXPECT_EQ(UPDATE_do_update(), EXTRUDE_ERR_CUT_FAILED);
+    const tag_t extrusion = Parms(moved)->GetSlaveExtrude();
+    EXPECT_EQ(Vemo::Update::AskLastReport().failed, std::vector<tag_t>{extrusion});
+    EXPECT_TRUE(Vemo::Update::AskLastReport().cutTogether.empty());
+    EXPECT_NE(FREC_ask_state(FREC_ask_frec_of_object(extrusion)) & Vemo::FREC_STATE_FAILED, 0);
+    const RowOfCuts after = Row();
+    EXPECT_EQ(after.volume, std::llround((volume0 - 4 * 20.0 * 10 * 10) / 1000.0));
+    EXPECT_EQ(after.faces, expected.faces - 4);
+    EXPECT_TRUE(after.made[2].empty());
+    for (int i : {0, 1, 3, 4}) EXPECT_TRUE(after.made[i] == expected.made[i]) << i;
 }
 
 // A rule-language cutout: a feature driven by its instance, with an

@@ -123,6 +123,40 @@ void UPDATE_set_parent_body_fn(UPDATE_parent_body_fn_t fn);
 typedef tag_t (*UPDATE_record_entity_fn_t)(tag_t record);
 void UPDATE_set_record_entity_fn(UPDATE_record_entity_fn_t fn);
 
+// Cuts an update applies together. A cut from a body costs the kernel time in
+// proportion to the body's faces, so an update that replays many cuts on one
+// body one after the other costs the square of their number; the walk keeps
+// the cuts of consecutive records on one body waiting and makes them in one
+// boolean when a record that is no part of them comes, or at the end of the
+// walk. A record asks from its build (its apply) with the kernel tool bodies
+// it would cut from the target kernel body, and the two ways of cutting them:
+// - `one` cuts one record's tools now and names the record's new faces; it
+//   raises the record's own code when it cannot;
+// - `together` cuts the tools of all the waiting records in one boolean and
+//   names each record's new faces; it answers false (or raises) when it
+//   cannot tell every new face's record, and the walk then puts the kernel
+//   back and cuts the records one by one with `one`, a failing record failing
+//   with its own code and leaving the body as the records before it left it.
+// True when the walk took the tools (they are the walk's now); false when the
+// record must cut them itself: no walk is building it, or cuts on another
+// body are waiting.
+// Whether a record's build changes the bodies it is applied to only by such
+// cuts (the modelling services answer for their records): the walk lets the
+// records of a batch's cuts and their masters' other slaves build while the
+// cuts wait, and makes the waiting cuts before it builds any other record.
+typedef bool (*UPDATE_cuts_only_fn_t)(Vemo::FEATURE_RECORD* record);
+void UPDATE_set_cuts_only_fn(UPDATE_cuts_only_fn_t fn);
+// How the update sees the face or edge a parent names (a face or edge
+// reference): the host face or edge, NULL_TAG for other parents. The
+// modelling services give it, so that a record naming a face a waiting cut
+// makes (or one it cannot find now) is built after the cuts are made.
+typedef tag_t (*UPDATE_parent_entity_fn_t)(tag_t parent);
+void UPDATE_set_parent_entity_fn(UPDATE_parent_entity_fn_t fn);
+typedef void (*UPDATE_cut_one_fn_t)(Vemo::FEATURE_RECORD* record, tag_t target, const std::vector<tag_t>& tools);
+typedef bool (*UPDATE_cut_together_fn_t)(tag_t target, const std::vector<Vemo::FEATURE_RECORD*>& records,
+                                         const std::vector<std::vector<tag_t>>& tools);
+bool UPDATE_defer_cut(Vemo::FEATURE_RECORD* record, tag_t target, const std::vector<tag_t>& tools,
+                      UPDATE_cut_one_fn_t one, UPDATE_cut_together_fn_t together);
 // The record an update or an application is rebuilding (null otherwise):
 // diagnostics raised without a record go to it.
 Vemo::FEATURE_RECORD* UPDATE_ask_frec_being_updated();
@@ -133,6 +167,8 @@ namespace Update {
 struct Report {
     std::vector<tag_t> rebuilt;  // records, in the order they were rebuilt
     std::vector<tag_t> failed;
+    // Records whose cuts were made in one boolean with others.
+    std::vector<tag_t> cutTogether;
     int firstCode = 0;
 };
 const Report& AskLastReport();
