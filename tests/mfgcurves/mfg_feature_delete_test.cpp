@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "curve_points.h"
+#include "example_part.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,20 +96,10 @@ TEST(MfgFeatureDelete, DeletedFeatureTakesItsBoardsAndCurvesAndNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KEELFORM_init_zanqkun();
-        PART_close_all();
         PMAN_set_builtin("PMAN_Ship_Shell_Template_Centerline_Plane", "0");
-        const std::string path = ::testing::TempDir() + "mfg_feature_delete.prt";
-        std::remove(path.c_str());
-        CONTEXT_set_work_part(PART_create_part(path, PART_UNITS_METRIC));
-        Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/shell_templates.jou");
-        ASSERT_EQ(0, r.code) << r.message;
-        PART_save(CONTEXT_ask_work_part());
-        PART_close_all();
-
-        PART_part* part = PART_open(path);
+        PART_part* part = keelform_test::ReopenedShellTemplatesExample("mfg_feature_delete.prt");
         ASSERT_NE(nullptr, part);
-        CONTEXT_set_work_part(part);
+        const std::string path = PART_ask_filename_of_part(part);
         std::vector<FEATURE_RECORD*> doomed;
         for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
             if (c.is(f)) doomed.push_back(f);
