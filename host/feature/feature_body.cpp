@@ -248,6 +248,13 @@ std::vector<tag_t> SetExtraBodies(FEATURE_RECORD* record, const std::vector<tag_
     return out;
 }
 
+std::vector<tag_t> BodiesMadeBy(const std::unordered_set<tag_t>& records) {
+    std::vector<tag_t> out;
+    for (tag_t t : bodyObjects())
+        if (Solid::Body* b = BodyOf(t); b && records.count(BodyAccess::creator(b))) out.push_back(t);
+    return out;
+}
+
 bool MayBeHeldByBody(tag_t kernelBody) { return kernelBody && knownKernelBodies().count(kernelBody) != 0; }
 
 void DeleteReplacedKernelBody(tag_t kernelBody) {

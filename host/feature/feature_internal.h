@@ -1,5 +1,6 @@
 // Shared by the feature manager's sources. Not a public header.
 #pragma once
+#include <unordered_set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,6 +96,9 @@ tag_t ParentBody(tag_t parent);
 // mark can bring their holders back: one that a rebuild just replaced at
 // once, the others at the end of the update.
 void DeleteReplacedKernelBody(tag_t kernelBody);
+// The live body objects the records made: their own bodies and the bodies
+// they keep besides them (FREC_set_extra_bodies).
+std::vector<tag_t> BodiesMadeBy(const std::unordered_set<tag_t>& records);
 void CollectKernelGarbage();
 
 // The host face or edge bound to the kernel entity in this session, also when

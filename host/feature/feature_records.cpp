@@ -541,6 +541,11 @@ void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records) {
                         break;
                     }
             }
+        // The bodies the records keep besides their own (a feature that
+        // makes several at once) go with them as well.
+        std::unordered_set<tag_t> deletedRecords;
+        for (FEATURE_RECORD* r : order) deletedRecords.insert(OM_ask_object_tag(r));
+        const std::vector<tag_t> madeBodies = Feature::BodiesMadeBy(deletedRecords);
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             FEATURE_RECORD* r = *it;
             FMI_invoke_delete(r);
@@ -569,6 +574,8 @@ void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records) {
                 if (OM::Object* o = TAG_ask_pointer_of_tag(ref); o && BREF_ask_all_frecs_of_bref(ref).empty())
                     OM_delete_object(o);
         }
+        for (tag_t body : madeBodies)
+            if (OM::Object* b = TAG_ask_pointer_of_tag(body)) OM_delete_object(b);
         for (FEATURE_RECORD* x : toRebuild)
             if (Feature::RecordOf(OM_ask_object_tag(x)) == x) FREC_mark_out_of_date(x);
     } catch (...) {

@@ -25,6 +25,7 @@
 #include <GProp_GProps.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <GeomConvert.hxx>
 #include <GeomLib.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
@@ -32,6 +33,7 @@
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Precision.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -413,6 +415,64 @@ bool ExtendPolygon(const TopoDS_Face& face, const TopTools_MapOfShape& chosen, d
     return true;
 }
 
+// A polynomial surface of one span (a Bezier patch, or a B-surface without
+// inner knots or weights, as a four-point surface's bilinear patch) grown by
+// continuing its own polynomial over the parameter box widened on the chosen
+// sides (u min, u max, v min, v max), each far enough that it reaches the
+// distance everywhere along that side. The grown face lies on the same
+// surface and keeps its degree: an extension blended onto the side raises
+// the degree and adds spans, and the offsets and intersections of such a
+// face later cost a hundred times as much. False for any other surface.
+bool ExtendPolynomialPatch(const TopoDS_Face& face, const bool sides[4], double d, double u0, double u1, double v0,
+                           double v1, TopoDS_Face& out) {
+    TopLoc_Location loc;
+    const Handle(Geom_Surface) s = BRep_Tool::Surface(face, loc);
+    Handle(Geom_BezierSurface) patch = Handle(Geom_BezierSurface)::DownCast(s);
+    double ua = 0, ub = 1, va = 0, vb = 1;  // the surface's span, as the patch's [0, 1]
+    if (patch.IsNull()) {
+        Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
+        if (b.IsNull() || b->IsUPeriodic() || b->IsVPeriodic() || b->NbUKnots() != 2 || b->NbVKnots() != 2)
+            return false;
+        TColgp_Array2OfPnt poles(1, b->NbUPoles(), 1, b->NbVPoles());
+        b->Poles(poles);
+        if (b->IsURational() || b->IsVRational() || b->NbUPoles() != b->UDegree() + 1 ||
+            b->NbVPoles() != b->VDegree() + 1)
+            return false;
+        patch = new Geom_BezierSurface(poles);
+        b->Bounds(ua, ub, va, vb);
+    }
+    if (patch->IsURational() || patch->IsVRational()) return false;
+    // The face's box and the widening in the patch's parameters.
+    double box[4] = {(u0 - ua) / (ub - ua), (u1 - ua) / (ub - ua), (v0 - va) / (vb - va), (v1 - va) / (vb - va)};
+    for (int side = 0; side < 4; ++side) {
+        if (!sides[side]) continue;
+        const bool inU = side < 2;
+        // The slowest the surface runs across this side, sampled along it.
+        double slowest = RealLast();
+        const int n = 9;
+        for (int i = 0; i < n; ++i) {
+            const double along = inU ? box[2] + (box[3] - box[2]) * i / (n - 1) : box[0] + (box[1] - box[0]) * i / (n - 1);
+            const double at = box[side];
+            gp_Pnt p;
+            gp_Vec du, dv;
+            patch->D1(inU ? at : along, inU ? along : at, p, du, dv);
+            slowest = std::min(slowest, (inU ? du : dv).Magnitude());
+        }
+        if (!(slowest > Precision::Confusion())) return false;
+        const double step = d / slowest;
+        box[side] += side % 2 == 0 ? -step : step;
+    }
+    Handle(Geom_BezierSurface) grown = Handle(Geom_BezierSurface)::DownCast(patch->Copy());
+    grown->Segment(box[0], box[1], box[2], box[3]);
+    Handle(Geom_Surface) placed = GeomConvert::SurfaceToBSplineSurface(grown);
+    if (!loc.IsIdentity()) placed = Handle(Geom_Surface)::DownCast(placed->Transformed(loc.Transformation()));
+    BRepBuilderAPI_MakeFace mf(placed, LinearPrecision());
+    if (!mf.IsDone()) return false;
+    out = mf.Face();
+    out.Orientation(face.Orientation());
+    return true;
+}
+
 // A face whose edges lie on the sides of its parameter box, grown beyond
 // the sides that carry chosen edges (the surface extended where needed).
 bool ExtendOnSurface(const TopoDS_Face& face, const TopTools_MapOfShape& chosen, double d, TopoDS_Face& out) {
@@ -434,6 +494,7 @@ bool ExtendOnSurface(const TopoDS_Face& face, const TopTools_MapOfShape& chosen,
         if (side < 0) return false;  // a trimmed face: its boundary is not its parameter box
         if (chosen.Contains(e)) sides[side] = true;
     }
+    if (ExtendPolynomialPatch(face, sides, d, u0, u1, v0, v1, out)) return true;
     BRepLib::ExtendFace(face, d, sides[0], sides[1], sides[2], sides[3], out);
     return !out.IsNull();
 }

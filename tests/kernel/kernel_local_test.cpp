@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "kernel_ops_fixtures.h"
+#include "vemo/kernel_develop.h"
 
 using namespace kt;
 
@@ -182,6 +183,42 @@ TEST(KernelLocal, SheetsExtendAcrossEdgesByADistanceOrToASurface) {
     ASSERT_NE(NULL_TAG, top);
     ASSERT_EQ(0, QG_BODY_extend(curved, 1, &top, &round, nullptr, nullptr));
     EXPECT_NEAR(M_PI / 2 * 1.25, Area(curved), 1e-6);
+
+    // A bilinear patch (the graph z = 0.15 x y over 2 x 1) grows on its own
+    // surface: every corner of the grown face still lies on the graph, each
+    // side the distance out.
+    const double corners[4][3] = {{0, 0, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0.3}};
+    tag_t patchSurf;
+    ASSERT_EQ(0, QG_BSURF_create_uniform(1, 1, 2, 2, corners, &patchSurf));
+    tag_t patch;
+    ASSERT_EQ(0, QG_SURF_make_sheet_body(patchSurf, QG_UVBOX_t{{0, 0, 1, 1}}, &patch));
+    std::vector<tag_t> patchEdges = Edges(patch);
+    ASSERT_EQ(0, QG_BODY_extend(patch, static_cast<int>(patchEdges.size()), patchEdges.data(), &round, nullptr,
+                                nullptr));
+    int nf = 0;
+    tag_t* grownFaces = nullptr;
+    QG_BODY_ask_faces(patch, &nf, &grownFaces);
+    ASSERT_EQ(1, nf);
+    tag_t grownSurf = NULL_TAG;
+    QG_FACE_ask_surf(grownFaces[0], &grownSurf);
+    QG_UVBOX_t grownBox;
+    QG_FACE_find_uvbox(grownFaces[0], &grownBox);
+    SM_free(grownFaces);
+    for (double u : {grownBox.param[0], grownBox.param[2]})
+        for (double v : {grownBox.param[1], grownBox.param[3]}) {
+            double p[3];
+            QG_SURF_eval(grownSurf, u, v, 0, 0, false, p);
+            EXPECT_NEAR(0.15 * p[0] * p[1], p[2], 1e-9) << u << " " << v;
+        }
+    const std::vector<double> grown = Box(patch);
+    // (The surface rises across y, so the distance along it is reached a
+    // little inside the flat one.)
+    EXPECT_NEAR(-0.25, grown[0], 1e-4);
+    EXPECT_NEAR(-0.25, grown[1], 1e-4);
+    EXPECT_NEAR(2.25, grown[3], 1e-4);
+    EXPECT_NEAR(1.25, grown[4], 1e-4);
+    QG_ENTITY_delete(1, &patch);
+    QG_ENTITY_delete(1, &patchSurf);
 
     // A disc cannot be extended here; it stays as it was.
     tag_t disc;

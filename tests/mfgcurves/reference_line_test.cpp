@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "curve_points.h"
+#include "example_part.h"
 
 #include <algorithm>
 #include <cmath>
@@ -557,16 +558,7 @@ TEST_F(ReferenceLineFx, OlderRuleLineIsRewrittenFromTheFirstPairThatMeets) {
 // plate's top (z 1210): 250 forward of FR2 (x 1400), across the plate from
 // LY_-2_A to LY_2_A, named "250 FR2".
 TEST(ReferenceLineExample, TheSavedPartReopensWithTheFeatureAndItsLine) {
-    KEELFORM_init_zanqkun();
-    PART_close_all();
-    const std::string path = ::testing::TempDir() + "reference_line_example.prt";
-    std::remove(path.c_str());
-    CONTEXT_set_work_part(PART_create_part(path, PART_UNITS_METRIC));
-    Journal::ReplayResult r = Journal::ReplayFile(KEELFORM_EXAMPLES_DIR "/shell_templates.jou");
-    ASSERT_EQ(0, r.code) << r.message;
-    PART_save(CONTEXT_ask_work_part());
-    PART_close_all();
-    PART_part* part = PART_open(path);
+    PART_part* part = keelform_test::ReopenedShellTemplatesExample("reference_line_example.prt");
     ASSERT_NE(nullptr, part);
     std::vector<Ship::ReferenceLine*> lines;
     for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))

@@ -18,6 +18,7 @@
 #include "vemo/four_point_surface.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -217,6 +218,40 @@ TEST_F(DeletedFeature, GivesTheBodyItChangedItsMaterialBack) {
         EXPECT_EQ(UPDATE_do_update(), 0);
         ExpectSame(ShapeOf(reopened), before, "rebuilt whole");
     }
+}
+
+// An extrusion of two rectangles makes a sheet of each: the record's own body
+// and one it keeps besides it. Deleting the record deletes both, and undo
+// brings both back.
+TEST_F(DeletedFeature, TakesEveryBodyItBuiltAlong) {
+    std::vector<tag_t> lines;
+    for (double x0 : {0.0, 100.0}) {
+        const double p[4][3] = {{x0, 0, 0}, {x0 + 50, 0, 0}, {x0 + 50, 30, 0}, {x0, 30, 0}};
+        for (int i = 0; i < 4; ++i) lines.push_back(CURVE_create_line(p[i], p[(i + 1) % 4]));
+    }
+    tag_t section = SC_create_section();
+    SC_section_add_curves_rule(section, lines, 0.0095, 0.01, 0.5, nullptr);
+    const double up[3] = {0, 0, 1}, at[3] = {0, 0, 0};
+    EXTRUDE_SHEET_inputs_s in;
+    in.section = section;
+    in.directionObject = DIRR_create_doubles(at, up);
+    in.startText = "0";
+    in.endText = "20";
+    in.distanceTolerance = 0.01;
+    in.angleTolerance = 0.5;
+    in.chainingTolerance = 0.0095;
+    FEATURE_RECORD* record = EXTRUDE_SHEET_create(m_cm, in);
+    ASSERT_NE(nullptr, record);
+    ASSERT_EQ(0, UPDATE_do_update());
+    const std::vector<tag_t> bodies = EXTRUDE_SHEET_ask_bodies(record);
+    ASSERT_EQ(2u, bodies.size());
+    for (tag_t b : bodies) EXPECT_EQ(record, FREC_ask_frec_of_object(b));
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "delete");
+    FREC_delete_features({record});
+    ASSERT_EQ(0, UPDATE_do_update());
+    for (tag_t b : bodies) EXPECT_FALSE(OBJ_is_alive(b)) << b;
+    UNDO_ZAN_undo_to_mark(mark, "delete");
+    for (tag_t b : bodies) EXPECT_TRUE(OBJ_is_alive(b)) << b;
 }
 
 }  // namespace

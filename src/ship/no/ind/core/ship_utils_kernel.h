@@ -66,6 +66,20 @@ inline tag_t Prototype(tag_t tag) { return tag && OCC_is_occurrence(tag) ? OCC_a
 inline tag_t Of(tag_t host) { return host ? TOPOL_ask_kernel_entity(Prototype(host)) : NULL_TAG; }
 inline tag_t HostOf(tag_t kernel) { return Alive(kernel) ? TOPOL_ask_object_of_kernel(kernel) : NULL_TAG; }
 
+// The results below may be written over an argument.
+inline void Add(const double a[3], const double b[3], double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = a[i] + b[i];
+}
+inline void Subtract(const double a[3], const double b[3], double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = a[i] - b[i];
+}
+inline void Scale(const double a[3], double s, double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = a[i] * s;
+}
+// a + s b
+inline void AddScaled(const double a[3], const double b[3], double s, double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = a[i] + b[i] * s;
+}
 inline double Dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline void Cross(const double a[3], const double b[3], double out[3]) {
     double r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};

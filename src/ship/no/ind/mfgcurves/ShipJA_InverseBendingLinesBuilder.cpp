@@ -16,6 +16,7 @@
 #include "ship/no/ind/core/ship_body_reduction.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
+#include "ship/no/ind/mfgcurves/ship_mfgcurves_commit.h"
 #include "ship/no/ind/profiles/Ship_ProfileTopology.h"
 #include "vemo/abort.h"
 #include "vemo/cformat.h"
@@ -654,10 +655,8 @@ int InverseBendingLinesBuilder::UpdateFrecForProfile(tag_t profile, CSYS_s* csys
                 char* name = parms->ask_name_prefix();
                 FREC_set_name(found, name);
                 SM_free(name);
-                code = CM_include_frec(found, true);
-                if (!code) code = CM_apply_frec(found, true);
+                code = Ship::MfgCommit_IncludeNewRecord(found);
                 if (!code) {
-                    UPDATE_log_object_created(OM_ask_object_tag(found));
                     parms->PostUpdate(found);
                     int states[256];
                     base_Layer_AskStates(states);

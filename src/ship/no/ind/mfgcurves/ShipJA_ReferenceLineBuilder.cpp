@@ -16,6 +16,7 @@
 #include "ship/no/ind/core/Ship_UtilsSolids.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_expression_cloning.h"
+#include "ship/no/ind/mfgcurves/ship_mfgcurves_commit.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/attr.h"
@@ -531,16 +532,9 @@ int ReferenceLineBuilder::commit_feature(FEATURE_RECORD** record) {
             }
             if (feature->GetFramePlaneLength() == 0)
                 ERROR_raise(kRefLineBuilderSource, __LINE__, kRefLineNoGridPlanes, "Grid Planes do not intersect faces.");
-            int code = CM_include_frec(made, true);
-            if (!code) code = CM_apply_frec(made, true);
-            if (code) {
-                UNDO_ZAN_undo_to_mark(mark, nullptr);
-            } else {
-                UPDATE_log_object_created(OM_ask_object_tag(made));
-                if (int failed = UPDATE_do_update()) ERROR_raise(kRefLineBuilderSource, __LINE__, failed, ERROR_decode(failed));
-                made->GetParms()->PostFeatureUpdate();
-                SetOutputReferenceLine(GetOutputReferenceLineLength(), OM_ask_object_tag(made));
-            }
+            Ship::MfgCommit_IncludeAndUpdate(kRefLineBuilderSource, made, false);
+            made->GetParms()->PostFeatureUpdate();
+            SetOutputReferenceLine(GetOutputReferenceLineLength(), OM_ask_object_tag(made));
         } catch (Error::Exception& e) {
             ERROR_note(kRefLineBuilderSource, __LINE__, e.askCode(), e.what());
             e.Acknowledge();

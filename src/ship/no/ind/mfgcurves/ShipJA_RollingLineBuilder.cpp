@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/ShipJA_RollingLineBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_RollingLine_SchemaRegistrant.h"
+#include "ship/no/ind/mfgcurves/ship_mfgcurves_commit.h"
 #include "vemo/body_topology.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
@@ -212,15 +213,9 @@ int RollingLineBuilder::commit_feature(FEATURE_RECORD** out) {
         FREC_set_name(made, name);
         SM_free(name);
         init_feat_builder(ask_cm_part(), made);
-        if (int code = CM_include_frec(made, true)) ERROR_raise(kRollingBuilderSource, __LINE__, code, nullptr);
-        if (int code = CM_apply_frec(made, true)) ERROR_raise(kRollingBuilderSource, __LINE__, code, nullptr);
-        UPDATE_log_object_created(OM_ask_object_tag(made));
-        if (int code = UPDATE_do_update()) ERROR_raise(kRollingBuilderSource, __LINE__, code, nullptr);
         // An update that made no curve leaves the record failed: the commit
         // did not do its job.
-        for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
-            if (d.type == Diagnostic::TYPE_ERROR && d.code)
-                ERROR_raise(kRollingBuilderSource, __LINE__, d.code, d.text.c_str());
+        Ship::MfgCommit_IncludeAndUpdate(kRollingBuilderSource, made, true);
         std::vector<tag_t> curves;
         parms->GetOutputCurves(curves);
         if (curves.empty())

@@ -18,6 +18,7 @@
 #include "ship/no/ind/core/ship_utils_entities.h"
 #include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/mfgcurves/Ship_AttributeToText.h"
+#include "ship/no/ind/mfgcurves/ship_mfgcurves_commit.h"
 #include "vemo/commit_services.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
@@ -381,15 +382,9 @@ int ShellTemplateBuilder::commit_feature(FEATURE_RECORD** out) {
         FREC_set_name(made, name);
         SM_free(name);
         init_feat_builder(cm, made);
-        if (int code = CM_include_frec(made, true)) ERROR_raise(kTplBuilderSource, __LINE__, code, nullptr);
-        if (int code = CM_apply_frec(made, true)) ERROR_raise(kTplBuilderSource, __LINE__, code, nullptr);
-        UPDATE_log_object_created(OM_ask_object_tag(made));
-        if (int code = UPDATE_do_update()) ERROR_raise(kTplBuilderSource, __LINE__, code, nullptr);
         // An update that made no template leaves the record failed: the
         // commit did not do its job.
-        for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(OM_ask_object_tag(made)))
-            if (d.type == Diagnostic::TYPE_ERROR && d.code)
-                ERROR_raise(kTplBuilderSource, __LINE__, d.code, d.text.c_str());
+        Ship::MfgCommit_IncludeAndUpdate(kTplBuilderSource, made, true);
         if (out) *out = made;
     } catch (Error::Exception& e) {
         const int code = e.askCode();

@@ -15,6 +15,7 @@
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/core/ship_utils_feature_tree.h"
+#include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
 #include "vemo/abort.h"
 #include "vemo/body_topology.h"
@@ -62,32 +63,21 @@ const char kTplSequenceAttribute[] = "ORVO_SHIP/DF_NAME_QG_TEMP";
 const char kTplNotAllBodies[] = "Not all template information created bodies.";
 const int kTplNoLocation = MODL_ERR_KERNEL_QUERY;  // 671385
 
-struct TplVec {
-    double x = 0, y = 0, z = 0;
-};
-TplVec tplVec(const double v[3]) { return {v[0], v[1], v[2]}; }
-TplVec tplVec(const Math::Vector3& v) { return {v.x, v.y, v.z}; }
-TplVec tplAdd(const TplVec& a, const TplVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-TplVec tplSub(const TplVec& a, const TplVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-TplVec tplScale(const TplVec& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double tplDot(const TplVec& a, const TplVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-TplVec tplCross(const TplVec& a, const TplVec& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+void tplCopy(const double from[3], double to[3]) { std::copy(from, from + 3, to); }
+void tplCopy(const Math::Vector3& from, double to[3]) { to[0] = from.x, to[1] = from.y, to[2] = from.z; }
+// Unit length, or the zero vector when too short to have a direction: an
+// axis left undefined so.
+void tplUnitOrZero(double v[3], double tolerance) {
+    if (!Kernel::Unitise(v, tolerance)) v[0] = v[1] = v[2] = 0.0;
 }
-double tplLength(const TplVec& a) { return std::sqrt(tplDot(a, a)); }
-TplVec tplUnit(const TplVec& a, double tolerance) {
-    const double l = tplLength(a);
-    return l > tolerance ? tplScale(a, 1 / l) : TplVec{};
-}
-void tplOut(const TplVec& a, double out[3]) { out[0] = a.x, out[1] = a.y, out[2] = a.z; }
-Math::Vector3 tplVector3(const TplVec& a) { return {a.x, a.y, a.z}; }
-Math::Point3 tplPoint3(const TplVec& a) { return {a.x, a.y, a.z}; }
 
 // Parallel within the sine of the angle tolerance.
-bool tplParallel(const TplVec& a, const TplVec& b, double sinA) {
-    const double la = tplLength(a), lb = tplLength(b);
+bool tplParallel(const double a[3], const double b[3], double sinA) {
+    const double la = Kernel::Length(a), lb = Kernel::Length(b);
     if (!(la > 0) || !(lb > 0)) return false;
-    return tplLength(tplCross(a, b)) / (la * lb) <= sinA;
+    double c[3];
+    Kernel::Cross(a, b, c);
+    return Kernel::Length(c) / (la * lb) <= sinA;
 }
 
 double tplValue(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
@@ -374,58 +364,71 @@ ShellTemplate::TemplateFrame ShellTemplate::GetCoordinateSystemInformation(tag_t
     const double tol = GetDistanceTolerance();
     const double sinA = std::sin(GetAngleTolerance() * M_PI / 180.0);
     const double s = tplKernelScale();
-    auto defined = [tol](const TplVec& v) { return tplDot(v, v) > tol * tol; };
-    double normal[3];
-    GetSurfaceNormal(normal);
-    const TplVec N = tplVec(normal);
-    TplVec X, Y, Z, origin;
+    auto defined = [tol](const double v[3]) { return Kernel::Dot(v, v) > tol * tol; };
+    double N[3];
+    GetSurfaceNormal(N);
+    // The axes and origin of the frame in the order they are found; an axis
+    // still zero is not yet defined.
+    double* const X = frame.csys.matrix;
+    double* const Y = frame.csys.matrix + 3;
+    double* const Z = frame.csys.matrix + 6;
+    double* const origin = frame.csys.origin;
+    std::fill(frame.csys.matrix, frame.csys.matrix + 9, 0.0);
+    std::fill(origin, origin + 3, 0.0);
+    const auto unset = [](double v[3]) { std::fill(v, v + 3, 0.0); };
     const auto orthogonalise = [&] {
         if (tplParallel(X, Y, sinA)) {
-            Y = Z = TplVec{};
+            unset(Y);
+            unset(Z);
             return;
         }
-        Y = tplUnit(tplCross(tplCross(X, Y), X), 1e-10);
-        Z = tplCross(X, Y);
+        Kernel::Cross(X, Y, Y);
+        Kernel::Cross(Y, X, Y);
+        tplUnitOrZero(Y, 1e-10);
+        Kernel::Cross(X, Y, Z);
     };
     if (m_type == Manual) {
         double o[3], m[9];
         if (!m_coordinateSystem || !CSYS_ask(m_coordinateSystem, o, m))
             ERROR_raise(kTplSource, __LINE__, MODL_ERR_NO_ORIENTATION, "Orientation is not defined.");
-        origin = tplVec(o);
-        X = tplVec(m), Y = tplVec(m + 3), Z = tplVec(m + 6);
+        tplCopy(o, origin);
+        std::copy(m, m + 9, frame.csys.matrix);
     } else if (m_planeMethod == Existing) {
         const std::vector<Math::Vector3> normals = GetUserLocationNormals();
-        if (!normals.empty()) X = tplVec(normals.front());
+        if (!normals.empty()) tplCopy(normals.front(), X);
         for (std::size_t i = 1; i < normals.size(); ++i) {
-            const TplVec p = tplVec(normals[i]);
-            if (tplDot(X, p) >= std::cos(M_PI / 4)) continue;
-            Y = p;
+            double p[3];
+            tplCopy(normals[i], p);
+            if (Kernel::Dot(X, p) >= std::cos(M_PI / 4)) continue;
+            tplCopy(p, Y);
             orthogonalise();
             if (defined(Y)) break;
         }
     } else {
         PLN3_s plane;
         const bool xGiven = m_xPlaneUserDefined && m_specifyXPlane && ES_ask_plane_data(m_specifyXPlane, &plane);
-        if (xGiven) X = tplVec(plane.normal);
+        if (xGiven) tplCopy(plane.normal, X);
         if (m_yPlaneUserDefined && m_specifyYPlane && ES_ask_plane_data(m_specifyYPlane, &plane)) {
-            Y = tplVec(plane.normal);
+            tplCopy(plane.normal, Y);
             if (xGiven) orthogonalise();
         }
     }
     if (!defined(Z)) {
         if (defined(X) && !defined(Y)) {
             if (tplParallel(X, N, sinA)) {
-                X = TplVec{};
+                unset(X);
             } else {
-                Y = tplUnit(tplCross(N, X), 1e-10);
-                Z = tplCross(X, Y);
+                Kernel::Cross(N, X, Y);
+                tplUnitOrZero(Y, 1e-10);
+                Kernel::Cross(X, Y, Z);
             }
         } else if (defined(Y) && !defined(X)) {
             if (tplParallel(Y, N, sinA)) {
-                Y = TplVec{};
+                unset(Y);
             } else {
-                X = tplUnit(tplCross(Y, N), 1e-10);
-                Z = tplCross(X, Y);
+                Kernel::Cross(Y, N, X);
+                tplUnitOrZero(X, 1e-10);
+                Kernel::Cross(X, Y, Z);
             }
         }
     }
@@ -434,58 +437,76 @@ ShellTemplate::TemplateFrame ShellTemplate::GetCoordinateSystemInformation(tag_t
         QG_NABOX_t box{};
         QG_TOPOL_find_nabox_o_t options{1, false, {}};
         QG_TOPOL_find_nabox(1, &sheet, nullptr, &options, &box);
-        Z = tplVec(box.basis_set.axis);
-        X = tplVec(box.basis_set.ref_direction);
-        Y = tplUnit(tplCross(Z, X), 1e-10);
-        origin = tplScale(tplVec(box.basis_set.location), 1 / s);
+        tplCopy(box.basis_set.axis, Z);
+        tplCopy(box.basis_set.ref_direction, X);
+        Kernel::Cross(Z, X, Y);
+        tplUnitOrZero(Y, 1e-10);
+        Kernel::Scale(box.basis_set.location, 1 / s, origin);
     }
-    if (tplDot(Z, N) < 0) {
-        Z = tplScale(Z, -1);
-        Y = tplScale(Y, -1);
+    if (Kernel::Dot(Z, N) < 0) {
+        Kernel::Scale(Z, -1, Z);
+        Kernel::Scale(Y, -1, Y);
     }
     // The box of the sheet in this frame: its corners and the top of the
     // templates above it.
     QG_TOPOL_find_nabox_o_t options{1, true, {}};
-    tplOut(tplScale(origin, s), options.basis_set.location);
-    tplOut(Z, options.basis_set.axis);
-    tplOut(X, options.basis_set.ref_direction);
+    Kernel::Scale(origin, s, options.basis_set.location);
+    tplCopy(Z, options.basis_set.axis);
+    tplCopy(X, options.basis_set.ref_direction);
     QG_NABOX_t box{};
     QG_TOPOL_find_nabox(1, &sheet, nullptr, &options, &box);
-    const TplVec L = tplVec(box.basis_set.location), A = tplVec(box.basis_set.axis),
-                 R = tplVec(box.basis_set.ref_direction);
-    const TplVec B = tplUnit(tplCross(A, R), 1e-10);
-    const double* e = box.box;
-    const TplVec P0 = tplScale(tplAdd(L, tplAdd(tplScale(R, e[0]), tplAdd(tplScale(B, e[1]), tplScale(A, e[2])))), 1 / s);
-    const TplVec P1 = tplScale(tplAdd(L, tplAdd(tplScale(R, e[3]), tplAdd(tplScale(B, e[4]), tplScale(A, e[5])))), 1 / s);
-    const TplVec M = tplScale(tplAdd(P0, P1), 0.5);
-    const TplVec Au = tplUnit(A, 1e-10);
-    const TplVec T = tplAdd(M, tplScale(Au, tplDot(tplSub(P1, M), Au) + m_minimumTemplateHeight));
+    const double* L = box.basis_set.location;
+    const double* A = box.basis_set.axis;
+    const double* R = box.basis_set.ref_direction;
+    double B[3];
+    Kernel::Cross(A, R, B);
+    tplUnitOrZero(B, 1e-10);
+    // A corner of the box from its extents along R, B and A.
+    const auto corner = [&](const double e[3], double out[3]) {
+        Kernel::Scale(A, e[2], out);
+        Kernel::AddScaled(out, B, e[1], out);
+        Kernel::AddScaled(out, R, e[0], out);
+        Kernel::Add(L, out, out);
+        Kernel::Scale(out, 1 / s, out);
+    };
+    double* const P0 = frame.lower;
+    double* const P1 = frame.upper;
+    corner(box.box, P0);
+    corner(box.box + 3, P1);
+    double M[3], Au[3], up[3], T[3];
+    Kernel::Add(P0, P1, M);
+    Kernel::Scale(M, 0.5, M);
+    tplCopy(A, Au);
+    tplUnitOrZero(Au, 1e-10);
+    Kernel::Subtract(P1, M, up);
+    Kernel::AddScaled(M, Au, Kernel::Dot(up, Au) + m_minimumTemplateHeight, T);
     if (m_type == Manual) {
         // A given origin below the template top is lifted to it, never lowered.
-        const double lift = tplDot(tplSub(T, origin), Z);
-        if (lift > 1e-10) origin = tplAdd(origin, tplScale(Z, lift));
+        double rise[3];
+        Kernel::Subtract(T, origin, rise);
+        const double lift = Kernel::Dot(rise, Z);
+        if (lift > 1e-10) Kernel::AddScaled(origin, Z, lift, origin);
     } else {
-        origin = T;
+        tplCopy(T, origin);
     }
-    tplOut(origin, frame.csys.origin);
-    tplOut(X, frame.csys.matrix);
-    tplOut(Y, frame.csys.matrix + 3);
-    tplOut(Z, frame.csys.matrix + 6);
-    tplOut(P0, frame.lower);
-    tplOut(P1, frame.upper);
     return frame;
 }
 
 namespace {
 
 void tplAddLocation(tag_t plane, bool centre, double thickness, EXP_expression* start, EXP_expression* end,
-                    std::vector<ShipShellTemplateOutput_s>& locations, const TplVec& point, const TplVec& normal,
-                    const TplVec& direction) {
+                    std::vector<ShipShellTemplateOutput_s>& locations, const double point[3], const double normal[3],
+                    const double direction[3]) {
     ShipShellTemplateOutput_s l;
     l.plane = plane;
-    l.origin = tplPoint3(centre ? tplSub(point, tplScale(normal, thickness / 2)) : point);
-    l.normal = tplVector3(normal);
-    l.direction = tplVector3(direction);
+    double at[3];
+    if (centre)
+        Kernel::AddScaled(point, normal, -thickness / 2, at);
+    else
+        tplCopy(point, at);
+    l.origin = {at[0], at[1], at[2]};
+    l.normal = {normal[0], normal[1], normal[2]};
+    l.direction = {direction[0], direction[1], direction[2]};
     l.startOffset = start;
     l.endOffset = end;
     locations.push_back(l);
@@ -495,8 +516,10 @@ void tplAddLocation(tag_t plane, bool centre, double thickness, EXP_expression* 
 
 bool ShellTemplate::IsBetweenBoxCorners(const double point[3], const double normal[3], const double lower[3],
                                         const double upper[3], double tolerance) {
-    const TplVec p = tplVec(point), n = tplVec(normal);
-    const double d0 = tplDot(n, tplSub(tplVec(lower), p)), d1 = tplDot(n, tplSub(tplVec(upper), p));
+    double toLower[3], toUpper[3];
+    Kernel::Subtract(lower, point, toLower);
+    Kernel::Subtract(upper, point, toUpper);
+    const double d0 = Kernel::Dot(normal, toLower), d1 = Kernel::Dot(normal, toUpper);
     return std::fabs(d0 * d1) <= tolerance || d0 * d1 < 0;
 }
 
@@ -507,31 +530,32 @@ void ShellTemplate::AddSteppedTemplateLocations(const double point[3], const dou
                                                 std::vector<ShipShellTemplateOutput_s>& locations) {
     if (std::fabs(step) <= tolerance) return;
     const double sigma = step < 0 ? -1 : 1;
-    const TplVec n = tplVec(normal), dir = tplVec(direction);
-    TplVec p = tplVec(point);
-    double at[3];
-    tplOut(p, at);
+    double dir[3], at[3];
+    tplCopy(direction, dir);
+    tplCopy(point, at);
     if (!IsBetweenBoxCorners(at, normal, lower, upper, tolerance)) {
-        const double d0 = tplDot(n, tplSub(tplVec(lower), p)), d1 = tplDot(n, tplSub(tplVec(upper), p));
+        double toLower[3], toUpper[3];
+        Kernel::Subtract(lower, at, toLower);
+        Kernel::Subtract(upper, at, toUpper);
+        const double d0 = Kernel::Dot(normal, toLower), d1 = Kernel::Dot(normal, toUpper);
         // Only a box that lies wholly ahead is reached by stepping on.
         if (!(sigma * d0 > tolerance && sigma * d1 > tolerance)) return;
         const double k = std::ceil(std::min(std::fabs(d0), std::fabs(d1)) / std::fabs(step));
-        p = tplAdd(p, tplScale(n, sigma * k * std::fabs(step)));
-        tplOut(p, at);
+        Kernel::AddScaled(at, normal, sigma * k * std::fabs(step), at);
         if (!IsBetweenBoxCorners(at, normal, lower, upper, tolerance)) return;
-        tplAddLocation(NULL_TAG, centre, thickness, startOffset, endOffset, locations, p, n, dir);
+        tplAddLocation(NULL_TAG, centre, thickness, startOffset, endOffset, locations, at, normal, dir);
     }
     for (;;) {
-        p = tplAdd(p, tplScale(n, step));
-        tplOut(p, at);
+        Kernel::AddScaled(at, normal, step, at);
         if (!IsBetweenBoxCorners(at, normal, lower, upper, tolerance)) break;
-        tplAddLocation(NULL_TAG, centre, thickness, startOffset, endOffset, locations, p, n, dir);
+        tplAddLocation(NULL_TAG, centre, thickness, startOffset, endOffset, locations, at, normal, dir);
     }
 }
 
 void ShellTemplate::GetLocationInformation(const TemplateFrame& frame,
                                            std::vector<ShipShellTemplateOutput_s>& locations) const {
-    const TplVec X = tplVec(frame.csys.matrix), Y = tplVec(frame.csys.matrix + 3);
+    const double* X = frame.csys.matrix;
+    const double* Y = frame.csys.matrix + 3;
     const double cosA = std::cos(GetAngleTolerance() * M_PI / 180.0);
     const double tol = GetDistanceTolerance();
     const double t = ThicknessValue();
@@ -541,19 +565,20 @@ void ShellTemplate::GetLocationInformation(const TemplateFrame& frame,
             if (!plane) continue;
             PLN3_s data;
             const tag_t tag = plane->GetPlaneData(&data);
-            const TplVec n = tplVec(data.normal), p = tplVec(data.point);
-            if (std::fabs(tplDot(n, X)) > cosA)
+            const double* n = data.normal;
+            const double* p = data.point;
+            if (std::fabs(Kernel::Dot(n, X)) > cosA)
                 tplAddLocation(tag, c, t, m_startXTemplateOffset, m_endXTemplateOffset, locations, p, n, Y);
-            else if (std::fabs(tplDot(n, Y)) > cosA)
+            else if (std::fabs(Kernel::Dot(n, Y)) > cosA)
                 tplAddLocation(tag, c, t, m_startYTemplateOffset, m_endYTemplateOffset, locations, p, n, X);
         }
         return;
     }
-    const TplVec origin = tplVec(frame.csys.origin);
+    const double* origin = frame.csys.origin;
     struct Axis {
         bool userDefined;
         tag_t plane;
-        TplVec axis, direction;
+        const double *axis, *direction;
         EXP_expression *start, *end, *step;
     };
     const Axis axes[] = {
@@ -561,22 +586,19 @@ void ShellTemplate::GetLocationInformation(const TemplateFrame& frame,
         {m_yPlaneUserDefined, m_specifyYPlane, Y, X, m_startYTemplateOffset, m_endYTemplateOffset, m_yOffset},
     };
     for (const Axis& a : axes) {
-        TplVec p = origin, n = a.axis;
+        const double *p = origin, *n = a.axis;
         tag_t tag = NULL_TAG;
         PLN3_s data;
         if (a.userDefined && a.plane && ES_ask_plane_data(a.plane, &data) &&
-            std::fabs(tplDot(tplVec(data.normal), a.axis)) > cosA) {
-            p = tplVec(data.point), n = tplVec(data.normal), tag = a.plane;
+            std::fabs(Kernel::Dot(data.normal, a.axis)) > cosA) {
+            p = data.point, n = data.normal, tag = a.plane;
         }
         tplAddLocation(tag, c, t, a.start, a.end, locations, p, n, a.direction);
-        double at[3], nn[3];
-        tplOut(p, at);
-        tplOut(n, nn);
         const double step = tplValue(a.step);
-        const Math::Vector3 direction = tplVector3(a.direction);
-        AddSteppedTemplateLocations(at, nn, step, c, t, frame.lower, frame.upper, tol, direction, a.start, a.end,
+        const Math::Vector3 direction{a.direction[0], a.direction[1], a.direction[2]};
+        AddSteppedTemplateLocations(p, n, step, c, t, frame.lower, frame.upper, tol, direction, a.start, a.end,
                                     locations);
-        AddSteppedTemplateLocations(at, nn, -step, c, t, frame.lower, frame.upper, tol, direction, a.start, a.end,
+        AddSteppedTemplateLocations(p, n, -step, c, t, frame.lower, frame.upper, tol, direction, a.start, a.end,
                                     locations);
     }
 }
@@ -587,12 +609,17 @@ namespace {
 // imprinted edges.
 std::vector<tag_t> tplIntersectTemplatePlane(tag_t copy, const ShipShellTemplateOutput_s& l, double tol, double s) {
     QG_AXIS2_sf_t basis{};
-    const TplVec n = tplUnit(tplVec(l.normal), 1e-12);
-    TplVec ref = std::fabs(n.x) < 0.9 ? TplVec{1, 0, 0} : TplVec{0, 1, 0};
-    ref = tplUnit(tplCross(tplCross(n, ref), n), 1e-12);
-    tplOut(tplScale(TplVec{l.origin.x, l.origin.y, l.origin.z}, s), basis.location);
-    tplOut(n, basis.axis);
-    tplOut(ref, basis.ref_direction);
+    double* const n = basis.axis;
+    double* const ref = basis.ref_direction;
+    tplCopy(l.normal, n);
+    tplUnitOrZero(n, 1e-12);
+    std::fill(ref, ref + 3, 0.0);
+    ref[std::fabs(n[0]) < 0.9 ? 0 : 1] = 1.0;
+    Kernel::Cross(n, ref, ref);
+    Kernel::Cross(ref, n, ref);
+    tplUnitOrZero(ref, 1e-12);
+    const double origin[3] = {l.origin.x, l.origin.y, l.origin.z};
+    Kernel::Scale(origin, s, basis.location);
     tag_t plane = NULL_TAG;
     QG_PLANE_create(&basis, &plane);
     int count = 0;
@@ -673,10 +700,10 @@ tag_t tplCreateTemplateBody(const FEATURE_RECORD* record, double thickness, cons
                             tag_t curve, const double baseOrigin[3], const double baseNormal[3]) {
     double e0[3], e1[3], t[3];
     if (!tplCurveStart(curve, false, e0, t) || !tplCurveStart(curve, true, e1, t)) return NULL_TAG;
-    const TplVec O = tplVec(baseOrigin), Z = tplVec(baseNormal);
     const auto project = [&](const double p[3], double out[3]) {
-        const TplVec v = tplVec(p);
-        tplOut(tplSub(v, tplScale(Z, tplDot(tplSub(v, O), Z))), out);
+        double rise[3];
+        Kernel::Subtract(p, baseOrigin, rise);
+        Kernel::AddScaled(p, baseNormal, -Kernel::Dot(rise, baseNormal), out);
     };
     double p0[3], p1[3];
     project(e0, p0);

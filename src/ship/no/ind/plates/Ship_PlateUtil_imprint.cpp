@@ -8,6 +8,7 @@
 #include "ship/no/ind/plates/Ship_PlateUtil_internal.h"
 #include "vemo/curve_eval.h"
 #include "vemo/kernel_face_sets.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/kernel_sheet_extend.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -118,9 +119,38 @@ tag_t extendThroughWalls(tag_t sheet, double distance) {
     return made;
 }
 
+// A copy of the sheet grown across all its free edges on its own surfaces
+// (the surface itself extended where the face already spans all of it, as
+// a four-point surface's face does), or 0 when the kernel cannot grow it so.
+tag_t extendOnSurfaces(tag_t sheet, double distance) {
+    tag_t copy = NULL_TAG;
+    if (PLATE_GUARDED(QG_ENTITY_copy(sheet, &copy))) return NULL_TAG;
+    std::vector<tag_t> rim;
+    for (tag_t e : K::BodyEdges(copy))
+        if (K::EdgeFaces(e).size() == 1) rim.push_back(e);
+    if (!rim.empty()) {
+        // A sheet the kernel cannot grow so is not at fault: the caller goes
+        // on to the slab.
+        try {
+            QG_BODY_extend_o_t options{1, QG_extend_bound_distance, distance, NULL_TAG};
+            QG_BODY_extend(copy, static_cast<int>(rim.size()), rim.data(), &options, nullptr, nullptr);
+            return copy;
+        } catch (Error::Exception& e) {
+            if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
+                PlateDetail::DeleteBody(copy);
+                throw;
+            }
+            e.Acknowledge();
+        }
+    }
+    PlateDetail::DeleteBody(copy);
+    return NULL_TAG;
+}
+
 }  // namespace
 
-// A flat sheet with straight edges is extended by the kernel directly; any
+// A flat sheet with straight edges is extended by the kernel directly; a
+// sheet bounded by its surfaces' parameter boxes on those surfaces; any
 // other, or one the kernel cannot extend so, through a thin slab of it whose
 // walls are moved out.
 tag_t PlateUtil_ExtendMoldSheet(tag_t sheet, double distance) {
@@ -133,6 +163,7 @@ tag_t PlateUtil_ExtendMoldSheet(tag_t sheet, double distance) {
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
         e.Acknowledge();
     }
+    if (tag_t grown = extendOnSurfaces(sheet, distance)) return grown;
     return extendThroughWalls(sheet, distance);
 }
 
