@@ -224,7 +224,7 @@ TEST_F(EndCutInherit, FaceAttributesGoToTheirPlaces) {
 TEST_F(EndCutInherit, WhatIsNoFaceIsRefused) {
     const tag_t gone = PlateFx::FaceFacing(SteelFx::MarkedFlatBar(), 0, 1, 0);
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(gone, "VUZ_SIZE", UString("WEBAB"));
-    FREC_delete_features({PlateFx::RecordOfBody(TOPOL_ask_body(gone))});
+    OM_delete_object(TAG_ask_pointer_of_tag(gone));
     auto b = NewBuilder();
     b->SetLimitType(JA_END_CUT_BUILDER_LimitTypes_Plane);
     const struct {
