@@ -63,8 +63,14 @@ int JAX_MARKING_LINE_DESIGN_BUILDER_set_use_existing_cutting_side_face(MarkingLi
 int JAX_MARKING_LINE_DESIGN_BUILDER_GetMarkingLineInformation(MarkingLineDesignBuilder*, tag_t curve,
                                                               int* placementCount, tag_t** placementFaces,
                                                               int* targetCount, tag_t** targetFaces) {
+    *placementCount = 0;
+    *targetCount = 0;
+    *placementFaces = nullptr;
+    *targetFaces = nullptr;
+    // A curve that marks nothing (no marking-line curve at all) answers two
+    // empty lists: the question has an answer, not an error.
     std::vector<tag_t> placement, target;
-    if (int code = Vemo::Ship::MarkingLineUtils::GetMarkingLineInfor(curve, placement, target)) return code;
+    if (Vemo::Ship::MarkingLineUtils::GetMarkingLineInfor(curve, placement, target) != 0) return 0;
     *placementFaces = CopyTagsForCaller(placement, placementCount);
     *targetFaces = CopyTagsForCaller(target, targetCount);
     return 0;
