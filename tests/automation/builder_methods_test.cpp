@@ -1,6 +1,7 @@
 // Builder methods of the automation layer on what gives them nothing to
 // answer: no failed profiles, no feature, a curve that marks nothing, an
-// older marking line; and list items made anew on every call.
+// older marking line, tags that name no feature; and list items made anew
+// on every call.
 #include <gtest/gtest.h>
 
 #include "automation_fixture.h"
@@ -54,9 +55,23 @@ TEST_F(BuilderMethods, MarkingLineQuestionsWithNothingToMark) {
         EXPECT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(builder, feature, &answer), 0);
         EXPECT_FALSE(answer);
     }
-    // A curve that marks nothing: two empty lists, and success.
+    // A tag that names no feature is refused with the object manager's code.
     const double a[3] = {0, 0, 0}, b[3] = {100, 0, 0};
     const tag_t line = CURVE_create_line(a, b);
+    const tag_t gone = CURVE_create_line(a, b);
+    OM_delete_object(TAG_ask_pointer_of_tag(gone));
+    const struct {
+        const char* name;
+        tag_t tag;
+        int code;
+    } refused[] = {{"a deleted tag", gone, OM_ERR_DELETED_TAG}, {"a curve", line, OM_ERR_BAD_OBJECT}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        bool answer = true;
+        EXPECT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(builder, r.tag, &answer), r.code);
+        EXPECT_FALSE(answer);
+    }
+    // A curve that marks nothing: two empty lists, and success.
     int placementCount = -1, targetCount = -1;
     tag_t sentinelTag = 0;
     tag_t *placement = &sentinelTag, *target = &sentinelTag;

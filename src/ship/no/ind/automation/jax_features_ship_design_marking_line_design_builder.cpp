@@ -78,7 +78,13 @@ int JAX_MARKING_LINE_DESIGN_BUILDER_GetMarkingLineInformation(MarkingLineDesignB
 
 int JAX_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(MarkingLineDesignBuilder*, tag_t frectag,
                                                          bool* ismarkinglinefeature) {
-    auto* record = frectag ? dynamic_cast<Vemo::FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(frectag)) : nullptr;
+    *ismarkinglinefeature = false;
+    if (!frectag) return 0;
+    // A tag that names no feature is a caller's mistake, not a "no".
+    Vemo::OM::Object* object = Vemo::OM::TAG_ask_pointer_of_tag(frectag);
+    if (!object) Vemo::OM::ThrowDeletedTagError(frectag, "feature");
+    auto* record = dynamic_cast<Vemo::FEATURE_RECORD*>(object);
+    if (!record) Vemo::OM::ThrowBadObjectError(object, "feature");
     *ismarkinglinefeature = MarkingLineDesignBuilder::IsMarkingLineFeature(record);
     return 0;
 }
