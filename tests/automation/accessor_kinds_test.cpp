@@ -18,6 +18,7 @@
 #include "vemo/om.h"
 #include "vemo/sketch.h"
 #include "vemo/sm.h"
+#include "vemo/text.h"
 
 using namespace Vemo;
 
@@ -69,6 +70,26 @@ std::vector<SweepRow> SweepBuiltRows(const std::string& access) {
             out.push_back(SweepRow{c[0], c[3], c[4], SweepKindOf(value), SweepClassOf(value), c[9], c[10]});
         }
     return out;
+}
+
+// Enumerations whose C enumerations are still declared without a fixed
+// underlying type: a value that is none of their members cannot be read
+// back through the builders' typed getters (the sanitizers see a load of an
+// invalid enumeration value). Their stored-value setters are swept with a
+// member's value until those declarations say `: int`.
+bool SweepEnumWithoutIntType(const std::string& enumeration) {
+    static const std::set<std::string> open = {
+        "Features.ShipDesign.PlateBuilder.Types",
+        "Features.ShipDesign.PlateBuilder.RegionOptions",
+        "Features.ShipDesign.PlateChamferBuilder.AngleMethod",
+        "Features.ShipDesign.PlateChamferBuilder.OffsetMethod",
+        "Features.ShipDesign.RollingLineBuilder.StartEvaluationTypes",
+        "Features.ShipDesign.RollingLineBuilder.Types",
+        "Features.ShipDesign.ShellTemplateBuilder.PlaneLocationTypes",
+        "Features.ShipDesign.ShellTemplateBuilder.Types",
+        "Features.ShipDesign.SplitProfilePlateBuilder.ToolOptionType",
+        "Features.ShipDesign.SplitProfilePlateBuilder.SplitDirectionOptionType"};
+    return open.count(enumeration) != 0;
 }
 
 // The getter of the same property, when the class has one of that kind.
@@ -174,9 +195,11 @@ TEST_F(AccessorKinds, ValueSettersAreUndoneUnlessTheObjectIsNotLogged) {
         double changed = before + 2.5;
         if (row.kind == "int") changed = before + 7;
         // A stored-value setter stores an enumeration value as given; one
-        // that forwards to the builder's own setter gets a member's value.
+        // that forwards to the builder's own setter, or whose enumeration
+        // cannot hold other values yet, gets a member's value.
         const bool forwarding = row.note.rfind("calls ", 0) == 0 || row.note.find("virtual") != std::string::npos ||
-                                row.note.find("forwarding setter") != std::string::npos;
+                                row.note.find("forwarding setter") != std::string::npos ||
+                                SweepEnumWithoutIntType(row.valueClass);
         if (row.kind == "enum") changed = forwarding ? (before == 0 ? 1 : 0) : (before == 7 ? 6 : 7);
         if (row.kind == "logical") changed = before != 0 ? 0 : 1;
         // A class may store a flag for any value (its note says so).
@@ -253,18 +276,21 @@ TEST_F(AccessorKinds, TextGettersHandOutRecordsOfTheirOwn) {
         SweepCall first(m), second(m);
         ASSERT_EQ(SweepRun(row, first, 1), 0);
         ASSERT_EQ(SweepRun(row, second, 1), 0);
-        const TEXT_s* a = *first.Out<TEXT_s*>(0);
-        const TEXT_s* b = *second.Out<TEXT_s*>(0);
+        // The records are the caller's: taken out of the calls, freed here.
+        TEXT_s* a = *first.Out<TEXT_s*>(0);
+        TEXT_s* b = *second.Out<TEXT_s*>(0);
+        *first.Out<TEXT_s*>(0) = nullptr;
+        *second.Out<TEXT_s*>(0) = nullptr;
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
         EXPECT_NE(a, b);
         EXPECT_NE(a->utf8, b->utf8);
         const std::string text = SweepTextOf(a);
         EXPECT_EQ(SweepTextOf(b), text);
-        JAM::ReleaseResults(first);
+        TEXT_free(a);
         EXPECT_EQ(SweepTextOf(b), text);
         EXPECT_EQ(SweepReadText(row, m), text);
-        JAM::ReleaseResults(second);
+        TEXT_free(b);
     }
     EXPECT_GT(swept, 0);
 }
