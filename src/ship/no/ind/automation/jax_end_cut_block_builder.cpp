@@ -17,7 +17,6 @@ int JAX_END_CUT_BLOCK_BUILDER_get_taper_type(const EndCutBlockBuilder* object, i
 }
 
 int JAX_END_CUT_BLOCK_BUILDER_set_taper_type(EndCutBlockBuilder* object, int tapertype) {
-    if (tapertype < 0 || tapertype > 2) return ERROR_INVALID_ARGUMENT;
     object->SetTaperType(tapertype);
     return 0;
 }

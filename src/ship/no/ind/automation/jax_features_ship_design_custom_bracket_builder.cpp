@@ -101,9 +101,6 @@ int JAX_CUSTOM_BRACKET_BUILDER_get_placement_type(const CustomBracketBuilder* ob
 }
 
 int JAX_CUSTOM_BRACKET_BUILDER_set_placement_type(CustomBracketBuilder* object, int placementtype) {
-    if (placementtype != JA_CUSTOM_BRACKET_BUILDER_CreationMethod_PlanesAndPoint &&
-        placementtype != JA_CUSTOM_BRACKET_BUILDER_CreationMethod_SpecifyCSYS)
-        return ERROR_INVALID_ARGUMENT;
     object->SetPlacementType(static_cast<JA_CUSTOM_BRACKET_BUILDER_CreationMethod>(placementtype));
     return 0;
 }

@@ -11,9 +11,6 @@ int JAX_CUTOUT2_BUILDER_get_PlacementType(const Cutout2Builder* object, int* pla
 }
 
 int JAX_CUTOUT2_BUILDER_set_PlacementType(Cutout2Builder* object, int placementtype) {
-    if (placementtype != JA_CUTOUT2_BUILDER_CreationMethod_Face2Lines &&
-        placementtype != JA_CUTOUT2_BUILDER_CreationMethod_SpecifyCSYS)
-        return ERROR_INVALID_ARGUMENT;
     object->SetPlacementType(static_cast<JA_CUTOUT2_BUILDER_CreationMethod>(placementtype));
     return 0;
 }

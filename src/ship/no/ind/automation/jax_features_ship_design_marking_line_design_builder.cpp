@@ -63,8 +63,14 @@ int JAX_MARKING_LINE_DESIGN_BUILDER_set_use_existing_cutting_side_face(MarkingLi
 int JAX_MARKING_LINE_DESIGN_BUILDER_GetMarkingLineInformation(MarkingLineDesignBuilder*, tag_t curve,
                                                               int* placementCount, tag_t** placementFaces,
                                                               int* targetCount, tag_t** targetFaces) {
+    *placementCount = 0;
+    *targetCount = 0;
+    *placementFaces = nullptr;
+    *targetFaces = nullptr;
+    // A curve that marks nothing (no marking-line curve at all) answers two
+    // empty lists: the question has an answer, not an error.
     std::vector<tag_t> placement, target;
-    if (int code = Vemo::Ship::MarkingLineUtils::GetMarkingLineInfor(curve, placement, target)) return code;
+    if (Vemo::Ship::MarkingLineUtils::GetMarkingLineInfor(curve, placement, target) != 0) return 0;
     *placementFaces = CopyTagsForCaller(placement, placementCount);
     *targetFaces = CopyTagsForCaller(target, targetCount);
     return 0;
@@ -72,7 +78,13 @@ int JAX_MARKING_LINE_DESIGN_BUILDER_GetMarkingLineInformation(MarkingLineDesignB
 
 int JAX_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(MarkingLineDesignBuilder*, tag_t frectag,
                                                          bool* ismarkinglinefeature) {
-    auto* record = frectag ? dynamic_cast<Vemo::FEATURE_RECORD*>(Vemo::OM::TAG_ask_pointer_of_tag(frectag)) : nullptr;
+    *ismarkinglinefeature = false;
+    if (!frectag) return 0;
+    // A tag that names no feature is a caller's mistake, not a "no".
+    Vemo::OM::Object* object = Vemo::OM::TAG_ask_pointer_of_tag(frectag);
+    if (!object) Vemo::OM::ThrowDeletedTagError(frectag, "feature");
+    auto* record = dynamic_cast<Vemo::FEATURE_RECORD*>(object);
+    if (!record) Vemo::OM::ThrowBadObjectError(object, "feature");
     *ismarkinglinefeature = MarkingLineDesignBuilder::IsMarkingLineFeature(record);
     return 0;
 }

@@ -11,7 +11,6 @@ int JAX_PROFILE_BUILDER_get_type(const ProfileBuilder* object, int* type) {
 }
 
 int JAX_PROFILE_BUILDER_set_type(ProfileBuilder* object, int type) {
-    if (type < 0 || type >= 2) return ERROR_INVALID_ARGUMENT;
     object->SetType(static_cast<JA_PROFILE_BUILDER_TypeOption>(type));
     return 0;
 }
@@ -22,7 +21,6 @@ int JAX_PROFILE_BUILDER_get_SectionType(const ProfileBuilder* object, int* secti
 }
 
 int JAX_PROFILE_BUILDER_set_SectionType(ProfileBuilder* object, int sectiontype) {
-    if (sectiontype < 0 || sectiontype >= 2) return ERROR_INVALID_ARGUMENT;
     object->SetSectionType(static_cast<JA_PROFILE_BUILDER_SectionOption>(sectiontype));
     return 0;
 }
@@ -33,7 +31,6 @@ int JAX_PROFILE_BUILDER_get_OrientType(const ProfileBuilder* object, int* orient
 }
 
 int JAX_PROFILE_BUILDER_set_OrientType(ProfileBuilder* object, int orienttype) {
-    if (orienttype < 0 || orienttype >= 2) return ERROR_INVALID_ARGUMENT;
     object->SetOrientType(static_cast<JA_PROFILE_BUILDER_OrientationOption>(orienttype));
     return 0;
 }
@@ -44,7 +41,6 @@ int JAX_PROFILE_BUILDER_get_belt_alignment(const ProfileBuilder* object, int* be
 }
 
 int JAX_PROFILE_BUILDER_set_belt_alignment(ProfileBuilder* object, int beltalignment) {
-    if (beltalignment < 0 || beltalignment >= 3) return ERROR_INVALID_ARGUMENT;
     object->SetBeltAlignment(static_cast<JA_PROFILE_BUILDER_Alignment>(beltalignment));
     return 0;
 }
@@ -55,7 +51,6 @@ int JAX_PROFILE_BUILDER_get_EndCutType(const ProfileBuilder* object, int* endcut
 }
 
 int JAX_PROFILE_BUILDER_set_EndCutType(ProfileBuilder* object, int endcuttype) {
-    if (endcuttype < 0 || endcuttype >= 3) return ERROR_INVALID_ARGUMENT;
     object->SetEndCutType(static_cast<JA_PROFILE_BUILDER_EndCutOption>(endcuttype));
     return 0;
 }

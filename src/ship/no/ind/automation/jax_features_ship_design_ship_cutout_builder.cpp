@@ -11,9 +11,6 @@ int JAX_SHIP_CUTOUT_BUILDER_get_PlacementType(const CutoutBuilder* object, int* 
 }
 
 int JAX_SHIP_CUTOUT_BUILDER_set_PlacementType(CutoutBuilder* object, int placementtype) {
-    if (placementtype != JA_SHIP_CUTOUT_BUILDER_CreationMethod_Face2Lines &&
-        placementtype != JA_SHIP_CUTOUT_BUILDER_CreationMethod_SpecifyCSYS)
-        return ERROR_INVALID_ARGUMENT;
     object->SetPlacementType(static_cast<JA_SHIP_CUTOUT_BUILDER_CreationMethod>(placementtype));
     return 0;
 }

@@ -11,9 +11,6 @@ int JAX_SHIP_END_CUT_BUILDER_get_PlacementType(const ShipEndCutBuilder* object, 
 }
 
 int JAX_SHIP_END_CUT_BUILDER_set_PlacementType(ShipEndCutBuilder* object, int placementtype) {
-    if (placementtype != JA_SHIP_END_CUT_BUILDER_CreationMethod_FaceEdge &&
-        placementtype != JA_SHIP_END_CUT_BUILDER_CreationMethod_SpecifyCSYS)
-        return ERROR_INVALID_ARGUMENT;
     object->SetPlacementType(static_cast<JA_SHIP_END_CUT_BUILDER_CreationMethod>(placementtype));
     return 0;
 }

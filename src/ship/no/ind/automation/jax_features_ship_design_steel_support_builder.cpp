@@ -11,7 +11,6 @@ int JAX_STEEL_SUPPORT_BUILDER_get_PlacementMethod(const SteelSupportBuilder* obj
 }
 
 int JAX_STEEL_SUPPORT_BUILDER_set_PlacementMethod(SteelSupportBuilder* object, int placementmethod) {
-    if (placementmethod < 0 || placementmethod > 2) return ERROR_INVALID_ARGUMENT;
     object->SetPlacementMethod(static_cast<JA_STEEL_SUPPORT_BUILDER_CreationMethod>(placementmethod));
     return 0;
 }
@@ -277,7 +276,6 @@ int JAX_STEEL_SUPPORT_BUILDER_get_SupportCapOptions(const SteelSupportBuilder* o
 }
 
 int JAX_STEEL_SUPPORT_BUILDER_set_SupportCapOptions(SteelSupportBuilder* object, int supportcapoptions) {
-    if (supportcapoptions < 0 || supportcapoptions > 2) return ERROR_INVALID_ARGUMENT;
     object->SetSupportCapOptions(static_cast<JA_STEEL_SUPPORT_BUILDER_CapOptions>(supportcapoptions));
     return 0;
 }

@@ -41,7 +41,6 @@ int JAX_VENTILATION_HOLES2_BUILDER_get_EnumSpacing(const VentilationHoles2Builde
 }
 
 int JAX_VENTILATION_HOLES2_BUILDER_set_EnumSpacing(VentilationHoles2Builder* object, int enumspacing) {
-    if (enumspacing < 0 || enumspacing > 1) return ERROR_INVALID_ARGUMENT;
     object->SetEnumSpacing(static_cast<JA_VENTILATION_HOLES2_BUILDER_ArraySpacing>(enumspacing));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Implementation functions of "SketchExpressionModifierBuilder".
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_sketch_expression_modifier_builder_jam.h"
+#include "vemo/object.h"
 #include "vemo/error.h"
 #include "vemo/sketch.h"
 
@@ -89,7 +90,10 @@ int JAX_SKETCH_EXPRESSION_MODIFIER_BUILDER_get_exp12(const SketchExpressionModif
 }
 
 int JAX_SKETCH_EXPRESSION_MODIFIER_BUILDER_get_sketch(const SketchExpressionModifierBuilder* object, tag_t* sketchtag) {
-    *sketchtag = object->GetSketchTag();
+    // The sketch is kept as a one-way reference, which deleting the sketch
+    // does not clear: a sketch that is gone is no sketch.
+    const tag_t sketch = object->GetSketchTag();
+    *sketchtag = sketch && OBJ_is_alive(sketch) ? sketch : NULL_TAG;
     return 0;
 }
 

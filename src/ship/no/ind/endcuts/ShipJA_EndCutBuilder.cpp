@@ -5,8 +5,10 @@
 #include "ship/no/ind/ShipJA_EndCutBuilder_SchemaRegistrant.h"
 
 #include <algorithm>
+#include <locale>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "ship/no/ind/core/ship_cpd_utils.h"
 #include "ship/no/ind/core/ship_customer_defaults.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
@@ -458,26 +461,120 @@ void EndCutBuilder::ConvertFrecToBuilderData(FEATURE_RECORD* record) {
     CreateSubBuilders(record->GetPart(), two ? slaves[0] : nullptr, two ? slaves[1] : nullptr, shipNumber.c_str());
 }
 
+namespace {
+
+// The numeric value of a parameter that goes to one of the builder's own
+// expressions. Face attributes come from model files: only a plain number
+// becomes a formula (the note an end cut writes after values a neat trim
+// found is dropped); a formula naming other expressions is refused.
+std::string InheritedNumber(const UString& value) {
+    std::string text = value.str();
+    static const char kApproximate[] = "(APPROXIMATE)";
+    const std::size_t note = text.size() >= sizeof kApproximate - 1
+                                 ? text.size() - (sizeof kApproximate - 1)
+                                 : std::string::npos;
+    if (note != std::string::npos && Ship::EqualIgnoringCase(text.substr(note), kApproximate)) text.erase(note);
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double number = 0;
+    in >> number;
+    if (text.empty() || in.fail() || !in.eof())
+        ERROR_raisef(kEndCutBuilderSource, __LINE__, Exp::EXP_ERR_SYNTAX, "'%s' is not a number", value.utf8_str());
+    return text;
+}
+
+// The sub-builders' live spreadsheet data is plain memory that undo does not
+// reach: a copy of each, put back when the inheritance fails.
+struct InheritedSheetCopy {
+    SteelFeatureSpreadsheetBuilder* sketch = nullptr;
+    std::unique_ptr<Tooling::KRUSpreadsheetData> data;
+    explicit InheritedSheetCopy(SteelFeatureSpreadsheetBuilder* s) : sketch(s) {
+        if (Tooling::KRUSpreadsheetData* live = s ? s->GetKRUData() : nullptr)
+            data = std::make_unique<Tooling::KRUSpreadsheetData>(*live);
+    }
+    void PutBack() const {
+        Tooling::KRUSpreadsheetData* live = sketch ? sketch->GetKRUData() : nullptr;
+        if (live && data) *live = *data;
+    }
+};
+
+}  // namespace
+
 void EndCutBuilder::InheritParametersFromEndcutFace(tag_t face) {
-    // The end cut whose face it is lends the builder its limit, values and
-    // draft; its sketches stay the builder's own.
-    FEATURE_RECORD* owner = nullptr;
-    if (face) FREF_ask_face_label_of_face(face, &owner, nullptr);
-    auto* parms = owner ? dynamic_cast<Ship::EndCutParms*>(owner->GetParms()) : nullptr;
-    if (!parms) ERROR_raise(kEndCutBuilderSource, __LINE__, kNotAnEndCutFace, nullptr);
-    CPD::ICPDUtils* cpd = EndCutCpd();
-    SetLimitType(parms->GetLimitType());
-    if (GetLimitType() == JA_END_CUT_BUILDER_LimitTypes_Plane)
-        SetPlane(cpd->UnlinkObjectForSelection(parms->GetLimitObject()));
-    else if (GetLimitType() == JA_END_CUT_BUILDER_LimitTypes_NeatTrim)
-        m_limitGeometry->SetValue(cpd->UnlinkObjectForSelection(parms->GetLimitObject()));
-    const std::pair<EXP_expression*, EXP_expression*> values[] = {{parms->GetTiltAngle(), GetTiltAngle()},
-                                                                  {parms->GetShearAngle(), GetShearAngle()},
-                                                                  {parms->GetOffset(), GetOffset()},
-                                                                  {parms->GetDraftOffset(), GetDraftOffset()},
-                                                                  {parms->GetDraftAngle(), GetDraftAngle()}};
-    for (auto v : values) cpd->CopyExpression(v.first, v.second);
-    SetDraftType(parms->GetDraftType());
+    if (face == NULL_TAG) OM::ThrowBadObjectError(nullptr, "face");
+    if (!OBJ_is_alive(face)) OM::ThrowDeletedTagError(face, "face");
+    if (!EndCutIsFace(face)) ERROR_raisef(kEndCutBuilderSource, __LINE__, OM_ERR_WRONG_CLASS, "Tag %u is not a face", face);
+
+    UString webSize, toeSize;
+    const bool web = Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_SIZE", &webSize);
+    const bool toe = Ship::SHIP_UTILS_GetAttributeValue(face, "VUZ_SIZE2", &toeSize);
+    if (!web && !toe) return;
+
+    // All or nothing: a value refused part way leaves the builder and both
+    // sketch sub-builders as they were.
+    const InheritedSheetCopy copies[] = {InheritedSheetCopy(m_webSketchData), InheritedSheetCopy(m_toeSketchData)};
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "InheritParametersFromEndcutFace");
+    try {
+        if (web) InheritEndOfFace(face, m_webSketchData, webSize, "VUZ_PARAMETER", true);
+        if (toe) InheritEndOfFace(face, m_toeSketchData, toeSize, "VUZ_PARAMETER2", false);
+    } catch (...) {
+        UNDO_ZAN_undo_to_mark(mark, nullptr);
+        UNDO_ZAN_delete_mark(mark, nullptr);
+        for (const InheritedSheetCopy& c : copies) c.PutBack();
+        throw;
+    }
+    UNDO_ZAN_delete_mark(mark, nullptr);
+}
+
+void EndCutBuilder::InheritEndOfFace(tag_t face, SteelFeatureSpreadsheetBuilder* sketch, const UString& size,
+                                     const char* parameterTitle, bool web) {
+    if (!sketch) return;
+    const int index = sketch->FindSectionType(size);
+    if (index < 0) return;
+    sketch->SetSectionType(index);
+    sketch->ResetBuilderData();
+    UString list;
+    if (!Ship::SHIP_UTILS_GetAttributeValue(face, parameterTitle, &list)) return;
+    std::vector<UString> names, values;
+    SHIP_ENDCUT_UTILS_parse_parameter_string(list.utf8_str(), names, values);
+    std::vector<bool> pending(names.size(), true);
+
+    if (web) {
+        // The parameters the labels name are the builder's own values, in
+        // this order of precedence; the others belong to the section.
+        const struct {
+            const char* label;
+            EXP_expression* expression;
+        } own[] = {{"PMAN_Steel_Features_end_cut_tilt_angle_attr_label", GetTiltAngle()},
+                   {"PMAN_Steel_Features_end_cut_shear_angle_attr_label", GetShearAngle()},
+                   {"PMAN_Steel_Features_end_cut_offset_attr_label", GetOffset()},
+                   {"PMAN_Steel_Features_end_cut_taper_angle_attr_label", GetDraftAngle()},
+                   {"PMAN_Steel_Features_end_cut_taper_offset_attr_label", GetDraftOffset()}};
+        std::string labels[5];
+        for (int k = 0; k < 5; ++k) labels[k] = Ship::CustomerDefault(own[k].label);
+        OM::OM__log(this);
+        SetLimitType(JA_END_CUT_BUILDER_LimitTypes_Value);
+        PART_part* work = CONTEXT_ask_work_part();
+        const tag_t workTag = work ? OM_ask_object_tag(work) : NULL_TAG;
+        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+            // An unset label names nothing, and an item without a name is
+            // nobody's: an end cut written without labels lists its values
+            // under empty names.
+            const std::string name = names[i].str();
+            if (name.empty()) continue;
+            for (int k = 0; k < 5; ++k) {
+                if (labels[k].empty() || !own[k].expression || !Ship::EqualIgnoringCase(name, labels[k])) continue;
+                EXP_edit_exp(workTag, own[k].expression, InheritedNumber(values[i]).c_str());
+                pending[i] = false;
+                break;
+            }
+        }
+    }
+    SHIP_ENDCUT_UTILS_update_spreadsheet_parameters(sketch->GetKRUData(), names, values, pending);
+    sketch->CacheKRUData();
 }
 
 // --- previews ------------------------------------------------------------------------------

@@ -34,8 +34,12 @@ public:
     // Creates one end cut on the face and edge and returns its record.
     Vemo::FEATURE_RECORD* CreateOneFrec(unsigned face, unsigned edge);
 
-    // Takes the limit, values and draft of the end cut that made the face;
-    // raises the not-an-end-cut code for a face no end cut made.
+    // Takes over the cut an end cut wrote on its face ("VUZ_SIZE",
+    // "VUZ_PARAMETER" and their second-end pair): each end's section type
+    // and parameters into its sketch sub-builder, the parameters the label
+    // customer defaults name into the builder's own values (limit type
+    // "Value"). A face without them changes nothing; a refused value leaves
+    // everything as it was.
     void InheritParametersFromEndcutFace(tag_t face);
 
     // Copies of the profile bodies of the picked end faces, one per body,
@@ -60,6 +64,8 @@ public:
     SteelFeatureSpreadsheetBuilder* GetToeSketchData() const { return m_toeSketchData; }
 
 private:
+    void InheritEndOfFace(tag_t face, SteelFeatureSpreadsheetBuilder* sketch, const Vemo::UString& size,
+                          const char* parameterTitle, bool web);
     tag_t FindPlacementFace(int index) const;
     tag_t FindPlacementEdge(tag_t face) const;
     void TransferBuilderDataToFrec(Vemo::FEATURE_RECORD* record);

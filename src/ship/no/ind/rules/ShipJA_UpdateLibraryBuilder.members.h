@@ -6,7 +6,7 @@
 #include "vemo/builder.h"
 // The parts that receive the library
 // ("Features.ShipDesign.UpdateShipLibraryBuilder.ShipLibAssemblyOption").
-enum JA_UPDATE_SHIP_LIBRARY_BUILDER_ShipLibAssemblyOption {
+enum JA_UPDATE_SHIP_LIBRARY_BUILDER_ShipLibAssemblyOption : int {
     JA_UPDATE_SHIP_LIBRARY_BUILDER_ShipLibAssemblyOption_WorkPart = 0,
     JA_UPDATE_SHIP_LIBRARY_BUILDER_ShipLibAssemblyOption_WorkPartandComponents = 1,
     JA_UPDATE_SHIP_LIBRARY_BUILDER_ShipLibAssemblyOption_WorkPartandComponentswithLibraries = 2

@@ -3,13 +3,13 @@
 #ifdef KEELFORM_SCHEMA_PROLOGUE
 // Where the permitted thicknesses come from
 // ("Features.ShipDesign.PlateStockBuilder.ThicknessSourceOptions").
-enum JA_PLATE_STOCK_BUILDER_ThicknessSourceOptions {
+enum JA_PLATE_STOCK_BUILDER_ThicknessSourceOptions : int {
     JA_PLATE_STOCK_BUILDER_ThicknessSourceOptions_File = 0,
     JA_PLATE_STOCK_BUILDER_ThicknessSourceOptions_List = 1
 };
 // The sides the plate thickens to
 // ("Features.ShipDesign.PlateStockBuilder.ThickenOptions").
-enum JA_PLATE_STOCK_BUILDER_ThickenOptions {
+enum JA_PLATE_STOCK_BUILDER_ThickenOptions : int {
     JA_PLATE_STOCK_BUILDER_ThickenOptions_SingleSided = 0,
     JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided = 1,
     JA_PLATE_STOCK_BUILDER_ThickenOptions_Symmetric = 2

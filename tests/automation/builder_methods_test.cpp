@@ -1,0 +1,100 @@
+// Builder methods of the automation layer on what gives them nothing to
+// answer: no failed profiles, no feature, a curve that marks nothing, an
+// older marking line, tags that name no feature; and list items made anew
+// on every call.
+#include <gtest/gtest.h>
+
+#include "automation_fixture.h"
+#include "ship/no/ind/ShipJA_InverseBendingLinesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_ItFramesBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_MarkingLineDesignBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_MarkingLine_SchemaRegistrant.h"
+#include "ship/no/ind/ja_features_ship_design_inverse_bending_lines_builder_jam.h"
+#include "ship/no/ind/ja_features_ship_design_it_frames_builder_jam.h"
+#include "ship/no/ind/ja_features_ship_design_marking_line_design_builder_jam.h"
+#include "vemo/feature.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+
+using namespace Vemo;
+
+namespace {
+
+class BuilderMethods : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AutoFx::Setup();
+        AutoFx::NewPart("builder_methods");
+    }
+};
+
+TEST_F(BuilderMethods, FailedProfilesOfABuilderWithoutAreNone) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.InverseBendingLinesBuilder");
+    ASSERT_NE(m.object, nullptr);
+    int count = -1;
+    int sentinel = 0;
+    tag_t* profiles = reinterpret_cast<tag_t*>(&sentinel);
+    int* reasons = &sentinel;
+    EXPECT_EQ(XJA_INVERSE_BENDING_LINES_BUILDER_get_failed_profiles(
+                  static_cast<ShipJA::InverseBendingLinesBuilder*>(m.object), &count, &profiles, &reasons),
+              0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(profiles, nullptr);
+    EXPECT_EQ(reasons, nullptr);
+}
+
+TEST_F(BuilderMethods, MarkingLineQuestionsWithNothingToMark) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.MarkingLineDesignBuilder");
+    ASSERT_NE(m.object, nullptr);
+    auto* builder = static_cast<ShipJA::MarkingLineDesignBuilder*>(m.object);
+    FEATURE_RECORD* older = nullptr;
+    ASSERT_EQ(CM_create_frec(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), Ship::MarkingLineClassId, &older), 0);
+    // Neither no feature nor the older marking line is a marking-line design.
+    for (tag_t feature : {NULL_TAG, OM_ask_object_tag(older)}) {
+        bool answer = true;
+        EXPECT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(builder, feature, &answer), 0);
+        EXPECT_FALSE(answer);
+    }
+    // A tag that names no feature is refused with the object manager's code.
+    const double a[3] = {0, 0, 0}, b[3] = {100, 0, 0};
+    const tag_t line = CURVE_create_line(a, b);
+    const tag_t gone = CURVE_create_line(a, b);
+    OM_delete_object(TAG_ask_pointer_of_tag(gone));
+    const struct {
+        const char* name;
+        tag_t tag;
+        int code;
+    } refused[] = {{"a deleted tag", gone, OM_ERR_DELETED_TAG}, {"a curve", line, OM_ERR_BAD_OBJECT}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        bool answer = true;
+        EXPECT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_IsMarkingLineFeature(builder, r.tag, &answer), r.code);
+        EXPECT_FALSE(answer);
+    }
+    // A curve that marks nothing: two empty lists, and success.
+    int placementCount = -1, targetCount = -1;
+    tag_t sentinelTag = 0;
+    tag_t *placement = &sentinelTag, *target = &sentinelTag;
+    EXPECT_EQ(XJA_MARKING_LINE_DESIGN_BUILDER_GetMarkingLineInformation(builder, line, &placementCount, &placement,
+                                                                        &targetCount, &target),
+              0);
+    EXPECT_EQ(placementCount, 0);
+    EXPECT_EQ(targetCount, 0);
+    EXPECT_EQ(placement, nullptr);
+    EXPECT_EQ(target, nullptr);
+}
+
+TEST_F(BuilderMethods, EachCallMakesANewListItem) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.ItFramesBuilder");
+    ASSERT_NE(m.object, nullptr);
+    auto* builder = static_cast<ShipJA::ItFramesBuilder*>(m.object);
+    ShipJA::ItFrameListItemBuilder *first = nullptr, *second = nullptr;
+    ASSERT_EQ(XJA_ITFRAMES_BUILDER_CreateInterTransverseFrameListItem(builder, &first), 0);
+    ASSERT_EQ(XJA_ITFRAMES_BUILDER_CreateInterTransverseFrameListItem(builder, &second), 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_NE(OM_ask_object_tag(first), OM_ask_object_tag(second));
+}
+
+}  // namespace
