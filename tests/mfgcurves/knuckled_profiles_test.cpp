@@ -131,6 +131,39 @@ protected:
         return DiagramDrawn::Tables(m_part, Ship::KP_TABLE_MARK);
     }
 
+    // Knuckled bars of the heights, each in a new part of its own added to
+    // the work part as a component; the parts' paths.
+    std::vector<std::string> AddBarMembers(const std::vector<double>& heights, const char* stem) {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            paths.push_back(::testing::TempDir() + stem + std::to_string(i) + "_" + std::to_string(::getpid()) +
+                            ".prt");
+            std::remove(paths.back().c_str());
+            PART_part* member = PlateFx::NewPart(paths.back());
+            EXPECT_TRUE(MakeKnuckledBar(KnuckledRun(10), heights[i]).body);
+            PART_save(member);
+            CONTEXT_set_work_part(m_part);
+            EXPECT_TRUE(ASSY_create_component(m_part, PART_ask_name(member).utf8_str(), nullptr));
+        }
+        return paths;
+    }
+    PART_part* Member(const std::string& path) const {
+        for (PART_part* p : ASSY_ask_child_parts(m_part))
+            if (PART_ask_filename_of_part(p) == path) return p;
+        return nullptr;
+    }
+    // The levels (y) of the diagram titles in the part.
+    static std::vector<double> TitleLevels(PART_part* part) {
+        std::vector<double> levels;
+        for (tag_t note : OBJ_ask_objects_of_type(part, DRAFT_NOTE_OBJECT_TYPE)) {
+            const std::vector<std::string> lines = DRAFT_ask_note_lines(note);
+            double at[3];
+            DRAFT_ask_note_origin(note, at);
+            if (!lines.empty() && lines[0] == "S7_XXX_P3") levels.push_back(at[1]);
+        }
+        return levels;
+    }
+
     std::string m_path;
     PART_part* m_part = nullptr;
 };
@@ -225,18 +258,7 @@ TEST_F(KnuckledFx, TheDiagramOfABarWithOneKnuckleReopensWithItsStationsAnglesAnd
 // The second run with the delete flag leaves one run's diagram in each part.
 TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem) {
     const double heights[] = {200, 300, 250};
-    std::vector<std::string> paths;
-    PART_part* assembly = m_part;
-    for (int i = 0; i < 3; ++i) {
-        paths.push_back(::testing::TempDir() + "knuckled_member" + std::to_string(i) + "_" + std::to_string(::getpid()) +
-                        ".prt");
-        std::remove(paths.back().c_str());
-        PART_part* member = PlateFx::NewPart(paths.back());
-        ASSERT_TRUE(MakeKnuckledBar(KnuckledRun(10), heights[i]).body);
-        PART_save(member);
-        CONTEXT_set_work_part(assembly);
-        ASSERT_TRUE(ASSY_create_component(assembly, PART_ask_name(member).utf8_str(), nullptr));
-    }
+    const std::vector<std::string> paths = AddBarMembers({200, 300, 250}, "knuckled_member");
     const double origin[3] = {0, 0, 0};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -250,20 +272,12 @@ TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem)
     double top = 0;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        PART_part* member = nullptr;
-        for (PART_part* p : ASSY_ask_child_parts(assembly))
-            if (PART_ask_filename_of_part(p) == paths[static_cast<std::size_t>(i)]) member = p;
+        PART_part* member = Member(paths[static_cast<std::size_t>(i)]);
         ASSERT_TRUE(member);
-        std::vector<tag_t> titles;
-        for (tag_t note : OBJ_ask_objects_of_type(member, DRAFT_NOTE_OBJECT_TYPE)) {
-            const std::vector<std::string> lines = DRAFT_ask_note_lines(note);
-            if (!lines.empty() && lines[0] == "S7_XXX_P3") titles.push_back(note);
-        }
+        const std::vector<double> titles = TitleLevels(member);
         ASSERT_EQ(1u, titles.size()) << "the first run's diagram is gone";
-        double at[3];
-        DRAFT_ask_note_origin(titles[0], at);
         const double m = heights[i];
-        EXPECT_NEAR(top - m / 4 - 20, at[1], 0.01);
+        EXPECT_NEAR(top - m / 4 - 20, titles[0], 0.01);
         const tag_t set = OCC_find_ref_set_by_name(member, "KNUCKLEDPROFILE");
         ASSERT_TRUE(set);
         EXPECT_EQ(15u, REFSET_ask_members(set).size());
@@ -447,18 +461,7 @@ const Ship::LogServer kKnuckledThrowingServer = {nullptr, knuckledThrowOnce, nul
 // logs that not every profile was processed but succeeds, as some drew.
 TEST_F(KnuckledFx, AProfileFailingWhileDrawingStillMovesTheNextDiagramDown) {
     const double heights[] = {200, 300};
-    std::vector<std::string> paths;
-    PART_part* assembly = m_part;
-    for (int i = 0; i < 2; ++i) {
-        paths.push_back(::testing::TempDir() + "knuckled_failing" + std::to_string(i) + "_" +
-                        std::to_string(::getpid()) + ".prt");
-        std::remove(paths.back().c_str());
-        PART_part* member = PlateFx::NewPart(paths.back());
-        ASSERT_TRUE(MakeKnuckledBar(KnuckledRun(10), heights[i]).body);
-        PART_save(member);
-        CONTEXT_set_work_part(assembly);
-        ASSERT_TRUE(ASSY_create_component(assembly, PART_ask_name(member).utf8_str(), nullptr));
-    }
+    const std::vector<std::string> paths = AddBarMembers({200, 300}, "knuckled_failing");
     const double origin[3] = {0, 0, 0};
     Builder* b = NewBuilder(origin, 40);
     Ship::KNUCKLED_PROFILES_get_settings().tableTextHeightMetric = -15.0;
@@ -468,17 +471,9 @@ TEST_F(KnuckledFx, AProfileFailingWhileDrawingStillMovesTheNextDiagramDown) {
     double top = 0;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        PART_part* member = nullptr;
-        for (PART_part* p : ASSY_ask_child_parts(assembly))
-            if (PART_ask_filename_of_part(p) == paths[static_cast<std::size_t>(i)]) member = p;
+        PART_part* member = Member(paths[static_cast<std::size_t>(i)]);
         ASSERT_TRUE(member);
-        std::vector<double> titles;
-        for (tag_t note : OBJ_ask_objects_of_type(member, DRAFT_NOTE_OBJECT_TYPE)) {
-            const std::vector<std::string> lines = DRAFT_ask_note_lines(note);
-            double at[3];
-            DRAFT_ask_note_origin(note, at);
-            if (!lines.empty() && lines[0] == "S7_XXX_P3") titles.push_back(at[1]);
-        }
+        const std::vector<double> titles = TitleLevels(member);
         ASSERT_EQ(1u, titles.size());
         const double m = heights[i];
         EXPECT_NEAR(top - m / 4 - 20, titles[0], 0.01);

@@ -88,6 +88,21 @@ tag_t GridPlane(double x, const char* number) {
 
 using DrawnText = DiagramDrawn::Text;
 
+// An arc's centre, radius and angles, as its evaluator gives them.
+struct VentArc {
+    double centre[3] = {0, 0, 0};
+    double radius = 0, start = 0, end = 0;
+};
+VentArc ArcOf(tag_t curve) {
+    VentArc arc;
+    EVC_p_t ev = nullptr;
+    EXPECT_EQ(0, EVC_initialize(curve, &ev));
+    if (!ev) return arc;
+    EXPECT_EQ(0, EVC_ask_arc_data(ev, arc.centre, &arc.radius, &arc.start, &arc.end));
+    EVC_free(ev);
+    return arc;
+}
+
 class VentFx : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -182,12 +197,8 @@ TEST_F(VentFx, TheDiagramOfABarWithTwoHolesReopensWithOutlinesGridAndTables) {
         EXPECT_EQ(2, PART_ask_layer(curve));
     }
     for (tag_t curve : Marked(OBJ_TYPE_CIRCLE, "VentilationHolesLine")) {
-        EVC_p_t ev = nullptr;
-        ASSERT_EQ(0, EVC_initialize(curve, &ev));
-        double c[3], r = 0, a0 = 0, a1 = 0;
-        ASSERT_EQ(0, EVC_ask_arc_data(ev, c, &r, &a0, &a1));
-        EVC_free(ev);
-        circles.push_back({c[0] - ox, c[1] - oy, r, a1 - a0});
+        const VentArc arc = ArcOf(curve);
+        circles.push_back({arc.centre[0] - ox, arc.centre[1] - oy, arc.radius, arc.end - arc.start});
     }
     std::sort(lines.begin(), lines.end());
     const std::vector<std::array<double, 4>> expected = {
@@ -433,12 +444,8 @@ TEST_F(VentFx, ABentProfileIsMeasuredAlongItsCurvedBaseAndTopLines) {
     const double G = -560;
     std::vector<std::array<double, 3>> circles;
     for (tag_t curve : Marked(OBJ_TYPE_CIRCLE, "VentilationHolesLine")) {
-        EVC_p_t ev = nullptr;
-        ASSERT_EQ(0, EVC_initialize(curve, &ev));
-        double c[3], r = 0, s0 = 0, s1 = 0;
-        ASSERT_EQ(0, EVC_ask_arc_data(ev, c, &r, &s0, &s1));
-        EVC_free(ev);
-        circles.push_back({c[0], c[1], r});
+        const VentArc arc = ArcOf(curve);
+        circles.push_back({arc.centre[0], arc.centre[1], arc.radius});
     }
     std::sort(circles.begin(), circles.end());
     const std::vector<std::array<double, 3>> wanted = {{250, G + 150, 50}, {700, G + 100, 30}};
@@ -558,12 +565,7 @@ TEST_F(VentFx, TheMeasurementSideTurnsTheLinesRound) {
         EXPECT_EQ(grid, Table("VentilationHolesTabularNoteGrid"));
         const std::vector<tag_t> circles = Marked(OBJ_TYPE_CIRCLE, "VentilationHolesLine");
         ASSERT_EQ(1u, circles.size());
-        EVC_p_t ev = nullptr;
-        ASSERT_EQ(0, EVC_initialize(circles[0], &ev));
-        double c[3], r = 0, s0 = 0, s1 = 0;
-        ASSERT_EQ(0, EVC_ask_arc_data(ev, c, &r, &s0, &s1));
-        EVC_free(ev);
-        EXPECT_NEAR(k.circleU, c[0], 1e-6);
+        EXPECT_NEAR(k.circleU, ArcOf(circles[0]).centre[0], 1e-6);
     }
 }
 
