@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,39 @@ protected:
         return DiagramDrawn::Tables(m_part, Ship::KP_TABLE_MARK);
     }
 
+    // Knuckled bars of the heights, each in a new part of its own added to
+    // the work part as a component; the parts' paths.
+    std::vector<std::string> AddBarMembers(const std::vector<double>& heights, const char* stem) {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            paths.push_back(::testing::TempDir() + stem + std::to_string(i) + "_" + std::to_string(::getpid()) +
+                            ".prt");
+            std::remove(paths.back().c_str());
+            PART_part* member = PlateFx::NewPart(paths.back());
+            EXPECT_TRUE(MakeKnuckledBar(KnuckledRun(10), heights[i]).body);
+            PART_save(member);
+            CONTEXT_set_work_part(m_part);
+            EXPECT_TRUE(ASSY_create_component(m_part, PART_ask_name(member).utf8_str(), nullptr));
+        }
+        return paths;
+    }
+    PART_part* Member(const std::string& path) const {
+        for (PART_part* p : ASSY_ask_child_parts(m_part))
+            if (PART_ask_filename_of_part(p) == path) return p;
+        return nullptr;
+    }
+    // The levels (y) of the diagram titles in the part.
+    static std::vector<double> TitleLevels(PART_part* part) {
+        std::vector<double> levels;
+        for (tag_t note : OBJ_ask_objects_of_type(part, DRAFT_NOTE_OBJECT_TYPE)) {
+            const std::vector<std::string> lines = DRAFT_ask_note_lines(note);
+            double at[3];
+            DRAFT_ask_note_origin(note, at);
+            if (!lines.empty() && lines[0] == "S7_XXX_P3") levels.push_back(at[1]);
+        }
+        return levels;
+    }
+
     std::string m_path;
     PART_part* m_part = nullptr;
 };
@@ -224,18 +258,7 @@ TEST_F(KnuckledFx, TheDiagramOfABarWithOneKnuckleReopensWithItsStationsAnglesAnd
 // The second run with the delete flag leaves one run's diagram in each part.
 TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem) {
     const double heights[] = {200, 300, 250};
-    std::vector<std::string> paths;
-    PART_part* assembly = m_part;
-    for (int i = 0; i < 3; ++i) {
-        paths.push_back(::testing::TempDir() + "knuckled_member" + std::to_string(i) + "_" + std::to_string(::getpid()) +
-                        ".prt");
-        std::remove(paths.back().c_str());
-        PART_part* member = PlateFx::NewPart(paths.back());
-        ASSERT_TRUE(MakeKnuckledBar(KnuckledRun(10), heights[i]).body);
-        PART_save(member);
-        CONTEXT_set_work_part(assembly);
-        ASSERT_TRUE(ASSY_create_component(assembly, PART_ask_name(member).utf8_str(), nullptr));
-    }
+    const std::vector<std::string> paths = AddBarMembers({200, 300, 250}, "knuckled_member");
     const double origin[3] = {0, 0, 0};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -249,20 +272,12 @@ TEST_F(KnuckledFx, DiagramsOfSeveralProfilesStackDownwardsAndARerunReplacesThem)
     double top = 0;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        PART_part* member = nullptr;
-        for (PART_part* p : ASSY_ask_child_parts(assembly))
-            if (PART_ask_filename_of_part(p) == paths[static_cast<std::size_t>(i)]) member = p;
+        PART_part* member = Member(paths[static_cast<std::size_t>(i)]);
         ASSERT_TRUE(member);
-        std::vector<tag_t> titles;
-        for (tag_t note : OBJ_ask_objects_of_type(member, DRAFT_NOTE_OBJECT_TYPE)) {
-            const std::vector<std::string> lines = DRAFT_ask_note_lines(note);
-            if (!lines.empty() && lines[0] == "S7_XXX_P3") titles.push_back(note);
-        }
+        const std::vector<double> titles = TitleLevels(member);
         ASSERT_EQ(1u, titles.size()) << "the first run's diagram is gone";
-        double at[3];
-        DRAFT_ask_note_origin(titles[0], at);
         const double m = heights[i];
-        EXPECT_NEAR(top - m / 4 - 20, at[1], 0.01);
+        EXPECT_NEAR(top - m / 4 - 20, titles[0], 0.01);
         const tag_t set = OCC_find_ref_set_by_name(member, "KNUCKLEDPROFILE");
         ASSERT_TRUE(set);
         EXPECT_EQ(15u, REFSET_ask_members(set).size());
@@ -430,6 +445,68 @@ TEST_F(KnuckledFx, FailingCommitsReportTheirCodesAndLeaveTheDisplayAsItWas) {
     DISP_set_suppression_level(0);
 }
 
+// A log server that throws a standard-library error at its first message:
+// a failure in the middle of a commit, in code that does not expect one.
+int g_knuckledThrows = 0;
+int knuckledThrowOnce(const char* format, ...) {
+    if (g_knuckledThrows++ == 0) throw std::runtime_error("log server failed");
+    (void)format;
+    return 1;
+}
+const Ship::LogServer kKnuckledThrowingServer = {nullptr, knuckledThrowOnce, nullptr};
+
+// Two bars in two parts whose tables the host refuses (a negative table text
+// height): each drawing fails after its sketch, and the second diagram still
+// starts below the first by the sketch's height and the offset; the commit
+// logs that not every profile was processed but succeeds, as some drew.
+TEST_F(KnuckledFx, AProfileFailingWhileDrawingStillMovesTheNextDiagramDown) {
+    const double heights[] = {200, 300};
+    const std::vector<std::string> paths = AddBarMembers({200, 300}, "knuckled_failing");
+    const double origin[3] = {0, 0, 0};
+    Builder* b = NewBuilder(origin, 40);
+    Ship::KNUCKLED_PROFILES_get_settings().tableTextHeightMetric = -15.0;
+    EXPECT_EQ(0, Commit(b));
+    JAX_destroy_builder(b);
+    EXPECT_TRUE(Logged(ListWin::AskLines(), "Not all profiles were orderly processed"));
+    double top = 0;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        PART_part* member = Member(paths[static_cast<std::size_t>(i)]);
+        ASSERT_TRUE(member);
+        const std::vector<double> titles = TitleLevels(member);
+        ASSERT_EQ(1u, titles.size());
+        const double m = heights[i];
+        EXPECT_NEAR(top - m / 4 - 20, titles[0], 0.01);
+        EXPECT_TRUE(TABNOT_ask_notes(member).empty()) << "no table was made";
+        top -= 16 * 20 + 1.25 * m + 40;
+    }
+    for (const std::string& p : paths) std::remove(p.c_str());
+}
+
+// A standard-library failure thrown in the middle of a commit (by the log
+// server at the first message of a profile that cannot be prepared): the
+// commit reports a code, and the display-suppression level in force before
+// it is back, the display regenerated once.
+TEST_F(KnuckledFx, AnExceptionInTheMiddleOfACommitLeavesTheDisplayAsItWas) {
+    const KnuckledBar bar = MakeKnuckledBar(KnuckledRun(10));
+    ASSERT_TRUE(bar.body);
+    for (tag_t face : bar.molding) Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", UString("WEB"));
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        DISP_set_suppression_level(level);
+        const int regenerations = DISP_ask_display_regeneration_count();
+        const double origin[3] = {0, 0, 0};
+        Builder* b = NewBuilder(origin);
+        Ship::KNUCKLED_PROFILES_get_class_mutator()->SetLogServer(&kKnuckledThrowingServer);
+        g_knuckledThrows = 0;
+        EXPECT_NE(0, Commit(b));
+        EXPECT_GT(g_knuckledThrows, 0);
+        JAX_destroy_builder(b);
+        EXPECT_EQ(level, DISP_ask_suppression_level());
+        EXPECT_EQ(regenerations + 1, DISP_ask_display_regeneration_count());
+    }
+}
+
 // The message translation reads "##<number><words>" texts as their words
 // unless a translation of their own is installed.
 TEST(KnuckledWords, NumberedTextsReadAsTheirWords) {
@@ -477,7 +554,9 @@ TEST(KnuckledJournal, TheSavedPartHoldsTheDiagram) {
         if (!Ship::SHIP_UTILS_GetAttributeValue(note, "MK_TYPE", &mark) || mark.str() != Ship::KP_TEXT_MARK) continue;
         double at[3];
         DRAFT_ask_note_origin(note, at);
-        if (DRAFT_ask_note_lines(note).at(0) == "S7_XXX_P3") EXPECT_NEAR(-500 - 70, at[1], 0.01);
+        if (DRAFT_ask_note_lines(note).at(0) == "S7_XXX_P3") {
+            EXPECT_NEAR(-500 - 70, at[1], 0.01);
+        }
         texts.push_back(DRAFT_ask_note_lines(note).at(0));
     }
     std::sort(texts.begin(), texts.end());

@@ -88,6 +88,21 @@ tag_t GridPlane(double x, const char* number) {
 
 using DrawnText = DiagramDrawn::Text;
 
+// An arc's centre, radius and angles, as its evaluator gives them.
+struct VentArc {
+    double centre[3] = {0, 0, 0};
+    double radius = 0, start = 0, end = 0;
+};
+VentArc ArcOf(tag_t curve) {
+    VentArc arc;
+    EVC_p_t ev = nullptr;
+    EXPECT_EQ(0, EVC_initialize(curve, &ev));
+    if (!ev) return arc;
+    EXPECT_EQ(0, EVC_ask_arc_data(ev, arc.centre, &arc.radius, &arc.start, &arc.end));
+    EVC_free(ev);
+    return arc;
+}
+
 class VentFx : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -182,12 +197,8 @@ TEST_F(VentFx, TheDiagramOfABarWithTwoHolesReopensWithOutlinesGridAndTables) {
         EXPECT_EQ(2, PART_ask_layer(curve));
     }
     for (tag_t curve : Marked(OBJ_TYPE_CIRCLE, "VentilationHolesLine")) {
-        EVC_p_t ev = nullptr;
-        ASSERT_EQ(0, EVC_initialize(curve, &ev));
-        double c[3], r = 0, a0 = 0, a1 = 0;
-        ASSERT_EQ(0, EVC_ask_arc_data(ev, c, &r, &a0, &a1));
-        EVC_free(ev);
-        circles.push_back({c[0] - ox, c[1] - oy, r, a1 - a0});
+        const VentArc arc = ArcOf(curve);
+        circles.push_back({arc.centre[0] - ox, arc.centre[1] - oy, arc.radius, arc.end - arc.start});
     }
     std::sort(lines.begin(), lines.end());
     const std::vector<std::array<double, 4>> expected = {
@@ -385,6 +396,179 @@ TEST_F(VentFx, HoleAnglesAreMeasuredAgainstTheBaseLine) {
     }
 }
 
+// A flat bar bent in its web plane is measured along its curved base line
+// and top line: the holes at their arc lengths from the end nearer +x and
+// their heights above the base; grid planes crossing the base (radius 1000)
+// and the top (radius 1300, starting above the base's start) at arc lengths
+// of their own, drawn as slanted lines; the circles stand on the base line
+// at the holes' distances.
+TEST_F(VentFx, ABentProfileIsMeasuredAlongItsCurvedBaseAndTopLines) {
+    const SteelFx::BentVentBar bar = SteelFx::MakeBentVentBar();
+    ASSERT_TRUE(bar.body);
+    ASSERT_FALSE(bar.holeFaces[0].empty());
+    ASSERT_FALSE(bar.holeFaces[1].empty());
+    // Planes x = 1000 cos(a) cross the base at arc length 1000 (a - 0.3) and
+    // the rim where 1300 cos(b) = 1000 cos(a), at 1300 (b - its start).
+    const double a0 = 0.3, b0 = PlateFx::SquareEndedArcRimStart(1000, 300, a0, a0 + 1);
+    const double off = 1000 * std::cos(a0 + 0.2), mid = 1000 * std::cos(a0 + 0.5);
+    const double topOff = 1300 * (std::acos(off / 1300) - b0), topMid = 1300 * (std::acos(mid / 1300) - b0);
+    const double origin[3] = {0, 0, 0};
+    Builder* b = NewBuilder(origin);
+    b->GetGridPlanes()->Add(GridPlane(mid, "FR10"));
+    b->GetGridPlanes()->Add(GridPlane(off, "FR8"));
+    EXPECT_EQ(0, Commit(b)) << ::testing::PrintToString(ListWin::AskLines());
+    JAX_destroy_builder(b);
+    SaveAndReopen();
+
+    const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "##374Type", "Size", "Angle"},
+                                                         {"250.000", "150.000", "Kreis", "100", "0.00"},
+                                                         {"700.000", "100.000", "Kreis", "60", "0.00"}};
+    EXPECT_EQ(holes, Table("VentilationHolesTabularNoteHole"));
+    // The crossings are measured on the faces' evaluation splines: within
+    // 0.01 of the arcs.
+    const auto grid = Table("VentilationHolesTabularNoteGrid");
+    ASSERT_EQ(3u, grid.size());
+    EXPECT_EQ((std::vector<std::string>{"Name", "Distance Base", "Distance Top"}), grid[0]);
+    const struct {
+        const char* name;
+        double base, top;
+    } crossings[] = {{"FR8", 200, topOff}, {"FR10", 500, topMid}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(3u, grid[i + 1].size());
+        EXPECT_EQ(crossings[i].name, grid[i + 1][0]);
+        EXPECT_NEAR(crossings[i].base, std::stod(grid[i + 1][1]), 0.01) << crossings[i].name;
+        EXPECT_NEAR(crossings[i].top, std::stod(grid[i + 1][2]), 0.01) << crossings[i].name;
+    }
+
+    // Labels "757.764 FR10" 12 long: top line at -260, base line at -560.
+    const double G = -560;
+    std::vector<std::array<double, 3>> circles;
+    for (tag_t curve : Marked(OBJ_TYPE_CIRCLE, "VentilationHolesLine")) {
+        const VentArc arc = ArcOf(curve);
+        circles.push_back({arc.centre[0], arc.centre[1], arc.radius});
+    }
+    std::sort(circles.begin(), circles.end());
+    const std::vector<std::array<double, 3>> wanted = {{250, G + 150, 50}, {700, G + 100, 30}};
+    ASSERT_EQ(wanted.size(), circles.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(wanted[i][k], circles[i][k], 1e-6) << i << " " << k;
+    // The web drawn as long as the base line, the grid lines slanted from
+    // the top line's crossing to the base line's.
+    std::vector<std::array<double, 4>> lines;
+    for (tag_t curve : Marked(OBJ_TYPE_LINE, "VentilationHolesLine")) {
+        double s[3], e[3];
+        ASSERT_TRUE(CURVE_ask_line_ends(curve, s, e));
+        std::array<double, 4> l = {s[0], s[1], e[0], e[1]};
+        if (std::make_pair(l[0], l[1]) > std::make_pair(l[2], l[3])) l = {l[2], l[3], l[0], l[1]};
+        lines.push_back(l);
+    }
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::array<double, 4>> edges = {{0, G, 0, -260},         {0, G, 1000, G},
+                                                      {0, -260, 1000, -260},   {200, G, topOff, -260},
+                                                      {500, G, topMid, -260},     {1000, G, 1000, -260}};
+    ASSERT_EQ(edges.size(), lines.size());
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(edges[i][k], lines[i][k], 0.01) << i << " " << k;
+}
+
+// A bar 1000 off the centreline, lying along x or turned by 30 degrees: its
+// holes are at the same distances, heights and angles whether their texts
+// describe them on this side or mirrored on the other side (then found
+// through their mirror image); a hole turned by 30 degrees against the base
+// line reads "30.00" in every case, whatever the bar's heading.
+TEST_F(VentFx, HolesGivenOnTheOtherSideAreMeasuredThroughTheirMirrorImage) {
+    auto axis = [](double x, double y) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.12f,%.12f,0", x, y);
+        return std::string(text);
+    };
+    struct Case {
+        const char* name;
+        double heading;
+        bool mirrored;
+        bool holeTurned;
+        const char* angle;
+    } cases[] = {{"this side, along the base", 30, false, false, "0.00"},
+                 {"this side, turned", 30, false, true, "30.00"},
+                 {"mirrored, along the base", 30, true, false, "0.00"},
+                 {"mirrored, turned", 30, true, true, "30.00"},
+                 {"along x, mirrored, turned", 0, true, true, "30.00"},
+                 {"along x, this side, turned", 0, false, true, "30.00"}};
+    const double origin[3] = {0, 0, 0};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PART_close_all();
+        std::remove(m_path.c_str());
+        m_part = PlateFx::NewPart(m_path);
+        const VentBar bar = SteelFx::MakeTurnedVentBar(k.heading, 1000, k.mirrored);
+        ASSERT_TRUE(bar.body);
+        if (k.holeTurned) {
+            const double side = k.mirrored ? -1 : 1, h = (k.heading + 30) * M_PI / 180;
+            for (tag_t face : bar.roundFaces) {
+                Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTXAXIS",
+                                                   UString(axis(std::cos(h), side * std::sin(h)).c_str()));
+                Ship::SHIP_UTILS_SetAttributeValue(face, "VUZ_INSERTYAXIS",
+                                                   UString(axis(-std::sin(h), side * std::cos(h)).c_str()));
+            }
+        }
+        Builder* b = NewBuilder(origin);
+        EXPECT_EQ(0, Commit(b));
+        JAX_destroy_builder(b);
+        const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "##374Type", "Size", "Angle"},
+                                                             {"300.000", "150.000", "Kreis", "100", k.angle},
+                                                             {"700.000", "150.000", "Rechteck", "200x400", "0.00"}};
+        EXPECT_EQ(holes, Table("VentilationHolesTabularNoteHole"));
+    }
+}
+
+// The measurement side turns the base and top lines of a planar profile
+// round: distances run from the other end, so the holes and the grid
+// crossing move from u to 1000 - u and the rectangle comes first.
+TEST_F(VentFx, TheMeasurementSideTurnsTheLinesRound) {
+    struct Case {
+        const char* side;
+        std::vector<std::vector<std::string>> holes;
+        const char* grid;
+        double circleU;
+    } cases[] = {{"0",
+                  {{"Distance", "Height", "##374Type", "Size", "Angle"},
+                   {"300.000", "150.000", "Kreis", "100", "0.00"},
+                   {"700.000", "150.000", "Rechteck", "200x400", "0.00"}},
+                  "400.000",
+                  300},
+                 {"1",
+                  {{"Distance", "Height", "##374Type", "Size", "Angle"},
+                   {"300.000", "150.000", "Rechteck", "200x400", "0.00"},
+                   {"700.000", "150.000", "Kreis", "100", "0.00"}},
+                  "600.000",
+                  700}};
+    const char* key = "PMAN_Ship_Manufacturing_Vent_Hole_Marking_Measurement_Side";
+    const double origin[3] = {0, 0, 0};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.side);
+        PART_close_all();
+        std::remove(m_path.c_str());
+        m_part = PlateFx::NewPart(m_path);
+        ASSERT_TRUE(MakeVentBar().body);
+        PMAN_set_builtin(key, k.side);
+        Ship::VENT_HOLES_get_settings() = Ship::VhmSettings();
+        Builder* b = NewBuilder(origin);
+        b->GetGridPlanes()->Add(GridPlane(400, "FR5"));
+        const int code = Commit(b);
+        JAX_destroy_builder(b);
+        PMAN_set_builtin(key, "0");
+        EXPECT_EQ(0, code);
+        SaveAndReopen();
+        EXPECT_EQ(k.holes, Table("VentilationHolesTabularNoteHole"));
+        const std::vector<std::vector<std::string>> grid = {{"Name", "Distance Base", "Distance Top"},
+                                                            {"FR5", k.grid, k.grid}};
+        EXPECT_EQ(grid, Table("VentilationHolesTabularNoteGrid"));
+        const std::vector<tag_t> circles = Marked(OBJ_TYPE_CIRCLE, "VentilationHolesLine");
+        ASSERT_EQ(1u, circles.size());
+        EXPECT_NEAR(k.circleU, ArcOf(circles[0]).centre[0], 1e-6);
+    }
+}
+
 // Settings: read once after load; one bad default logged while the others
 // are still read, the engine uninitialised, a builder refused with 3685055.
 TEST_F(VentFx, SettingsAreReadOnceAndABadDefaultRefusesTheBuilder) {
@@ -484,7 +668,9 @@ TEST(VentJournal, TheSavedPartHoldsTheDiagram) {
             continue;
         double at[3];
         DRAFT_ask_note_origin(note, at);
-        if (DRAFT_ask_note_lines(note).at(0) == "S7_XXX_P3") EXPECT_NEAR(-500 - 110, at[1], 0.01);
+        if (DRAFT_ask_note_lines(note).at(0) == "S7_XXX_P3") {
+            EXPECT_NEAR(-500 - 110, at[1], 0.01);
+        }
         texts.push_back(DRAFT_ask_note_lines(note).at(0));
     }
     std::sort(texts.begin(), texts.end());

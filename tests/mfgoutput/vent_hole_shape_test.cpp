@@ -376,7 +376,9 @@ TEST_F(VentHoleShape, CurvesGoToTheGivenPart) {
             code = e.askCode();
         }
         EXPECT_EQ(code, c.code) << c.name;
-        if (!c.code) EXPECT_EQ(PART_ask_part_of_object(made), other) << c.name;
+        if (!c.code) {
+            EXPECT_EQ(PART_ask_part_of_object(made), other) << c.name;
+        }
         EXPECT_EQ(CONTEXT_ask_work_part(), m_part) << c.name;
     }
 }

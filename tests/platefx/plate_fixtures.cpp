@@ -204,6 +204,29 @@ tag_t ArcBar(double r, double height, double thickness, double length) {
     return prism(curves, intervals, thickness);
 }
 
+double SquareEndedArcRimStart(double r, double height, double from, double to) {
+    const double p0[2] = {r * std::cos(from), r * std::sin(from)}, p1[2] = {r * std::cos(to), r * std::sin(to)};
+    const double chord = std::hypot(p1[0] - p0[0], p1[1] - p0[1]);
+    // Square to the chord, away from the centre.
+    const double n[2] = {(p1[1] - p0[1]) / chord, -(p1[0] - p0[0]) / chord};
+    const double s = n[0] * p0[0] + n[1] * p0[1], R = r + height;
+    const double sign = s < 0 ? -1 : 1;
+    const double t = -s + std::sqrt(s * s - r * r + R * R);
+    return std::atan2(p0[1] + sign * t * n[1], p0[0] + sign * t * n[0]);
+}
+
+tag_t SquareEndedArcBar(double r, double height, double thickness, double from, double to) {
+    const double R = r + height;
+    const double b0 = SquareEndedArcRimStart(r, height, from, to), b1 = -SquareEndedArcRimStart(r, height, -to, -from);
+    std::vector<tag_t> curves;
+    std::vector<QG_INTERVAL_t> intervals(4);
+    curves.push_back(arc(0, 0, r, from, to, &intervals[0]));
+    curves.push_back(arc(0, 0, R, b0, b1, &intervals[1]));
+    curves.push_back(line(r * std::cos(from), r * std::sin(from), R * std::cos(b0), R * std::sin(b0), &intervals[2]));
+    curves.push_back(line(r * std::cos(to), r * std::sin(to), R * std::cos(b1), R * std::sin(b1), &intervals[3]));
+    return prism(curves, intervals, thickness);
+}
+
 tag_t UnitSpline(const std::vector<std::array<double, 3>>& points) {
     std::vector<std::array<double, 3>> metres;
     for (const auto& p : points) metres.push_back({p[0] * kMm, p[1] * kMm, p[2] * kMm});

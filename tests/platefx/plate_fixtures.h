@@ -61,6 +61,12 @@ tag_t CurvedPlate(double r = 1000, double t = 10, double length = 300);
 // thickness, the inner face on the circle of radius r about the origin, the
 // outer at r + height, symmetric about the z axis over the arc length.
 tag_t ArcBar(double r = 5000, double height = 200, double thickness = 12, double length = 3000);
+// A flat bar bent like ArcBar, its base on the circle of radius r from angle
+// `from` to `to` (radians; parameter t gives (r cos t, 0, r sin t)), its ends
+// square to the base's chord, its rim on the circle of radius r + height.
+tag_t SquareEndedArcBar(double r, double height, double thickness, double from, double to);
+// The angle at which that bar's rim starts (its end at `from`).
+double SquareEndedArcRimStart(double r, double height, double from, double to);
 // A curve of the work part over [0, 1] through the points (millimetres,
 // parameter by chord length): a line for two points, else a cubic spline.
 tag_t UnitSpline(const std::vector<std::array<double, 3>>& points);

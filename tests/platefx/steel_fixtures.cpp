@@ -22,6 +22,7 @@
 #include "vemo/exp.h"
 #include "vemo/extrude_sheet.h"
 #include "vemo/face_label.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/kernel_qgp.h"
 #include "vemo/sc.h"
 #include "vemo/feature_slaves.h"
@@ -483,24 +484,44 @@ void VentFxHoleTexts(tag_t face, const char* type, const char* parameter, const 
 
 }  // namespace
 
-VentBar MakeVentBar(double x0, bool holes, const char* form) {
+namespace {
+
+// The bar of MakeVentBar placed by turning its own (x, y) by `turn` degrees
+// about the z axis and moving it by y0 along y; with `mirrored` its hole texts
+// give each hole's mirror image in the plane y = 0 (insert point and axes),
+// as the steel features write them for the profile of the other side.
+VentBar VentFxPlacedBar(double x0, bool holes, const char* form, double turn, double y0, bool mirrored) {
+    const double a = turn * M_PI / 180, ca = turn ? std::cos(a) : 1.0, sa = turn ? std::sin(a) : 0.0;
+    auto place = [&](double x, double y) { return std::array<double, 2>{x * ca - y * sa, y0 + x * sa + y * ca}; };
+    auto placeAll = [&](const std::vector<std::array<double, 2>>& points) {
+        std::vector<std::array<double, 2>> out;
+        for (const auto& p : points) out.push_back(place(p[0], p[1]));
+        return out;
+    };
     VentBar bar;
-    Vemo::FEATURE_RECORD* record = VentFxExtrude(VentFxPolygon({{x0, 0}, {x0 + 1000, 0}, {x0 + 1000, 300}, {x0, 300}}), NULL_TAG);
+    Vemo::FEATURE_RECORD* record =
+        VentFxExtrude(VentFxPolygon(placeAll({{x0, 0}, {x0 + 1000, 0}, {x0 + 1000, 300}, {x0, 300}})), NULL_TAG);
     bar.body = record ? FREC_ask_body(record) : NULL_TAG;
     if (!bar.body) return bar;
     if (holes) {
         const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         const tag_t matrix = ES_create_matrix_in_part(CONTEXT_ask_work_part(), rows);
-        const double centre[3] = {x0 + 300, 150, 0};
+        const std::array<double, 2> c = place(x0 + 300, 150);
+        const double centre[3] = {c[0], c[1], 0};
         VentFxExtrude({CURVE_create_arc(matrix, centre, 50, 0, M_PI), CURVE_create_arc(matrix, centre, 50, M_PI, 2 * M_PI)},
                      bar.body);
-        VentFxExtrude(VentFxPolygon({{x0 + 500, 50}, {x0 + 900, 50}, {x0 + 900, 250}, {x0 + 500, 250}}), bar.body);
+        VentFxExtrude(VentFxPolygon(placeAll({{x0 + 500, 50}, {x0 + 900, 50}, {x0 + 900, 250}, {x0 + 500, 250}})),
+                      bar.body);
     }
     for (tag_t face : BODY_ask_faces(bar.body)) {
-        double p[3], n[3];
-        MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(face), p, n);
-        for (double& c : p) c *= 1000;
-        if (n[1] < -0.999 && p[1] < 1e-6) Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("BaseLine"));
+        double g[3], gn[3];
+        MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(face), g, gn);
+        for (double& c : g) c *= 1000;
+        // Back into the bar's own frame.
+        const double p[3] = {g[0] * ca + (g[1] - y0) * sa, -g[0] * sa + (g[1] - y0) * ca, g[2]};
+        const double n[3] = {gn[0] * ca + gn[1] * sa, -gn[0] * sa + gn[1] * ca, gn[2]};
+        if (n[1] < -0.999 && std::fabs(p[1]) < 1e-6)
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("BaseLine"));
         if (n[2] < -0.999 && p[2] < 1e-6) {
             bar.marking = face;
             Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("MOLDINGLINE"));
@@ -509,11 +530,19 @@ VentBar MakeVentBar(double x0, bool holes, const char* form) {
         if (std::fabs(std::hypot(p[0] - x0 - 300, p[1] - 150) - 50) < 1e-6) bar.roundFaces.push_back(face);
         if (p[0] > x0 + 499 && p[0] < x0 + 901 && p[1] > 49 && p[1] < 251) bar.squareFaces.push_back(face);
     }
-    char round[64], square[64];
-    std::snprintf(round, sizeof round, "%g,150,0", x0 + 300);
-    std::snprintf(square, sizeof square, "%g,150,0", x0 + 700);
-    for (tag_t face : bar.roundFaces) VentFxHoleTexts(face, "Kreis", "(B)=100", round);
-    for (tag_t face : bar.squareFaces) VentFxHoleTexts(face, "Rechteck", "(B)=200, (L)=400", square);
+    const double side = mirrored ? -1 : 1;
+    auto triple = [](double x, double y, double z) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.12g,%.12g,%.12g", x, y, z);
+        return std::string(text);
+    };
+    const std::string xAxis = triple(ca, side * sa, 0), yAxis = triple(-sa, side * ca, 0);
+    const std::array<double, 2> round = place(x0 + 300, 150), square = place(x0 + 700, 150);
+    for (tag_t face : bar.roundFaces)
+        VentFxHoleTexts(face, "Kreis", "(B)=100", triple(round[0], side * round[1], 0), xAxis.c_str(), yAxis.c_str());
+    for (tag_t face : bar.squareFaces)
+        VentFxHoleTexts(face, "Rechteck", "(B)=200, (L)=400", triple(square[0], side * square[1], 0), xAxis.c_str(),
+                        yAxis.c_str());
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_TYPE", Vemo::UString("Profile"));
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_FORM", Vemo::UString(form));
     Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_SECTIONNO", Vemo::UString("S7"));
@@ -521,6 +550,70 @@ VentBar MakeVentBar(double x0, bool holes, const char* form) {
     return bar;
 }
 
+}  // namespace
+
+VentBar MakeVentBar(double x0, bool holes, const char* form) {
+    return VentFxPlacedBar(x0, holes, form, 0, 0, false);
+}
+
+VentBar MakeTurnedVentBar(double turn, double y0, bool mirrored) {
+    return VentFxPlacedBar(0, true, "planar", turn, y0, mirrored);
+}
+
+BentVentBar MakeBentVentBar() {
+    struct Hole {
+        double along, height, diameter;
+    };
+    static const Hole kHoles[2] = {{250, 150, 100}, {700, 100, 60}};
+    const double r = 1000, a0 = 0.3;
+    BentVentBar bar;
+    bar.body = PlateFx::MakeBody([r, a0] {
+        tag_t body = PlateFx::SquareEndedArcBar(r, 300, 12, a0, a0 + 1);
+        for (const Hole& h : kHoles) {
+            const double a = a0 + h.along / r, R = r + h.height;
+            QG_AXIS2_sf_t frame = {{R * std::cos(a) / 1000, -0.001, R * std::sin(a) / 1000}, {0, 1, 0}, {1, 0, 0}};
+            tag_t tool = NULL_TAG;
+            QG_BODY_create_solid_cyl(h.diameter / 2000, 0.014, &frame, &tool);
+            QG_BODY_boolean_o_t options = {1, QG_boolean_subtract, 0};
+            int n = 0;
+            tag_t* bodies = nullptr;
+            QG_BODY_boolean(body, 1, &tool, &options, &n, &bodies, nullptr, nullptr);
+            SM_free(bodies);
+        }
+        return body;
+    });
+    if (!bar.body) return bar;
+    for (tag_t face : BODY_ask_faces(bar.body)) {
+        double p[3], n[3];
+        MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(face), p, n);
+        for (double& c : p) c *= 1000;
+        if (n[1] < -0.999 && std::fabs(p[1]) < 1e-6) {
+            bar.marking = face;
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("MOLDINGLINE"));
+        }
+        if (std::fabs(n[1]) > 1e-6) continue;
+        if (std::fabs(std::hypot(p[0], p[2]) - r) < 1e-6)
+            Vemo::Ship::SHIP_UTILS_SetAttributeValue(face, "MK_TYPE", Vemo::UString("BaseLine"));
+        for (int i = 0; i < 2; ++i) {
+            const double a = a0 + kHoles[i].along / r, R = r + kHoles[i].height;
+            const double cx = R * std::cos(a), cz = R * std::sin(a);
+            if (std::fabs(std::hypot(p[0] - cx, p[2] - cz) - kHoles[i].diameter / 2) > 1e-6) continue;
+            // The hole's x axis along the base line, its y axis away from it.
+            char point[96], xAxis[96], yAxis[96], size[32];
+            std::snprintf(point, sizeof point, "%.12g,0,%.12g", cx, cz);
+            std::snprintf(xAxis, sizeof xAxis, "%.12g,0,%.12g", -std::sin(a), std::cos(a));
+            std::snprintf(yAxis, sizeof yAxis, "%.12g,0,%.12g", std::cos(a), std::sin(a));
+            std::snprintf(size, sizeof size, "(B)=%g", kHoles[i].diameter);
+            VentFxHoleTexts(face, "Kreis", size, point, xAxis, yAxis);
+            bar.holeFaces[i].push_back(face);
+        }
+    }
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_TYPE", Vemo::UString("Profile"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_FORM", Vemo::UString("NonPlanar"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_SECTIONNO", Vemo::UString("S9"));
+    Vemo::Ship::SHIP_UTILS_SetAttributeValue(bar.body, "SA_POSITIONSNO", Vemo::UString("P1"));
+    return bar;
+}
 
 VentBar MakeRoundHoleBar(int holes) {
     VentBar bar;

@@ -174,6 +174,23 @@ struct VentBar {
     std::vector<tag_t> roundFaces, squareFaces;
 };
 VentBar MakeVentBar(double x0 = 0, bool holes = true, const char* form = "planar");
+// The same bar turned by `turn` degrees about the z axis and moved by y0
+// along y; with `mirrored` its hole texts give each hole's mirror image in
+// the plane y = 0 (insert point and axes), as written for the profile of the
+// other side of the ship.
+VentBar MakeTurnedVentBar(double turn, double y0, bool mirrored);
+// A flat bar bent in its web plane (SquareEndedArcBar: base on the circle of
+// radius 1000 about the y axis from 0.3 to 1.3 rad, 300 high, 12 thick, the
+// marking face at y 0), curved form "NonPlanar", with two round holes (type
+// "Kreis") cut through the web: diameter 100 at arc length 250 from the end
+// at 0.3 rad, 150 above the base; diameter 60 at arc length 700, 100 above
+// it; their x axes along the base line.
+struct BentVentBar {
+    tag_t body = NULL_TAG;
+    tag_t marking = NULL_TAG;
+    std::vector<tag_t> holeFaces[2];
+};
+BentVentBar MakeBentVentBar();
 // A planar flat bar like it, 200 * holes + 200 long, with `holes` round holes
 // of diameter 100 (type "Kreis"), 200 apart from x 200 on, all at height 150.
 VentBar MakeRoundHoleBar(int holes);

@@ -150,8 +150,13 @@ void VhmDetails::ComputeHoleEntries() {
         entry.distance = baseLine.GetLengthTo(t);
 
         const double x[3] = {X.x, X.y, X.z}, y[3] = {Y.x, Y.y, Y.z};
+        // The hole's normal from its axes on this profile: for a mirrored
+        // hole its x axis is mirrored back as its y axis was. (The x axis as
+        // given with the y axis mirrored back would be no frame at all: the
+        // angle's sign would then turn with the profile's heading.)
+        const double xHere[3] = {X.x, mirrored ? -X.y : X.y, X.z};
         double n[3];
-        DK::Cross(x, y, n);
+        DK::Cross(xHere, y, n);
         DK::Unitise(n, 1e-10);
         Math::Point3 at;
         Math::Vector3 tangent;
