@@ -130,41 +130,30 @@ TEST_F(PlateSystemBuilders, ATransverseBulkheadOnThreePlanesMakesOneFeaturePerPl
 TEST_F(PlateSystemBuilders, APickedPlaneThatWasDeletedIsNoPlane) {
     struct Case {
         const char* name;
-        std::function<PlateSystemBuilder*()> make;
-        bool withLivePlane;
+        bool deck, withLivePlane;
     } cases[] = {
-        {"a transverse bulkhead on the deleted plane alone",
-         [&] {
-             auto* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
-             b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
-             return static_cast<PlateSystemBuilder*>(b);
-         },
-         false},
-        {"a deck on the deleted plane alone",
-         [&] {
-             auto* b = DeckBuilderFactory::object(Cm(), nullptr);
-             b->SetType(JA_DECK_BUILDER_types_Planes);
-             return static_cast<PlateSystemBuilder*>(b);
-         },
-         false},
-        {"a transverse bulkhead on a deleted plane and a live one",
-         [&] {
-             auto* b = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
-             b->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
-             return static_cast<PlateSystemBuilder*>(b);
-         },
-         true},
+        {"a transverse bulkhead on the deleted plane alone", false, false},
+        {"a deck on the deleted plane alone", true, false},
+        {"a transverse bulkhead on a deleted plane and a live one", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlateSystemBuilder* b = c.make();
-        const bool deck = dynamic_cast<DeckBuilder*>(b) != nullptr;
+        const bool deck = c.deck;
+        PlateSystemBuilder* b = nullptr;
+        UICOMPJA_list* list = nullptr;
+        if (deck) {
+            auto* d = DeckBuilderFactory::object(Cm(), nullptr);
+            d->SetType(JA_DECK_BUILDER_types_Planes);
+            b = d, list = d->GetMoldFacePlaneList();
+        } else {
+            auto* t = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+            t->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+            b = t, list = t->GetMoldFacePlaneList();
+        }
         // Across the ship for a bulkhead, level for a deck.
         const int axis = deck ? 2 : 0;
         const tag_t datum = GridFx::LoosePlane(axis, 3000);
         const tag_t gone = DATUM_ask_plane_of_feature(datum);
-        UICOMPJA_list* list = deck ? static_cast<DeckBuilder*>(b)->GetMoldFacePlaneList()
-                                   : static_cast<TransverseBulkheadBuilder*>(b)->GetMoldFacePlaneList();
         b->AddPlaneToList(list, gone);
         const tag_t live = c.withLivePlane ? Plane(axis, 6000) : NULL_TAG;
         if (live) b->AddPlaneToList(list, live);
