@@ -72,26 +72,6 @@ std::vector<SweepRow> SweepBuiltRows(const std::string& access) {
     return out;
 }
 
-// Enumerations whose C enumerations are still declared without a fixed
-// underlying type: a value that is none of their members cannot be read
-// back through the builders' typed getters (the sanitizers see a load of an
-// invalid enumeration value). Their stored-value setters are swept with a
-// member's value until those declarations say `: int`.
-bool SweepEnumWithoutIntType(const std::string& enumeration) {
-    static const std::set<std::string> open = {
-        "Features.ShipDesign.PlateBuilder.Types",
-        "Features.ShipDesign.PlateBuilder.RegionOptions",
-        "Features.ShipDesign.PlateChamferBuilder.AngleMethod",
-        "Features.ShipDesign.PlateChamferBuilder.OffsetMethod",
-        "Features.ShipDesign.RollingLineBuilder.StartEvaluationTypes",
-        "Features.ShipDesign.RollingLineBuilder.Types",
-        "Features.ShipDesign.ShellTemplateBuilder.PlaneLocationTypes",
-        "Features.ShipDesign.ShellTemplateBuilder.Types",
-        "Features.ShipDesign.SplitProfilePlateBuilder.ToolOptionType",
-        "Features.ShipDesign.SplitProfilePlateBuilder.SplitDirectionOptionType"};
-    return open.count(enumeration) != 0;
-}
-
 // The getter of the same property, when the class has one of that kind.
 bool SweepHasGetter(const std::vector<SweepRow>& getters, const SweepRow& setter) {
     for (const SweepRow& g : getters)
@@ -195,11 +175,9 @@ TEST_F(AccessorKinds, ValueSettersAreUndoneUnlessTheObjectIsNotLogged) {
         double changed = before + 2.5;
         if (row.kind == "int") changed = before + 7;
         // A stored-value setter stores an enumeration value as given; one
-        // that forwards to the builder's own setter, or whose enumeration
-        // cannot hold other values yet, gets a member's value.
+        // that forwards to the builder's own setter gets a member's value.
         const bool forwarding = row.note.rfind("calls ", 0) == 0 || row.note.find("virtual") != std::string::npos ||
-                                row.note.find("forwarding setter") != std::string::npos ||
-                                SweepEnumWithoutIntType(row.valueClass);
+                                row.note.find("forwarding setter") != std::string::npos;
         if (row.kind == "enum") changed = forwarding ? (before == 0 ? 1 : 0) : (before == 7 ? 6 : 7);
         if (row.kind == "logical") changed = before != 0 ? 0 : 1;
         // A class may store a flag for any value (its note says so).

@@ -26,6 +26,8 @@
 #include "vemo/feature.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -120,6 +122,67 @@ TEST_F(PlateSystemBuilders, ATransverseBulkheadOnThreePlanesMakesOneFeaturePerPl
     edit->AddPlaneToList(edit->GetMoldFacePlaneList(), planes[2]);
     EXPECT_EQ(Validate(edit), 3686304);
     JAX_destroy_builder(edit);
+}
+
+// A plane-list row whose plane was deleted after it was picked holds no
+// plane: the commit takes the planes that are left, and with none left it
+// refuses with the no-plane code and leaves the part as it was.
+TEST_F(PlateSystemBuilders, APickedPlaneThatWasDeletedIsNoPlane) {
+    struct Case {
+        const char* name;
+        bool deck, withLivePlane;
+    } cases[] = {
+        {"a transverse bulkhead on the deleted plane alone", false, false},
+        {"a deck on the deleted plane alone", true, false},
+        {"a transverse bulkhead on a deleted plane and a live one", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool deck = c.deck;
+        PlateSystemBuilder* b = nullptr;
+        UICOMPJA_list* list = nullptr;
+        if (deck) {
+            auto* d = DeckBuilderFactory::object(Cm(), nullptr);
+            d->SetType(JA_DECK_BUILDER_types_Planes);
+            b = d, list = d->GetMoldFacePlaneList();
+        } else {
+            auto* t = TransverseBulkheadBuilderFactory::object(Cm(), nullptr);
+            t->SetType(JA_TRANSVERSE_BULKHEAD_BUILDER_types_Planes);
+            b = t, list = t->GetMoldFacePlaneList();
+        }
+        // Across the ship for a bulkhead, level for a deck.
+        const int axis = deck ? 2 : 0;
+        const tag_t datum = GridFx::LoosePlane(axis, 3000);
+        const tag_t gone = DATUM_ask_plane_of_feature(datum);
+        b->AddPlaneToList(list, gone);
+        const tag_t live = c.withLivePlane ? Plane(axis, 6000) : NULL_TAG;
+        if (live) b->AddPlaneToList(list, live);
+        for (tag_t bound : {Plane(1, -2000), Plane(1, 2000), Plane(deck ? 0 : 2, 0), Plane(deck ? 0 : 2, 2500)})
+            b->GetBoundarySheets()->Add(bound);
+        const Math::Point3 kept = deck ? Math::Point3{1000, 0, 3000} : Math::Point3{3000, 0, 1000};
+        b->SetRegionPoints(1, &kept);
+        Stock(b);
+        FREC_delete_features({static_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(datum))});
+        ASSERT_FALSE(OBJ_is_alive(gone));
+
+        const std::size_t before = FREC_ask_all_frecs_of_part(Cm()).size();
+        const std::size_t madeBefore = Features<Ship::BasicDesign::TransverseBulkhead>().size();
+        if (!live) {
+            EXPECT_EQ(GridFx::Commit(b), 3686283);
+            EXPECT_EQ(FREC_ask_all_frecs_of_part(Cm()).size(), before);
+            continue;
+        }
+        ASSERT_EQ(GridFx::Commit(b), 0);
+        const std::vector<Ship::BasicDesign::TransverseBulkhead*> made =
+            Features<Ship::BasicDesign::TransverseBulkhead>();
+        ASSERT_EQ(made.size(), madeBefore + 1);
+        EXPECT_EQ(made.back()->GetMoldFacePlane(), live);
+        const tag_t sheet = FREC_ask_kernel_body(made.back()->AskOwningRecord());
+        double area = 0, mass = 0, centre[3];
+        QG_TOPOL_eval_mass_props(1, &sheet, 0.99, nullptr, &area, &mass, centre, nullptr, nullptr);
+        EXPECT_NEAR(area * 1e6, 4000.0 * 2500.0, 1e-6 * 4000.0 * 2500.0);
+        EXPECT_NEAR(centre[0] * 1e3, 6000.0, 1e-6);
+    }
 }
 
 // A preview trims its sheet to the picked region; the region body stays

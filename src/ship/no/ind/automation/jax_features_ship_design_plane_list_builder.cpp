@@ -1,15 +1,11 @@
 // Implementation functions of "Features.ShipDesign.PlaneListBuilder".
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_plane_list_builder_jam.h"
-#include "vemo/object.h"
 
 using Vemo::ShipJA::PlaneListBuilder;
 
 int JAX_PLANE_LIST_BUILDER_get_Plane(const PlaneListBuilder* object, tag_t* plane1) {
-    // The plane is kept as a one-way reference, which deleting the plane
-    // does not clear: a plane that is gone is no plane.
-    const tag_t plane = object->GetPlane();
-    *plane1 = plane && OBJ_is_alive(plane) ? plane : NULL_TAG;
+    *plane1 = object->AskLivePlane();
     return 0;
 }
 

@@ -83,7 +83,7 @@ bool FeatureParmsBuilder::PartAttribute(int, UString& title, UString&) const {
 tag_t FeatureParmsBuilder::GetPlaneFromList(const UICOMPJA_list* list, int index) const {
     if (!list || index < 0 || index >= list->GetCount()) return NULL_TAG;
     auto* item = dynamic_cast<PlaneListBuilder*>(OM::TAG_ask_pointer_of_tag(list->GetItem(index)));
-    return item && item->GetValid() ? item->GetPlane() : NULL_TAG;
+    return item && item->GetValid() ? item->AskLivePlane() : NULL_TAG;
 }
 
 PlaneListBuilder* FeatureParmsBuilder::CreatePlaneForList() {

@@ -20,7 +20,8 @@ public:
     bool PartAttribute(int index, Vemo::UString& title, Vemo::UString& value) const override;
 
     // The plane of item `index` when it is a plane-list builder marked
-    // valid; 0 otherwise (also for an index outside the list).
+    // valid and its plane still exists; 0 otherwise (also for an index
+    // outside the list).
     tag_t GetPlaneFromList(const Vemo::UICOMPJA_list* list, int index) const;
     // Appends a new valid plane-list item of this builder for the plane;
     // plane 0 adds nothing.

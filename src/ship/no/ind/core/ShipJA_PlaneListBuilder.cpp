@@ -1,6 +1,7 @@
 // One row of a list of planes held by a basic-design builder: a plane, a
 // validity flag and the owning builder.
 #include "ship/no/ind/ShipJA_PlaneListBuilder_SchemaRegistrant.h"
+#include "vemo/object.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -17,6 +18,11 @@ void PlaneListBuilder::InitCreate(PART_part* part, const FeatureParmsBuilder* pa
 
 char* PlaneListBuilder::ask_journal_class_name() const {
     return SM_string_copy("Features.ShipDesign.PlaneListBuilder");
+}
+
+tag_t PlaneListBuilder::AskLivePlane() const {
+    const tag_t plane = GetPlane();
+    return plane && OBJ_is_alive(plane) ? plane : NULL_TAG;
 }
 
 void PlaneListBuilder::implement_destroy() {}

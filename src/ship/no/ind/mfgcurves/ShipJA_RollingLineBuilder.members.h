@@ -29,12 +29,12 @@ int JAX_ROLLING_LINE_BUILDER_get_PlanarRadiusLimit(const Vemo::ShipJA::RollingLi
 int JAX_ROLLING_LINE_BUILDER_get_DupinIndicatrix(const Vemo::ShipJA::RollingLineBuilder*, Vemo::ModlAO::DupinBuilder**);
 using Vemo::Math::Point3;
 // The builder's enumerations, numbered as the feature stores them.
-enum JA_ROLLING_LINE_BUILDER_StartEvaluationTypes {
+enum JA_ROLLING_LINE_BUILDER_StartEvaluationTypes : int {
     JA_ROLLING_LINE_BUILDER_StartEvaluationTypes_SheetMidpoint = 0,
     JA_ROLLING_LINE_BUILDER_StartEvaluationTypes_PointOnFace = 1,
     JA_ROLLING_LINE_BUILDER_StartEvaluationTypes_NewPoint = 2
 };
-enum JA_ROLLING_LINE_BUILDER_ConstructionMethodTypes {
+enum JA_ROLLING_LINE_BUILDER_ConstructionMethodTypes : int {
     JA_ROLLING_LINE_BUILDER_ConstructionMethodTypes_MarchingAngle = 0,
     JA_ROLLING_LINE_BUILDER_ConstructionMethodTypes_MarchingCurvature = 1,
     JA_ROLLING_LINE_BUILDER_ConstructionMethodTypes_ParallelPlane = 2,
@@ -43,7 +43,7 @@ enum JA_ROLLING_LINE_BUILDER_ConstructionMethodTypes {
     JA_ROLLING_LINE_BUILDER_ConstructionMethodTypes_Highlight = 5,
     JA_ROLLING_LINE_BUILDER_ConstructionMethodTypes_Asymptote = 6
 };
-enum JA_ROLLING_LINE_BUILDER_Types {
+enum JA_ROLLING_LINE_BUILDER_Types : int {
     JA_ROLLING_LINE_BUILDER_Types_Manual = 0,
     JA_ROLLING_LINE_BUILDER_Types_Pressure = 1,
     JA_ROLLING_LINE_BUILDER_Types_Geodesic = 2

@@ -29,11 +29,11 @@ int JAX_SHELL_TEMPLATE_BUILDER_get_PlaneAutomatic(const Vemo::ShipJA::ShellTempl
 SHELL_TEMPLATE_BUILDER_EXPRESSIONS(SHELL_TEMPLATE_BUILDER_DECLARE)
 #undef SHELL_TEMPLATE_BUILDER_DECLARE
 // The builder's enumerations, numbered as the feature stores them.
-enum JA_SHELL_TEMPLATE_BUILDER_Types {
+enum JA_SHELL_TEMPLATE_BUILDER_Types : int {
     JA_SHELL_TEMPLATE_BUILDER_Types_Manual = 0,
     JA_SHELL_TEMPLATE_BUILDER_Types_InferCoordinateSystem = 1
 };
-enum JA_SHELL_TEMPLATE_BUILDER_PlaneLocationTypes {
+enum JA_SHELL_TEMPLATE_BUILDER_PlaneLocationTypes : int {
     JA_SHELL_TEMPLATE_BUILDER_PlaneLocationTypes_Existing = 0,
     JA_SHELL_TEMPLATE_BUILDER_PlaneLocationTypes_Offset = 1
 };

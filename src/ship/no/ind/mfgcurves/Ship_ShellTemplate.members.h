@@ -21,8 +21,8 @@ struct ShipShellTemplateOutput_s {
 };
 }  // namespace Vemo
 #elif defined(KEELFORM_SCHEMA_CLASS_HEAD)
-    enum ShipShellTemplateTypes { Manual = 0, InferCoordinateSystem = 1 };
-    enum ShipShellTemplatePlaneMethod { Existing = 0, Offset = 1 };
+    enum ShipShellTemplateTypes : int { Manual = 0, InferCoordinateSystem = 1 };
+    enum ShipShellTemplatePlaneMethod : int { Existing = 0, Offset = 1 };
 #else
 public:
     Vemo::UString GetName() override;

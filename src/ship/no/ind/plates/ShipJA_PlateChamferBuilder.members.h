@@ -6,15 +6,15 @@
 #ifdef KEELFORM_SCHEMA_PROLOGUE
 // "Features.ShipDesign.PlateChamferBuilder.Types", ".AngleMethod" and
 // ".OffsetMethod".
-enum JA_PLATE_CHAMFER_BUILDER_types {
+enum JA_PLATE_CHAMFER_BUILDER_types : int {
     JA_PLATE_CHAMFER_BUILDER_types_OnEdge = 0,
     JA_PLATE_CHAMFER_BUILDER_types_ToPlate = 1
 };
-enum JA_PLATE_CHAMFER_BUILDER_AngleMethod {
+enum JA_PLATE_CHAMFER_BUILDER_AngleMethod : int {
     JA_PLATE_CHAMFER_BUILDER_AngleMethod_Angle = 0,
     JA_PLATE_CHAMFER_BUILDER_AngleMethod_Ratio = 1
 };
-enum JA_PLATE_CHAMFER_BUILDER_OffsetMethod {
+enum JA_PLATE_CHAMFER_BUILDER_OffsetMethod : int {
     JA_PLATE_CHAMFER_BUILDER_OffsetMethod_Depth = 0,
     JA_PLATE_CHAMFER_BUILDER_OffsetMethod_RestDepth = 1,
     JA_PLATE_CHAMFER_BUILDER_OffsetMethod_ThinnerPlate = 2

@@ -13,12 +13,12 @@
 
 // "Features.ShipDesign.SplitProfilePlateBuilder.ToolOptionType" and
 // ".SplitDirectionOptionType".
-enum JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType {
+enum JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType : int {
     JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_Plane = 0,
     JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_NewPlane = 1,
     JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_ToolOptionType_Extrude = 2
 };
-enum JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType {
+enum JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType : int {
     JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_PerpendicularToMoldingFace = 0,
     JA_SHIP_SPLIT_PROFILE_PLATE_BUILDER_SplitDirectionOptionType_AlongPlaneOrFace = 1
 };

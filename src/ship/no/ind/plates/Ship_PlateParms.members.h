@@ -8,16 +8,16 @@
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
 
 // How a plate is made ("Features.ShipDesign.PlateBuilder.Types").
-enum JA_PLATE_BUILDER_types { JA_PLATE_BUILDER_types_Create = 0, JA_PLATE_BUILDER_types_Adopt = 1 };
+enum JA_PLATE_BUILDER_types : int { JA_PLATE_BUILDER_types_Create = 0, JA_PLATE_BUILDER_types_Adopt = 1 };
 // Which part of a cut plate remains ("Features.ShipDesign.PlateBuilder.RegionOptions").
-enum JA_PLATE_BUILDER_RegionOptions {
+enum JA_PLATE_BUILDER_RegionOptions : int {
     JA_PLATE_BUILDER_RegionOptions_All = 0,
     JA_PLATE_BUILDER_RegionOptions_InsideBody = 1,
     JA_PLATE_BUILDER_RegionOptions_OutsideBody = 2
 };
 // Whether a projection direction is used: 0 none, 1 and 2 the direction
 // object.
-enum JA_PROJECTION_OPTIONS_direction_type {
+enum JA_PROJECTION_OPTIONS_direction_type : int {
     JA_PROJECTION_OPTIONS_direction_type_None = 0,
     JA_PROJECTION_OPTIONS_direction_type_Vector = 1,
     JA_PROJECTION_OPTIONS_direction_type_Along = 2

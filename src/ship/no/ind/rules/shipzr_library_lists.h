@@ -10,7 +10,7 @@
 #include "vemo/ustring.h"
 
 // Library kinds ("Features.ShipDesign.UpdateShipLibraryBuilder.ShipLibOptionType").
-enum JA_UPDATE_SHIP_LIBRARY_BUILDER_ship_lib_option_type {
+enum JA_UPDATE_SHIP_LIBRARY_BUILDER_ship_lib_option_type : int {
     JA_UPDATE_SHIP_LIBRARY_BUILDER_ship_lib_option_type_Profile = 0,
     JA_UPDATE_SHIP_LIBRARY_BUILDER_ship_lib_option_type_Belt = 1,
     JA_UPDATE_SHIP_LIBRARY_BUILDER_ship_lib_option_type_Cutout = 2,
