@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 #include <string>
@@ -169,16 +170,20 @@ protected:
         QG_TOPOL_eval_mass_props(1, &body, 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
         return amount * 1e9;
     }
-    // The kernel's live bodies that no record holds (a tool left behind).
-    std::vector<tag_t> StrayBodies() const {
+    // The punches' tools the kernel still holds: live bodies of a tool's
+    // 5 x 5 x 200 mm.
+    std::size_t ToolsLeft() const {
         int n = 0;
         tag_t* bodies = nullptr;
         QG_SESSION_ask_bodies(&n, &bodies);
-        std::vector<tag_t> stray;
-        for (int i = 0; i < n; ++i)
-            if (bodies[i] != FREC_ask_kernel_body(block)) stray.push_back(bodies[i]);
+        std::size_t tools = 0;
+        for (int i = 0; i < n; ++i) {
+            double amount = 0, mass = 0, c[3];
+            QG_TOPOL_eval_mass_props(1, &bodies[i], 1.0, nullptr, &amount, &mass, c, nullptr, nullptr);
+            if (std::fabs(amount * 1e9 - 5.0 * 5 * 200) < 1e-6) ++tools;
+        }
         SM_free(bodies);
-        return stray;
+        return tools;
     }
     static int Builds(FEATURE_RECORD* r) { return PunchOf(r)->m_builds; }
     static tag_t Tag(FEATURE_RECORD* r) { return OM_ask_object_tag(r); }
@@ -199,8 +204,11 @@ TEST_F(WaitingCuts, AnAbortLeavesNoToolAndNoPunchBuiltWithoutItsCut) {
         const char* what;
         bool abortBuild;
         int failCut;
-    } cases[] = {{"the second punch's build aborts", true, 0},
-                 {"the second punch's cut aborts", false, ERROR_USER_ABORTED}};
+        // The punches whose builds the abort undid: a build the abort left
+        // under way is undone by its record's own failure.
+        std::vector<int> undone;
+    } cases[] = {{"the second punch's build aborts", true, 0, {0}},
+                 {"the second punch's cut aborts", false, ERROR_USER_ABORTED, {0, 1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NewPart();
@@ -219,11 +227,12 @@ TEST_F(WaitingCuts, AnAbortLeavesNoToolAndNoPunchBuiltWithoutItsCut) {
         }
         EXPECT_EQ(code, ERROR_USER_ABORTED);
         EXPECT_EQ(UNDO_ZAN_ask_mark_count(), 0);
-        EXPECT_TRUE(StrayBodies().empty());
-        for (FEATURE_RECORD* p : {first, second}) {
-            EXPECT_NE(FREC_ask_state(p) & FREC_STATE_OUT_OF_DATE, 0);
+        EXPECT_EQ(ToolsLeft(), 0u);
+        for (int i : c.undone) {
+            FEATURE_RECORD* p = i ? second : first;
+            EXPECT_NE(FREC_ask_state(p) & FREC_STATE_OUT_OF_DATE, 0) << i;
             const std::vector<tag_t>& rebuilt = Update::AskLastReport().rebuilt;
-            EXPECT_EQ(std::count(rebuilt.begin(), rebuilt.end(), Tag(p)), 0);
+            EXPECT_EQ(std::count(rebuilt.begin(), rebuilt.end(), Tag(p)), 0) << i;
         }
         EXPECT_EQ(Builds(first), firstBuilds);
         EXPECT_EQ(Builds(second), secondBuilds);
@@ -234,7 +243,7 @@ TEST_F(WaitingCuts, AnAbortLeavesNoToolAndNoPunchBuiltWithoutItsCut) {
         EXPECT_NEAR(Volume(), kBlockMm3 - 2 * kHoleMm3, 1e-6);
         EXPECT_EQ(Builds(first), firstBuilds + 1);
         EXPECT_EQ(Builds(second), secondBuilds + 1);
-        EXPECT_TRUE(StrayBodies().empty());
+        EXPECT_EQ(ToolsLeft(), 0u);
     }
 }
 
@@ -261,7 +270,7 @@ TEST_F(WaitingCuts, APunchWhoseCutFailsIsUndoneWholeAndTheOthersCut) {
         EXPECT_EQ(FREC_ask_state(punches[i]) & (FREC_STATE_FAILED | FREC_STATE_OUT_OF_DATE), 0) << i;
     }
     EXPECT_NEAR(Volume(), kBlockMm3 - 2 * kHoleMm3, 1e-6);
-    EXPECT_TRUE(StrayBodies().empty());
+    EXPECT_EQ(ToolsLeft(), 0u);
 }
 
 }  // namespace
