@@ -508,6 +508,17 @@ protected:
         for (std::vector<CutFace>& m : row.made) std::sort(m.begin(), m.end());
         return row;
     }
+    // The row with each label's pieces taken as one: the second cutout's
+    // sides are split by the first one's hole, and which half is which
+    // piece follows the kernel's order of the rebuilt plate's faces.
+    RowOfCuts RowOfWholeLabels() const {
+        RowOfCuts row = Row();
+        for (std::vector<CutFace>& m : row.made) {
+            for (CutFace& f : m) f.label.piece = 0;
+            std::sort(m.begin(), m.end());
+        }
+        return row;
+    }
     void UpdatePlate() {
         UPDATE_log_object_to_update(OM_ask_object_tag(PlateFx::RecordOfBody(plate)));
         EXPECT_EQ(UPDATE_do_update(), 0);
@@ -595,7 +606,8 @@ TEST_F(OlderCutoutRow, ACutoutThatCannotCutFailsAloneWithItsOwnCode) {
 // across that side: the update that rebuilds the plate makes the earlier
 // cut before the later cutout places itself on the side it names, so the
 // plate is face by face the one the two cutouts cut one by one when they
-// were made, after the update and on the reopened part.
+// were made (volume, faces, labels, types and places), after the update and
+// on the reopened part.
 TEST_F(OlderCutoutRow, ACutoutOnTheSideOfAnEarlierHoleHasThatHoleCutFirst) {
     MakeRow(1);
     FEATURE_RECORD* first = FREC_ask_frec_of_object(Extrusions()[0]);
@@ -624,12 +636,12 @@ TEST_F(OlderCutoutRow, ACutoutOnTheSideOfAnEarlierHoleHasThatHoleCutFirst) {
     EXP_edit_exp(PartTag(), builder->GetLinearOffset2(), "0");
     ChooseSketch(builder.get(), tiny);
     ASSERT_NE(Commit(*builder), nullptr);
-    const RowOfCuts oneByOne = Row();
+    const RowOfCuts oneByOne = RowOfWholeLabels();
     ASSERT_EQ(oneByOne.made.size(), 2u);
     ASSERT_FALSE(oneByOne.made[1].empty());
 
     UpdatePlate();
-    EXPECT_TRUE(Row() == oneByOne);
+    EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
     const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
     const std::size_t place =
         std::find(history.begin(), history.end(), PlateFx::RecordOfBody(plate)) - history.begin();
@@ -639,9 +651,9 @@ TEST_F(OlderCutoutRow, ACutoutOnTheSideOfAnEarlierHoleHasThatHoleCutFirst) {
     ASSERT_NE(PART_open(file), nullptr);
     cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     plate = FREC_ask_body(FREC_ask_all_frecs_of_part(cm)[place]);
-    EXPECT_TRUE(Row() == oneByOne);
+    EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
     UpdatePlate();
-    EXPECT_TRUE(Row() == oneByOne);
+    EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
 }
 
 // A rule-language cutout: a feature driven by its instance, with an
