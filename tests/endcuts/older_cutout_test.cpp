@@ -519,6 +519,22 @@ protected:
         }
         return row;
     }
+    // Saves the part, closes it and opens it again, the plate being the body
+    // of the record at the same place in the history; false when the part
+    // did not come back with the same history.
+    bool SaveAndReopen(const char* name) {
+        const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
+        const std::size_t at =
+            std::find(history.begin(), history.end(), PlateFx::RecordOfBody(plate)) - history.begin();
+        const std::string file = rules->Path() + "/" + name;
+        PART_save_as(CONTEXT_ask_work_part(), file);
+        PART_close_all();
+        if (!PART_open(file)) return false;
+        cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+        if (FREC_ask_all_frecs_of_part(cm).size() != history.size()) return false;
+        plate = FREC_ask_body(FREC_ask_all_frecs_of_part(cm)[at]);
+        return true;
+    }
     void UpdatePlate() {
         UPDATE_log_object_to_update(OM_ask_object_tag(PlateFx::RecordOfBody(plate)));
         EXPECT_EQ(UPDATE_do_update(), 0);
@@ -565,16 +581,7 @@ TEST_F(OlderCutoutRow, AnUpdateCutsTheRowTogetherAsTheCutoutsCutItOneByOne) {
     EXPECT_TRUE(Row() == oneByOne);
     ExpectEachExtrusionNamesItsOwnFaces();
 
-    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
-    const std::size_t at =
-        std::find(history.begin(), history.end(), PlateFx::RecordOfBody(plate)) - history.begin();
-    const std::string file = rules->Path() + "/row.prt";
-    PART_save_as(CONTEXT_ask_work_part(), file);
-    PART_close_all();
-    ASSERT_NE(PART_open(file), nullptr);
-    cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
-    ASSERT_EQ(FREC_ask_all_frecs_of_part(cm).size(), history.size());
-    plate = FREC_ask_body(FREC_ask_all_frecs_of_part(cm)[at]);
+    ASSERT_TRUE(SaveAndReopen("row.prt"));
     EXPECT_TRUE(Row() == oneByOne);
     UpdatePlate();
     EXPECT_EQ(Vemo::Update::AskLastReport().cutTogether.size(), 8u);
@@ -642,15 +649,7 @@ TEST_F(OlderCutoutRow, ACutoutOnTheSideOfAnEarlierHoleHasThatHoleCutFirst) {
 
     UpdatePlate();
     EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
-    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
-    const std::size_t place =
-        std::find(history.begin(), history.end(), PlateFx::RecordOfBody(plate)) - history.begin();
-    const std::string file = rules->Path() + "/hole_side.prt";
-    PART_save_as(CONTEXT_ask_work_part(), file);
-    PART_close_all();
-    ASSERT_NE(PART_open(file), nullptr);
-    cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
-    plate = FREC_ask_body(FREC_ask_all_frecs_of_part(cm)[place]);
+    ASSERT_TRUE(SaveAndReopen("hole_side.prt"));
     EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
     UpdatePlate();
     EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
