@@ -647,11 +647,15 @@ TEST_F(OlderCutoutRow, ACutoutOnTheSideOfAnEarlierHoleHasThatHoleCutFirst) {
     ASSERT_EQ(oneByOne.made.size(), 2u);
     ASSERT_FALSE(oneByOne.made[1].empty());
 
+    // The second cutout names a face of the first one's hole: the first cut
+    // is made on its own before the second cutout builds, not with its cut.
     UpdatePlate();
+    EXPECT_TRUE(Vemo::Update::AskLastReport().cutTogether.empty());
     EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
     ASSERT_TRUE(SaveAndReopen("hole_side.prt"));
     EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
     UpdatePlate();
+    EXPECT_TRUE(Vemo::Update::AskLastReport().cutTogether.empty());
     EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
 }
 
