@@ -237,19 +237,33 @@ int CodeOfFailedBuild(tag_t record, int mark) {
     return code;
 }
 
-// One record's cut waiting in a batch: its tools, and its state before the
-// build that left them, for a cut that fails when made on its own.
+// One record's cut waiting in a batch: its tools.
 struct WaitingCut {
     FEATURE_RECORD* record;
     std::vector<tag_t> tools;
-    int stateBefore;
+};
+
+// A step of the walk while cuts wait: a record built, or a dependee the
+// walk found current and cleared of its out-of-date mark.
+struct BatchStep {
+    FEATURE_RECORD* record;
+    bool built;
+    bool done;  // its build returned (an exception may leave one under way)
 };
 
 // The cuts of consecutive records on one body, waiting to be made together.
+// An undo mark set before the first of their records' builds stays open while
+// they wait, with the steps the walk took since, so that the walk can put the
+// part back to it: a record whose cut fails on its own is then built again as
+// if nothing had waited, and a walk left by an exception leaves no record
+// built whose cut it never made.
 class CutBatch {
 public:
+    int mark = 0;
+    std::vector<BatchStep> steps;
+    std::size_t reportedAt = 0;  // the update report's rebuilt records before the steps
+
     tag_t building = NULL_TAG;  // the record whose build may add a cut
-    int buildingState = 0;
     tag_t target = NULL_TAG;    // the kernel body they cut
     std::vector<tag_t> bodies;  // the body references the cutting records change
     UPDATE_cut_one_fn_t one = nullptr;
@@ -257,7 +271,7 @@ public:
     std::vector<WaitingCut> cuts;
 
     void Add(FEATURE_RECORD* record, const std::vector<tag_t>& tools) {
-        cuts.push_back({record, tools, buildingState});
+        cuts.push_back({record, tools});
         waiting.insert(OM_ask_object_tag(record));
     }
     bool Waits(tag_t record) const { return waiting.count(record) != 0; }
@@ -324,6 +338,10 @@ public:
             explicit Registered(CutBatch* b) : previous(updateState().cuts) { updateState().cuts = b; }
             ~Registered() { updateState().cuts = previous; }
         } registered(&batch_);
+        struct PutBackOnUnwind {
+            Walk& walk;
+            ~PutBackOnUnwind() { walk.PutBackWaitingCuts(); }
+        } putBack{*this};
         current_ = CM_part_get_current_feature(part_);
         changed_.insert(updateState().changedObjects.begin(), updateState().changedObjects.end());
         Refetch();
@@ -386,6 +404,7 @@ private:
                 // and a mark left on it would outlast the update.
                 if (changed_.count(d)) {
                     Feature::SetState(dr, dr->GetState() & ~FREC_STATE_OUT_OF_DATE);
+                    if (batch_.mark) batch_.steps.push_back({dr, false, true});
                     continue;
                 }
                 BuildOne(dr);
@@ -405,11 +424,21 @@ private:
             for (auto& [m, others] : ahead_)
                 if (m != of && m != tag) others = true;
         }
-        if (!batch_.cuts.empty() && !JoinsWaitingCuts(r)) MakeWaitingCuts();
+        if (batch_.mark && (batch_.cuts.empty() || !JoinsWaitingCuts(r))) MakeWaitingCuts();
+        // A record may leave its cut waiting: its build is then one the walk
+        // may have to undo.
+        const bool opens = batch_.mark == 0;
+        if (opens) {
+            batch_.mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "UPDATE_cut_batch");
+            batch_.reportedAt = report_.rebuilt.size() - 1;
+        }
+        const std::size_t step = batch_.steps.size();
+        batch_.steps.push_back({r, true, false});
         batch_.building = tag;
-        batch_.buildingState = r->GetState();
         const int code = Feature::Rebuild(r);
         batch_.building = NULL_TAG;
+        batch_.steps[step].done = true;
+        if (opens && batch_.cuts.empty()) CloseBatchMark();
         failures_.Note(tag, code);
         if (code) {
             batch_.Drop(r);
@@ -588,12 +617,32 @@ private:
 
     // Makes the waiting cuts: together when more than one waits and their
     // faces can be told apart, else one by one as their records' builds
-    // would have made them.
+    // would have made them. When one of them cannot be made on its own, the
+    // part goes back to the batch's mark and the records since are built
+    // again one by one, each cutting for itself: the failing record's whole
+    // build is undone, as it would have been had its cut not waited, and the
+    // others' cuts stand.
     void MakeWaitingCuts() {
-        if (batch_.cuts.empty()) return;
+        if (!batch_.mark) return;
         std::vector<WaitingCut> cuts = batch_.Take();
-        if (cuts.size() > 1 && CutTogether(cuts)) return;
-        for (WaitingCut& c : cuts) CutAlone(c);
+        bool made = cuts.empty() || (cuts.size() > 1 && CutTogether(cuts));
+        if (!made) made = std::all_of(cuts.begin(), cuts.end(), [this](const WaitingCut& c) { return CutAlone(c); });
+        if (!made) BuildStepsAgainOneByOne();
+        CloseBatchMark();
+    }
+
+    void CloseBatchMark() {
+        UNDO_ZAN_delete_mark(batch_.mark, nullptr);
+        batch_.mark = 0;
+        batch_.steps.clear();
+    }
+
+    // Called while a cut made for waiting records is failing: the cut is
+    // undone; an exception the update must not swallow goes on up.
+    static void UndoFailedCut(int mark) {
+        Error::Exception e = Error::ConvertCurrent();
+        CMERR_undo_and_delete_mark(mark);
+        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
     }
 
     bool CutTogether(const std::vector<WaitingCut>& cuts) {
@@ -611,12 +660,8 @@ private:
             done = batch_.together(batch_.target, records, tools);
             if (done) Feature::AfterBuild(records.back());
         } catch (...) {
-            Error::Exception e = Error::ConvertCurrent();
-            if (ERROR_should_be_reraised(e.askCode(), e.askKind())) {
-                CMERR_undo_and_delete_mark(mark);
-                throw;
-            }
-            done = false;  // each record's cut on its own says which failed
+            UndoFailedCut(mark);
+            return false;  // each record's cut on its own says which failed
         }
         if (!done) {
             CMERR_undo_and_delete_mark(mark);
@@ -627,34 +672,78 @@ private:
         return true;
     }
 
-    // One record's cut as its own build would have made it; a cut that fails
-    // fails its record with its code and leaves the body as it was.
-    void CutAlone(WaitingCut& c) {
-        const tag_t tag = OM_ask_object_tag(c.record);
+    // One record's cut as its own build would have made it; false, with the
+    // body as it was, when the cut cannot be made.
+    bool CutAlone(const WaitingCut& c) {
         const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "UPDATE_cut");
-        int code = 0;
         try {
-            BuildingRecord building(tag);
+            BuildingRecord building(OM_ask_object_tag(c.record));
             KernelBoardRecording recording(building.previous == NULL_TAG);
             batch_.one(c.record, batch_.target, c.tools);
             Feature::AfterBuild(c.record);
         } catch (...) {
-            code = CodeOfFailedBuild(tag, mark);
+            UndoFailedCut(mark);
+            return false;
         }
-        if (!code) {
-            UNDO_ZAN_delete_mark(mark, nullptr);
-            return;
+        UNDO_ZAN_delete_mark(mark, nullptr);
+        return true;
+    }
+
+    // Puts the part back to the batch's mark and takes the walk's steps since
+    // again with no cut waiting: each record builds and cuts for itself, and
+    // a failing one is undone to its own mark and fails with its own code.
+    void BuildStepsAgainOneByOne() {
+        UNDO_ZAN_undo_to_mark(batch_.mark, nullptr);
+        const std::vector<BatchStep> steps = batch_.steps;
+        for (const BatchStep& step : steps) {
+            FEATURE_RECORD* r = step.record;
+            if (!step.built) {
+                Feature::SetState(r, r->GetState() & ~FREC_STATE_OUT_OF_DATE);
+                continue;
+            }
+            const tag_t tag = OM_ask_object_tag(r);
+            const int code = Feature::Rebuild(r);
+            failures_.Note(tag, code);
+            const bool listed = std::find(rebuilt_.begin(), rebuilt_.end(), r) != rebuilt_.end();
+            if (code) {
+                rebuilt_.erase(std::remove(rebuilt_.begin(), rebuilt_.end(), r), rebuilt_.end());
+                builtInWalk_.erase(std::remove(builtInWalk_.begin(), builtInWalk_.end(), r), builtInWalk_.end());
+            } else if (!listed) {
+                rebuilt_.push_back(r);
+                builtInWalk_.push_back(r);
+                noteChanged(r, changed_);
+            }
         }
-        CMERR_undo_and_delete_mark(mark);
-        for (tag_t t : c.tools) {
-            logical live = false;
-            if (QG_ENTITY_is(t, &live) == 0 && live) QG_ENTITY_delete(1, &t);
+    }
+
+    // A walk left by an exception while cuts wait puts the part back to the
+    // batch's mark, as a failing build puts it back to its own: the waiting
+    // tools go, and the records built since are out of date again (none is
+    // left built without its cut) and no longer reported as rebuilt. The
+    // build the exception left is undone already and stays as it is.
+    void PutBackWaitingCuts() noexcept {
+        if (!batch_.mark) return;
+        try {
+            batch_.Take();
+            CMERR_undo_and_delete_mark(batch_.mark);
+            batch_.mark = 0;
+            std::unordered_set<tag_t> undone;
+            for (const BatchStep& step : batch_.steps) {
+                if (!step.built || !step.done) continue;
+                const tag_t tag = OM_ask_object_tag(step.record);
+                undone.insert(tag);
+                if (TAG_ask_pointer_of_tag(tag) == step.record) FREC_mark_out_of_date(step.record);
+            }
+            batch_.steps.clear();
+            std::vector<tag_t>& listed = report_.rebuilt;
+            if (listed.size() > batch_.reportedAt)
+                listed.erase(std::remove_if(listed.begin() + static_cast<std::ptrdiff_t>(batch_.reportedAt), listed.end(),
+                                            [&](tag_t t) { return undone.count(t) != 0; }),
+                             listed.end());
+        } catch (...) {
+            // Already leaving on an exception: the one under way is the one
+            // the caller hears of.
         }
-        Feature::SetState(c.record,
-                          (c.stateBefore & ~(FREC_STATE_OUT_OF_DATE | FREC_STATE_FAILED)) | FREC_STATE_FAILED);
-        failures_.Note(tag, code);
-        rebuilt_.erase(std::remove(rebuilt_.begin(), rebuilt_.end(), c.record), rebuilt_.end());
-        builtInWalk_.erase(std::remove(builtInWalk_.begin(), builtInWalk_.end(), c.record), builtInWalk_.end());
     }
 
     CM_part* part_;

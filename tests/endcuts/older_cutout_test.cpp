@@ -508,6 +508,33 @@ protected:
         for (std::vector<CutFace>& m : row.made) std::sort(m.begin(), m.end());
         return row;
     }
+    // The row with each label's pieces taken as one: the second cutout's
+    // sides are split by the first one's hole, and which half is which
+    // piece follows the kernel's order of the rebuilt plate's faces.
+    RowOfCuts RowOfWholeLabels() const {
+        RowOfCuts row = Row();
+        for (std::vector<CutFace>& m : row.made) {
+            for (CutFace& f : m) f.label.piece = 0;
+            std::sort(m.begin(), m.end());
+        }
+        return row;
+    }
+    // Saves the part, closes it and opens it again, the plate being the body
+    // of the record at the same place in the history; false when the part
+    // did not come back with the same history.
+    bool SaveAndReopen(const char* name) {
+        const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
+        const std::size_t at =
+            std::find(history.begin(), history.end(), PlateFx::RecordOfBody(plate)) - history.begin();
+        const std::string file = rules->Path() + "/" + name;
+        PART_save_as(CONTEXT_ask_work_part(), file);
+        PART_close_all();
+        if (!PART_open(file)) return false;
+        cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+        if (FREC_ask_all_frecs_of_part(cm).size() != history.size()) return false;
+        plate = FREC_ask_body(FREC_ask_all_frecs_of_part(cm)[at]);
+        return true;
+    }
     void UpdatePlate() {
         UPDATE_log_object_to_update(OM_ask_object_tag(PlateFx::RecordOfBody(plate)));
         EXPECT_EQ(UPDATE_do_update(), 0);
@@ -554,16 +581,7 @@ TEST_F(OlderCutoutRow, AnUpdateCutsTheRowTogetherAsTheCutoutsCutItOneByOne) {
     EXPECT_TRUE(Row() == oneByOne);
     ExpectEachExtrusionNamesItsOwnFaces();
 
-    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
-    const std::size_t at =
-        std::find(history.begin(), history.end(), PlateFx::RecordOfBody(plate)) - history.begin();
-    const std::string file = rules->Path() + "/row.prt";
-    PART_save_as(CONTEXT_ask_work_part(), file);
-    PART_close_all();
-    ASSERT_NE(PART_open(file), nullptr);
-    cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
-    ASSERT_EQ(FREC_ask_all_frecs_of_part(cm).size(), history.size());
-    plate = FREC_ask_body(FREC_ask_all_frecs_of_part(cm)[at]);
+    ASSERT_TRUE(SaveAndReopen("row.prt"));
     EXPECT_TRUE(Row() == oneByOne);
     UpdatePlate();
     EXPECT_EQ(Vemo::Update::AskLastReport().cutTogether.size(), 8u);
@@ -589,6 +607,56 @@ TEST_F(OlderCutoutRow, ACutoutThatCannotCutFailsAloneWithItsOwnCode) {
     EXPECT_EQ(after.faces, expected.faces - 4);
     EXPECT_TRUE(after.made[2].empty());
     for (int i : {0, 1, 3, 4}) EXPECT_TRUE(after.made[i] == expected.made[i]) << i;
+}
+
+// A cutout placed on a side of the hole an earlier cutout cut, with lines
+// across that side: the update that rebuilds the plate makes the earlier
+// cut before the later cutout places itself on the side it names, so the
+// plate is face by face the one the two cutouts cut one by one when they
+// were made (volume, faces, labels, types and places), after the update and
+// on the reopened part.
+TEST_F(OlderCutoutRow, ACutoutOnTheSideOfAnEarlierHoleHasThatHoleCutFirst) {
+    MakeRow(1);
+    FEATURE_RECORD* first = FREC_ask_frec_of_object(Extrusions()[0]);
+    tag_t side = NULL_TAG;
+    double at[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+    for (tag_t f : FREC_ask_top_faces(first)) {
+        ASSERT_TRUE(MODL_ask_face_point_and_normal(TOPOL_ask_kernel_entity(f), at, normal));
+        if (std::fabs(normal[2]) < 1e-9) {
+            side = f;
+            break;
+        }
+    }
+    ASSERT_NE(side, NULL_TAG);
+    // Millimetres: a line along the side at mid-thickness and one up it.
+    const double x = at[0] * 1000, y = at[1] * 1000;
+    const double along[3] = {-normal[1] * 4, normal[0] * 4, 0};
+    const double a[3] = {x - along[0], y - along[1], 5}, b[3] = {x + along[0], y + along[1], 5};
+    const double c[3] = {x, y, 0}, d[3] = {x, y, 10};
+    const tag_t across = CURVE_create_line(a, b), up = CURVE_create_line(c, d);
+    const tag_t tiny = Library("TINY", 2, 2);
+    auto builder = NewBuilder();
+    builder->GetSelectTargetFace()->SetValue(side);
+    builder->GetSelectLine1()->SetValue(across);
+    builder->GetSelectLine2()->SetValue(up);
+    EXP_edit_exp(PartTag(), builder->GetLinearOffset1(), "0");
+    EXP_edit_exp(PartTag(), builder->GetLinearOffset2(), "0");
+    ChooseSketch(builder.get(), tiny);
+    ASSERT_NE(Commit(*builder), nullptr);
+    const RowOfCuts oneByOne = RowOfWholeLabels();
+    ASSERT_EQ(oneByOne.made.size(), 2u);
+    ASSERT_FALSE(oneByOne.made[1].empty());
+
+    // The second cutout names a face of the first one's hole: the first cut
+    // is made on its own before the second cutout builds, not with its cut.
+    UpdatePlate();
+    EXPECT_TRUE(Vemo::Update::AskLastReport().cutTogether.empty());
+    EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
+    ASSERT_TRUE(SaveAndReopen("hole_side.prt"));
+    EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
+    UpdatePlate();
+    EXPECT_TRUE(Vemo::Update::AskLastReport().cutTogether.empty());
+    EXPECT_TRUE(RowOfWholeLabels() == oneByOne);
 }
 
 // A rule-language cutout: a feature driven by its instance, with an
