@@ -586,8 +586,9 @@ private:
     }
 
     // Whether the record may build while the batch's cuts wait: it cuts the
-    // same body and nothing else, or it is a slave or master of such a record
-    // that changes no body (a cutout's sketch, the cutout placing its cut);
+    // same body and nothing else, or it is a slave or master of such a record,
+    // or a slave of its master, that changes no body (a cutout's sketch, the
+    // cutout placing its cut, a profile cutout's library row);
     // and it names no waiting record (a face one of their cuts makes). Such a
     // master reads the body to place its tool as the records before it leave
     // it: the waiting cuts take nothing from it but what they cut away.
@@ -600,6 +601,7 @@ private:
         if (changesBodies(r)) return cutsBatchBody(r);
         FEATURE_RECORD* master = FREC_ask_master_feature(r);
         if (!master) master = r;
+        if (master != r && cutsBatchBody(master)) return true;
         for (FEATURE_RECORD* s : FREC_ask_slave_features(master))
             if (cutsBatchBody(s)) return true;
         return false;

@@ -28,6 +28,7 @@
 #include <unordered_set>
 
 #include "../kernel/kernel_internal.h"
+#include "vemo/cut_together.h"
 #include "modeling_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
@@ -424,12 +425,12 @@ tag_t TargetKernelBody(tag_t target) {
 
 // Cuts tools from the target kernel body in one boolean: the bodies the
 // result falls into (the target first), and whether the kernel made the cut.
-bool CutFromTarget(tag_t target, const std::vector<tag_t>& tools, QG_TRACK_r_t* tracking, std::vector<tag_t>* out) {
+bool CutFromTarget(tag_t target, const std::vector<tag_t>& tools, std::vector<tag_t>* out) {
     QG_BODY_boolean_o_t options{1, QG_boolean_subtract, 0.0};
     int n = 0;
     tag_t* bodies = nullptr;
     QG_RESULT_r_t result{};
-    QG_BODY_boolean(target, static_cast<int>(tools.size()), tools.data(), &options, &n, &bodies, tracking, &result);
+    QG_BODY_boolean(target, static_cast<int>(tools.size()), tools.data(), &options, &n, &bodies, nullptr, &result);
     out->assign(bodies, bodies + n);
     SM_free(bodies);
     const int status = result.status;
@@ -453,7 +454,7 @@ void CutOneExtrusion(FEATURE_RECORD* record, tag_t target, const std::vector<tag
     try {
         const std::vector<tag_t> faces = Modeling::KernelFacesOf(target);
         const std::unordered_set<tag_t> before(faces.begin(), faces.end());
-        CheckCutTarget(target, out, CutFromTarget(target, tools, nullptr, &out));
+        CheckCutTarget(target, out, CutFromTarget(target, tools, &out));
         std::vector<tag_t> made;
         for (tag_t f : Modeling::KernelFacesOf(target))
             if (!before.count(f)) made.push_back(f);
@@ -467,54 +468,20 @@ void CutOneExtrusion(FEATURE_RECORD* record, tag_t target, const std::vector<tag
     }
 }
 
-// The cuts of several extrusions in one boolean. Each face the cut makes
-// comes from the faces of one record's tools, and is that record's, as its
-// own cut would have made it; false (the update then cuts them one by one)
-// when a new face comes from no tool or from the tools of two records (a
-// face of the target split apart), or a record's tools make no face.
+// The cuts of several extrusions in one boolean: each record gets the faces
+// its own tools made, as its own cut would have given it; false (the update
+// then cuts them one by one) when they cannot be told apart.
 bool CutExtrusionsTogether(tag_t target, const std::vector<FEATURE_RECORD*>& records,
                            const std::vector<std::vector<tag_t>>& tools) {
-    std::unordered_map<tag_t, std::size_t> recordOfToolFace;
-    std::vector<tag_t> all;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        for (tag_t tool : tools[i]) {
-            all.push_back(tool);
-            for (tag_t f : Modeling::KernelFacesOf(tool)) recordOfToolFace[f] = i;
-        }
-    const std::vector<tag_t> faces = Modeling::KernelFacesOf(target);
-    const std::unordered_set<tag_t> before(faces.begin(), faces.end());
-    QG_TRACK_r_t tracking{};
-    std::vector<tag_t> out;
-    const bool cut = CutFromTarget(target, all, &tracking, &out);
-    // Where each face of the result came from, as far as the tools go.
-    std::unordered_map<tag_t, std::unordered_set<std::size_t>> recordsOfFace;
-    for (int t = 0; t < tracking.n_track_records; ++t) {
-        const QG_TRACK_record_t& r = tracking.track_records[t];
-        for (int o = 0; o < r.n_original_topols; ++o) {
-            auto from = recordOfToolFace.find(r.original_topols[o]);
-            if (from == recordOfToolFace.end()) continue;
-            for (int p = 0; p < r.n_product_topols; ++p) recordsOfFace[r.product_topols[p]].insert(from->second);
-        }
-    }
-    QG_TRACK_r_f(&tracking);
-    if (!cut || out.size() != 1 || out[0] != target) return false;
-    std::vector<std::vector<tag_t>> made(records.size());
-    for (tag_t f : Modeling::KernelFacesOf(target)) {
-        if (before.count(f)) continue;
-        auto from = recordsOfFace.find(f);
-        if (from == recordsOfFace.end() || from->second.size() != 1) return false;
-        made[*from->second.begin()].push_back(f);
-    }
-    // A record whose tools made no face would have failed on its own (its
-    // tool meets nothing the others left).
-    for (const std::vector<tag_t>& m : made)
-        if (m.empty()) return false;
+    std::vector<std::vector<tag_t>> made;
+    if (!MODL_cut_tools_together(target, tools, &made)) return false;
     for (std::size_t i = 0; i < records.size(); ++i) FREC_add_entities_to_feature_tag(records[i], made[i]);
     return true;
 }
 
 bool ExtrusionOnlyCuts(FEATURE_RECORD* record) {
     FEATURE_PARMS* p = record ? FREC_ask_parms_of_frec(record) : nullptr;
+    if (Modeling::IsRegisteredCutsOnly(p)) return true;
     return p && OM::IsSubClass(p->GetClassId(), EXTRUDE_SHEET_parmsClassId) &&
            ExtrudeSheetAccess::booleanType(static_cast<EXTRUDE_SHEET_parms*>(p)) == EXTRUDE_BOOLEAN_SUBTRACT;
 }

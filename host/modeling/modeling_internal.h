@@ -58,6 +58,9 @@ void SetSketchMemberValues(tag_t member, const std::vector<double>& values);
 bool SmartDirection(tag_t tag, double direction[3], bool* gives);
 // The faces of a kernel body in kernel order.
 std::vector<tag_t> KernelFacesOf(tag_t body);
+// Whether the parameters are of a class registered with
+// MODL_register_cuts_only_class.
+bool IsRegisteredCutsOnly(const FEATURE_PARMS* parms);
 // Whether the kernel tag is a live entity, and its class (0 when it is not).
 inline bool KernelAlive(tag_t kernel) {
     logical is = 0;

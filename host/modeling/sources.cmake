@@ -4,6 +4,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/forming_region.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sheet_development_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/smdf_boolean.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cut_together.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sweep_extruded.cpp
   ${CMAKE_CURRENT_LIST_DIR}/projection_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/on_path_dim_builder.cpp

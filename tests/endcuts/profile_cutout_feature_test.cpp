@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "plate_fixtures.h"
@@ -640,6 +641,143 @@ TEST_F(ProfileCutoutFeature, AProfileThatCannotBeHadFailsTheCommitWithItsText) {
     EXPECT_EQ(Cutouts().size(), 1u);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).size(), records);
     EXPECT_DOUBLE_EQ(PlateFx::VolumeMm3(KernelPlate()), volume);
+}
+
+// What a row of cutouts left on the plate, exactly: its volume and number
+// of faces, and for each cutout the faces it names, each by its label, its
+// texts, its slot type and a point on it (the faces of the plate labelled by
+// the cutout).
+struct ProfileHoleFace {
+    FREF_face_label_t label;
+    std::string type, size, slot;
+    long long at[3];
+    auto Key() const {
+        return std::tie(label.stamp, label.number, label.piece, type, size, slot, at[0], at[1], at[2]);
+    }
+    bool operator<(const ProfileHoleFace& o) const { return Key() < o.Key(); }
+    bool operator==(const ProfileHoleFace& o) const { return Key() == o.Key(); }
+};
+struct ProfileHoleRow {
+    long long volume;  // mm3
+    std::size_t faces;
+    std::vector<std::vector<ProfileHoleFace>> made;
+    bool operator==(const ProfileHoleRow& o) const {
+        return volume == o.volume && faces == o.faces && made == o.made;
+    }
+};
+
+ProfileHoleRow RowOfHoles(tag_t kernelPlate) {
+    ProfileHoleRow row;
+    row.volume = std::llround(PlateFx::VolumeMm3(kernelPlate));
+    const std::vector<tag_t> faces = PlateFx::KernelFaces(kernelPlate);
+    row.faces = faces.size();
+    const std::vector<FEATURE_RECORD*> cutouts = Cutouts();
+    row.made.resize(cutouts.size());
+    for (tag_t k : faces) {
+        FEATURE_RECORD* by = nullptr;
+        FREF_ask_face_label_of_face(k, &by, nullptr);
+        const auto i = std::find(cutouts.begin(), cutouts.end(), by) - cutouts.begin();
+        if (!by || i == static_cast<long>(cutouts.size())) continue;
+        const tag_t face = TOPOL_ask_object_of_kernel(k);
+        ProfileHoleFace f{FREF_ask_face_label(k), PlateFx::HostString(face, "VUZ_TYPE"),
+                          PlateFx::HostString(face, "VUZ_SIZE"), "", {}};
+        for (const Vemo::Attr::UserAttribute& a : Vemo::Attr::GetUserAttributes(face))
+            if (a.title.str() == "SLOT_TYPE") f.slot = a.category.str() + (a.locked ? " locked" : " open");
+        double point[3], normal[3];
+        EXPECT_TRUE(MODL_ask_face_point_and_normal(k, point, normal));
+        for (int j = 0; j < 3; ++j) f.at[j] = std::llround(point[j] * 1e7);
+        row.made[i].push_back(f);
+    }
+    for (std::vector<ProfileHoleFace>& m : row.made) std::sort(m.begin(), m.end());
+    return row;
+}
+
+// Five bars through the plate, each committed (and so cut) on its own.
+class ProfileCutoutRow : public ProfileCutoutFeature {
+protected:
+    void MakeRow() {
+        for (double x : {-300.0, -100.0, 100.0, 300.0, 500.0}) {
+            row.push_back(SteelFx::SizedFlatBar(x));
+            ASSERT_EQ(Commit({plate}, {row.back()}).size(), row.size());
+        }
+    }
+    std::vector<tag_t> CutoutTags() const {
+        std::vector<tag_t> out;
+        for (FEATURE_RECORD* c : Cutouts()) out.push_back(OM_ask_object_tag(c));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<tag_t> Sorted(std::vector<tag_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    std::vector<tag_t> row;
+};
+
+// The update that rebuilds the plate cuts every cutout's slot in one
+// boolean; the plate is the one the cutouts cut one by one when they were
+// committed, face by face: each cutout's faces with its labels, texts and
+// slot type, where each cut them. So it is on the reopened part and after
+// its own update.
+TEST_F(ProfileCutoutRow, AnUpdateCutsTheRowTogetherAsTheCommitsCutItOneByOne) {
+    const double whole = PlateFx::VolumeMm3(KernelPlate());
+    MakeRow();
+    const ProfileHoleRow oneByOne = RowOfHoles(KernelPlate());
+    ASSERT_NEAR(whole - oneByOne.volume, 5 * SteelFx::kSlotOutlineArea * kPlateThickness, 1.0);
+    for (const std::vector<ProfileHoleFace>& made : oneByOne.made) {
+        ASSERT_FALSE(made.empty());
+        for (const ProfileHoleFace& f : made) {
+            EXPECT_EQ(f.type, "PROFILECUTOUT");
+            EXPECT_EQ(f.size, "SLOT");
+            EXPECT_EQ(f.slot, "Object Attributes locked");
+        }
+    }
+    FEATURE_RECORD* plateRecord = PlateFx::RecordOfBody(plate);
+    FREC_mark_out_of_date(plateRecord);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(Sorted(Vemo::Update::AskLastReport().cutTogether), CutoutTags());
+    EXPECT_TRUE(RowOfHoles(KernelPlate()) == oneByOne);
+    for (tag_t f : PlateFx::KernelFaces(KernelPlate()))
+        EXPECT_EQ(Vemo::Ship::SHIP_PROFILE_CUTOUT_ask_temp_attribute(f, false), NULL_TAG);
+
+    Vemo::CM_part* cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(cm);
+    const std::size_t at = std::find(history.begin(), history.end(), plateRecord) - history.begin();
+    const std::string file = (dir / "row.prt").string();
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    cm = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
+    ASSERT_EQ(FREC_ask_all_frecs_of_part(cm).size(), history.size());
+    plateRecord = FREC_ask_all_frecs_of_part(cm)[at];
+    EXPECT_TRUE(RowOfHoles(FREC_ask_kernel_body(plateRecord)) == oneByOne);
+    FREC_mark_out_of_date(plateRecord);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(Sorted(Vemo::Update::AskLastReport().cutTogether), CutoutTags());
+    EXPECT_TRUE(RowOfHoles(FREC_ask_kernel_body(plateRecord)) == oneByOne);
+}
+
+// A cutout in the row that cannot be made (its profile names nothing any
+// more) fails with its own code and keeps it as its diagnostic; the others
+// cut their holes together, as they would one by one.
+TEST_F(ProfileCutoutRow, ACutoutThatCannotBeMadeFailsAloneWithItsOwnCode) {
+    MakeRow();
+    const ProfileHoleRow expected = RowOfHoles(KernelPlate());
+    const double whole = PlateFx::VolumeMm3(KernelPlate()) + 5 * SteelFx::kSlotOutlineArea * kPlateThickness;
+    std::vector<FEATURE_RECORD*> cutouts = Cutouts();
+    static_cast<ProfileCutoutParms*>(cutouts[2]->GetParms())->SetProfileBody(nullptr);
+    FREC_mark_out_of_date(PlateFx::RecordOfBody(plate));
+    EXPECT_EQ(UPDATE_do_update(), 3686575);
+    EXPECT_EQ(Vemo::Update::AskLastReport().failed, std::vector<tag_t>{OM_ask_object_tag(cutouts[2])});
+    EXPECT_TRUE(FREC_ask_state(cutouts[2]) & Vemo::FREC_STATE_FAILED);
+    bool logged = false;
+    for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(OM_ask_object_tag(cutouts[2])))
+        logged = logged || d.code == 3686575;
+    EXPECT_TRUE(logged);
+    const ProfileHoleRow after = RowOfHoles(KernelPlate());
+    EXPECT_NEAR(whole - after.volume, 4 * SteelFx::kSlotOutlineArea * kPlateThickness, 1.0);
+    EXPECT_EQ(after.faces, expected.faces - expected.made[2].size());
+    for (int i : {0, 1, 3, 4}) EXPECT_TRUE(after.made[i] == expected.made[i]) << i;
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "ship/no/ind/steel/Ship_SteelSupport_method.h"
 #include "ship/no/ind/steel/Ship_WeldCut_method.h"
 #include "ship/no/ind/steel/Ship_SteelVentHoles_method.h"
+#include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
+#include "vemo/cut_together.h"
 #include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/om_host.h"
@@ -166,6 +168,9 @@ extern "C" void SHIP_init_module() {
 
     // Every feature derived from the module's own feature parameters.
     Ship::FeatureParms::InitMethods();
+    // A profile cutout's apply only cuts its plate: the update cuts the
+    // cutouts that follow one another on one plate in one boolean.
+    MODL_register_cuts_only_class(Ship::ProfileCutoutParmsClassId);
     // The conversion of the rule-language grid features.
     Ship::ConceptParms::InitMethods();
 

@@ -4,7 +4,9 @@
 // validation keeps in step with the profile's size.
 #include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
 
+#include <iterator>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "ship/no/ind/endcuts/Ship_ProfileCutoutMaker.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
+#include "vemo/cut_together.h"
 #include "vemo/debug.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
@@ -45,6 +48,8 @@ const int kProfileNotAlive = 3686575;
 const int kCannotCreate = 3686577;
 const char* const kProfileCutoutPerformanceFlag = "Ship_ProfileCutout_performance";
 const char* const kParmsContextTitle = "ProfileCutoutContext";
+
+void DeleteProfileTool(tag_t tool) { QG_ENTITY_delete(1, &tool); }
 
 bool IsBref(const OM::Object* o) { return o && o->GetClassId() == BREF_referenceClassId; }
 
@@ -81,17 +86,94 @@ private:
 
 bool ParmsEqualNoCase(const UString& a, const UString& b) { return EqualIgnoringCase(a.str(), b.str()); }
 
-// The tool a record's body creation made already holding every piece of the
-// target it cuts loose, against the target as it stood then. A build applies
-// right after it creates, so the apply that finds the same record, tool and
-// target skips the second search for loose pieces, the costliest step after
-// the cut itself on a plate with many holes. Anything else searches.
+// The tools a record's body creation made already holding every piece of
+// the target they cut loose, against the target as it stood then, by record.
+// A cut from a target that nothing cut since the tool was made skips the
+// second search for loose pieces, the costliest step after the cut itself on
+// a plate with many holes; a cut of the target drops the entries of the
+// tools made before it.
 struct ToolWithPieces {
-    tag_t record = NULL_TAG;
     tag_t tool = NULL_TAG;
     tag_t target = NULL_TAG;
 };
-ToolWithPieces g_toolWithPieces;
+std::unordered_map<tag_t, ToolWithPieces>& toolsWithPieces() {
+    static std::unordered_map<tag_t, ToolWithPieces> tools;
+    return tools;
+}
+
+// Whether the record's tool holds its loose pieces for the target as it is
+// now; the record's entry goes either way.
+bool TakeToolHoldsPieces(tag_t record, tag_t tool, tag_t target) {
+    auto& tools = toolsWithPieces();
+    auto it = tools.find(record);
+    if (it == tools.end()) return false;
+    const bool holds = tool && it->second.tool == tool && it->second.target == target;
+    tools.erase(it);
+    return holds;
+}
+
+// The target was cut: no tool made before holds its pieces for it any more.
+void ForgetToolsOfTarget(tag_t target) {
+    auto& tools = toolsWithPieces();
+    for (auto it = tools.begin(); it != tools.end();)
+        it = it->second.target == target ? tools.erase(it) : std::next(it);
+}
+
+// The record's hole made: its faces named, its texts given, the tools'
+// temporary attribute taken off the target.
+void FinishProfileCut(FEATURE_RECORD* record, tag_t target, const std::vector<tag_t>& newFaces) {
+    FREC_add_entities_to_feature_tag(record, newFaces);
+    std::vector<int> unread;
+    static_cast<ProfileCutoutParms*>(record->GetParms())->AssignAttributes(unread, record);
+    if (K::Alive(target)) ProfileCutoutMaker::DeleteTempQGAttribute(target);
+}
+
+// One cutout's tool cut from the target, as its own apply makes it; a
+// subtraction that fails, whatever the kernel's reason, leaves the target as
+// it was and raises the cutout's code.
+void CutOneProfileCutout(FEATURE_RECORD* record, tag_t target, const std::vector<tag_t>& tools) {
+    const tag_t tool = tools.size() == 1 ? tools[0] : NULL_TAG;
+    const bool holdsPieces = TakeToolHoldsPieces(OM_ask_object_tag(record), tool, target);
+    const double tolerance = static_cast<ProfileCutoutParms*>(record->GetParms())->GetDistanceTolerance();
+    SMDF_boolean_state_s state;
+    std::vector<tag_t> newFaces;
+    bool cut = false;
+    try {
+        if (!K::Alive(tool)) ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
+        SMDF_prepare_body_for_boolean(record, tool, &state);
+        cut = ProfileCutoutMaker::AddOrSubtractFromTarget(target, {tool}, QG_boolean_subtract, tolerance, newFaces,
+                                                          !holdsPieces);
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        cut = false;
+    }
+    SMDF_cleanup_after_boolean(record, &state);
+    for (tag_t t : tools)
+        if (t != tool && K::Alive(t)) QG_ENTITY_delete(1, &t);
+    if (!cut) {
+        if (K::Alive(target)) ProfileCutoutMaker::DeleteTempQGAttribute(target);
+        ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
+    }
+    ForgetToolsOfTarget(target);
+    FinishProfileCut(record, target, newFaces);
+}
+
+// The tools of several cutouts on one target cut in one boolean, each
+// cutout getting the faces its own tool made. False (the update then puts
+// the target back and cuts them one by one) when the faces cannot be told
+// apart or the target would fall into pieces: a piece cut loose by holes
+// together goes with the cutouts, which only their own cuts tell.
+bool CutProfileCutoutsTogether(tag_t target, const std::vector<FEATURE_RECORD*>& records,
+                               const std::vector<std::vector<tag_t>>& tools) {
+    std::vector<std::vector<tag_t>> made;
+    if (!MODL_cut_tools_together(target, tools, &made)) return false;
+    ForgetToolsOfTarget(target);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        toolsWithPieces().erase(OM_ask_object_tag(records[i]));
+        FinishProfileCut(records[i], target, made[i]);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -193,9 +275,9 @@ int ProfileCutoutParms::CreateBody(const FEATURE_RECORD* constRecord, int, int* 
             ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
         }
         maker.LabelToolBody(tools[0], record);
-        g_toolWithPieces = ToolWithPieces{};
+        toolsWithPieces().erase(OM_ask_object_tag(record));
         if (maker.ToolHoldsLoosePieces())
-            g_toolWithPieces = ToolWithPieces{OM_ask_object_tag(record), tools[0], maker.GetTargetBody()};
+            toolsWithPieces()[OM_ask_object_tag(record)] = ToolWithPieces{tools[0], maker.GetTargetBody()};
         // The tool waits for the apply as a body object of the record's part.
         FREC_set_tool_body(record, SOLID_create_free_body(CM_ask_part(record->GetPart()), tools[0]));
     } catch (Error::Exception& e) {
@@ -215,33 +297,16 @@ int ProfileCutoutParms::ApplyFeature(const FEATURE_RECORD* constRecord, int, int
 
     const tag_t bref = TargetBref(m_targetObject);
     const tag_t target = bref ? BREF_ask_wqtag_of_bref(bref) : NULL_TAG;
-    const ToolWithPieces made = g_toolWithPieces;
-    g_toolWithPieces = ToolWithPieces{};
-    const bool holdsPieces = tool && made.record == OM_ask_object_tag(record) && made.tool == tool &&
-                             made.target == target;
-    SMDF_boolean_state_s state;
-    std::vector<tag_t> newFaces;
-    bool cut = false;
-    try {
-        if (!K::Alive(tool)) ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
-        SMDF_prepare_body_for_boolean(record, tool, &state);
-        cut = ProfileCutoutMaker::AddOrSubtractFromTarget(target, {tool}, QG_boolean_subtract, m_distanceTolerance,
-                                                          newFaces, !holdsPieces);
-    } catch (Error::Exception& e) {
-        // A subtraction that fails leaves the target as it was: the hole
-        // cannot be made, whatever the kernel's reason.
-        e.Acknowledge();
-        cut = false;
-    }
-    SMDF_cleanup_after_boolean(record, &state);
-    if (!cut) {
+    if (!K::Alive(tool) || !K::Alive(target)) {
+        if (K::Alive(tool)) DeleteProfileTool(tool);
+        toolsWithPieces().erase(OM_ask_object_tag(record));
         if (K::Alive(target)) ProfileCutoutMaker::DeleteTempQGAttribute(target);
         ERROR_raise(kProfileCutoutParmsSource, __LINE__, kCannotCreate, nullptr);
     }
-    FREC_add_entities_to_feature_tag(record, newFaces);
-    std::vector<int> unread;
-    AssignAttributes(unread, record);
-    if (K::Alive(target)) ProfileCutoutMaker::DeleteTempQGAttribute(target);
+    // An update cuts the cutouts that follow one another on one plate
+    // together; the cut waits for the walk then.
+    if (!UPDATE_defer_cut(record, target, {tool}, &CutOneProfileCutout, &CutProfileCutoutsTogether))
+        CutOneProfileCutout(record, target, {tool});
     return 0;
 }
 
