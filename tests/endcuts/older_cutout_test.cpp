@@ -643,6 +643,8 @@ TEST_F(OlderCutoutRow, ACutoutOnTheSideOfAnEarlierHoleHasThatHoleCutFirst) {
     EXP_edit_exp(PartTag(), builder->GetLinearOffset2(), "0");
     ChooseSketch(builder.get(), tiny);
     ASSERT_NE(Commit(*builder), nullptr);
+    // The builder belongs to the part: it goes before the part is closed.
+    builder.reset();
     const RowOfCuts oneByOne = RowOfWholeLabels();
     ASSERT_EQ(oneByOne.made.size(), 2u);
     ASSERT_FALSE(oneByOne.made[1].empty());
