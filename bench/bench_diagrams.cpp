@@ -70,6 +70,35 @@ int DiagramBenchOrderedByMarker(const std::vector<tag_t>& bodies, const std::str
     return ordered;
 }
 
+// Times the tool's run (its drawing of every diagram, after deleting the
+// ones before, as a user's second commit does) against the edge marker on
+// the same bodies, each iteration; the ratio per `unit` goes to the report,
+// and the tool is let go of.
+template <typename Tool, typename Settings>
+void DiagramBenchTimeAgainstMarker(benchmark::State& state, Tool* tool, const Settings& s, int bodies, bool (*drawnAll)(Tool*),
+                                   int n, const char* unit) {
+    double mine = 0, marker = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const bool drawn = tool->CreateMfgItems() && drawnAll(tool);
+        const double t = DiagramBenchSeconds(start);
+        mine += t;
+        start = std::chrono::steady_clock::now();
+        const int ordered = DiagramBenchOrderedByMarker(tool->GetProfileBodies(), s.baseLineType, s.moldingLineType,
+                                                        s.measurementSide);
+        marker += DiagramBenchSeconds(start);
+        if (!drawn || ordered != bodies) {
+            state.SkipWithError(!drawn ? "a diagram could not be drawn" : "a bar could not be ordered");
+            break;
+        }
+        state.SetIterationTime(t);
+    }
+    BenchRatio::Report(state, mine, marker, n, unit);
+    tool->SetLogServer(nullptr);
+    tool->Clear();
+    PART_close_all();
+}
+
 void BM_KnuckledDiagrams_VsEdgeMarker(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     KEELFORM_init_zanqkun();
@@ -84,30 +113,8 @@ void BM_KnuckledDiagrams_VsEdgeMarker(benchmark::State& state) {
         state.SkipWithError("not every bar was found");
         return;
     }
-    const Vemo::Ship::KnuckledProfilesSettings& s = Vemo::Ship::KNUCKLED_PROFILES_get_settings();
-    double mine = 0, marker = 0;
-    for (auto _ : state) {
-        // Every run deletes the diagrams of the one before and draws them
-        // anew, as a user's second commit does.
-        auto start = std::chrono::steady_clock::now();
-        const bool drawn = tool->CreateMfgItems();
-        const double t = DiagramBenchSeconds(start);
-        mine += t;
-
-        start = std::chrono::steady_clock::now();
-        const int ordered = DiagramBenchOrderedByMarker(tool->GetProfileBodies(), s.baseLineType, s.moldingLineType,
-                                                        s.measurementSide);
-        marker += DiagramBenchSeconds(start);
-        if (!drawn || ordered != n) {
-            state.SkipWithError(!drawn ? "a bar could not be drawn" : "a bar could not be ordered");
-            break;
-        }
-        state.SetIterationTime(t);
-    }
-    BenchRatio::Report(state, mine, marker, n, "bar");
-    tool->SetLogServer(nullptr);
-    tool->Clear();
-    PART_close_all();
+    DiagramBenchTimeAgainstMarker(state, tool, Vemo::Ship::KNUCKLED_PROFILES_get_settings(), n,
+                                  +[](Vemo::Ship::KnuckledProfiles*) { return true; }, n, "bar");
 }
 BENCHMARK(BM_KnuckledDiagrams_VsEdgeMarker)
     ->Arg(1)
@@ -138,27 +145,9 @@ void BM_VentHoleDiagram_VsEdgeMarker(benchmark::State& state) {
         state.SkipWithError("the bar was not found");
         return;
     }
-    const Vemo::Ship::VhmSettings& s = Vemo::Ship::VENT_HOLES_get_settings();
-    double mine = 0, marker = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        const bool drawn = engine->CreateMfgItems() && engine->GetDrawnDiagramCount() == 1;
-        const double t = DiagramBenchSeconds(start);
-        mine += t;
-        start = std::chrono::steady_clock::now();
-        const int ordered = DiagramBenchOrderedByMarker(engine->GetProfileBodies(), s.baseLineType,
-                                                        s.moldingLineType, s.measurementSide);
-        marker += DiagramBenchSeconds(start);
-        if (!drawn || ordered != 1) {
-            state.SkipWithError(!drawn ? "the bar could not be drawn" : "the bar could not be ordered");
-            break;
-        }
-        state.SetIterationTime(t);
-    }
-    BenchRatio::Report(state, mine, marker, n, "hole");
-    engine->SetLogServer(nullptr);
-    engine->Clear();
-    PART_close_all();
+    DiagramBenchTimeAgainstMarker(
+        state, engine, Vemo::Ship::VENT_HOLES_get_settings(), 1,
+        +[](Vemo::Ship::VentHoles* e) { return e->GetDrawnDiagramCount() == 1; }, n, "hole");
 }
 BENCHMARK(BM_VentHoleDiagram_VsEdgeMarker)
     ->Arg(1)
