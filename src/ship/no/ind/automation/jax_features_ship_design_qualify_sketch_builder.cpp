@@ -215,16 +215,18 @@ int JAX_QUALIFY_SKETCH_BUILDER_create_new_anchor_point(Vemo::ShipJA::QualifySket
 int JAX_QUALIFY_SKETCH_BUILDER_AssignAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, const TEXT_s* a_value, int attrType, const TEXT_s* objname) {
     QualifySketchBuilder* b = QualifySketchBuilderOf(object);
     if (!b) return 68;
-    b->AssignAttribute(entity, QualifySketchText(category).c_str(), QualifySketchText(title).c_str(),
-                       QualifySketchText(a_value).c_str(), attrType, QualifySketchText(objname).c_str());
-    return 0;
+    // A text not given stays absent: the builder answers missing input.
+    const std::string c = QualifySketchText(category), t = QualifySketchText(title), v = QualifySketchText(a_value),
+                      n = QualifySketchText(objname);
+    return b->AssignAttribute(entity, category ? c.c_str() : nullptr, title ? t.c_str() : nullptr,
+                              a_value ? v.c_str() : nullptr, attrType, objname ? n.c_str() : nullptr);
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_RemoveAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, int attrType) {
     QualifySketchBuilder* b = QualifySketchBuilderOf(object);
     if (!b) return 68;
-    b->RemoveAttribute(entity, QualifySketchText(category).c_str(), QualifySketchText(title).c_str(), attrType);
-    return 0;
+    const std::string c = QualifySketchText(category), t = QualifySketchText(title);
+    return b->RemoveAttribute(entity, category ? c.c_str() : nullptr, title ? t.c_str() : nullptr, attrType);
 }
 
 // The flags of the builder's checks, read after the command methods ran them

@@ -8,6 +8,7 @@
 
 #include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/rules/Ship_QualifySketchUtils.h"
 #include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
 #include "vemo/attr.h"
@@ -166,24 +167,45 @@ int QualifySketchBuilder::PreviewLeftImage() { return 0; }
 int QualifySketchBuilder::PreviewRightImage() { return 0; }
 
 AnchorPoint* QualifySketchBuilder::CreateNewAnchorPoint() {
-    AnchorPoint* point = AnchorPointFactory::Create(this);
-    if (m_anchorPoints) m_anchorPoints->Append(point->ask_tag());
-    return point;
+    // The caller decides whether the point joins the model list (it appends
+    // it through the list): making one adds nothing.
+    return AnchorPointFactory::Create(this);
 }
 
-void QualifySketchBuilder::AssignAttribute(tag_t entity, const char* category, const char* title, const char* value,
-                                           int type, const char* name) {
-    if (!entity || !title || !*title) return;
-    const char* v = value ? value : "";
-    Attr::Value a = type == Attr::TYPE_INTEGER ? Attr::Value(static_cast<int>(std::strtol(v, nullptr, 10)))
-                    : type == Attr::TYPE_REAL  ? Attr::Value(std::strtod(v, nullptr))
-                                               : Attr::Value(UString(v));
-    Attr::SetUserAttribute(entity, category ? category : "", title, a);
-    if (name && *name) OBJ_set_name(entity, name);
+// Missing input (no entity, title or value) is answered with -1 and changes
+// nothing. A categorised attribute names nothing; a plain one may give the
+// entity a name as well.
+int QualifySketchBuilder::AssignAttribute(tag_t entity, const char* category, const char* title, const char* value,
+                                          int type, const char* name) {
+    if (!entity || !title || !*title || !value) return -1;
+    Attr::Value a = type == Attr::TYPE_INTEGER ? Attr::Value(static_cast<int>(std::strtol(value, nullptr, 10)))
+                    : type == Attr::TYPE_REAL  ? Attr::Value(std::strtod(value, nullptr))
+                                               : Attr::Value(UString(value));
+    const bool categorised = category && *category;
+    Attr::SetUserAttribute(entity, categorised ? category : "", title, a);
+    if (!categorised && name && *name) OBJ_set_name(entity, name);
+    return 0;
 }
 
-void QualifySketchBuilder::RemoveAttribute(tag_t entity, const char*, const char* title, int type) {
-    if (entity && title && *title) Attr::DeleteUserAttribute(entity, title, static_cast<Attr::Type>(type));
+// -1 for no entity or title. With a category only an attribute of that
+// category goes; without one the text attribute of the title goes, and a
+// point it marked as an anchor loses the anchor's name with it.
+int QualifySketchBuilder::RemoveAttribute(tag_t entity, const char* category, const char* title, int type) {
+    if (!entity || !title || !*title) return -1;
+    Attr::UserAttribute held;
+    if (category && *category) {
+        const Attr::Type kind = static_cast<Attr::Type>(type);
+        if (Attr::GetUserAttribute(entity, title, kind, &held) && held.category.str() == category)
+            Attr::DeleteUserAttribute(entity, title, kind);
+        return 0;
+    }
+    if (OBJ_ask_type(entity) == OBJ_TYPE_POINT && Attr::GetUserAttribute(entity, title, Attr::TYPE_STRING, &held)) {
+        const std::string marking = held.value.GetString().str();
+        if (Ship::EqualIgnoringCase(marking, "ANCHOR_POINT") || Ship::EqualIgnoringCase(marking, "DEFAULT_ANCHOR_POINT"))
+            OBJ_set_name(entity, nullptr);
+    }
+    Attr::DeleteUserAttribute(entity, title, Attr::TYPE_STRING);
+    return 0;
 }
 
 int QualifySketchBuilder::CheckQualification(std::string* text) {

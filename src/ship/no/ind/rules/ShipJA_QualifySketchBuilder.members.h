@@ -37,13 +37,14 @@ public:
     virtual int UpdateSketch();
     virtual int PreviewLeftImage();
     virtual int PreviewRightImage();
-    // A new anchor point appended to the model list.
+    // A new anchor point of the builder, in no list.
     Vemo::ShipJA::AnchorPoint* CreateNewAnchorPoint();
     // Adds (replacing) or removes an attribute of the type (1 integer, 2 real,
-    // 3 string) on the entity; a name given with the assignment names it.
-    void AssignAttribute(tag_t entity, const char* category, const char* title, const char* value, int type,
+    // 3 string) on the entity; a name given with a plain assignment names it.
+    // -1 for missing input, else 0.
+    int AssignAttribute(tag_t entity, const char* category, const char* title, const char* value, int type,
                          const char* name);
-    void RemoveAttribute(tag_t entity, const char* category, const char* title, int type);
+    int RemoveAttribute(tag_t entity, const char* category, const char* title, int type);
     // The checks a commit needs passed, run afresh (the role curves are
     // validated again): 0, or the code of the first that fails, with a text
     // naming the workbook where one is at fault (empty for the code's own).
