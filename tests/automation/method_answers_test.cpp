@@ -1,0 +1,173 @@
+// What some builder methods answer beyond their code: a plate region preview
+// that yields nothing, a section type or parameter name the library does not
+// offer, size lists asked for before any library was read, and the
+// attribute methods of the sketch qualifier with missing input and on
+// anchor points.
+#include <gtest/gtest.h>
+
+#include "automation_fixture.h"
+#include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ShipJA_SteelSupportBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ja_features_ship_design_plate_builder_jam.h"
+#include "ship/no/ind/ja_features_ship_design_qualify_sketch_builder_jam.h"
+#include "ship/no/ind/ja_features_ship_design_steel_feature_spreadsheet_builder_jam.h"
+#include "ship/no/ind/ja_features_ship_design_steel_support_builder_jam.h"
+#include "vemo/attr.h"
+#include "vemo/jam_list.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/sm.h"
+#include "vemo/text.h"
+
+using namespace Vemo;
+
+namespace {
+
+class MethodAnswers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AutoFx::Setup();
+        AutoFx::NewPart("method_answers");
+    }
+};
+
+// A text record for an input, freed with the test.
+struct InText {
+    explicit InText(const char* utf8) : text(TEXT_create(utf8)) {}
+    ~InText() { TEXT_free(text); }
+    TEXT_p_t text;
+};
+
+TEST_F(MethodAnswers, RegionsOfAPlateWithoutBoundaryAreNoneAndNoFailure) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.PlateBuilder");
+    ASSERT_NE(m.object, nullptr);
+    auto* builder = static_cast<ShipJA::PlateBuilder*>(m.object);
+    int count = -1;
+    tag_t sentinel = 1;
+    tag_t* bodies = &sentinel;
+    EXPECT_EQ(XJA_PLATE_BUILDER_CreateRegions(builder, &count, &bodies), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(bodies, nullptr);
+    EXPECT_EQ(builder->GetNumPreviewBodies(), 0);
+    EXPECT_EQ(builder->GetNumPreviewZanBodies(), 0);
+}
+
+TEST_F(MethodAnswers, ASectionTypeOrParameterTheLibraryDoesNotOfferChangesNothing) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.SteelFeatureSpreadsheetBuilder");
+    ASSERT_NE(m.object, nullptr);
+    auto* builder = static_cast<ShipJA::SteelFeatureSpreadsheetBuilder*>(m.object);
+    int before = -1, after = -1;
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_get_SectionType(builder, &before), 0);
+    const InText unknown("NO SUCH SECTION"), value("12");
+    EXPECT_EQ(X5JA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(builder, unknown.text), 0);
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_get_SectionType(builder, &after), 0);
+    EXPECT_EQ(after, before);
+    // The offered type by its name: the type it is.
+    int count = 0;
+    TEXT_s** types = nullptr;
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_GetAvailableSectionTypes(builder, &count, &types), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(X5JA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(builder, types[0]), 0);
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_get_SectionType(builder, &after), 0);
+    EXPECT_EQ(after, 0);
+    TEXT_free(types[0]);
+    SM_free(types);
+    // A parameter name neither cached nor in the data drives nothing.
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_parameter(builder, unknown.text, value.text), 0);
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_primary_parameter(builder, unknown.text, value.text), 0);
+}
+
+TEST_F(MethodAnswers, SizesBeforeAnyLibraryAreNone) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.SteelSupportBuilder");
+    ASSERT_NE(m.object, nullptr);
+    auto* builder = static_cast<ShipJA::SteelSupportBuilder*>(m.object);
+    ASSERT_EQ(builder->GetAvailableSupportSizeListsCount(), 0);
+    ASSERT_EQ(builder->GetAvailableCapSizeListsCount(), 0);
+    using Sizes = int (*)(ShipJA::SteelSupportBuilder*, int*, char***);
+    const struct {
+        const char* name;
+        Sizes call;
+    } lists[] = {{"support sizes", &XJA_STEEL_SUPPORT_BUILDER_get_available_support_sizes},
+                 {"start cap sizes", &XJA_STEEL_SUPPORT_BUILDER_get_available_start_cap_sizes},
+                 {"end cap sizes", &XJA_STEEL_SUPPORT_BUILDER_get_available_end_cap_sizes}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        int count = -1;
+        char* sentinel = nullptr;
+        char** sizes = &sentinel;
+        EXPECT_EQ(l.call(builder, &count, &sizes), 0);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(sizes, nullptr);
+    }
+}
+
+TEST_F(MethodAnswers, AttributeMethodsAnswerMissingInputAndUnmarkAnchors) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.QualifySketchBuilder");
+    ASSERT_NE(m.object, nullptr);
+    const double at[3] = {1, 2, 3};
+    const tag_t point = POINT_create(at);
+    const InText title("MK_TYPE"), anchor("anchor_point"), name("A1"), category("Ship");
+    // Missing input: -1 and the point as it was.
+    const struct {
+        const char* name;
+        tag_t entity;
+        const TEXT_s* title;
+        const TEXT_s* value;
+    } missing[] = {{"no entity", NULL_TAG, title.text, anchor.text},
+                   {"no title", point, nullptr, anchor.text},
+                   {"no value", point, title.text, nullptr}};
+    for (const auto& c : missing) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XJA_QUALIFY_SKETCH_BUILDER_AssignAttribute(m.tag, c.entity, nullptr, c.title, c.value,
+                                                             Attr::TYPE_STRING, name.text),
+                  -1);
+        EXPECT_TRUE(Attr::GetUserAttributes(point).empty());
+        EXPECT_EQ(OBJ_ask_name(point).str(), "");
+    }
+    EXPECT_EQ(XJA_QUALIFY_SKETCH_BUILDER_RemoveAttribute(m.tag, point, nullptr, nullptr, Attr::TYPE_STRING), -1);
+
+    // A categorised attribute names nothing.
+    ASSERT_EQ(XJA_QUALIFY_SKETCH_BUILDER_AssignAttribute(m.tag, point, category.text, title.text, anchor.text,
+                                                         Attr::TYPE_STRING, name.text),
+              0);
+    EXPECT_EQ(OBJ_ask_name(point).str(), "");
+    // A plain one marks the point as an anchor and names it; removing the
+    // marking takes the anchor's name with it.
+    ASSERT_EQ(XJA_QUALIFY_SKETCH_BUILDER_AssignAttribute(m.tag, point, nullptr, title.text, anchor.text,
+                                                         Attr::TYPE_STRING, name.text),
+              0);
+    EXPECT_EQ(OBJ_ask_name(point).str(), "A1");
+    EXPECT_TRUE(Attr::HasUserAttribute(point, "MK_TYPE", Attr::TYPE_STRING));
+    ASSERT_EQ(XJA_QUALIFY_SKETCH_BUILDER_RemoveAttribute(m.tag, point, nullptr, title.text, Attr::TYPE_STRING), 0);
+    EXPECT_FALSE(Attr::HasUserAttribute(point, "MK_TYPE", Attr::TYPE_STRING));
+    EXPECT_EQ(OBJ_ask_name(point).str(), "");
+
+    // Another marking goes alone: the name stays.
+    const InText other("EDGE");
+    ASSERT_EQ(XJA_QUALIFY_SKETCH_BUILDER_AssignAttribute(m.tag, point, nullptr, title.text, other.text,
+                                                         Attr::TYPE_STRING, name.text),
+              0);
+    ASSERT_EQ(XJA_QUALIFY_SKETCH_BUILDER_RemoveAttribute(m.tag, point, nullptr, title.text, Attr::TYPE_STRING), 0);
+    EXPECT_FALSE(Attr::HasUserAttribute(point, "MK_TYPE", Attr::TYPE_STRING));
+    EXPECT_EQ(OBJ_ask_name(point).str(), "A1");
+}
+
+TEST_F(MethodAnswers, ANewAnchorPointJoinsNoList) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.QualifySketchBuilder");
+    ASSERT_NE(m.object, nullptr);
+    auto* builder = static_cast<ShipJA::QualifySketchBuilder*>(m.object);
+    UICOMPJA_list* list = nullptr;
+    ASSERT_EQ(XJA_QUALIFY_SKETCH_BUILDER_get_ModelList(builder, &list), 0);
+    ASSERT_NE(list, nullptr);
+    const int before = list->GetCount();
+    ShipJA::AnchorPoint *first = nullptr, *second = nullptr;
+    ASSERT_EQ(XJA_QUALIFY_SKETCH_BUILDER_create_new_anchor_point(builder, &first), 0);
+    ASSERT_EQ(XJA_QUALIFY_SKETCH_BUILDER_create_new_anchor_point(builder, &second), 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(list->GetCount(), before);
+}
+
+}  // namespace
