@@ -5,18 +5,18 @@
 
 #include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_plate_preparation_builder_jam.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/error.h"
 
 using Vemo::ShipJA::PlatePreparationBuilder;
 
 namespace {
 
-// The builder of a tag; null for the null tag or another object.
+// The builder of a tag; null for the null tag. A deleted tag and an object of
+// another class are refused by the object manager's checks.
 PlatePreparationBuilder* PlatePrepBuilderOf(tag_t tag) {
-    Vemo::OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-    return o && Vemo::OM::IsSubClass(o->GetClassId(), PlatePreparationBuilder::ThisClassId)
-               ? static_cast<PlatePreparationBuilder*>(o)
-               : nullptr;
+    return SHIP_UTILS_ask_object_of_class<PlatePreparationBuilder>(
+        tag, PlatePreparationBuilder::ThisClassId, "Vemo::ShipJA::PlatePreparationBuilder");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_qualify_sketch_builder_jam.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/om_host.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
@@ -12,12 +13,15 @@ using Vemo::ShipJA::QualifySketchBuilder;
 
 namespace {
 
+// The builder of a by-tag call: a deleted tag and an object of another class
+// are refused by the object manager's checks; no tag gives no builder.
 QualifySketchBuilder* QualifySketchBuilderOf(tag_t tag) {
-    return dynamic_cast<QualifySketchBuilder*>(TAG_ask_pointer_of_tag(tag));
+    return SHIP_UTILS_ask_object_of_class<QualifySketchBuilder>(
+        tag, Vemo::ShipJA::QualifySketchBuilderClassId, "Vemo::ShipJA::QualifySketchBuilder");
 }
 
 // The command methods act on the builder of the tag and answer its result;
-// a tag of no qualify-sketch builder answers the null-pointer code.
+// no tag answers the null-pointer code.
 template <typename Method>
 int RunQualifySketchCommand(tag_t tag, Method method) {
     QualifySketchBuilder* b = QualifySketchBuilderOf(tag);

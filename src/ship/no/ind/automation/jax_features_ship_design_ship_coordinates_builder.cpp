@@ -1,6 +1,7 @@
 // Implementation functions of "Features.ShipDesign.ShipCoordinatesBuilder".
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_ship_coordinates_builder_jam.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 
 #include "vemo/error.h"
 #include "vemo/om_host.h"
@@ -9,11 +10,13 @@ using Vemo::ShipJA::ShipCoordinatesBuilder;
 
 namespace {
 
-// The command methods act on the builder of the tag and answer its result;
-// a tag of no ship coordinates builder answers the null-pointer code.
+// The command methods act on the builder of the tag and answer its result:
+// a deleted tag and an object of another class are refused by the object
+// manager's checks, no tag answers the null-pointer code.
 template <typename Method>
 int RunShipCoordinatesCommand(tag_t tag, Method method) {
-    auto* b = dynamic_cast<ShipCoordinatesBuilder*>(TAG_ask_pointer_of_tag(tag));
+    auto* b = SHIP_UTILS_ask_object_of_class<ShipCoordinatesBuilder>(
+        tag, Vemo::ShipJA::ShipCoordinatesBuilderClassId, "Vemo::ShipJA::ShipCoordinatesBuilder");
     return b ? (b->*method)() : ERROR_NULL_PTR;
 }
 
