@@ -1,8 +1,8 @@
 // What some builder methods answer beyond their code: a plate region preview
 // that yields nothing, a section type or parameter name the library does not
-// offer, size lists asked for before any library was read, and the
-// attribute methods of the sketch qualifier with missing input and on
-// anchor points.
+// offer, size lists asked for before any library was read, the attribute
+// methods of the sketch qualifier with missing input and on anchor points,
+// and methods given their builder by tag when the tag names none.
 #include <gtest/gtest.h>
 
 #include "automation_fixture.h"
@@ -11,13 +11,18 @@
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SteelSupportBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_plate_builder_jam.h"
+#include "ship/no/ind/ja_features_ship_design_plate_preparation_builder_jam.h"
 #include "ship/no/ind/ja_features_ship_design_qualify_sketch_builder_jam.h"
+#include "ship/no/ind/ja_features_ship_design_ship_coordinates_builder_jam.h"
 #include "ship/no/ind/ja_features_ship_design_steel_feature_spreadsheet_builder_jam.h"
 #include "ship/no/ind/ja_features_ship_design_steel_support_builder_jam.h"
 #include "vemo/attr.h"
+#include "vemo/builder.h"
+#include "vemo/error.h"
 #include "vemo/jam_list.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
+#include "vemo/om.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
 
@@ -40,18 +45,27 @@ struct InText {
     TEXT_p_t text;
 };
 
+// Creating plates without a boundary yet, and adopting bodies (which has no
+// regions): no bodies and success; deleting the regions then leaves none.
 TEST_F(MethodAnswers, RegionsOfAPlateWithoutBoundaryAreNoneAndNoFailure) {
-    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.PlateBuilder");
-    ASSERT_NE(m.object, nullptr);
-    auto* builder = static_cast<ShipJA::PlateBuilder*>(m.object);
-    int count = -1;
-    tag_t sentinel = 1;
-    tag_t* bodies = &sentinel;
-    EXPECT_EQ(XJA_PLATE_BUILDER_CreateRegions(builder, &count, &bodies), 0);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(bodies, nullptr);
-    EXPECT_EQ(builder->GetNumPreviewBodies(), 0);
-    EXPECT_EQ(builder->GetNumPreviewZanBodies(), 0);
+    for (const int type : {0, 1}) {
+        SCOPED_TRACE(type == 0 ? "Create" : "Adopt");
+        AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.PlateBuilder");
+        ASSERT_NE(m.object, nullptr);
+        auto* builder = static_cast<ShipJA::PlateBuilder*>(m.object);
+        ASSERT_EQ(XJA_PLATE_BUILDER_set_type(builder, type), 0);
+        int count = -1;
+        tag_t sentinel = 1;
+        tag_t* bodies = &sentinel;
+        EXPECT_EQ(XJA_PLATE_BUILDER_CreateRegions(builder, &count, &bodies), 0);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(bodies, nullptr);
+        EXPECT_EQ(builder->GetNumPreviewBodies(), 0);
+        EXPECT_EQ(builder->GetNumPreviewZanBodies(), 0);
+        EXPECT_EQ(XJA_PLATE_BUILDER_DeleteRegions(builder), 0);
+        EXPECT_EQ(builder->GetRegionIdCount(), 0);
+        EXPECT_EQ(builder->GetNumPreviewZanBodies(), 0);
+    }
 }
 
 TEST_F(MethodAnswers, ASectionTypeOrParameterTheLibraryDoesNotOfferChangesNothing) {
@@ -168,6 +182,36 @@ TEST_F(MethodAnswers, ANewAnchorPointJoinsNoList) {
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, second);
     EXPECT_EQ(list->GetCount(), before);
+}
+
+// Methods that take their builder by tag: a deleted builder is the object
+// manager's deleted-tag error, an object of another class its bad-object
+// error, no tag the null-pointer code; a live builder answers.
+TEST_F(MethodAnswers, ByTagMethodsRefuseWhatIsNoLiveBuilderOfTheirClass) {
+    const struct {
+        const char* cls;
+        int (*call)(tag_t);
+    } methods[] = {
+        {"Features.ShipDesign.QualifySketchBuilder", [](tag_t t) { return XJA_QUALIFY_SKETCH_BUILDER_ValidateCurves(t); }},
+        {"Features.ShipDesign.ShipCoordinatesBuilder",
+         [](tag_t t) { return XJA_SHIP_COORDINATES_BUILDER_CycleRoutingPorts(t); }},
+        {"Features.ShipDesign.PlatePreparationBuilder",
+         [](tag_t t) { return XJA_PLATE_PREPARATION_BUILDER_add_part(t, "P-1"); }},
+    };
+    const tag_t part = OM_ask_object_tag(CONTEXT_ask_work_part());
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.cls);
+        AutoFx::Made live = AutoFx::MakeObject(m.cls);
+        ASSERT_NE(live.object, nullptr);
+        EXPECT_EQ(m.call(live.tag), 0);
+        AutoFx::Made gone = AutoFx::MakeObject(m.cls);
+        ASSERT_NE(gone.object, nullptr);
+        JAX_destroy_builder(static_cast<JAX_BASE_BUILDER*>(gone.object));
+        ASSERT_EQ(TAG_ask_pointer_of_tag(gone.tag), nullptr);
+        EXPECT_EQ(m.call(gone.tag), OM_ERR_DELETED_TAG);
+        EXPECT_EQ(m.call(part), OM_ERR_BAD_OBJECT);
+        EXPECT_EQ(m.call(NULL_TAG), ERROR_NULL_PTR);
+    }
 }
 
 }  // namespace
