@@ -323,9 +323,10 @@ void SteelFeatureSpreadsheetBuilder::EditParameterValue(const UString& name, con
     CacheKRUData();
 }
 
+// With nothing imported the caller's array is left as it was: there is no
+// array to hand out.
 void SteelFeatureSpreadsheetBuilder::GetImportedSketches(int* count, tag_t** tags) const {
     *count = GetObjectCount();
-    *tags = nullptr;
     if (*count == 0) return;
     *tags = static_cast<tag_t*>(SM_alloc(*count * sizeof(tag_t)));
     for (int i = 0; i < *count; ++i) (*tags)[i] = GetObjectTag(i);
