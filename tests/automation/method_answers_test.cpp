@@ -93,6 +93,34 @@ TEST_F(MethodAnswers, ASectionTypeOrParameterTheLibraryDoesNotOfferChangesNothin
     EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_primary_parameter(builder, unknown.text, value.text), 0);
 }
 
+// Possible context attributes grow one at a time: an index one past the end
+// appends, a larger one is the object manager's index error and changes
+// nothing. With nothing imported the sketches are none and the caller's
+// array is left as it was.
+TEST_F(MethodAnswers, ContextAttributesGrowByOneAndNoSketchesLeaveTheArray) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.SteelFeatureSpreadsheetBuilder");
+    ASSERT_NE(m.object, nullptr);
+    auto* builder = static_cast<ShipJA::SteelFeatureSpreadsheetBuilder*>(m.object);
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttributeCount(builder, 0), 0);
+    const InText deck("DECK"), shell("SHELL");
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttribute(builder, 1, deck.text),
+              OM_ERR_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(builder->GetPossibleContextAttributeCount(), 0);
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttribute(builder, 0, deck.text), 0);
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttribute(builder, 1, shell.text), 0);
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttribute(builder, 0, shell.text), 0);
+    ASSERT_EQ(builder->GetPossibleContextAttributeCount(), 2);
+    EXPECT_EQ(builder->GetPossibleContextAttribute(0).str(), "SHELL");
+    EXPECT_EQ(builder->GetPossibleContextAttribute(1).str(), "SHELL");
+
+    int count = -1;
+    tag_t sentinel = 7;
+    tag_t* sketches = &sentinel;
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_GetImportedSketches(builder, &count, &sketches), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(sketches, &sentinel);
+}
+
 TEST_F(MethodAnswers, SizesBeforeAnyLibraryAreNone) {
     AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.SteelSupportBuilder");
     ASSERT_NE(m.object, nullptr);
