@@ -5,6 +5,10 @@
 // and methods given their builder by tag when the tag names none.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "../core/ship_test_feature.h"
 #include "automation_fixture.h"
 #include "ship/no/ind/ShipJA_PlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
@@ -19,12 +23,16 @@
 #include "vemo/attr.h"
 #include "vemo/builder.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
+#include "vemo/feature_body.h"
 #include "vemo/jam_list.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
+#include "vemo/tooling.h"
+#include "vemo/update.h"
 
 using namespace Vemo;
 
@@ -119,6 +127,62 @@ TEST_F(MethodAnswers, ContextAttributesGrowByOneAndNoSketchesLeaveTheArray) {
     EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_GetImportedSketches(builder, &count, &sketches), 0);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(sketches, &sentinel);
+}
+
+// Parameter objects of a class of the test's own, whose callback runs what it
+// is given while the update that changed their selection still runs.
+class CallsDuringUpdate : public Tooling::IAssoParamObjCallbacks {
+public:
+    std::function<void()> run;
+    OM::UpdateResult OnUpdate(void*) override { return OM::UpdateResult(); }
+    void OnObjectChanged(tag_t, tag_t) override {
+        if (run) run();
+        run = nullptr;
+    }
+};
+
+// The spreadsheet methods that change the builder refuse to run inside an
+// update (it is rebuilding what they would change) and change nothing.
+TEST_F(MethodAnswers, SpreadsheetChangesAreRefusedWhileAnUpdateRuns) {
+    AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.SteelFeatureSpreadsheetBuilder");
+    ASSERT_NE(m.object, nullptr);
+    auto* builder = static_cast<ShipJA::SteelFeatureSpreadsheetBuilder*>(m.object);
+    PART_part* part = CONTEXT_ask_work_part();
+    FEATURE_RECORD* feature = ShipTest::MakeTestFeature(PART_ask_cm_part_of_part_p(part), "100");
+    CallsDuringUpdate probe;
+    Tooling::APO_register_class_callbacks("Spreadsheet guard probe", &probe);
+    Tooling::APO_AddSelectionObject(Tooling::APO_CreateAssocParamObj(part, "Spreadsheet guard probe"), 0,
+                                    FREC_ask_body(feature));
+    const InText deck("DECK"), name("H"), value("12");
+    const struct {
+        const char* name;
+        std::function<int()> call;
+    } cases[] = {
+        {"SetPossibleContextAttributeCount",
+         [&] { return XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttributeCount(builder, 3); }},
+        {"SetPossibleContextAttribute",
+         [&] { return XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttribute(builder, 0, deck.text); }},
+        {"SetSectionType", [&] { return X5JA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(builder, deck.text); }},
+        {"EditParameter", [&] { return XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_parameter(builder, name.text, value.text); }},
+        {"ResetBuilderData", [&] { return XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_ResetBuilderData(builder); }},
+    };
+    int edge = 101;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = 0;
+        bool ran = false;
+        probe.run = [&] {
+            ran = UPDATE_is_running();
+            code = c.call();
+        };
+        const std::string rhs = std::to_string(edge++);
+        ASSERT_EQ(EXP_edit_exp(OM_ask_object_tag(part), ShipTest::TestParms(feature)->m_edge, rhs.c_str()), 0);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(code, ERROR_INVALID_ARGUMENT);
+        EXPECT_EQ(builder->GetPossibleContextAttributeCount(), 0);
+    }
+    Tooling::APO_register_class_callbacks("Spreadsheet guard probe", nullptr);
 }
 
 TEST_F(MethodAnswers, SizesBeforeAnyLibraryAreNone) {
