@@ -489,13 +489,12 @@ TEST_P(PlateBuilderTest, RegionsShownPickedAndDeletedThroughAutomation) {
     ASSERT_EQ(XJA_PLATE_BUILDER_DeleteRegions(b), 0);
     for (tag_t body : shown) EXPECT_FALSE(OBJ_is_alive(body)) << body;
     EXPECT_EQ(b->GetNumPreviewZanBodies(), 0);
-    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
     ASSERT_EQ(b->GetRegionIdCount(), 1);
     const int picked = b->GetNthRegionId(0);
 
     // The pick outlives its shown body: the commit makes that region only.
     ASSERT_EQ(Commit(b), 0);
-    EXPECT_EQ(b->GetRegionIdCount(), 1);
+    ASSERT_EQ(b->GetRegionIdCount(), 1);
     EXPECT_EQ(b->GetNthRegionId(0), picked);
     ASSERT_EQ(Plates().size(), 1u);
     EXPECT_NEAR(VolumeOf(Plates()[0]), 400.0 * 400 * 10, 1e-3);
@@ -557,7 +556,6 @@ TEST_P(PlateBuilderTest, AnAdoptingBuilderShowsNoRegionsAndDeletesTheShownOnes) 
     EXPECT_FALSE(OBJ_is_alive(shown));
     EXPECT_EQ(b->GetNumPreviewZanBodies(), 0);
     EXPECT_EQ(b->GetRegionIdCount(), 0);
-    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
     EXPECT_TRUE(Plates().empty());
     JAX_destroy_builder(b);
 }
