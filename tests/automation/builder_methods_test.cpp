@@ -123,6 +123,10 @@ TEST_F(BuilderMethods, FeaturesOfTheRegistrationOnlyClassesInAJournal) {
         EXPECT_TRUE(registered.created);
         EXPECT_EQ(registered.superclass, row.parent);
         EXPECT_TRUE(registered.members.empty());
+        // Announced at load with no interfaces of its own.
+        EXPECT_TRUE(JAM::HasFileInitializer(row.cls));
+        EXPECT_EQ(JAM::ClassInitializer::GetJournalledInterface(row.cls), nullptr);
+        EXPECT_EQ(JAM::ClassInitializer::GetUnjournalledInterface(row.cls), nullptr);
         r = AutoFx::Replay(std::string(row.cls) + "(@work).Tag\n");
         EXPECT_EQ(r.code, JAM_ERR_WRONG_CLASS) << r.message;
     }
