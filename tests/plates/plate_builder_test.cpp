@@ -117,6 +117,15 @@ public:
         EXP_edit_exp(OM_ask_object_tag(m_part), b->GetPlateStockBuilder()->GetThickness(), thickness);
         b->SetDistanceTolerance(0.01);
     }
+    // A builder of the plate above: the sheet as mould face, the four
+    // planes as boundaries, 10 thick.
+    PlateBuilder* PanelBuilder() {
+        PlateBuilder* b = NewBuilder();
+        SetStock(b, "10");
+        Fill(b->GetMoldFace(), {m_sheet});
+        AddPlaneBoundaries(b);
+        return b;
+    }
     // Commits the builder as a journal's commit does; the error code or 0.
     int Commit(PlateBuilder* b) {
         return PlateFx::CodeOf([b] { JAX_commit_builder(b); });
@@ -136,10 +145,7 @@ public:
 };
 
 TEST_P(PlateBuilderTest, MouldFaceBoundedByFourPlanesMakesOnePlate) {
-    PlateBuilder* b = NewBuilder();
-    SetStock(b, "10");
-    Fill(b->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(b);
+    PlateBuilder* b = PanelBuilder();
     ASSERT_EQ(b->validate_nothrow(), 0);
     ASSERT_EQ(Commit(b), 0);
     ASSERT_EQ(b->GetFeatObjectsCount(), 1);
@@ -329,10 +335,7 @@ TEST_P(PlateBuilderTest, ValidationCodes) {
 }
 
 TEST_P(PlateBuilderTest, RegionPreviewBodiesAreMarkedAndGoAgain) {
-    PlateBuilder* b = NewBuilder();
-    SetStock(b, "10");
-    Fill(b->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(b);
+    PlateBuilder* b = PanelBuilder();
     const int bodies = PlateFx::SessionBodyCount();
     const std::vector<tag_t> preview = b->CreateRegions();
     ASSERT_EQ(preview.size(), 1u);
@@ -360,10 +363,7 @@ TEST_P(PlateBuilderTest, RegionPreviewBodiesAreMarkedAndGoAgain) {
 }
 
 TEST_P(PlateBuilderTest, EditedPlateKeepsItsInputsWhenTheBuilderGoes) {
-    PlateBuilder* b = NewBuilder();
-    SetStock(b, "10");
-    Fill(b->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(b);
+    PlateBuilder* b = PanelBuilder();
     ASSERT_EQ(Commit(b), 0);
     FEATURE_RECORD* plate = RecordOf(b->GetFeatObjects(0));
     JAX_destroy_builder(b);
@@ -397,13 +397,6 @@ TEST_P(PlateBuilderTest, EditedPlateKeepsItsInputsWhenTheBuilderGoes) {
 // is built and thrown away first). The plate the commit made is the plate its
 // record builds again.
 TEST_P(PlateBuilderTest, ACommitBuildsThePlateOnce) {
-    auto newPlateBuilder = [this] {
-        PlateBuilder* b = NewBuilder();
-        SetStock(b, "10");
-        Fill(b->GetMoldFace(), {m_sheet});
-        AddPlaneBoundaries(b);
-        return b;
-    };
     auto mark = [] {
         tag_t m = NULL_TAG;
         QG_SESSION_ask_mark(&m);
@@ -411,11 +404,11 @@ TEST_P(PlateBuilderTest, ACommitBuildsThePlateOnce) {
     };
     // The session's first plate also makes the kernel attribute definitions
     // every later plate uses.
-    PlateBuilder* first = newPlateBuilder();
+    PlateBuilder* first = PanelBuilder();
     ASSERT_EQ(Commit(first), 0);
     JAX_destroy_builder(first);
 
-    PlateBuilder* b = newPlateBuilder();
+    PlateBuilder* b = PanelBuilder();
     std::vector<Ship::PlateUtil_OffsetBoundaryData_t> boundaries(4);
     const double offsets[] = {100, -100, 50, 50};
     for (int j = 0; j < 4; ++j) boundaries[j] = {{m_planes[j]}, offsets[j], false};
@@ -451,10 +444,7 @@ TEST_P(PlateBuilderTest, RegionsShownPickedAndDeletedThroughAutomation) {
     // A plane at x = 500 divides the panel in two.
     const tag_t middle = PlateFx::DatumPlane(500, 0, 0, 1, 0, 0);
     UPDATE_do_update();
-    PlateBuilder* b = NewBuilder();
-    SetStock(b, "10");
-    Fill(b->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(b);
+    PlateBuilder* b = PanelBuilder();
     AddBoundary(b, middle, "0");
     const int bodies = PlateFx::SessionBodyCount();
     int count = -1;
@@ -504,10 +494,7 @@ TEST_P(PlateBuilderTest, RegionsShownPickedAndDeletedThroughAutomation) {
     JAX_destroy_builder(b);
 
     // A cleared pick list stands for every region again.
-    b = NewBuilder();
-    SetStock(b, "10");
-    Fill(b->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(b);
+    b = PanelBuilder();
     AddBoundary(b, middle, "0");
     ASSERT_EQ(XJA_PLATE_BUILDER_CreateRegions(b, &count, &made), 0);
     ASSERT_EQ(count, 2);
@@ -526,10 +513,7 @@ TEST_P(PlateBuilderTest, RegionsShownPickedAndDeletedThroughAutomation) {
 // nothing and leaves what an earlier call in create mode showed, which
 // "DeleteRegions" then takes away.
 TEST_P(PlateBuilderTest, AnAdoptingBuilderShowsNoRegionsAndDeletesTheShownOnes) {
-    PlateBuilder* b = NewBuilder();
-    SetStock(b, "10");
-    Fill(b->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(b);
+    PlateBuilder* b = PanelBuilder();
     const int bodies = PlateFx::SessionBodyCount();
     int count = -1;
     tag_t* made = nullptr;
@@ -564,10 +548,7 @@ TEST_P(PlateBuilderTest, AnAdoptingBuilderShowsNoRegionsAndDeletesTheShownOnes) 
 // shows no regions (the preview it builds goes again at once), deletes none
 // of the part's bodies, and its commit still changes the plate.
 TEST_P(PlateBuilderTest, AnEditingBuilderShowsNoRegionsAndKeepsThePlate) {
-    PlateBuilder* first = NewBuilder();
-    SetStock(first, "10");
-    Fill(first->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(first);
+    PlateBuilder* first = PanelBuilder();
     ASSERT_EQ(Commit(first), 0);
     FEATURE_RECORD* plate = RecordOf(first->GetFeatObjects(0));
     JAX_destroy_builder(first);
