@@ -126,6 +126,25 @@ public:
         AddPlaneBoundaries(b);
         return b;
     }
+    // The panel's plate, committed by a builder that is gone again.
+    FEATURE_RECORD* CommittedPanel() {
+        PlateBuilder* b = PanelBuilder();
+        const int code = Commit(b);
+        FEATURE_RECORD* plate = code == 0 && b->GetFeatObjectsCount() == 1 ? RecordOf(b->GetFeatObjects(0)) : nullptr;
+        JAX_destroy_builder(b);
+        EXPECT_NE(plate, nullptr) << "commit code " << code;
+        return plate;
+    }
+    // Gives the builder editing a plate a new thickness, commits it and
+    // updates; the builder goes.
+    void CommitEditedThickness(PlateBuilder* edit, const char* thickness) {
+        const tag_t plate = edit->get_frec()->ask_tag();
+        EXP_edit_exp(OM_ask_object_tag(PART_ask_part_of_object(plate)), edit->GetPlateStockBuilder()->GetThickness(),
+                     thickness);
+        EXPECT_EQ(Commit(edit), 0);
+        JAX_destroy_builder(edit);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+    }
     // Commits the builder as a journal's commit does; the error code or 0.
     int Commit(PlateBuilder* b) {
         return PlateFx::CodeOf([b] { JAX_commit_builder(b); });
@@ -363,10 +382,8 @@ TEST_P(PlateBuilderTest, RegionPreviewBodiesAreMarkedAndGoAgain) {
 }
 
 TEST_P(PlateBuilderTest, EditedPlateKeepsItsInputsWhenTheBuilderGoes) {
-    PlateBuilder* b = PanelBuilder();
-    ASSERT_EQ(Commit(b), 0);
-    FEATURE_RECORD* plate = RecordOf(b->GetFeatObjects(0));
-    JAX_destroy_builder(b);
+    FEATURE_RECORD* plate = CommittedPanel();
+    ASSERT_NE(plate, nullptr);
     Ship::PlateParms* parms = PlateOf(plate->ask_tag());
     const tag_t mould = OM_ask_object_tag(parms->GetMoldFace());
     const tag_t boundary = OM_ask_object_tag(parms->GetFacePlaneBoundaryObjects()->GetNthOffsetBoundaryObjs(0));
@@ -381,12 +398,7 @@ TEST_P(PlateBuilderTest, EditedPlateKeepsItsInputsWhenTheBuilderGoes) {
     EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 10, 1e-3);
 
     // An edit that commits writes the new thickness into the same plate.
-    edit = NewBuilder(plate);
-    EXP_edit_exp(OM_ask_object_tag(PART_ask_part_of_object(plate->ask_tag())),
-                 edit->GetPlateStockBuilder()->GetThickness(), "12");
-    ASSERT_EQ(Commit(edit), 0);
-    JAX_destroy_builder(edit);
-    EXPECT_EQ(UPDATE_do_update(), 0);
+    CommitEditedThickness(NewBuilder(plate), "12");
     EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 12, 1e-3);
     EXPECT_EQ(Plates().size(), 1u);
 }
@@ -548,10 +560,8 @@ TEST_P(PlateBuilderTest, AnAdoptingBuilderShowsNoRegionsAndDeletesTheShownOnes) 
 // shows no regions (the preview it builds goes again at once), deletes none
 // of the part's bodies, and its commit still changes the plate.
 TEST_P(PlateBuilderTest, AnEditingBuilderShowsNoRegionsAndKeepsThePlate) {
-    PlateBuilder* first = PanelBuilder();
-    ASSERT_EQ(Commit(first), 0);
-    FEATURE_RECORD* plate = RecordOf(first->GetFeatObjects(0));
-    JAX_destroy_builder(first);
+    FEATURE_RECORD* plate = CommittedPanel();
+    ASSERT_NE(plate, nullptr);
     ASSERT_EQ(UPDATE_do_update(), 0);
 
     tag_t editTag = NULL_TAG;
@@ -575,11 +585,7 @@ TEST_P(PlateBuilderTest, AnEditingBuilderShowsNoRegionsAndKeepsThePlate) {
     EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
     EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 10, 1e-3);
 
-    EXP_edit_exp(OM_ask_object_tag(PART_ask_part_of_object(plate->ask_tag())),
-                 edit->GetPlateStockBuilder()->GetThickness(), "12");
-    ASSERT_EQ(Commit(edit), 0);
-    JAX_destroy_builder(edit);
-    ASSERT_EQ(UPDATE_do_update(), 0);
+    CommitEditedThickness(edit, "12");
     EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 12, 1e-3);
     EXPECT_EQ(Plates().size(), 1u);
 }
