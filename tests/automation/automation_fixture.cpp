@@ -91,6 +91,8 @@
 #include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
@@ -611,6 +613,11 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ManufacturingOut") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.KnuckledProfiles") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.VentHolesMarking") record = ShipTest::MakeTestFeature(cm, "100");
+    // Nor do the frame-table output and the frame sheet insertion.
+    if (cls == "Features.ShipDesign.FrameBarOut") record = ShipTest::MakeTestFeature(cm, "100");
+    if (cls == "Features.ShipDesign.InsertSheetBody") record = ShipTest::MakeTestFeature(cm, "100");
+    if (cls == "Features.ShipDesign.EndCut") CM_create_frec(cm, Ship::EndCutParmsClassId, &record);
+    if (cls == "Features.ShipDesign.MarkingLineDesign") CM_create_frec(cm, Ship::MarkingLineDesignClassId, &record);
     if (cls == "Features.ShipDesign.RollingLine") CM_create_frec(cm, Ship::RollingLineClassId, &record);
     if (cls == "Features.ShipDesign.ReferenceLine") CM_create_frec(cm, Ship::ReferenceLineClassId, &record);
     if (cls == "Features.ShipDesign.InverseBendingLines")

@@ -1,7 +1,8 @@
 // Builder methods of the automation layer on what gives them nothing to
 // answer: no failed profiles, no feature, a curve that marks nothing, an
-// older marking line, tags that name no feature; and list items made anew
-// on every call.
+// older marking line, tags that name no feature; list items made anew on
+// every call; and the feature classes that only register, as a journal takes
+// their features.
 #include <gtest/gtest.h>
 
 #include "automation_fixture.h"
@@ -13,6 +14,8 @@
 #include "ship/no/ind/ja_features_ship_design_it_frames_builder_jam.h"
 #include "ship/no/ind/ja_features_ship_design_marking_line_design_builder_jam.h"
 #include "vemo/feature.h"
+#include "vemo/jam.h"
+#include "vemo/journal.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
 
@@ -82,6 +85,51 @@ TEST_F(BuilderMethods, MarkingLineQuestionsWithNothingToMark) {
     EXPECT_EQ(targetCount, 0);
     EXPECT_EQ(placement, nullptr);
     EXPECT_EQ(target, nullptr);
+}
+
+// A feature class that only registers stands under its parent class: a
+// journal takes a feature for it (and nothing that is no feature), reads the
+// feature through its owner, whose every name goes up the owner chain, and
+// hands it to a member that takes a feature; the marking-line test tells the
+// design feature from the others.
+TEST_F(BuilderMethods, FeaturesOfTheRegistrationOnlyClassesInAJournal) {
+    const struct {
+        const char* cls;
+        const char* parent;
+        bool marking;
+    } rows[] = {
+        {"Features.ShipDesign.EndCut", "Features.BodyFeature", false},
+        {"Features.ShipDesign.FrameBarOut", "Features.BodyFeature", false},
+        {"Features.ShipDesign.InsertSheetBody", "Features.BodyFeature", false},
+        {"Features.ShipDesign.MarkingLineDesign", "Features.Feature", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cls);
+        AutoFx::NewPart("feature_classes");
+        AutoFx::Made feature = AutoFx::MakeObject(row.cls);
+        ASSERT_NE(feature.tag, NULL_TAG);
+        const std::string cast = std::string(row.cls) + "(#" + std::to_string(feature.tag) + ")";
+        Journal::StartRecording(nullptr);
+        Journal::ReplayResult r =
+            AutoFx::Replay(cast + ".Tag\n"
+                           "$m = Features.ShipCollection(@work).CreateMarkingLineDesignBuilder(markingline=null)\n"
+                           "$m.IsMarkingLineFeature(frectag=" + cast + ")\n"
+                           "$m.Destroy()\n");
+        Journal::StopRecording();
+        ASSERT_EQ(r.code, 0) << r.message;
+        const std::string answer = std::string("ismarkinglinefeature=") + (row.marking ? "true" : "false");
+        EXPECT_NE(Journal::RecordedText().find(answer), std::string::npos) << Journal::RecordedText();
+        const JAM::ClassDescription registered = JAM::DescribeClass(row.cls);
+        EXPECT_TRUE(registered.created);
+        EXPECT_EQ(registered.superclass, row.parent);
+        EXPECT_TRUE(registered.members.empty());
+        // Announced at load with no interfaces of its own.
+        EXPECT_TRUE(JAM::HasFileInitializer(row.cls));
+        EXPECT_EQ(JAM::ClassInitializer::GetJournalledInterface(row.cls), nullptr);
+        EXPECT_EQ(JAM::ClassInitializer::GetUnjournalledInterface(row.cls), nullptr);
+        r = AutoFx::Replay(std::string(row.cls) + "(@work).Tag\n");
+        EXPECT_EQ(r.code, JAM_ERR_WRONG_CLASS) << r.message;
+    }
 }
 
 TEST_F(BuilderMethods, EachCallMakesANewListItem) {
