@@ -298,8 +298,8 @@ void SteelFeatureSpreadsheetBuilder::ClearBuilderData() {
 }
 
 void SteelFeatureSpreadsheetBuilder::AttachKRUData(KRUSpreadsheetData* data) {
-    OM::OM__log(this);
-    m_spreadsheetData = data;
+    // The builder owns its data: the one it replaces ends here.
+    if (data != m_spreadsheetData) replaceLiveData(data);
     if (!data || !m_regData) return;
     int row = m_regData->GetActiveRow(GetContextAttribute(), m_sectionType);
     if (row < 0) return;
