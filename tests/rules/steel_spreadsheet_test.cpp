@@ -431,6 +431,12 @@ TEST_F(SteelSpreadsheet, TheSpreadsheetDataMembersDriveTheImportedSketch) {
 
 }  // namespace
 
+// A sub-builder that the master below asks to change while the update runs,
+// and the code it answered.
+SteelFeatureSpreadsheetBuilder* s_changedDuringUpdate = nullptr;
+tag_t s_entityDuringUpdate = NULL_TAG;
+int s_codeDuringUpdate = -1;
+
 // A master whose parameters recompute a spreadsheet value from its own
 // geometry before the values are applied.
 class ValidatingBlock : public Fx::Block, public Ship::ISpreadsheetValidator {
@@ -443,6 +449,9 @@ public:
         EXPECT_NE(spreadsheet, nullptr);
         for (std::size_t i = 0; i < names.size(); ++i)
             if (names[i] == "WIDTH") values[i] = "9";
+        if (s_changedDuringUpdate)
+            s_codeDuringUpdate =
+                XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetContextEntity(s_changedDuringUpdate, s_entityDuringUpdate);
     }
 
 protected:
@@ -469,9 +478,20 @@ TEST_F(SteelSpreadsheet, AValidatingMasterChangesTheValuesThatReachTheSketch) {
     ASSERT_EQ(builder->commit_feature(&record), 0);
     JAX_destroy_builder(builder);
 
+    // A sub-builder is not changed from inside the update, only after it.
+    SteelFeatureSpreadsheetBuilder* other =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    s_changedDuringUpdate = other;
+    s_entityDuringUpdate = context;
     FREC_add_slave_feature(validating, record, false);
     UPDATE_log_object_to_update(OM_ask_object_tag(record));
     ASSERT_EQ(UPDATE_do_update(), 0);
+    s_changedDuringUpdate = nullptr;
+    EXPECT_EQ(s_codeDuringUpdate, ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(other->GetContextEntity(), NULL_TAG);
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetContextEntity(other, context), 0);
+    EXPECT_EQ(other->GetContextEntity(), context);
+    JAX_destroy_builder(other);
     FEATURE_RECORD* slave = slaveOf(record);
     ASSERT_NE(slave, nullptr);
     EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(drivenExpression(slave, "WIDTH")), 9) << "the master's value";

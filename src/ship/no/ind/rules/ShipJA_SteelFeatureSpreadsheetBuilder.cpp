@@ -324,8 +324,7 @@ void SteelFeatureSpreadsheetBuilder::EditParameterValue(const UString& name, con
 
 void SteelFeatureSpreadsheetBuilder::GetImportedSketches(int* count, tag_t** tags) const {
     *count = GetObjectCount();
-    *tags = nullptr;
-    if (*count == 0) return;
+    if (*count == 0) return;  // no array: the caller's stays as it was
     *tags = static_cast<tag_t*>(SM_alloc(*count * sizeof(tag_t)));
     for (int i = 0; i < *count; ++i) (*tags)[i] = GetObjectTag(i);
 }
