@@ -3,44 +3,16 @@
 // listing of a library that misses a class marked built.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app_support.h"
+#include "automation_table_rows.h"
 
 namespace {
 
 using namespace AppTest;
-
-typedef std::vector<std::string> Row;
-
-// The rows of one table file: TAB-separated fields, '#' lines and blank
-// lines skipped.
-std::vector<Row> tableRows(const std::string& file) {
-    std::ifstream in(std::string(KEELFORM_AUTOMATION_TABLES) + "/" + file);
-    EXPECT_TRUE(in.good()) << file;
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        Row r;
-        std::size_t start = 0;
-        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            r.push_back(line.substr(start, tab - start));
-        r.push_back(line.substr(start));
-        rows.push_back(r);
-    }
-    return rows;
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string joined(const std::vector<std::string>& items) {
     std::string out;
@@ -49,24 +21,20 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 TEST_F(App, AutomationListingHasEveryClassOfTheTablesWithWhatTheLibraryRegistered) {
+    using namespace AutomationTableRows;
+    const std::string dir = KEELFORM_AUTOMATION_TABLES;
     struct Cls {
-        std::string name, file;
+        std::string name;
         bool on = false, members = false;
     };
     std::vector<Cls> classes;
-    for (const char* f : {"automation_classes_15.tsv", "automation_classes_16.tsv", "automation_classes_17.tsv"})
-        for (const Row& r : tableRows(f)) {
-            ASSERT_EQ(r.size(), 19u) << f;
-            classes.push_back(Cls{r[0], r[2], r[17] == "1", r[6] != "0"});
-        }
+    for (const Row& r : ClassesInBindingFileOrder(dir))
+        classes.push_back(Cls{r[kClassName], r[kClassBuilt] == "1", r[kClassMembers] != "0"});
     ASSERT_GT(classes.size(), 100u);
-    // Binding-file order: the upper-cased paths, byte by byte.
-    std::stable_sort(classes.begin(), classes.end(),
-                     [](const Cls& a, const Cls& b) { return upper(a.file) < upper(b.file); });
     std::map<std::string, std::string> owner;  // class -> built flag
-    for (const Row& r : tableRows("automation_owners_14.tsv")) owner[r[0]] = r[4];
+    for (const Row& r : Read(dir, "automation_owners_14.tsv")) owner[r[0]] = r[4];
     std::map<std::string, std::pair<std::string, bool>> creator;  // created class -> "Class.Method", built
-    for (const Row& r : tableRows("ship_collection_creators.tsv"))
+    for (const Row& r : Read(dir, "ship_collection_creators.tsv"))
         if (r[4] == "1") creator[r[2]] = {r[1] + "." + r[0], r[7] == "1"};
 
     std::string expected, missing;
@@ -82,13 +50,15 @@ TEST_F(App, AutomationListingHasEveryClassOfTheTablesWithWhatTheLibraryRegistere
         };
         item(true, c.on, "file initializer");
         item(c.members, c.on, "interfaces");
-        item(owner.count(c.name) != 0, owner[c.name] == "1", "owner");
+        auto ow = owner.find(c.name);
+        bool ownerOn = ow != owner.end() && ow->second == "1";
+        item(ow != owner.end(), ownerOn, "owner");
         auto cr = creator.find(c.name);
         item(cr != creator.end(), cr != creator.end() && cr->second.second,
              cr != creator.end() ? "creator " + cr->second.first : "");
         on += c.on;
         interfaces += c.on && c.members;
-        owners += owner[c.name] == "1";
+        owners += ownerOn;
         creators += cr != creator.end() && cr->second.second;
         expected += "  " + c.name + ": " + (have.empty() ? "nothing" : joined(have)) + "\n";
         if (!lack.empty()) {

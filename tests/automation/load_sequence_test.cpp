@@ -7,60 +7,30 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "automation_table_rows.h"
 #include "vemo/jam.h"
 #include "vemo/jam_registration_log.h"
 
 namespace {
 
-typedef std::vector<std::string> LoadRow;
-
-std::vector<LoadRow> loadTableRows(const std::string& file) {
-    std::ifstream in(std::string(KEELFORM_AUTOMATION_TABLES) + "/" + file);
-    EXPECT_TRUE(in.good()) << file;
-    std::vector<LoadRow> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        LoadRow r;
-        std::size_t start = 0;
-        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            r.push_back(line.substr(start, tab - start));
-        r.push_back(line.substr(start));
-        rows.push_back(r);
-    }
-    return rows;
-}
-
 struct LoadedClass {
-    std::string name, file;
+    std::string name;
     bool members = false;
 };
 
 TEST(ModuleLoadSequence, InitializersAndCreatorNamesStandInBindingFileOrderAndUnloadDestroysThemInReverse) {
+    using namespace AutomationTableRows;
+    const std::string dir = KEELFORM_AUTOMATION_TABLES;
     std::vector<LoadedClass> classes;
-    for (const char* f : {"automation_classes_15.tsv", "automation_classes_16.tsv", "automation_classes_17.tsv"})
-        for (const LoadRow& r : loadTableRows(f)) {
-            ASSERT_EQ(r.size(), 19u) << f;
-            if (r[17] == "1") classes.push_back(LoadedClass{r[0], r[2], r[6] != "0"});
-        }
+    for (const Row& r : ClassesInBindingFileOrder(dir))
+        if (r[kClassBuilt] == "1") classes.push_back(LoadedClass{r[kClassName], r[kClassMembers] != "0"});
     ASSERT_GT(classes.size(), 100u);
-    // Binding files sort by their upper-cased paths, byte by byte ("_" after
-    // the letters), whatever table holds the class.
-    auto upper = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
-    std::stable_sort(classes.begin(), classes.end(),
-                     [&](const LoadedClass& a, const LoadedClass& b) { return upper(a.file) < upper(b.file); });
     std::multimap<std::string, std::string> creators;  // created class -> "creator CLASS.METHOD"
-    for (const LoadRow& r : loadTableRows("ship_collection_creators.tsv"))
+    for (const Row& r : Read(dir, "ship_collection_creators.tsv"))
         if (r[4] == "1" && r[7] == "1") creators.emplace(r[2], "creator " + r[1] + "." + r[0]);
 
     std::vector<std::string> expected, initializers;
