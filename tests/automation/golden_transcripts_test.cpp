@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation_fixture.h"
@@ -38,8 +39,11 @@ std::string registrationOf(const char* cls, const std::vector<const char*>& befo
     std::size_t mark = JAM::AskRegistrationLog().size();
     JAM::FileInitializer::Initialize(cls);
     std::vector<std::string> log = JAM::AskRegistrationLog();
+    // The first line is this test's own call.
+    EXPECT_GT(log.size(), mark);
+    if (log.size() > mark) EXPECT_EQ(log[mark], std::string("initialize ") + cls);
     std::vector<std::string> own;
-    for (std::size_t i = mark; i < log.size(); ++i)
+    for (std::size_t i = mark + 1; i < log.size(); ++i)
         if (log[i].rfind("call adapter ", 0) != 0 && log[i].rfind("object class ", 0) != 0) own.push_back(log[i]);
     return joinedLines(own);
 }
@@ -53,6 +57,15 @@ std::unique_ptr<Property::Value> propertyOf(void* object, const char* cls, const
 }
 
 void* subobjectOf(void* object, const char* cls, const char* name) { return propertyOf(object, cls, name)->GetSubobject(); }
+
+// A new object of the class with the properties given set from their journal texts.
+AutoFx::Made objectWith(const char* cls, const std::vector<std::pair<const char*, const char*>>& values) {
+    AutoFx::Made m = AutoFx::MakeObject(cls);
+    EXPECT_NE(m.object, nullptr) << cls;
+    if (m.object)
+        for (const auto& [name, text] : values) Property::SetPropertyFromText(m.object, cls, name, text);
+    return m;
+}
 
 std::string printed(tag_t tag, const char* cls, const char* label) {
     JAM::Autotest::EnablePrinting(cls, true);
@@ -170,9 +183,8 @@ TEST_F(GoldenTranscripts, EndCutBlockDefaultsAreSetOnlyWhenAskedForAndNeverJourn
 
 TEST_F(GoldenTranscripts, EndCutBlockPrintsTaperTypeAngleAndOffset) {
     const char* cls = "EndCutBlockBuilder";
-    AutoFx::Made m = AutoFx::MakeObject(cls);
+    AutoFx::Made m = objectWith(cls, {{"TaperType", "Extend"}});
     ASSERT_NE(m.object, nullptr);
-    Property::SetPropertyFromText(m.object, cls, "TaperType", "Extend");
     void* angle = subobjectOf(m.object, cls, "Angle");
     void* offset = subobjectOf(m.object, cls, "Offset");
     EXPECT_EQ(printed(m.tag, cls, "block"), "block " + tagText(cls, m.object) +
@@ -201,10 +213,8 @@ TEST_F(GoldenTranscripts, EndCutBlockPrintsTaperTypeAngleAndOffset) {
 
 TEST_F(GoldenTranscripts, StiffenerPrintsItsPointAndVectorAsBlocksAndTheEndCutTypeAsEndcutType) {
     const char* cls = "Features.ShipDesign.StiffenerBuilder";
-    AutoFx::Made m = AutoFx::MakeObject(cls);
+    AutoFx::Made m = objectWith(cls, {{"ReferencePoint", "(1.5, -2, 3)"}, {"ReferenceDirection", "(0, 0.6, 0.8)"}});
     ASSERT_NE(m.object, nullptr);
-    Property::SetPropertyFromText(m.object, cls, "ReferencePoint", "(1.5, -2, 3)");
-    Property::SetPropertyFromText(m.object, cls, "ReferenceDirection", "(0, 0.6, 0.8)");
     std::string endCutType = propertyOf(m.object, cls, "EndCutType")->ToText();
     std::string out = printed(m.tag, cls, nullptr);
     EXPECT_NE(out.find("\nendcutType = " + endCutType + " (EndCutTypes)\n"), std::string::npos) << out;
@@ -245,11 +255,9 @@ TEST_F(GoldenTranscripts, SketchBlockPrintsItsSketchAsSketchTag) {
 
 TEST_F(GoldenTranscripts, ShipSectionPrintsBothPartFilesAsFilename) {
     const char* cls = "Features.ShipDesign.ShipSectionBuilder";
-    AutoFx::Made m = AutoFx::MakeObject(cls);
+    AutoFx::Made m = objectWith(
+        cls, {{"AssemblyPart", "ship_assembly.prt"}, {"SectionPart", "section_7.prt"}, {"SectionName", "S7"}});
     ASSERT_NE(m.object, nullptr);
-    Property::SetPropertyFromText(m.object, cls, "AssemblyPart", "ship_assembly.prt");
-    Property::SetPropertyFromText(m.object, cls, "SectionPart", "section_7.prt");
-    Property::SetPropertyFromText(m.object, cls, "SectionName", "S7");
     std::string out = printed(m.tag, cls, nullptr);
     EXPECT_EQ(out.rfind("filename = \"ship_assembly.prt\"\n"
                         "filename = \"section_7.prt\"\n"
