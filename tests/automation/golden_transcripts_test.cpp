@@ -40,8 +40,7 @@ std::string registrationOf(const char* cls, const std::vector<const char*>& befo
     JAM::FileInitializer::Initialize(cls);
     std::vector<std::string> log = JAM::AskRegistrationLog();
     // The first line is this test's own call.
-    EXPECT_GT(log.size(), mark);
-    if (log.size() > mark) EXPECT_EQ(log[mark], std::string("initialize ") + cls);
+    EXPECT_EQ(log.size() > mark ? log[mark] : std::string(), std::string("initialize ") + cls);
     std::vector<std::string> own;
     for (std::size_t i = mark + 1; i < log.size(); ++i)
         if (log[i].rfind("call adapter ", 0) != 0 && log[i].rfind("object class ", 0) != 0) own.push_back(log[i]);
@@ -149,6 +148,39 @@ protected:
         JAM::Autotest::m_objectDetails = 0;
     }
 };
+
+TEST_F(GoldenTranscripts, EndCutBlockOwnerListsItsFourPropertiesThenTheTaggedObjects) {
+    const char* cls = "EndCutBlockBuilder";
+    AutoFx::Made m = objectWith(cls, {{"TaperType", "TrimAndExtend"}});
+    ASSERT_NE(m.object, nullptr);
+    Property::Owner* owner = JAM::PropertyMapper::GetOwner(cls);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(JAM::PropertyMapper::GetSuperclassName(cls), "TaggedObject");
+    Property::List list;
+    ASSERT_EQ(owner->GetProperties(m.object, list), 0);
+    EXPECT_EQ(list.GetNames(), (std::vector<std::string>{"SketchBlock", "TaperType", "Angle", "Offset", "Tag"}));
+    auto subobjectClass = [&](const char* name) {
+        Property::Value* v = list.GetProperty(name);
+        return v && v->GetKind() == Property::Kind::Subobject && v->GetSubobject()
+                   ? static_cast<Property::Subobject*>(v)->GetClassName()
+                   : std::string("(none)");
+    };
+    EXPECT_EQ(subobjectClass("SketchBlock"), "SketchExpressionModifierBuilder");
+    EXPECT_EQ(subobjectClass("Angle"), "Expression");
+    EXPECT_EQ(subobjectClass("Offset"), "Expression");
+    auto* taper = static_cast<Property::Enum*>(list.GetProperty("TaperType"));
+    ASSERT_TRUE(taper && taper->GetKind() == Property::Kind::Enum);
+    EXPECT_EQ(*taper->GetMembers(), (std::vector<std::string>{"Trim", "Extend", "TrimAndExtend"}));
+    EXPECT_EQ(taper->GetEnum(), 2);
+    // The two-word names answer under their snake_case aliases as well.
+    EXPECT_EQ(propertyOf(m.object, cls, "taper_type")->ToText(), "TrimAndExtend");
+    EXPECT_EQ(subobjectOf(m.object, cls, "sketch_block"), list.GetProperty("SketchBlock")->GetSubobject());
+    // Only the taper type is writable: a sub-object is refused and stays.
+    std::unique_ptr<Property::Value> block = propertyOf(m.object, cls, "SketchBlock");
+    block->SetSubobject(nullptr);
+    EXPECT_NE(AutoFx::CodeOf([&] { Property::SetPropertyOf(m.object, cls, "SketchBlock", block.get()); }), 0);
+    EXPECT_EQ(subobjectOf(m.object, cls, "SketchBlock"), list.GetProperty("SketchBlock")->GetSubobject());
+}
 
 TEST_F(GoldenTranscripts, EndCutBlockDefaultsAreSetOnlyWhenAskedForAndNeverJournalled) {
     const char* cls = "EndCutBlockBuilder";
