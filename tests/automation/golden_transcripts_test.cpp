@@ -149,7 +149,7 @@ protected:
     }
 };
 
-TEST_F(GoldenTranscripts, EndCutBlockOwnerListsItsFourPropertiesThenTheTaggedObjects) {
+TEST_F(GoldenTranscripts, EndCutBlockOwnerListsItsFourPropertiesBeforeTheTag) {
     const char* cls = "EndCutBlockBuilder";
     AutoFx::Made m = objectWith(cls, {{"TaperType", "TrimAndExtend"}});
     ASSERT_NE(m.object, nullptr);
