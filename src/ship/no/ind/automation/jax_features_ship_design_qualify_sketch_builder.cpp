@@ -4,6 +4,7 @@
 #include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_qualify_sketch_builder_jam.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/om_host.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
@@ -12,16 +13,14 @@ using Vemo::ShipJA::QualifySketchBuilder;
 
 namespace {
 
-QualifySketchBuilder* QualifySketchBuilderOf(tag_t tag) {
-    return dynamic_cast<QualifySketchBuilder*>(TAG_ask_pointer_of_tag(tag));
-}
-
 // The command methods act on the builder of the tag and answer its result;
-// a tag of no qualify-sketch builder answers the null-pointer code.
+// tag 0, a deleted builder and an object of another class are refused with
+// the host's codes.
 template <typename Method>
 int RunQualifySketchCommand(tag_t tag, Method method) {
-    QualifySketchBuilder* b = QualifySketchBuilderOf(tag);
-    return b ? (b->*method)() : 68;
+    auto* b = SHIP_UTILS_ask_object_of_tag<QualifySketchBuilder>(tag, QualifySketchBuilder::ThisClassId,
+                                                                 "Vemo::ShipJA::QualifySketchBuilder");
+    return (b->*method)();
 }
 
 std::string QualifySketchText(const TEXT_s* t) {
