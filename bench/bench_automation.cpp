@@ -9,7 +9,7 @@
 // about the same at 1 000, 10 000 and 100 000 records, and ratio (walk over
 // direct) about the same too.
 //
-// BM_PropertyWrites/N: N writes of a double property ("BlockOffset" of
+// BM_PropertyWrites/N: N (10 000 and 100 000) writes of a double property ("BlockOffset" of
 // "Features.TabNoteCfgBuilder") by name through the class's property owner,
 // each a journalled call of the builder's binding; its direct path stores
 // the same values with the builder's own setter after the same undo log.
@@ -123,6 +123,6 @@ void BM_PropertyWrites(benchmark::State& state) {
     state.counters["direct_ns_per_write"] = benchmark::Counter(direct * 1e9 / iterations / n);
     PART_close_all();
 }
-BENCHMARK(BM_PropertyWrites)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PropertyWrites)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -499,11 +499,15 @@ TEST_F(TestBindings, SetPropertiesLeavesAPropertyWhoseWritesAreIgnored) {
 }
 
 // A process of its own: the two test classes each name the other to be
-// initialised first, and nothing has initialised either yet.
+// initialised first, and nothing has initialised either yet (the builder's
+// enumeration is added by its initialisation; asking for a class's
+// description would initialise it).
 TEST(TestClassInitialisation, ACycleOfTwoClassesEndsAndEachRegistersOnce) {
     AutoFx::Setup();
-    const bool fresh = !JAM::DescribeClass("Test.Collection").created && !JAM::DescribeClass("Test.FeatureBuilder").created;
+    ASSERT_TRUE(JAM::AskEnumMembers("Test.FeatureBuilder.Mode").empty()) << "the builder's class was initialised before";
     JAM::FileInitializer::Initialize("Test.Collection");
+    const std::vector<std::pair<std::string, int>> members{{"Single", 0}, {"Several", 1}, {"PerElement", 2}};
+    EXPECT_EQ(JAM::AskEnumMembers("Test.FeatureBuilder.Mode"), members) << "the collection initialised the builder first";
     EXPECT_TRUE(JAM::DescribeClass("Test.Collection").created);
     EXPECT_TRUE(JAM::DescribeClass("Test.FeatureBuilder").created);
     // Later calls and requests register nothing again.
@@ -512,10 +516,10 @@ TEST(TestClassInitialisation, ACycleOfTwoClassesEndsAndEachRegistersOnce) {
     double edge = 0;
     EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_get_Edge(static_cast<ShipTest::FeatureBuilder*>(m.object), &edge), 0);
     JAM::FileInitializer::Initialize("Test.FeatureBuilder");
-    EXPECT_EQ(JAM::AskEnumMembers("Test.FeatureBuilder.Mode"),
-              (std::vector<std::pair<std::string, int>>{{"Single", 0}, {"Several", 1}, {"PerElement", 2}}));
+    JAM::FileInitializer::Initialize("Test.Collection");
+    EXPECT_EQ(JAM::AskEnumMembers("Test.FeatureBuilder.Mode"), members);
     EXPECT_EQ(JAM::DescribeClass("Test.FeatureBuilder").members.size(), 17u);
-    EXPECT_TRUE(fresh) << "the classes were initialised before the test: the cycle was not walked";
+    EXPECT_EQ(JAM::DescribeClass("Test.Collection").members.size(), 1u);
 }
 
 }  // namespace

@@ -13,14 +13,17 @@ using Vemo::ShipJA::QualifySketchBuilder;
 
 namespace {
 
-// The command methods act on the builder of the tag and answer its result;
-// tag 0, a deleted builder and an object of another class are refused with
-// the host's codes.
+// The builder of a member called by its tag: tag 0, a deleted builder and
+// an object of another class are refused with the host's codes.
+QualifySketchBuilder* QualifySketchBuilderOf(tag_t tag) {
+    return SHIP_UTILS_ask_object_of_tag<QualifySketchBuilder>(tag, QualifySketchBuilder::ThisClassId,
+                                                              "Vemo::ShipJA::QualifySketchBuilder");
+}
+
+// The command methods act on the builder of the tag and answer its result.
 template <typename Method>
 int RunQualifySketchCommand(tag_t tag, Method method) {
-    auto* b = SHIP_UTILS_ask_object_of_tag<QualifySketchBuilder>(tag, QualifySketchBuilder::ThisClassId,
-                                                                 "Vemo::ShipJA::QualifySketchBuilder");
-    return (b->*method)();
+    return (QualifySketchBuilderOf(tag)->*method)();
 }
 
 std::string QualifySketchText(const TEXT_s* t) {
@@ -213,7 +216,6 @@ int JAX_QUALIFY_SKETCH_BUILDER_create_new_anchor_point(Vemo::ShipJA::QualifySket
 
 int JAX_QUALIFY_SKETCH_BUILDER_AssignAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, const TEXT_s* a_value, int attrType, const TEXT_s* objname) {
     QualifySketchBuilder* b = QualifySketchBuilderOf(object);
-    if (!b) return 68;
     b->AssignAttribute(entity, QualifySketchText(category).c_str(), QualifySketchText(title).c_str(),
                        QualifySketchText(a_value).c_str(), attrType, QualifySketchText(objname).c_str());
     return 0;
@@ -221,7 +223,6 @@ int JAX_QUALIFY_SKETCH_BUILDER_AssignAttribute(tag_t object, tag_t entity, const
 
 int JAX_QUALIFY_SKETCH_BUILDER_RemoveAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, int attrType) {
     QualifySketchBuilder* b = QualifySketchBuilderOf(object);
-    if (!b) return 68;
     b->RemoveAttribute(entity, QualifySketchText(category).c_str(), QualifySketchText(title).c_str(), attrType);
     return 0;
 }
