@@ -223,31 +223,11 @@ TEST_F(SmallBuilders, TheCollectionCreatesBuildersOfItsPartAndRefusesNoPart) {
     EXPECT_EQ(XJA_FEATURE_create_features_to_mark_builder(part->ask_tag(), nullptr), ERROR_NULL_PTR);
 }
 
-TEST_F(SmallBuilders, TheEnumeratorListsTheShipFeaturesOnly) {
-    // Ship features (the tests' feature derives from the module's parameters)
-    // among a feature of the host's own kind and a group.
-    CM_part* cm = PART_ask_cm_part_of_part_p(part);
-    FEATURE_RECORD* box = ShipFx::MakeBox(part, 10, 10, 10);
-    FEATURE_RECORD* a = ShipTest::MakeTestFeature(cm, "10");
-    ASSERT_NE(FSET_create_group(cm, "Group", 1, &box), nullptr);
-    FEATURE_RECORD* b = ShipTest::MakeTestFeature(cm, "5");
-    std::vector<tag_t> listed;
-    tag_t at = NULL_TAG;
-    do {
-        ASSERT_EQ(XJA_ShipCollection_enumerate(part->ask_tag(), &at, nullptr), 0);
-        if (at) listed.push_back(at);
-    } while (at && listed.size() < 10);
-    EXPECT_EQ(listed, (std::vector<tag_t>{a->ask_tag(), b->ask_tag()}));
-    PART_part* empty = ShipFx::NewPart("empty");
-    at = NULL_TAG;
-    EXPECT_EQ(XJA_ShipCollection_enumerate(empty->ask_tag(), &at, nullptr), 0);
-    EXPECT_EQ(at, NULL_TAG);
-    EXPECT_EQ(XJA_ShipCollection_enumerate(part->ask_tag(), nullptr, nullptr), ERROR_NULL_PTR);
-}
-
-// The enumerator goes on from the record it is given, whatever walked the
-// history in between, and lists what a filter of the whole history lists.
-TEST_F(SmallBuilders, TheEnumeratorContinuesFromTheGivenRecordAfterOtherWalksAndAReorder) {
+// Ship features (the tests' feature derives from the module's parameters)
+// among a feature of the host's own kind and a group. The enumerator goes on
+// from the record it is given, whatever walked the history in between, and
+// lists what a filter of the whole history lists.
+TEST_F(SmallBuilders, TheEnumeratorListsTheShipFeaturesOnlyGoingOnFromTheGivenRecord) {
     CM_part* cm = PART_ask_cm_part_of_part_p(part);
     FEATURE_RECORD* box = ShipFx::MakeBox(part, 10, 10, 10);
     FEATURE_RECORD* a = ShipTest::MakeTestFeature(cm, "10");
@@ -293,6 +273,12 @@ TEST_F(SmallBuilders, TheEnumeratorContinuesFromTheGivenRecordAfterOtherWalksAnd
     EXPECT_EQ(XJA_ShipCollection_enumerate(collection, &at, nullptr), FEATURE_ERR_NOT_IN_HISTORY);
     EXPECT_EQ(at, gone);
     EXPECT_EQ(walk(), (std::vector<tag_t>{c->ask_tag(), b->ask_tag()}));
+    // A part without ship features lists none; no location is no call.
+    PART_part* empty = ShipFx::NewPart("empty");
+    at = NULL_TAG;
+    EXPECT_EQ(XJA_ShipCollection_enumerate(empty->ask_tag(), &at, nullptr), 0);
+    EXPECT_EQ(at, NULL_TAG);
+    EXPECT_EQ(XJA_ShipCollection_enumerate(collection, nullptr, nullptr), ERROR_NULL_PTR);
 }
 
 TEST_F(SmallBuilders, ABuilderTakesItsSelectionsAlongAndUndoBringsThemBack) {
