@@ -266,14 +266,24 @@ std::vector<ClassRow> BuiltClasses(const std::string& dir) {
     for (const std::string& f : filesOf(dir, "automation_classes_"))
         for (auto& c : Rows(f))
             if (c.size() == 19 && c[17] == "1") classes.push_back(ClassRow{c[0], c[1], c[3], c[4], false, {}, {}});
+    // A class is addressed by tag when every member of it is; a builder with
+    // a few members called by its tag still takes its pointer elsewhere.
+    std::map<std::string, std::pair<int, int>> byTagOfAll;  // by-tag members, members
     for (const std::string& f : filesOf(dir, "automation_members_"))
         for (auto& c : Rows(f))
             for (ClassRow& k : classes)
                 if (c.size() == 11 && c[0] == k.name) {
-                    if (c[9].find("by-tag") != std::string::npos) k.byTag = true;
+                    if (c[3] != "enumerator") {
+                        byTagOfAll[k.name].first += c[9].find("by-tag") != std::string::npos;
+                        ++byTagOfAll[k.name].second;
+                    }
                     if (c[3] == "get") k.getters.push_back(c[4]);
                     if (c[3] != "enumerator") k.members.push_back(MemberRow{c[3] == "get" ? 1 : c[3] == "set" ? 2 : 0, c[4]});
                 }
+    for (ClassRow& k : classes) {
+        auto counts = byTagOfAll[k.name];
+        k.byTag = counts.second > 0 && counts.first == counts.second;
+    }
     return classes;
 }
 

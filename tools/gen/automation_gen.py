@@ -467,18 +467,32 @@ class Generator:
                     "void DestroyClassInitializer() {", "    delete s_classInitializer;",
                     "    s_classInitializer = nullptr;", "}", ""]
         src += close_private(ns)
+        if sigs or enumerators:
+            src += ["// Each export guards its call: what the body could not turn into a code",
+                    "// (an exception of no known kind) ends here with 65 when the host's",
+                    "// filter takes it; a user abort travels on.", ""]
         for s in sigs:
             src += [f'extern "C" int {s.m.export}({s.params()}) {{',
-                    f"    return {ns}::JA_{s.suffix}({s.names()});", "}", ""]
+                    "    Vemo::JAM::ExportGuard guard;",
+                    "    try {",
+                    f"        return {ns}::JA_{s.suffix}({s.names()});",
+                    "    } catch (...) {",
+                    "        return guard.Caught();",
+                    "    }",
+                    "}", ""]
         for e in enumerators:
             src += [f'extern "C" int {e.export}(tag_t collection, tag_t* feature, void* unused) {{',
                     "    if (!feature) return ERROR_NULL_PTR;",
+                    "    Vemo::JAM::ExportGuard guard;",
                     "    try {",
                     f"        return {e.jax}(collection, feature, unused);",
                     "    } catch (const Vemo::Error::Exception& e) {",
+                    "        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;",
                     "        return e.askCode();",
                     "    } catch (const std::exception&) {",
                     "        return ERROR_STANDARD_EXCEPTION;",
+                    "    } catch (...) {",
+                    "        return guard.Caught();",
                     "    }",
                     "}", ""]
         src += [f'extern "C" void {c.force_load}() {{}}', ""]

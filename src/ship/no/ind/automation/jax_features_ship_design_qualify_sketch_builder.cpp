@@ -14,20 +14,17 @@ using Vemo::ShipJA::QualifySketchBuilder;
 
 namespace {
 
-// The builder of a tag: the null tag gives none; a deleted builder raises the
-// object manager's deleted-tag error, an object of another class its
-// bad-object error.
+// The builder of a member called by its tag: tag 0, a deleted builder and
+// an object of another class are refused with the host's codes.
 QualifySketchBuilder* QualifySketchBuilderOf(tag_t tag) {
-    return SHIP_UTILS_ask_object_of_class<QualifySketchBuilder>(tag, QualifySketchBuilder::ThisClassId,
-                                                               "Vemo::ShipJA::QualifySketchBuilder");
+    return SHIP_UTILS_ask_object_of_tag<QualifySketchBuilder>(tag, QualifySketchBuilder::ThisClassId,
+                                                              "Vemo::ShipJA::QualifySketchBuilder");
 }
 
-// The command methods act on the builder of the tag and answer its result;
-// the null tag answers the null-pointer code.
+// The command methods act on the builder of the tag and answer its result.
 template <typename Method>
 int RunQualifySketchCommand(tag_t tag, Method method) {
-    QualifySketchBuilder* b = QualifySketchBuilderOf(tag);
-    return b ? (b->*method)() : ERROR_NULL_PTR;
+    return (QualifySketchBuilderOf(tag)->*method)();
 }
 
 // A text argument as the builder takes it: null stays null (no text given).
@@ -230,14 +227,12 @@ int JAX_QUALIFY_SKETCH_BUILDER_create_new_anchor_point(Vemo::ShipJA::QualifySket
 // The builder only names the call; the attributes go on the entity.
 int JAX_QUALIFY_SKETCH_BUILDER_AssignAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, const TEXT_s* a_value, int attrType, const TEXT_s* objname) {
     QualifySketchBuilder* b = QualifySketchBuilderOf(object);
-    if (!b) return ERROR_NULL_PTR;
     return b->AssignAttribute(entity, QualifySketchArg(category).get(), QualifySketchArg(title).get(),
                               QualifySketchArg(a_value).get(), attrType, QualifySketchArg(objname).get());
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_RemoveAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, int attrType) {
     QualifySketchBuilder* b = QualifySketchBuilderOf(object);
-    if (!b) return ERROR_NULL_PTR;
     return b->RemoveAttribute(entity, QualifySketchArg(category).get(), QualifySketchArg(title).get(), attrType);
 }
 
