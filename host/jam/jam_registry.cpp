@@ -6,6 +6,7 @@
 
 #include "jam_internal.h"
 #include "vemo/cformat.h"
+#include "vemo/jam_registration_log.h"
 #include "vemo/om.h"
 
 namespace Vemo {
@@ -75,6 +76,52 @@ Registry& registry() {
     return *r;
 }
 
+namespace {
+
+// Kept for the life of the process, like the registry: a module's exit-time
+// destructors append to it.
+std::vector<std::string>& jamRegistrationLog() {
+    static auto* log = new std::vector<std::string>;
+    return *log;
+}
+
+// Registration calls that other registration calls make on their behalf
+// (a class created looks its superclass up) are not the caller's: only the
+// outermost call of a module is recorded. A class's registration routine that
+// one of them runs is a caller of its own, so it starts at the outside again.
+int g_jamRegistrationDepth = 0;
+
+class JamLoggedRegistration {
+public:
+    template <typename... Args>
+    explicit JamLoggedRegistration(const char* format, Args... args) {
+        if (g_jamRegistrationDepth++ == 0) jamRegistrationLog().push_back(Vemo::FormatC(format, args...));
+    }
+    ~JamLoggedRegistration() { --g_jamRegistrationDepth; }
+    JamLoggedRegistration(const JamLoggedRegistration&) = delete;
+    JamLoggedRegistration& operator=(const JamLoggedRegistration&) = delete;
+};
+
+const char* jamLogText(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+void LogRegistration(const std::string& line) {
+    if (g_jamRegistrationDepth == 0) jamRegistrationLog().push_back(line);
+}
+
+void RunRegistrationRoutine(void (*routine)()) {
+    int depth = g_jamRegistrationDepth;
+    g_jamRegistrationDepth = 0;
+    try {
+        routine();
+    } catch (...) {
+        g_jamRegistrationDepth = depth;
+        throw;
+    }
+    g_jamRegistrationDepth = depth;
+}
+
 void ForgetReleasedObjects() {
     std::vector<tag_t>& released = releasedDuringCalls();
     for (tag_t tag : released) forget(tag);
@@ -88,7 +135,7 @@ JAM_type_class_s* FindClass(const std::string& name) {
 }
 
 JAM_type_class_s* EnsureClass(const std::string& name) {
-    FileInitializer::Initialize(name.c_str());
+    InitializeFile(name);
     return FindClass(name);
 }
 
@@ -115,36 +162,49 @@ using Internal::registry;
 // ---- Initializers -------------------------------------------------------------
 
 FileInitializer::FileInitializer(const char* className, InitFn init, TermFn term) : m_name(className ? className : "") {
+    Internal::LogRegistration("file initializer " + m_name);
     registry().files[m_name] = Internal::FileInit{init, term, false};
 }
 
 FileInitializer::~FileInitializer() {
+    Internal::LogRegistration("~file initializer " + m_name);
     auto& files = registry().files;
     auto it = files.find(m_name);
     if (it == files.end()) return;
     Internal::FileInit fi = it->second;
     files.erase(it);
     JAM_type_class_s* cls = Internal::FindClass(m_name);
-    if (fi.term && cls && cls->created) fi.term();
+    if (fi.term && cls && cls->created) Internal::RunRegistrationRoutine(fi.term);
 }
 
 void FileInitializer::Initialize(const char* className) {
     if (!className) return;
+    Internal::LogRegistration(std::string("initialize ") + className);
+    Internal::InitializeFile(className);
+}
+
+void Internal::InitializeFile(const std::string& className) {
     auto& files = registry().files;
     auto it = files.find(className);
     // The routine runs once: a class that registers looks itself up, and a
     // routine whose own flag is missing must not recurse.
     if (it == files.end() || !it->second.init || it->second.started) return;
     it->second.started = true;
-    it->second.init();
+    RunRegistrationRoutine(it->second.init);
 }
 
 ClassInitializer::ClassInitializer(const char* className, IJAInterface* journalled, IJAInterface* unjournalled)
     : m_name(className ? className : "") {
+    Internal::LogRegistration("class initializer " + m_name);
     registry().interfaces[m_name] = Internal::Interfaces{journalled, unjournalled};
 }
 
-ClassInitializer::~ClassInitializer() { registry().interfaces.erase(m_name); }
+ClassInitializer::~ClassInitializer() {
+    Internal::LogRegistration("~class initializer " + m_name);
+    registry().interfaces.erase(m_name);
+}
+
+std::vector<std::string> AskRegistrationLog() { return Internal::jamRegistrationLog(); }
 
 IJAInterface* ClassInitializer::GetJournalledInterface(const char* className) {
     Internal::EnsureHostInterfaces();
@@ -330,10 +390,13 @@ bool JAM_type_enum_s::ValueOf(const std::string& member, int* value) const {
 }
 
 using Vemo::JAM::Internal::registry;
+using Vemo::JAM::Internal::JamLoggedRegistration;
+using Vemo::JAM::Internal::jamLogText;
 
 // ---- Registration ---------------------------------------------------------------
 
 JAM_type_class_s* JAM_lookup_or_create_class(const char* name) {
+    JamLoggedRegistration logged("lookup class %s", jamLogText(name));
     std::string n = name ? name : "";
     if (JAM_type_class_s* c = Vemo::JAM::Internal::EnsureClass(n)) return c;
     auto c = std::make_unique<JAM_type_class_s>();
@@ -345,6 +408,7 @@ JAM_type_class_s* JAM_lookup_or_create_class(const char* name) {
 
 JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const char* templateName,
                                                       const char* elementName) {
+    JamLoggedRegistration logged("lookup template %s = %s(%s)", jamLogText(name), jamLogText(templateName), jamLogText(elementName));
     JAM_type_class_s* c = JAM_lookup_or_create_class(name);
     c->isTemplate = true;
     c->templateName = templateName ? templateName : "";
@@ -355,6 +419,7 @@ JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const ch
 }
 
 JAM_type_struct_s* JAM_lookup_struct(const char* name) {
+    JamLoggedRegistration logged("lookup struct %s", jamLogText(name));
     std::string n = name ? name : "";
     auto& structs = registry().structs;
     auto it = structs.find(n);
@@ -367,6 +432,7 @@ JAM_type_struct_s* JAM_lookup_struct(const char* name) {
 }
 
 JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
+    JamLoggedRegistration logged("lookup enum %s %d", jamLogText(name), size);
     std::string n = name ? name : "";
     auto& enums = registry().enums;
     auto it = enums.find(n);
@@ -381,6 +447,7 @@ JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
 
 void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int value) {
     if (!enumeration || !member) return;
+    JamLoggedRegistration logged("enum member %s.%s = %d", enumeration->name.c_str(), member, value);
     for (auto& m : enumeration->members) {
         if (m.first == member) {
             m.second = value;
@@ -391,6 +458,7 @@ void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int v
 }
 
 JAM_type_class_s* JAM_create_class(const char* name, const char* superclass) {
+    JamLoggedRegistration logged("create class %s : %s", jamLogText(name), jamLogText(superclass));
     JAM_type_class_s* c = JAM_lookup_or_create_class(name);
     c->superclass = superclass ? superclass : "";
     c->created = true;
@@ -399,10 +467,12 @@ JAM_type_class_s* JAM_create_class(const char* name, const char* superclass) {
 }
 
 void JAM_declare_object_class(JAM_type_class_s* cls, const char* objectClassName) {
+    JamLoggedRegistration logged("object class %s %s", cls ? cls->name.c_str() : "", jamLogText(objectClassName));
     if (cls) cls->objectClass = objectClassName ? objectClassName : "";
 }
 
-void JAM_destroy_class(const char* name, const char* /*superclass*/) {
+void JAM_destroy_class(const char* name, const char* superclass) {
+    JamLoggedRegistration logged("destroy class %s : %s", jamLogText(name), jamLogText(superclass));
     JAM_type_class_s* c = Vemo::JAM::Internal::FindClass(name ? name : "");
     if (!c) return;
     c->created = false;
@@ -414,14 +484,17 @@ void JAM_destroy_class(const char* name, const char* /*superclass*/) {
 }
 
 void JAM_test_register_print_fn(const char* className, JAM_print_fn_t print) {
+    JamLoggedRegistration logged("print function %s", jamLogText(className));
     JAM_lookup_or_create_class(className)->print = print;
 }
 
 void JAM_test_register_custom_print_fn(const char* className, JAM_print_fn_t print) {
+    JamLoggedRegistration logged("custom print function %s", jamLogText(className));
     JAM_lookup_or_create_class(className)->customPrint = print;
 }
 
 void JAM_register_initialisation_function(const char* className, JAM_initialisation_fn_t init) {
+    JamLoggedRegistration logged("initialisation function %s", jamLogText(className));
     JAM_lookup_or_create_class(className)->init = init;
 }
 
@@ -441,16 +514,21 @@ void declareAccessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::Cal
 
 void JAM_declare_ptr_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
                                        int attribute, bool flag) {
+    JamLoggedRegistration logged("ptr accessor %s.%s %d %d", cls ? cls->name.c_str() : "", jamLogText(property), attribute,
+                              flag ? 1 : 0);
     declareAccessor(cls, property, adapter, true, attribute, flag);
 }
 
 void JAM_declare_tag_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
                                        int attribute, bool flag) {
+    JamLoggedRegistration logged("tag accessor %s.%s %d %d", cls ? cls->name.c_str() : "", jamLogText(property), attribute,
+                              flag ? 1 : 0);
     declareAccessor(cls, property, adapter, false, attribute, flag);
 }
 
 void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* member, Vemo::JAM::CallAdapter adapter) {
     if (!cls || !member) return;
+    JamLoggedRegistration logged("call adapter %s %d %s", cls->name.c_str(), type, member);
     for (auto& m : cls->members) {
         if (m.type == type && m.name == member) {
             m.adapter = adapter;
@@ -462,6 +540,7 @@ void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* membe
 
 void JAM_add_interface(JAM_type_class_s* cls, const char* interfaceName) {
     if (!cls || !interfaceName) return;
+    JamLoggedRegistration logged("interface %s %s", cls->name.c_str(), interfaceName);
     for (auto& i : cls->interfaces)
         if (i == interfaceName) return;
     cls->interfaces.emplace_back(interfaceName);
@@ -470,6 +549,7 @@ void JAM_add_interface(JAM_type_class_s* cls, const char* interfaceName) {
 
 void JAM_register_creator_method_name(const char* creatorClass, const char* method) {
     if (!creatorClass || !method) return;
+    JamLoggedRegistration logged("creator %s.%s", creatorClass, method);
     registry().creators.emplace_back(creatorClass, method);
 }
 

@@ -4,6 +4,8 @@
 // that every creation case can be driven. Its automation class
 // "Test.FeatureBuilder" is generated from tests/automation/tables.
 #pragma once
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,15 @@ public:
     tag_t m_target = NULL_TAG;
     Vemo::SELECT_OBJECT_list* m_selection = nullptr;
     Vemo::Math::Point3 m_origin;
+
+    // Faults the tests plant: run by the Count setter before it stores (a
+    // throw of any kind), and codes the getters return by property name.
+    std::function<void()> m_fault;
+    std::map<std::string, int> m_getterCodes;
+    int GetterCode(const char* property) const {
+        auto it = m_getterCodes.find(property);
+        return it == m_getterCodes.end() ? 0 : it->second;
+    }
 
     // What the commit asks.
     std::vector<std::pair<int, int>> m_failAt;  // element index, code its body creation raises

@@ -4,26 +4,25 @@
 #include <vector>
 
 #include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
-#include "ship/no/ind/ja_features_ship_design_plate_preparation_builder_jam.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/ja_features_ship_design_plate_preparation_builder_jam.h"
 #include "vemo/error.h"
 
 using Vemo::ShipJA::PlatePreparationBuilder;
 
 namespace {
 
-// The builder of a tag; null for the null tag. A deleted tag and an object of
-// another class are refused by the object manager's checks.
+// The builder of a tag: tag 0, a deleted builder and an object of another
+// class are refused with the host's codes.
 PlatePreparationBuilder* PlatePrepBuilderOf(tag_t tag) {
-    return SHIP_UTILS_ask_object_of_class<PlatePreparationBuilder>(
-        tag, PlatePreparationBuilder::ThisClassId, "Vemo::ShipJA::PlatePreparationBuilder");
+    return SHIP_UTILS_ask_object_of_tag<PlatePreparationBuilder>(tag, PlatePreparationBuilder::ThisClassId,
+                                                                 "Vemo::ShipJA::PlatePreparationBuilder");
 }
 
 }  // namespace
 
 int JAX_PLATE_PREPARATION_BUILDER_add_part(tag_t object, const char* partname) {
     PlatePreparationBuilder* builder = PlatePrepBuilderOf(object);
-    if (!builder) return ERROR_NULL_PTR;
     std::vector<std::string> names = builder->PartNames();
     names.emplace_back(partname ? partname : "");
     builder->SetAllPartNames(names);
@@ -33,7 +32,6 @@ int JAX_PLATE_PREPARATION_BUILDER_add_part(tag_t object, const char* partname) {
 // Every name that contains the text goes.
 int JAX_PLATE_PREPARATION_BUILDER_remove_part(tag_t object, const char* partname) {
     PlatePreparationBuilder* builder = PlatePrepBuilderOf(object);
-    if (!builder) return ERROR_NULL_PTR;
     const std::string text = partname ? partname : "";
     std::vector<std::string> kept;
     for (const std::string& name : builder->PartNames())

@@ -10,14 +10,14 @@ using Vemo::ShipJA::ShipCoordinatesBuilder;
 
 namespace {
 
-// The command methods act on the builder of the tag and answer its result:
-// a deleted tag and an object of another class are refused by the object
-// manager's checks, no tag answers the null-pointer code.
+// The command methods act on the builder of the tag and answer its result;
+// tag 0, a deleted builder and an object of another class are refused with
+// the host's codes.
 template <typename Method>
 int RunShipCoordinatesCommand(tag_t tag, Method method) {
-    auto* b = SHIP_UTILS_ask_object_of_class<ShipCoordinatesBuilder>(
-        tag, Vemo::ShipJA::ShipCoordinatesBuilderClassId, "Vemo::ShipJA::ShipCoordinatesBuilder");
-    return b ? (b->*method)() : ERROR_NULL_PTR;
+    auto* b = SHIP_UTILS_ask_object_of_tag<ShipCoordinatesBuilder>(tag, ShipCoordinatesBuilder::ThisClassId,
+                                                                   "Vemo::ShipJA::ShipCoordinatesBuilder");
+    return (b->*method)();
 }
 
 }  // namespace

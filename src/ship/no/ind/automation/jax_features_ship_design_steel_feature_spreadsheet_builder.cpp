@@ -9,6 +9,10 @@
 using Vemo::UString;
 using Vemo::ShipJA::SteelFeatureSpreadsheetBuilder;
 
+// Every operation that changes the builder is refused while an update runs:
+// called back from inside an update it would change what the update
+// rebuilds. The guard comes before anything changes.
+
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetContextEntity(SteelFeatureSpreadsheetBuilder* object,
                                                            tag_t contextentity) {
     JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetContextEntity");

@@ -166,41 +166,53 @@ int QualifySketchBuilder::UpdateSketch() {
 int QualifySketchBuilder::PreviewLeftImage() { return 0; }
 int QualifySketchBuilder::PreviewRightImage() { return 0; }
 
-AnchorPoint* QualifySketchBuilder::CreateNewAnchorPoint() {
-    // The caller decides whether the point joins the model list (it appends
-    // it through the list): making one adds nothing.
-    return AnchorPointFactory::Create(this);
+AnchorPoint* QualifySketchBuilder::CreateNewAnchorPoint() { return AnchorPointFactory::Create(this); }
+
+namespace {
+
+bool QualifyGiven(const char* text) { return text && *text; }
+
+// The value of an attribute of the type from its text.
+Attr::Value QualifyAttributeValue(int type, const char* text) {
+    switch (type) {
+        case Attr::TYPE_INTEGER: return Attr::Value(static_cast<int>(std::strtol(text, nullptr, 10)));
+        case Attr::TYPE_REAL: return Attr::Value(std::strtod(text, nullptr));
+        case Attr::TYPE_STRING: return Attr::Value(UString(text));
+        case Attr::TYPE_BOOLEAN:
+            return Attr::Value::Boolean(Ship::EqualIgnoringCase(text, "true") || std::string(text) == "1");
+        case Attr::TYPE_DATE: return Attr::Value::Date(UString(text));
+        default: break;
+    }
+    ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "%d is no attribute type.", type);
 }
 
-// Missing input (no entity, title or value) is answered with -1 and changes
-// nothing. A categorised attribute names nothing; a plain one may give the
-// entity a name as well.
+}  // namespace
+
 int QualifySketchBuilder::AssignAttribute(tag_t entity, const char* category, const char* title, const char* value,
                                           int type, const char* name) {
-    if (!entity || !title || !*title || !value) return -1;
-    Attr::Value a = type == Attr::TYPE_INTEGER ? Attr::Value(static_cast<int>(std::strtol(value, nullptr, 10)))
-                    : type == Attr::TYPE_REAL  ? Attr::Value(std::strtod(value, nullptr))
-                                               : Attr::Value(UString(value));
-    const bool categorised = category && *category;
-    Attr::SetUserAttribute(entity, categorised ? category : "", title, a);
-    if (!categorised && name && *name) OBJ_set_name(entity, name);
+    if (!entity || !QualifyGiven(title) || !value) return -1;
+    Attr::Value a = QualifyAttributeValue(type, value);
+    if (QualifyGiven(category)) {
+        Attr::SetUserAttribute(entity, category, title, a);
+        return 0;
+    }
+    Attr::SetUserAttribute(entity, "", title, a);
+    if (QualifyGiven(name)) OBJ_set_name(entity, name);
     return 0;
 }
 
-// -1 for no entity or title. With a category only an attribute of that
-// category goes; without one the text attribute of the title goes, and a
-// point it marked as an anchor loses the anchor's name with it.
 int QualifySketchBuilder::RemoveAttribute(tag_t entity, const char* category, const char* title, int type) {
-    if (!entity || !title || !*title) return -1;
-    Attr::UserAttribute held;
-    if (category && *category) {
-        const Attr::Type kind = static_cast<Attr::Type>(type);
-        if (Attr::GetUserAttribute(entity, title, kind, &held) && held.category.str() == category)
-            Attr::DeleteUserAttribute(entity, title, kind);
+    if (!entity || !QualifyGiven(title)) return -1;
+    Attr::UserAttribute found;
+    if (QualifyGiven(category)) {
+        if (Attr::GetUserAttribute(entity, title, static_cast<Attr::Type>(type), &found) &&
+            found.category.str() == category)
+            Attr::DeleteUserAttribute(entity, title, static_cast<Attr::Type>(type));
         return 0;
     }
-    if (OBJ_ask_type(entity) == OBJ_TYPE_POINT && Attr::GetUserAttribute(entity, title, Attr::TYPE_STRING, &held)) {
-        const std::string marking = held.value.GetString().str();
+    // A plain attribute is a string one: the type given does not choose it.
+    if (OBJ_ask_type(entity) == OBJ_TYPE_POINT && Attr::GetUserAttribute(entity, title, Attr::TYPE_STRING, &found)) {
+        const std::string marking = found.value.GetString().str();
         if (Ship::EqualIgnoringCase(marking, "ANCHOR_POINT") || Ship::EqualIgnoringCase(marking, "DEFAULT_ANCHOR_POINT"))
             OBJ_set_name(entity, nullptr);
     }
