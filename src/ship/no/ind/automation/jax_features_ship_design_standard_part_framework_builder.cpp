@@ -75,6 +75,13 @@ void Check(int code) {
     if (code) ERROR_raise(kJaxSource, __LINE__, code, nullptr);
 }
 
+// The item builder a method works on: a program may pass none, which is
+// refused before anything changes rather than followed.
+StandardPartItemBuilder* RequireItemBuilder(StandardPartItemBuilder* item) {
+    if (!item) ERROR_raise(kJaxSource, __LINE__, ERROR_NULL_PTR, "null ptr");
+    return item;
+}
+
 void SetSpreadsheetValue(Vemo::Tooling::KRUSpreadsheetData* data, const UString& name, const UString& value, bool key) {
     TEXT_p_t n = name.copy();
     TEXT_p_t v = value.copy();
@@ -464,6 +471,7 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_RunSmartRule(StandardPartFrameworkBuilde
                                                      TEXT_s*** ppstrparamdescription) {
     *count = 0;
     *ppstrparamname = *ppstrparamvalue = *ppstrparamdescription = nullptr;
+    RequireItemBuilder(pitembuilder);
     object->CollectDirtyInput();
     pitembuilder->CollectDirtyInput();
     std::vector<UString> names, values, descriptions;
@@ -496,6 +504,7 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_CheckSpreadsheetInput(StandardPartFramew
                                                               StandardPartItemBuilder* pitembuilder, int* count,
                                                               TEXT_s*** ppstrparamname, TEXT_s*** ppstrparamvalue) {
     (void)object;
+    RequireItemBuilder(pitembuilder);
     JAUTL_UPDATE__ensure_update_protected("JAX_STANDARD_PART_FRAMEWORK_BUILDER_CheckSpreadsheetInput");
     std::vector<UString> names, values;
     pitembuilder->CheckSpreadsheetInput(&names, &values, nullptr, true);
@@ -508,6 +517,7 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_CheckSpreadsheetInput(StandardPartFramew
 
 int JAX_STANDARD_PART_FRAMEWORK_BUILDER_EndRunSmartRule(StandardPartFrameworkBuilder* object,
                                                         StandardPartItemBuilder* pitembuilder) {
+    RequireItemBuilder(pitembuilder);
     object->SynchInput();
     pitembuilder->SynchInput();
     return 0;
@@ -523,7 +533,7 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_ApplySmartRuleResult(StandardPartFramewo
 
 int JAX_STANDARD_PART_FRAMEWORK_BUILDER_RemoveInstance(StandardPartFrameworkBuilder* object,
                                                        StandardPartItemBuilder* itembuilder) {
-    const tag_t instance = itembuilder->GetStdPartInst();
+    const tag_t instance = RequireItemBuilder(itembuilder)->GetStdPartInst();
     Vemo::PART_part* part = instance ? OCC_ask_child_part_of_instance(instance) : nullptr;
     if (!part) return 0;
     if (Vemo::Tooling::KRUSpreadsheetData* data = object->GetStdPartParamInput()) {

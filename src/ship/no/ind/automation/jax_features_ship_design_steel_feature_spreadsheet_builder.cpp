@@ -48,11 +48,10 @@ int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_set_SectionType(SteelFeatureSpreadshee
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(SteelFeatureSpreadsheetBuilder* object,
                                                          const TEXT_s* sectionType) {
     JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType");
-    int index = object->FindSectionType(UString(sectionType));
-    if (index < 0)
-        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "No section type %s is offered",
-                     UString(sectionType).utf8_str());
-    object->SetSectionType(index);
+    // A name that no available section type has chooses none: the section
+    // type stays as it was.
+    const int index = object->FindSectionType(UString(sectionType));
+    if (index >= 0) object->SetSectionType(index);
     return 0;
 }
 

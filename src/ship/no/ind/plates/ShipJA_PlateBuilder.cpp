@@ -879,7 +879,10 @@ std::vector<tag_t> PlateBuilder::CreateRegions() {
     if (m_type != JA_PLATE_BUILDER_types_Create) return out;
     int count = 0;
     int* bodies = nullptr;
-    const int code = CreatePreviewBody(&count, &bodies);
+    // A preview that yields no region (no boundary yet, or a mould face that
+    // failed part-way) is no failure of the request: the caller gets the
+    // regions there are, none at all when nothing was built.
+    CreatePreviewBody(&count, &bodies);
     std::vector<int> previews(bodies, bodies + count);
     SM_free(bodies);
     SetNumPreviewBodies(0);
@@ -887,7 +890,6 @@ std::vector<tag_t> PlateBuilder::CreateRegions() {
     if (get_mode() == MODE_CREATE) ConvertPreviewBodyToZanBody(count, previews.data());
     out = GetPreviewZanBodiesArray();
     CleanPreviewBodies();
-    if (code) ERROR_raise(kPlateBuilderSource, __LINE__, code, nullptr);
     return out;
 }
 

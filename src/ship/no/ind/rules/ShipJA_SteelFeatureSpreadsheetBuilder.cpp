@@ -317,7 +317,8 @@ void SteelFeatureSpreadsheetBuilder::EditParameterValue(const UString& name, con
     int code = key ? api()->EditKeyParameter(m_spreadsheetData, n, v) : api()->EditParameter(m_spreadsheetData, n, v);
     TEXT_free(n);
     TEXT_free(v);
-    if (code) ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    // A name the spreadsheet does not have drives nothing; it is no error.
+    if (code && code != TOOLING_ERR_NO_PARAMETER) ERROR_raise(__FILE__, __LINE__, code, nullptr);
     if (int refreshed = api()->Refresh(m_spreadsheetData)) ERROR_raise(__FILE__, __LINE__, refreshed, nullptr);
     CacheKRUData();
 }

@@ -115,13 +115,18 @@ int SteelSupportBuilder::GetAvailableCapTypes(char*** types) const {
     return Ship::HandOutStrings(list, types);
 }
 
+// With no size lists at all (no library read yet) there is nothing to select
+// from: no sizes, whatever the type says. An index past the lists that do
+// exist is still refused by the list.
 int SteelSupportBuilder::GetAvailableSupportSizes(int type, char*** sizes) const {
     if (sizes) *sizes = nullptr;
+    if (GetAvailableSupportSizeListsCount() == 0) return 0;
     return Ship::HandOutStrings(supportSizesOf(GetAvailableSupportSizeList(type)), sizes);
 }
 
 int SteelSupportBuilder::GetAvailableCapSizes(int type, char*** sizes) const {
     if (sizes) *sizes = nullptr;
+    if (GetAvailableCapSizeListsCount() == 0) return 0;
     return Ship::HandOutStrings(supportSizesOf(GetAvailableCapSizeList(type)), sizes);
 }
 

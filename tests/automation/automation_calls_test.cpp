@@ -1,0 +1,156 @@
+// Every method member of every built automation class, called once through
+// the journal reader on an object of its class, with the code the call must
+// return there. The calls are rows of tests/fixtures/automation_calls.tsv:
+//
+//   class <TAB> method <TAB> journal line <TAB> code <TAB> why
+//
+// In the line, `$object` stands for a new object of the row's class (the work
+// part for the ship collection), `$feature` for a test feature of the work
+// part, `$body` for its body, `$face` for a face of that body and `$curve`
+// for a line of the work part. A line that binds `$made` hands out a builder
+// the sweep destroys after the call. A method of a built class without a row,
+// or a row of a method that is not one, fails the sweep.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../core/ship_test_feature.h"
+#include "automation_fixture.h"
+#include "vemo/body_topology.h"
+#include "vemo/feature.h"
+#include "vemo/journal.h"
+#include "vemo/modeling.h"
+#include "vemo/om.h"
+#include "vemo/part.h"
+
+using namespace Vemo;
+
+namespace {
+
+struct CallRow {
+    std::string cls, method, line, why;
+    int code = 0;
+    int at = 0;  // record number in the file, for messages
+};
+
+std::vector<CallRow> callRows() {
+    std::vector<CallRow> rows;
+    int at = 0;
+    for (const auto& c : AutoFx::Rows(std::string(KEELFORM_FIXTURES) + "/automation_calls.tsv")) {
+        ++at;
+        EXPECT_EQ(c.size(), 5u) << "row " << at << ": class, method, line, code, why";
+        if (c.size() != 5) continue;
+        rows.push_back(CallRow{c[0], c[1], c[2], c[4], std::stoi(c[3]), at});
+    }
+    return rows;
+}
+
+// Replaces every `$name` of the line (a whole name, not a longer one) by the
+// text given for it.
+std::string callsSubstitute(std::string line, const std::map<std::string, std::string>& values) {
+    for (const auto& [name, text] : values) {
+        const std::string token = "$" + name;
+        for (std::size_t at = line.find(token); at != std::string::npos; at = line.find(token, at)) {
+            const std::size_t end = at + token.size();
+            const bool longer = end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_');
+            if (longer) {
+                at = end;
+                continue;
+            }
+            line.replace(at, token.size(), text);
+            at += text.size();
+        }
+    }
+    return line;
+}
+
+// The class each creator method of the ship collection makes.
+const std::map<std::string, std::string>& callsCreatedClasses() {
+    static const std::map<std::string, std::string> classes = [] {
+        std::map<std::string, std::string> out;
+        for (const auto& c : AutoFx::Rows(AutoFx::ModuleTables() + "/ship_collection_creators.tsv"))
+            if (c.size() == 9) out[c[0]] = c[2];
+        return out;
+    }();
+    return classes;
+}
+
+std::string byTag(tag_t tag) { return "#" + std::to_string(tag); }
+
+class AutomationCalls : public ::testing::Test {
+protected:
+    void SetUp() override { AutoFx::Setup(); }
+};
+
+// The table and the built classes' method members agree one to one.
+TEST_F(AutomationCalls, EveryMethodOfABuiltClassHasOneRow) {
+    std::set<std::pair<std::string, std::string>> methods;
+    for (const AutoFx::ClassRow& c : AutoFx::BuiltClasses(AutoFx::ModuleTables()))
+        for (const AutoFx::MemberRow& m : c.members)
+            if (m.type == 0) methods.insert({c.name, m.name});
+    ASSERT_FALSE(methods.empty());
+    std::map<std::pair<std::string, std::string>, int> rows;
+    for (const CallRow& r : callRows()) {
+        ++rows[{r.cls, r.method}];
+        EXPECT_TRUE(methods.count({r.cls, r.method}))
+            << "row " << r.at << ": " << r.cls << "." << r.method << " is no method of a built class";
+    }
+    for (const auto& m : methods)
+        EXPECT_EQ(rows[m], 1) << m.first << "." << m.second << " needs one row in automation_calls.tsv";
+}
+
+// Each row's line, replayed in a new part on a new object of its class,
+// stops with the row's code at its own line (or runs through with 0); what
+// it made is destroyed after it.
+TEST_F(AutomationCalls, EachMethodReturnsItsCodeThroughTheJournal) {
+    const std::vector<CallRow> rows = callRows();
+    ASSERT_FALSE(rows.empty());
+    for (const CallRow& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(row.at) + ": " + row.cls + "." + row.method + " (" + row.why + ")");
+        EXPECT_NE(row.line.find("." + row.method + "("), std::string::npos) << "the line calls another member";
+        PART_part* part = AutoFx::NewPart("calls");
+        CM_part* cm = PART_ask_cm_part_of_part_p(part);
+        std::map<std::string, std::string> values;
+        AutoFx::Made made;
+        if (row.cls == "Features.ShipCollection") {
+            // The part is readied for the builder the creator makes (the
+            // workbooks, grids and reference sets its factory reads) as the
+            // fixture readies it for an object of that class.
+            const auto creates = callsCreatedClasses().find(row.method);
+            ASSERT_NE(creates, callsCreatedClasses().end()) << "no creator row names " << row.method;
+            AutoFx::MakeObject(creates->second);
+            values["object"] = "Features.ShipCollection(@work)";
+        } else {
+            made = AutoFx::MakeObject(row.cls);
+            ASSERT_NE(made.object, nullptr) << "the tests know no way to make a " << row.cls;
+            values["object"] = byTag(made.tag);
+        }
+        if (row.line.find("$feature") != std::string::npos || row.line.find("$body") != std::string::npos ||
+            row.line.find("$face") != std::string::npos) {
+            FEATURE_RECORD* feature = ShipTest::MakeTestFeature(cm, "100");
+            const tag_t body = FREC_ask_body(feature);
+            std::vector<tag_t> faces = BODY_ask_faces(body);
+            ASSERT_FALSE(faces.empty());
+            values["feature"] = byTag(feature->ask_tag());
+            values["body"] = byTag(body);
+            values["face"] = byTag(faces.front());
+        }
+        if (row.line.find("$curve") != std::string::npos) {
+            const double a[3] = {0, 0, 0}, b[3] = {100, 0, 0};
+            values["curve"] = byTag(CURVE_create_line(a, b));
+        }
+        std::string text = callsSubstitute(row.line, values) + "\n";
+        const bool makes = row.line.rfind("$made", 0) == 0;
+        if (makes) text += "$made.Destroy()\n";
+        const Journal::ReplayResult r = AutoFx::Replay(text);
+        EXPECT_EQ(r.code, row.code) << r.message;
+        if (r.code != 0) {
+            EXPECT_EQ(r.line, 1) << "the line ran, what it made was not destroyed: " << r.message;
+        }
+    }
+}
+
+}  // namespace
