@@ -1,0 +1,2 @@
+// The object the benchmarks' shared precompiled header is built with.
+#include "common_headers.h"
