@@ -136,6 +136,11 @@ void FileInitializer::Initialize(const char* className) {
     // routine whose own flag is missing must not recurse.
     if (it == files.end() || !it->second.init || it->second.started) return;
     it->second.started = true;
+    // The routine's look-ups are its own, whatever ran before it.
+    struct LookupFrame {
+        LookupFrame() { registry().pendingLookups.emplace_back(); }
+        ~LookupFrame() { registry().pendingLookups.pop_back(); }
+    } frame;
     it->second.init();
 }
 
@@ -179,7 +184,13 @@ ClassDescription DescribeClass(const char* name) {
     d.hasInitialisationFunction = c->init != nullptr;
     d.interfaces = c->interfaces;
     for (const auto& m : c->members) d.members.push_back(MemberDescription{m.type, m.name});
-    for (const auto& a : c->accessors) (a.isPtr ? d.ptrAccessors : d.tagAccessors).push_back(a.property);
+    for (const auto& a : c->accessors) {
+        (a.isPtr ? d.ptrAccessors : d.tagAccessors).push_back(a.property);
+        d.accessors.push_back(AccessorDescription{a.property, a.isPtr, a.attribute, a.flag});
+    }
+    d.lookups = c->lookups;
+    d.structs = c->structs;
+    d.enums = c->enums;
     return d;
 }
 
@@ -331,9 +342,11 @@ bool JAM_type_enum_s::ValueOf(const std::string& member, int* value) const {
 
 using Vemo::JAM::Internal::registry;
 
-// ---- Registration ---------------------------------------------------------------
+namespace {
 
-JAM_type_class_s* JAM_lookup_or_create_class(const char* name) {
+// A class by name, made when nobody knows it; the host's own look-ups, which
+// belong to no registration.
+JAM_type_class_s* lookupOrCreateClass(const char* name) {
     std::string n = name ? name : "";
     if (JAM_type_class_s* c = Vemo::JAM::Internal::EnsureClass(n)) return c;
     auto c = std::make_unique<JAM_type_class_s>();
@@ -343,19 +356,42 @@ JAM_type_class_s* JAM_lookup_or_create_class(const char* name) {
     return raw;
 }
 
+// The look-ups of the registration running now through a file initializer,
+// null outside any (the host's own look-ups, a class registered by its first
+// call: what they look up is not told apart from what ran before). Asked
+// after the look-up: a registration that the look-up set off has its own and
+// is over by then.
+Vemo::JAM::Internal::PendingLookups* pendingLookups() {
+    auto& pending = registry().pendingLookups;
+    return pending.size() > 1 ? &pending.back() : nullptr;
+}
+
+}  // namespace
+
+// ---- Registration ---------------------------------------------------------------
+
+JAM_type_class_s* JAM_lookup_or_create_class(const char* name) {
+    JAM_type_class_s* c = lookupOrCreateClass(name);
+    if (auto* pending = pendingLookups()) pending->classes.push_back(Vemo::JAM::LookupDescription{c->name, "", ""});
+    return c;
+}
+
 JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const char* templateName,
                                                       const char* elementName) {
-    JAM_type_class_s* c = JAM_lookup_or_create_class(name);
+    JAM_type_class_s* c = lookupOrCreateClass(name);
     c->isTemplate = true;
     c->templateName = templateName ? templateName : "";
     c->elementName = elementName ? elementName : "";
-    if (templateName) JAM_lookup_or_create_class(templateName);
-    if (elementName) JAM_lookup_or_create_class(elementName);
+    if (templateName) lookupOrCreateClass(templateName);
+    if (elementName) lookupOrCreateClass(elementName);
+    if (auto* pending = pendingLookups())
+        pending->classes.push_back(Vemo::JAM::LookupDescription{c->name, c->templateName, c->elementName});
     return c;
 }
 
 JAM_type_struct_s* JAM_lookup_struct(const char* name) {
     std::string n = name ? name : "";
+    if (auto* pending = pendingLookups()) pending->structs.push_back(n);
     auto& structs = registry().structs;
     auto it = structs.find(n);
     if (it != structs.end()) return it->second.get();
@@ -368,6 +404,7 @@ JAM_type_struct_s* JAM_lookup_struct(const char* name) {
 
 JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
     std::string n = name ? name : "";
+    if (auto* pending = pendingLookups()) pending->enums.push_back(n);
     auto& enums = registry().enums;
     auto it = enums.find(n);
     if (it != enums.end()) return it->second.get();
@@ -391,10 +428,16 @@ void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int v
 }
 
 JAM_type_class_s* JAM_create_class(const char* name, const char* superclass) {
-    JAM_type_class_s* c = JAM_lookup_or_create_class(name);
+    JAM_type_class_s* c = lookupOrCreateClass(name);
     c->superclass = superclass ? superclass : "";
     c->created = true;
-    if (superclass && *superclass) JAM_lookup_or_create_class(superclass);
+    if (auto* pending = pendingLookups()) {
+        c->lookups = std::move(pending->classes);
+        c->structs = std::move(pending->structs);
+        c->enums = std::move(pending->enums);
+        *pending = Vemo::JAM::Internal::PendingLookups();
+    }
+    if (superclass && *superclass) lookupOrCreateClass(superclass);
     return c;
 }
 
@@ -411,18 +454,21 @@ void JAM_destroy_class(const char* name, const char* /*superclass*/) {
     c->interfaces.clear();
     c->print = c->customPrint = nullptr;
     c->init = nullptr;
+    c->lookups.clear();
+    c->structs.clear();
+    c->enums.clear();
 }
 
 void JAM_test_register_print_fn(const char* className, JAM_print_fn_t print) {
-    JAM_lookup_or_create_class(className)->print = print;
+    lookupOrCreateClass(className)->print = print;
 }
 
 void JAM_test_register_custom_print_fn(const char* className, JAM_print_fn_t print) {
-    JAM_lookup_or_create_class(className)->customPrint = print;
+    lookupOrCreateClass(className)->customPrint = print;
 }
 
 void JAM_register_initialisation_function(const char* className, JAM_initialisation_fn_t init) {
-    JAM_lookup_or_create_class(className)->init = init;
+    lookupOrCreateClass(className)->init = init;
 }
 
 namespace {
@@ -465,7 +511,7 @@ void JAM_add_interface(JAM_type_class_s* cls, const char* interfaceName) {
     for (auto& i : cls->interfaces)
         if (i == interfaceName) return;
     cls->interfaces.emplace_back(interfaceName);
-    JAM_lookup_or_create_class(interfaceName);
+    lookupOrCreateClass(interfaceName);
 }
 
 void JAM_register_creator_method_name(const char* creatorClass, const char* method) {
