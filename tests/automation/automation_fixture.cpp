@@ -91,6 +91,9 @@
 #include "ship/no/ind/ShipJA_ProfileBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
@@ -261,14 +264,30 @@ std::vector<ClassRow> BuiltClasses(const std::string& dir) {
     std::vector<ClassRow> classes;
     for (const std::string& f : filesOf(dir, "automation_classes_"))
         for (auto& c : Rows(f))
-            if (c.size() == 19 && c[17] == "1") classes.push_back(ClassRow{c[0], c[1], c[3], c[4], false, {}, {}});
+            if (c.size() == 19 && c[17] == "1") {
+                ClassRow k;
+                k.name = c[0];
+                k.parent = c[1];
+                k.prefix = c[3];
+                k.builder = c[4];
+                k.init = c[12];
+                k.printParent = c[14];
+                k.lookups = Items(c[9]);
+                k.structs = Items(c[10]);
+                k.enums = Items(c[11]);
+                k.interfaces = Items(c[13]);
+                k.prints = Items(c[15]);
+                k.accessors = Items(c[16]);
+                classes.push_back(k);
+            }
     for (const std::string& f : filesOf(dir, "automation_members_"))
         for (auto& c : Rows(f))
             for (ClassRow& k : classes)
                 if (c.size() == 11 && c[0] == k.name) {
                     if (c[9].find("by-tag") != std::string::npos) k.byTag = true;
                     if (c[3] == "get") k.getters.push_back(c[4]);
-                    if (c[3] != "enumerator") k.members.push_back(MemberRow{c[3] == "get" ? 1 : c[3] == "set" ? 2 : 0, c[4]});
+                    if (c[3] != "enumerator" && !UnbuiltCreator(dir, c[2]))
+                        k.members.push_back(MemberRow{c[3] == "get" ? 1 : c[3] == "set" ? 2 : 0, c[4], c[6]});
                 }
     return classes;
 }
@@ -279,6 +298,34 @@ std::vector<DefaultRow> DefaultsOf(const std::string& dir, const std::string& cl
         for (auto& c : Rows(f))
             if (c.size() == 4 && c[0] == cls) out.push_back(DefaultRow{c[0], c[1], c[2], c[3]});
     return out;
+}
+
+std::vector<EnumMemberRow> EnumMembersOf(const std::string& dir, const std::string& cls) {
+    std::vector<EnumMemberRow> out;
+    for (const std::string& f : filesOf(dir, "automation_enums_"))
+        for (auto& c : Rows(f))
+            if (c.size() == 5 && (cls.empty() || c[0] == cls)) out.push_back(EnumMemberRow{c[0], c[1], c[2], std::stoi(c[3])});
+    return out;
+}
+
+std::vector<CreatorRow> CreatorsOf(const std::string& dir) {
+    std::vector<CreatorRow> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("creators") == std::string::npos || entry.path().extension() != ".tsv") continue;
+        for (auto& c : Rows(entry.path().string()))
+            if (c.size() == 9) out.push_back(CreatorRow{c[0], c[1], c[2], c[3], c[5], c[7] == "1"});
+    }
+    return out;
+}
+
+bool UnbuiltCreator(const std::string& dir, const std::string& exportName) {
+    static std::map<std::string, std::vector<CreatorRow>> cache;
+    auto it = cache.find(dir);
+    if (it == cache.end()) it = cache.emplace(dir, CreatorsOf(dir)).first;
+    for (const CreatorRow& c : it->second)
+        if (c.exportName == exportName) return !c.built;
+    return false;
 }
 
 namespace {
@@ -610,12 +657,17 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ProfileList") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.ManufacturingOut") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.KnuckledProfiles") record = ShipTest::MakeTestFeature(cm, "100");
+    // Loading a library makes no feature either.
+    if (cls == "Features.ShipDesign.UpdateShipLibrary") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.VentHolesMarking") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.RollingLine") CM_create_frec(cm, Ship::RollingLineClassId, &record);
     if (cls == "Features.ShipDesign.ReferenceLine") CM_create_frec(cm, Ship::ReferenceLineClassId, &record);
     if (cls == "Features.ShipDesign.InverseBendingLines")
         CM_create_frec(cm, Ship::InverseBendingLinesClassId, &record);
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
+    if (cls == "Features.ShipDesign.EndCut") CM_create_frec(cm, Ship::EndCutParmsClassId, &record);
+    if (cls == "Features.ShipDesign.Stiffener") CM_create_frec(cm, Ship::StiffenerParmsClassId, &record);
+    if (cls == "Features.ShipDesign.MarkingLineDesign") CM_create_frec(cm, Ship::MarkingLineDesignClassId, &record);
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);
     if (cls == "Features.ShipDesign.SteelSupport") CM_create_frec(cm, Ship::SteelSupportClassId, &record);

@@ -1,6 +1,7 @@
 #include "test_builder.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "../core/ship_test_feature.h"
 #include "ship/no/ind/ja_test_collection_jam.h"
@@ -103,6 +104,16 @@ void RegisterFeatureBuilder() {
 
 using ShipTest::FeatureBuilder;
 
+namespace {
+// Raises what the builder was told its getter of the property raises.
+void testBuilderGetterFails(const FeatureBuilder* object, const char* property) {
+    auto it = object->m_failingGetters.find(property);
+    if (it == object->m_failingGetters.end()) return;
+    if (it->second == -1) throw std::out_of_range("the test builder's getter runs past its list");
+    ERROR_raise(__FILE__, __LINE__, it->second, "the test builder's getter fails");
+}
+}  // namespace
+
 int JAX_TEST_COLLECTION_CreateFeatureBuilder(tag_t object, tag_t feature, tag_t* builder) {
     auto* part = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(object));
     if (!part) ERROR_raise(__FILE__, __LINE__, 3520011, "Part is NULL, cannot do operation");
@@ -112,6 +123,7 @@ int JAX_TEST_COLLECTION_CreateFeatureBuilder(tag_t object, tag_t feature, tag_t*
 }
 
 int JAX_TEST_FEATURE_BUILDER_get_Edge(const FeatureBuilder* object, double* edge) {
+    testBuilderGetterFails(object, "Edge");
     *edge = object->m_edge;
     return 0;
 }
@@ -131,6 +143,7 @@ int JAX_TEST_FEATURE_BUILDER_set_Count(FeatureBuilder* object, int count) {
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Mode(const FeatureBuilder* object, int* mode) {
+    testBuilderGetterFails(object, "Mode");
     *mode = object->m_mode;
     return 0;
 }
@@ -139,6 +152,7 @@ int JAX_TEST_FEATURE_BUILDER_set_Mode(FeatureBuilder* object, int mode) {
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Label(const FeatureBuilder* object, TEXT_s** label) {
+    testBuilderGetterFails(object, "Label");
     *label = TEXT_create(object->m_label.c_str());
     return 0;
 }
@@ -147,6 +161,7 @@ int JAX_TEST_FEATURE_BUILDER_set_Label(FeatureBuilder* object, const TEXT_s* lab
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Target(const FeatureBuilder* object, tag_t* target) {
+    testBuilderGetterFails(object, "Target");
     *target = object->m_target;
     return 0;
 }
@@ -155,10 +170,12 @@ int JAX_TEST_FEATURE_BUILDER_set_Target(FeatureBuilder* object, tag_t target) {
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Selection(const FeatureBuilder* object, SELECT_OBJECT_list** selection) {
+    testBuilderGetterFails(object, "Selection");
     *selection = object->m_selection;
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Origin(const FeatureBuilder* object, Math::Point3* origin) {
+    testBuilderGetterFails(object, "Origin");
     *origin = object->m_origin;
     return 0;
 }

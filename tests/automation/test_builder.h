@@ -4,6 +4,7 @@
 // that every creation case can be driven. Its automation class
 // "Test.FeatureBuilder" is generated from tests/automation/tables.
 #pragma once
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     bool m_clone = false;
     std::vector<std::pair<std::string, std::string>> m_partAttributes;  // per element: title, value
     int m_validateCode = 0;
+    // Getters that fail: the property and the code its getter raises (-1: a
+    // standard exception, not a host error).
+    std::map<std::string, int> m_failingGetters;
 
     // What the commit did.
     std::vector<tag_t> m_postCreated;
