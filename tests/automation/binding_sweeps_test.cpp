@@ -6,7 +6,8 @@
 // initialisation functions and call adapters; and its print function, which
 // prints every marked getter under its label in order, an object by its tag
 // when asked for object details, and frames the object only when it is given
-// a name. Rows join these sweeps as their classes are built.
+// a name, and calls the class's custom print last in every case. Rows join
+// these sweeps as their classes are built.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,6 +209,10 @@ bool SweepLineMatches(const std::string& line, const SweepLine& want) {
     return end && *end == '\0' && !rest.empty() && value == want.value;
 }
 
+// A class's own addition to its print, which the print function calls last
+// whether or not printing is on.
+void SweepCustomPrint(const tag_t*, const char*, int) { JAM_test_print_param_int(1, "custom", 0); }
+
 class BindingPrints : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -238,6 +243,7 @@ TEST_P(BindingPrints, MarkedGettersUnderTheirLabelsInOrderFramedOnlyWhenNamed) {
         }
         ASSERT_NE(tag, NULL_TAG) << "the tests know no way to make a " << c.name;
         const std::string frame = "sweep " + c.name + "(#" + std::to_string(tag) + ") {";
+        JAM_test_register_custom_print_fn(c.name.c_str(), SweepCustomPrint);
 
         for (int details : {0, 1}) {
             SCOPED_TRACE("object details " + std::to_string(details));
@@ -246,8 +252,9 @@ TEST_P(BindingPrints, MarkedGettersUnderTheirLabelsInOrderFramedOnlyWhenNamed) {
             JAM::Autotest::TakeOutput();
             JAM_test_print_object(tag, "sweep");
             const std::vector<std::string> framed = SweepLines(JAM::Autotest::TakeOutput());
-            ASSERT_GE(framed.size(), 2u);
+            ASSERT_GE(framed.size(), 3u);
             EXPECT_EQ(framed.front(), frame);
+            EXPECT_EQ(framed[framed.size() - 2], "  custom = 1") << "the custom print comes last";
             EXPECT_EQ(framed.back(), "}");
             // The marked getters come first, one block each, in print order.
             std::size_t at = 1;
@@ -267,10 +274,14 @@ TEST_P(BindingPrints, MarkedGettersUnderTheirLabelsInOrderFramedOnlyWhenNamed) {
             EXPECT_EQ(SweepLines(JAM::Autotest::TakeOutput()), inner);
         }
 
-        // Printing off: the frame when named, and nothing of the getters.
+        // Printing off: the frame when named and the custom print, nothing
+        // of the getters.
         JAM::Autotest::EnablePrinting(c.name.c_str(), false);
         JAM_test_print_object(tag, "sweep");
-        EXPECT_EQ(JAM::Autotest::TakeOutput(), frame + "\n}\n");
+        EXPECT_EQ(JAM::Autotest::TakeOutput(), frame + "\n  custom = 1\n}\n");
+        JAM_test_print_object(tag, nullptr);
+        EXPECT_EQ(JAM::Autotest::TakeOutput(), "custom = 1\n");
+        JAM_test_register_custom_print_fn(c.name.c_str(), nullptr);
         JAM_test_print_object(tag, nullptr);
         EXPECT_EQ(JAM::Autotest::TakeOutput(), "");
     }
