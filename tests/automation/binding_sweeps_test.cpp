@@ -6,7 +6,8 @@
 // initialisation functions and call adapters; and its print function, which
 // prints every marked getter under its label in order, an object by its tag
 // when asked for object details, and frames the object only when it is given
-// a name, and calls the class's custom print last in every case. Rows join
+// a name, prints the objects its accessors yield inside when asked for
+// sub-objects, and calls the class's custom print last in every case. Rows join
 // these sweeps as their classes are built.
 #include <gtest/gtest.h>
 
@@ -209,6 +210,18 @@ bool SweepLineMatches(const std::string& line, const SweepLine& want) {
     return end && *end == '\0' && !rest.empty() && value == want.value;
 }
 
+// Whether objects of the class print: the class or one of its superclasses
+// has a print function (a template class without a superclass has none).
+bool SweepPrintable(const std::string& className) {
+    std::string current = className;
+    for (int guard = 0; guard < 64 && !current.empty(); ++guard) {
+        const JAM::ClassDescription d = JAM::DescribeClass(current.c_str());
+        if (d.hasPrintFunction) return true;
+        current = d.superclass;
+    }
+    return false;
+}
+
 // A class's own addition to its print, which the print function calls last
 // whether or not printing is on.
 void SweepCustomPrint(const tag_t*, const char*, int) { JAM_test_print_param_int(1, "custom", 0); }
@@ -272,6 +285,34 @@ TEST_P(BindingPrints, MarkedGettersUnderTheirLabelsInOrderFramedOnlyWhenNamed) {
             for (std::size_t i = 1; i + 1 < framed.size(); ++i)
                 inner.push_back(framed[i].rfind("  ", 0) == 0 ? framed[i].substr(2) : framed[i]);
             EXPECT_EQ(SweepLines(JAM::Autotest::TakeOutput()), inner);
+        }
+
+        // With sub-object nesting each object that the class's accessors
+        // yield is printed inside the frame under the accessor's name.
+        JAM::Autotest::m_objectDetails = 0;
+        JAM::Autotest::m_subobjectNesting = 1;
+        JAM::Autotest::EnablePrinting(c.name.c_str(), true);
+        JAM_test_print_object(tag, "sweep");
+        const std::string nested = "\n" + JAM::Autotest::TakeOutput();
+        JAM::Autotest::m_subobjectNesting = 0;
+        int open = 0;
+        for (const std::string& line : SweepLines(nested)) {
+            if (line.size() >= 2 && line.compare(line.size() - 2, 2, " {") == 0) ++open;
+            if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')) == "}") --open;
+            EXPECT_GE(open, 0) << nested;
+        }
+        EXPECT_EQ(open, 0) << nested;
+        for (const JAM::AccessorDescription& a : JAM::DescribeClass(c.name.c_str()).accessors) {
+            JAM::ProgramCall call(tag);
+            ASSERT_EQ(JAM::CallMember(c.name.c_str(), 1, a.property.c_str(), call, false), 0) << a.property;
+            void* pointer = a.isPtr ? *call.Out<void*>(0) : nullptr;
+            const tag_t sub = a.isPtr ? (pointer ? OM_ask_object_tag(static_cast<OM::Object*>(pointer)) : NULL_TAG)
+                                      : *call.Out<tag_t>(0);
+            const std::string subClass = JAM::AskObjectClass(sub);
+            if (sub == NULL_TAG || sub == tag || !SweepPrintable(subClass)) continue;
+            EXPECT_NE(nested.find("\n  " + a.property + " " + subClass + "(#" + std::to_string(sub) + ") {\n"),
+                      std::string::npos)
+                << a.property << " is not printed:" << nested;
         }
 
         // Printing off: the frame when named and the custom print, nothing
