@@ -57,6 +57,8 @@ protected:
 // The host tells a registration's look-ups from those of the registrations it
 // sets off when it runs through the class's file initializer: every class is
 // initialised that way here, in binding-file order, before it is described.
+// The suite needs a process where no call has registered a class before it
+// (its own, under CTest).
 TEST_P(BindingRegistration, EveryBuiltClassRegistersItsRow) {
     const std::vector<AutoFx::ClassRow> classes = AutoFx::BuiltClasses(GetParam());
     ASSERT_FALSE(classes.empty());
