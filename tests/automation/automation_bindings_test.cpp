@@ -215,7 +215,7 @@ TEST_P(BuiltOwners, AnObjectOfAnotherClassIsRefusedBeforeAMemberOrOwnerTakesIt) 
 
 // The value a default's path names on an object: a property of its class,
 // or ("Offset.Value") a property of the sub-object the first name yields.
-ValuePtr readDefault(void* object, const std::string& cls, const std::string& path) {
+ValuePtr ownerDefaultValue(void* object, const std::string& cls, const std::string& path) {
     if (auto dot = path.find('.'); dot != std::string::npos) {
         ValuePtr sub = read(object, cls, path.substr(0, dot));
         return read(sub->GetSubobject(), static_cast<Property::Subobject&>(*sub).GetClassName(), path.substr(dot + 1));
@@ -225,7 +225,7 @@ ValuePtr readDefault(void* object, const std::string& cls, const std::string& pa
 
 // Whether a value holds the text of a default (a number as a number, a
 // logical as "1" or "true").
-::testing::AssertionResult holdsText(const Property::Value& v, const std::string& want) {
+::testing::AssertionResult ownerValueHolds(const Property::Value& v, const std::string& want) {
     bool holds = false;
     std::string is = v.ToText();
     if (v.GetKind() == Property::Kind::Double) {
@@ -243,7 +243,7 @@ ValuePtr readDefault(void* object, const std::string& cls, const std::string& pa
 }
 
 // A text of the value's kind that the value does not hold.
-std::string otherText(const Property::Value& v) {
+std::string ownerOtherText(const Property::Value& v) {
     switch (v.GetKind()) {
     case Property::Kind::Double: return v.GetDouble() == 7.25 ? "8.5" : "7.25";
     case Property::Kind::Integer: return v.GetInteger() == 7 ? "8" : "7";
@@ -262,13 +262,13 @@ std::string otherText(const Property::Value& v) {
 
 // Moves every default of an object away from the value it names, so that a
 // default set afterwards shows.
-std::vector<std::string> moveOffDefaults(const AutoFx::Made& m, const std::string& cls,
+std::vector<std::string> ownerMoveOffDefaults(const AutoFx::Made& m, const std::string& cls,
                                          const std::vector<AutoFx::DefaultRow>& defaults) {
     std::vector<std::string> moved;
     for (const AutoFx::DefaultRow& d : defaults) {
-        moved.push_back(otherText(*readDefault(m.object, cls, d.path)));
+        moved.push_back(ownerOtherText(*ownerDefaultValue(m.object, cls, d.path)));
         JAM_set_named_attribute_value(m.object, d.path.c_str(), moved.back().c_str());
-        EXPECT_TRUE(holdsText(*readDefault(m.object, cls, d.path), moved.back())) << d.path;
+        EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, cls, d.path), moved.back())) << d.path;
     }
     return moved;
 }
@@ -282,14 +282,14 @@ TEST_P(BuiltOwners, DefaultsInMillimetresAndInches) {
             AutoFx::NewPart("defaults", units);
             AutoFx::Made m = AutoFx::MakeObject(c.name);
             ASSERT_NE(m.object, nullptr);
-            moveOffDefaults(m, c.name, defaults);
+            ownerMoveOffDefaults(m, c.name, defaults);
             Journal::StartRecording(nullptr);
             JAM_initialise_object(m.tag, c.name.c_str(), true);
             Journal::StopRecording();
             EXPECT_EQ(Journal::RecordedText(), "# keelform journal\n") << "defaults are not journalled";
             for (const AutoFx::DefaultRow& d : defaults) {
                 std::string want = units == PART_UNITS_ENGLISH && d.inch != "-" ? d.inch : d.value;
-                EXPECT_TRUE(holdsText(*readDefault(m.object, c.name, d.path), want)) << d.path;
+                EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, d.path), want)) << d.path;
             }
         }
         // Without a work part the millimetre texts, for an object of an inch
@@ -297,13 +297,13 @@ TEST_P(BuiltOwners, DefaultsInMillimetresAndInches) {
         PART_part* inch = AutoFx::NewPart("defaults", PART_UNITS_ENGLISH);
         AutoFx::Made m = AutoFx::MakeObject(c.name);
         ASSERT_NE(m.object, nullptr);
-        moveOffDefaults(m, c.name, defaults);
+        ownerMoveOffDefaults(m, c.name, defaults);
         CONTEXT_set_work_part(nullptr);
         const int code = AutoFx::CodeOf([&] { JAM_initialise_object(m.tag, c.name.c_str(), true); });
         CONTEXT_set_work_part(inch);
         ASSERT_EQ(code, 0);
         for (const AutoFx::DefaultRow& d : defaults)
-            EXPECT_TRUE(holdsText(*readDefault(m.object, c.name, d.path), d.value)) << d.path << " without a work part";
+            EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, d.path), d.value)) << d.path << " without a work part";
     }
 }
 
@@ -321,12 +321,12 @@ TEST_P(BuiltOwners, WithoutTheFlagTheBuilderDecidesExceptForAComponentBuilder) {
         AutoFx::NewPart("flag");
         AutoFx::Made m = AutoFx::MakeObject(c.name);
         ASSERT_NE(m.object, nullptr);
-        const std::vector<std::string> moved = moveOffDefaults(m, c.name, defaults);
+        const std::vector<std::string> moved = ownerMoveOffDefaults(m, c.name, defaults);
         auto* builder = dynamic_cast<JAX_BASE_BUILDER*>(static_cast<OM::Object*>(m.object));
         const bool wanted = c.init == "traversal+defaults" && builder && builder->needs_defaults();
         JAM_initialise_object(m.tag, c.name.c_str(), false);
         for (std::size_t i = 0; i < defaults.size(); ++i)
-            EXPECT_TRUE(holdsText(*readDefault(m.object, c.name, defaults[i].path), wanted ? defaults[i].value : moved[i]))
+            EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, defaults[i].path), wanted ? defaults[i].value : moved[i]))
                 << defaults[i].path << (wanted ? " not set" : " set");
     }
 }
@@ -376,15 +376,15 @@ TEST_P(BuiltOwners, ABuilderOfAnExistingFeatureTakesDefaultsOnlyWithTheFlag) {
         // without the flag, the builder takes none, and tries none.
         std::vector<AutoFx::DefaultRow> present;
         for (const AutoFx::DefaultRow& d : defaults)
-            if (AutoFx::CodeOf([&] { readDefault(m.object, c.name, d.path); }) == 0) present.push_back(d);
-        const std::vector<std::string> moved = moveOffDefaults(m, c.name, present);
+            if (AutoFx::CodeOf([&] { ownerDefaultValue(m.object, c.name, d.path); }) == 0) present.push_back(d);
+        const std::vector<std::string> moved = ownerMoveOffDefaults(m, c.name, present);
         EXPECT_EQ(AutoFx::CodeOf([&] { JAM_initialise_object(m.tag, c.name.c_str(), false); }), 0);
         for (std::size_t i = 0; i < present.size(); ++i)
-            EXPECT_TRUE(holdsText(*readDefault(m.object, c.name, present[i].path), moved[i])) << present[i].path;
+            EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, present[i].path), moved[i])) << present[i].path;
         if (present.size() != defaults.size()) continue;
         JAM_initialise_object(m.tag, c.name.c_str(), true);
         for (const AutoFx::DefaultRow& d : defaults)
-            EXPECT_TRUE(holdsText(*readDefault(m.object, c.name, d.path), d.value)) << d.path;
+            EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, d.path), d.value)) << d.path;
     }
 }
 
