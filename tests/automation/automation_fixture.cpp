@@ -92,6 +92,7 @@
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ProfileCutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
@@ -657,8 +658,12 @@ Made MakeObject(const std::string& cls) {
     if (cls == "Features.ShipDesign.ProfileList") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.ManufacturingOut") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.KnuckledProfiles") record = ShipTest::MakeTestFeature(cm, "100");
-    // Loading a library makes no feature either.
-    if (cls == "Features.ShipDesign.UpdateShipLibrary") record = ShipTest::MakeTestFeature(cm, "100");
+    // Loading a library, writing the frame bars, inserting a sheet body and
+    // placing by ship coordinates make no ship feature either.
+    if (cls == "Features.ShipDesign.UpdateShipLibrary" || cls == "Features.ShipDesign.FrameBarOut" ||
+        cls == "Features.ShipDesign.InsertSheetBody" || cls == "Features.ShipDesign.ShipCoordinates")
+        record = ShipTest::MakeTestFeature(cm, "100");
+    if (cls == "Features.ShipDesign.ShipProfileCutout") CM_create_frec(cm, Ship::ProfileCutoutClassId, &record);
     if (cls == "Features.ShipDesign.VentHolesMarking") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.RollingLine") CM_create_frec(cm, Ship::RollingLineClassId, &record);
     if (cls == "Features.ShipDesign.ReferenceLine") CM_create_frec(cm, Ship::ReferenceLineClassId, &record);
