@@ -181,7 +181,16 @@ std::vector<SweepLine> SweepPrintedLines(const AutoFx::ClassRow& c, const std::s
         std::string quoted = "null";
         if (chars) {
             quoted = "\"";
-            for (const char* p = chars; *p; ++p) quoted += (*p == '"' || *p == '\\') ? std::string("\\") + *p : std::string(1, *p);
+            for (const char* p = chars; *p; ++p) {
+                switch (*p) {
+                case '"': quoted += "\\\""; break;
+                case '\\': quoted += "\\\\"; break;
+                case '\n': quoted += "\\n"; break;
+                case '\t': quoted += "\\t"; break;
+                case '\r': quoted += "\\r"; break;
+                default: quoted += *p;
+                }
+            }
             quoted += "\"";
         }
         out.push_back(SweepLine{head + quoted});
