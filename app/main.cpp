@@ -2,6 +2,9 @@
 // host and drives it.
 //
 //   keelform [--module LIB] [info]   load the module and list what it registered
+//   keelform [--module LIB] info --automation
+//                                    every automation class of the module's
+//                                    tables with what the library registered
 //   keelform [--module LIB] info PART
 //                                    list what a part holds
 //   keelform [--module LIB] run JOURNAL --part FILE [--record OUT]
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "automation_info.h"
 #include "module_loader.h"
 #include "part_info.h"
 #include "run_journal.h"
@@ -33,12 +37,14 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: keelform [--module LIB] [info [PART]]\n"
+        "usage: keelform [--module LIB] [info [PART | --automation]]\n"
         "       keelform [--module LIB] run JOURNAL --part FILE [--record OUT]\n"
         "  info   load the ship module into the host and list what it registered\n"
         "         (keelform with no command does this); with PART, list what the part\n"
         "         holds: features and their state, bodies with their volume and validity,\n"
-        "         named datum planes, attributes (the part is not changed)\n"
+        "         named datum planes, attributes (the part is not changed); with\n"
+        "         --automation, every automation class of the module's tables with what the\n"
+        "         library registered for it (exit code 1 when one marked built is missing)\n"
         "  run    open FILE as the work part (a new part in millimetres when FILE does not\n"
         "         exist), replay the journal through the module's automation classes, update\n"
         "         and save the work part; when a line fails the work part is not saved\n"
@@ -254,6 +260,7 @@ int main(int argc, char** argv) {
     if (command == "info") {
         keelform_app::ModuleLibrary lib;
         if (int rc = loadModule(modulePath, lib)) return rc;
+        if (args.size() == 2 && args[1] == "--automation") return keelform_app::PrintAutomationInfo(lib);
         if (args.size() == 2) return keelform_app::PrintPartInfo(args[1]);
         printRegistrations(modulePath);
         return 0;

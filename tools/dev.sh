@@ -22,8 +22,9 @@ ASAN_BUILD="${KEELFORM_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 # installs through this script. libocct-visualization-dev is needed by the build
 # although nothing here draws: Debian ships NCollection_AliasedArray.hxx, which the
 # modelling-data header Poly_ArrayOfNodes.hxx includes, in that package.
+# binutils brings nm, with which a test lists the module's exports.
 PACKAGES=(
-  cmake ninja-build make g++ lld python3 ccache
+  cmake ninja-build make g++ lld python3 ccache binutils
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-visualization-dev
   libxml2-dev libsqlite3-dev libzip-dev libxlsxwriter-dev libfreexl-dev liborcus-dev python3-xlwt

@@ -198,8 +198,11 @@ void RegisterTranslator(Translator translator) {
     translators().push_back(translator);
 }
 
-Exception ConvertCurrent() {
-    std::exception_ptr current = std::current_exception();
+Exception ConvertCurrent() { return Convert(std::current_exception()); }
+
+Exception Convert(const std::exception_ptr& current) {
+    if (!current)
+        return Exception("", 0, ERROR_INTERNAL, std::string(ERROR_decode(ERROR_INTERNAL)) + " No exception.", KIND_SEVERE);
     try {
         std::rethrow_exception(current);
     } catch (const std::exception& e) {

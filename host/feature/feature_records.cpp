@@ -203,6 +203,56 @@ int CM_apply_frec(FEATURE_RECORD* record, bool) { return Feature::Rebuild(Checke
 
 std::vector<FEATURE_RECORD*> FREC_ask_all_frecs_of_part(const CM_part* part) { return history(checkedPart(part)); }
 
+namespace {
+
+// Where the last record ES_cycle_frecs handed out stood: a walk asks for the
+// record after it next, and its slot is checked before it is trusted (the
+// history may have changed in between, or another walk may have run).
+struct FrecCycleHint {
+    const CM_part* part = nullptr;
+    const FEATURE_RECORD* record = nullptr;
+    int slot = -1;
+};
+
+FrecCycleHint& frecCycleHint() {
+    static FrecCycleHint hint;
+    return hint;
+}
+
+}  // namespace
+
+void ES_cycle_frecs(tag_t part, tag_t* record) {
+    if (!record) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
+    OM::Object* o = part ? TAG_ask_pointer_of_tag(part) : nullptr;
+    auto* p = o && OM::IsSubClass(o->GetClassId(), PART_partClassId) ? static_cast<PART_part*>(o) : nullptr;
+    if (!p) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no part.", part);
+    CM_part* cm = PART_ask_cm_part_of_part_p(p);
+    const OM::PointerVla* list = FeatureAccess::features(cm);
+    int from = 0;
+    if (*record != NULL_TAG) {
+        OM::Object* r = TAG_ask_pointer_of_tag(*record);
+        if (!r || !OM::IsSubClass(r->GetClassId(), FEATURE_RECORDClassId) ||
+            static_cast<FEATURE_RECORD*>(r)->GetPart() != cm)
+            ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_NOT_IN_HISTORY,
+                         "Tag %u is no feature in the history of the part.", *record);
+        const FrecCycleHint& hint = frecCycleHint();
+        const bool hinted =
+            hint.part == cm && hint.record == r && list && hint.slot < list->GetCount() && list->GetValue(hint.slot) == r;
+        int slot = hinted ? hint.slot : Feature::HistoryIndex(static_cast<FEATURE_RECORD*>(r));
+        if (slot < 0)
+            ERROR_raisef(__FILE__, __LINE__, FEATURE_ERR_NOT_IN_HISTORY,
+                         "Tag %u is no feature in the history of the part.", *record);
+        from = slot + 1;
+    }
+    for (int i = from; list && i < list->GetCount(); ++i)
+        if (OM::Object* next = list->GetValue(i)) {
+            frecCycleHint() = {cm, static_cast<FEATURE_RECORD*>(next), i};
+            *record = OM_ask_object_tag(next);
+            return;
+        }
+    *record = NULL_TAG;
+}
+
 FEATURE_RECORD* CM_part_get_current_feature(const CM_part* part) {
     return FeatureAccess::current(checkedPart(part));
 }

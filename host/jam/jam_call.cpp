@@ -8,6 +8,7 @@
 
 #include "jam_internal.h"
 #include "vemo/cformat.h"
+#include "vemo/error_convert.h"
 #include "vemo/om.h"
 #include "vemo/property.h"
 #include "vemo/sm.h"
@@ -559,7 +560,37 @@ void JAM_end_call(int code) {
     }
 }
 
-bool JAM_wnt_exception(unsigned int, void*) { return true; }
+bool JAM_wnt_exception(unsigned int code, void* information) {
+    if (ERROR_should_be_reraised(static_cast<int>(code), 0)) return false;
+    const auto* caught = static_cast<const std::exception_ptr*>(information);
+    std::string text = caught && *caught ? Vemo::Error::Convert(*caught).askText() : std::string("no exception given");
+    ERROR_note(__FILE__, __LINE__, ERROR_HARDWARE_EXCEPTION,
+               ("An automation call ended by an exception it could not turn into a code: " + text).c_str());
+    return true;
+}
+
+namespace Vemo {
+namespace JAM {
+
+ExportGuard::ExportGuard() : m_depth(CallDepth()) {}
+
+int ExportGuard::Caught() {
+    std::exception_ptr caught = std::current_exception();
+    Vemo::Error::Exception converted = Vemo::Error::Convert(caught);
+    if (!JAM_wnt_exception(static_cast<unsigned int>(converted.askCode()), &caught)) std::rethrow_exception(caught);
+    // The body never reached its end: end what it left open, innermost
+    // first, as failed calls, so that the next call is no call within them.
+    auto& st = callState().stack;
+    while (st.size() > m_depth) {
+        st.back().errorText = converted.askText();
+        JAM_end_call(ERROR_HARDWARE_EXCEPTION);
+    }
+    callState().pending = nullptr;
+    return ERROR_HARDWARE_EXCEPTION;
+}
+
+}  // namespace JAM
+}  // namespace Vemo
 
 // ---- Defaults ----------------------------------------------------------------------
 

@@ -129,6 +129,15 @@ void EnsureScIntentRuleInterfaces();
 // destroyed builder leaves it.
 std::unordered_set<tag_t>& NestedCommitBuilders();
 
+// Appends a line to the registration log (AskRegistrationLog) unless a
+// registration call is in progress that the line is part of.
+void LogRegistration(const std::string& line);
+// Runs a class's registration or teardown routine: its registration calls
+// are logged as the routine's own.
+void RunRegistrationRoutine(void (*routine)());
+// Runs the registration routine a module announced for the class, once; not
+// logged as a call of the module (FileInitializer::Initialize is).
+void InitializeFile(const std::string& className);
 // The class of the name, running the file initializer a module announced
 // for it first. Null when nobody knows the class.
 JAM_type_class_s* EnsureClass(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include "jam_internal.h"
 #include "vemo/cformat.h"
+#include "vemo/jam_registration_log.h"
 #include "vemo/om.h"
 
 namespace Vemo {
@@ -75,6 +76,52 @@ Registry& registry() {
     return *r;
 }
 
+namespace {
+
+// Kept for the life of the process, like the registry: a module's exit-time
+// destructors append to it.
+std::vector<std::string>& jamRegistrationLog() {
+    static auto* log = new std::vector<std::string>;
+    return *log;
+}
+
+// Registration calls that other registration calls make on their behalf
+// (a class created looks its superclass up) are not the caller's: only the
+// outermost call of a module is recorded. A class's registration routine that
+// one of them runs is a caller of its own, so it starts at the outside again.
+int g_jamRegistrationDepth = 0;
+
+class JamLoggedRegistration {
+public:
+    template <typename... Args>
+    explicit JamLoggedRegistration(const char* format, Args... args) {
+        if (g_jamRegistrationDepth++ == 0) jamRegistrationLog().push_back(Vemo::FormatC(format, args...));
+    }
+    ~JamLoggedRegistration() { --g_jamRegistrationDepth; }
+    JamLoggedRegistration(const JamLoggedRegistration&) = delete;
+    JamLoggedRegistration& operator=(const JamLoggedRegistration&) = delete;
+};
+
+const char* jamLogText(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+void LogRegistration(const std::string& line) {
+    if (g_jamRegistrationDepth == 0) jamRegistrationLog().push_back(line);
+}
+
+void RunRegistrationRoutine(void (*routine)()) {
+    int depth = g_jamRegistrationDepth;
+    g_jamRegistrationDepth = 0;
+    try {
+        routine();
+    } catch (...) {
+        g_jamRegistrationDepth = depth;
+        throw;
+    }
+    g_jamRegistrationDepth = depth;
+}
+
 void ForgetReleasedObjects() {
     std::vector<tag_t>& released = releasedDuringCalls();
     for (tag_t tag : released) forget(tag);
@@ -88,7 +135,7 @@ JAM_type_class_s* FindClass(const std::string& name) {
 }
 
 JAM_type_class_s* EnsureClass(const std::string& name) {
-    FileInitializer::Initialize(name.c_str());
+    InitializeFile(name);
     return FindClass(name);
 }
 
@@ -115,21 +162,28 @@ using Internal::registry;
 // ---- Initializers -------------------------------------------------------------
 
 FileInitializer::FileInitializer(const char* className, InitFn init, TermFn term) : m_name(className ? className : "") {
+    Internal::LogRegistration("file initializer " + m_name);
     registry().files[m_name] = Internal::FileInit{init, term, false};
 }
 
 FileInitializer::~FileInitializer() {
+    Internal::LogRegistration("~file initializer " + m_name);
     auto& files = registry().files;
     auto it = files.find(m_name);
     if (it == files.end()) return;
     Internal::FileInit fi = it->second;
     files.erase(it);
     JAM_type_class_s* cls = Internal::FindClass(m_name);
-    if (fi.term && cls && cls->created) fi.term();
+    if (fi.term && cls && cls->created) Internal::RunRegistrationRoutine(fi.term);
 }
 
 void FileInitializer::Initialize(const char* className) {
     if (!className) return;
+    Internal::LogRegistration(std::string("initialize ") + className);
+    Internal::InitializeFile(className);
+}
+
+void Internal::InitializeFile(const std::string& className) {
     auto& files = registry().files;
     auto it = files.find(className);
     // The routine runs once: a class that registers looks itself up, and a
@@ -141,15 +195,21 @@ void FileInitializer::Initialize(const char* className) {
         LookupFrame() { registry().pendingLookups.emplace_back(); }
         ~LookupFrame() { registry().pendingLookups.pop_back(); }
     } frame;
-    it->second.init();
+    RunRegistrationRoutine(it->second.init);
 }
 
 ClassInitializer::ClassInitializer(const char* className, IJAInterface* journalled, IJAInterface* unjournalled)
     : m_name(className ? className : "") {
+    Internal::LogRegistration("class initializer " + m_name);
     registry().interfaces[m_name] = Internal::Interfaces{journalled, unjournalled};
 }
 
-ClassInitializer::~ClassInitializer() { registry().interfaces.erase(m_name); }
+ClassInitializer::~ClassInitializer() {
+    Internal::LogRegistration("~class initializer " + m_name);
+    registry().interfaces.erase(m_name);
+}
+
+std::vector<std::string> AskRegistrationLog() { return Internal::jamRegistrationLog(); }
 
 IJAInterface* ClassInitializer::GetJournalledInterface(const char* className) {
     Internal::EnsureHostInterfaces();
@@ -341,29 +401,20 @@ bool JAM_type_enum_s::ValueOf(const std::string& member, int* value) const {
 }
 
 using Vemo::JAM::Internal::registry;
+using Vemo::JAM::Internal::JamLoggedRegistration;
+using Vemo::JAM::Internal::jamLogText;
 
 namespace {
 
-// A class by name, made when nobody knows it; the host's own look-ups, which
-// belong to no registration.
-JAM_type_class_s* lookupOrCreateClass(const char* name) {
-    std::string n = name ? name : "";
-    if (JAM_type_class_s* c = Vemo::JAM::Internal::EnsureClass(n)) return c;
-    auto c = std::make_unique<JAM_type_class_s>();
-    c->name = n;
-    JAM_type_class_s* raw = c.get();
-    registry().classes[n] = std::move(c);
-    return raw;
-}
-
 // The look-ups of the registration running now through a file initializer,
-// null outside any (the host's own look-ups, a class registered by its first
-// call: what they look up is not told apart from what ran before). Asked
-// after the look-up: a registration that the look-up set off has its own and
-// is over by then.
+// for a look-up the module made itself (not one that another registration
+// call makes on its behalf); null outside any such registration (the host's
+// own look-ups, a class registered by its first call: what they look up is
+// not told apart from what ran before). Asked after the look-up: a
+// registration that the look-up set off has its own and is over by then.
 Vemo::JAM::Internal::PendingLookups* pendingLookups() {
     auto& pending = registry().pendingLookups;
-    return pending.size() > 1 ? &pending.back() : nullptr;
+    return pending.size() > 1 && Vemo::JAM::Internal::g_jamRegistrationDepth == 1 ? &pending.back() : nullptr;
 }
 
 }  // namespace
@@ -371,25 +422,35 @@ Vemo::JAM::Internal::PendingLookups* pendingLookups() {
 // ---- Registration ---------------------------------------------------------------
 
 JAM_type_class_s* JAM_lookup_or_create_class(const char* name) {
-    JAM_type_class_s* c = lookupOrCreateClass(name);
-    if (auto* pending = pendingLookups()) pending->classes.push_back(Vemo::JAM::LookupDescription{c->name, "", ""});
-    return c;
+    JamLoggedRegistration logged("lookup class %s", jamLogText(name));
+    std::string n = name ? name : "";
+    JAM_type_class_s* raw = Vemo::JAM::Internal::EnsureClass(n);
+    if (!raw) {
+        auto c = std::make_unique<JAM_type_class_s>();
+        c->name = n;
+        raw = c.get();
+        registry().classes[n] = std::move(c);
+    }
+    if (auto* pending = pendingLookups()) pending->classes.push_back(Vemo::JAM::LookupDescription{n, "", ""});
+    return raw;
 }
 
 JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const char* templateName,
                                                       const char* elementName) {
-    JAM_type_class_s* c = lookupOrCreateClass(name);
+    JamLoggedRegistration logged("lookup template %s = %s(%s)", jamLogText(name), jamLogText(templateName), jamLogText(elementName));
+    JAM_type_class_s* c = JAM_lookup_or_create_class(name);
     c->isTemplate = true;
     c->templateName = templateName ? templateName : "";
     c->elementName = elementName ? elementName : "";
-    if (templateName) lookupOrCreateClass(templateName);
-    if (elementName) lookupOrCreateClass(elementName);
+    if (templateName) JAM_lookup_or_create_class(templateName);
+    if (elementName) JAM_lookup_or_create_class(elementName);
     if (auto* pending = pendingLookups())
         pending->classes.push_back(Vemo::JAM::LookupDescription{c->name, c->templateName, c->elementName});
     return c;
 }
 
 JAM_type_struct_s* JAM_lookup_struct(const char* name) {
+    JamLoggedRegistration logged("lookup struct %s", jamLogText(name));
     std::string n = name ? name : "";
     if (auto* pending = pendingLookups()) pending->structs.push_back(n);
     auto& structs = registry().structs;
@@ -403,6 +464,7 @@ JAM_type_struct_s* JAM_lookup_struct(const char* name) {
 }
 
 JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
+    JamLoggedRegistration logged("lookup enum %s %d", jamLogText(name), size);
     std::string n = name ? name : "";
     if (auto* pending = pendingLookups()) pending->enums.push_back(n);
     auto& enums = registry().enums;
@@ -418,6 +480,7 @@ JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
 
 void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int value) {
     if (!enumeration || !member) return;
+    JamLoggedRegistration logged("enum member %s.%s = %d", enumeration->name.c_str(), member, value);
     for (auto& m : enumeration->members) {
         if (m.first == member) {
             m.second = value;
@@ -428,7 +491,8 @@ void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int v
 }
 
 JAM_type_class_s* JAM_create_class(const char* name, const char* superclass) {
-    JAM_type_class_s* c = lookupOrCreateClass(name);
+    JamLoggedRegistration logged("create class %s : %s", jamLogText(name), jamLogText(superclass));
+    JAM_type_class_s* c = JAM_lookup_or_create_class(name);
     c->superclass = superclass ? superclass : "";
     c->created = true;
     if (auto* pending = pendingLookups()) {
@@ -437,15 +501,17 @@ JAM_type_class_s* JAM_create_class(const char* name, const char* superclass) {
         c->enums = std::move(pending->enums);
         *pending = Vemo::JAM::Internal::PendingLookups();
     }
-    if (superclass && *superclass) lookupOrCreateClass(superclass);
+    if (superclass && *superclass) JAM_lookup_or_create_class(superclass);
     return c;
 }
 
 void JAM_declare_object_class(JAM_type_class_s* cls, const char* objectClassName) {
+    JamLoggedRegistration logged("object class %s %s", cls ? cls->name.c_str() : "", jamLogText(objectClassName));
     if (cls) cls->objectClass = objectClassName ? objectClassName : "";
 }
 
-void JAM_destroy_class(const char* name, const char* /*superclass*/) {
+void JAM_destroy_class(const char* name, const char* superclass) {
+    JamLoggedRegistration logged("destroy class %s : %s", jamLogText(name), jamLogText(superclass));
     JAM_type_class_s* c = Vemo::JAM::Internal::FindClass(name ? name : "");
     if (!c) return;
     c->created = false;
@@ -460,15 +526,18 @@ void JAM_destroy_class(const char* name, const char* /*superclass*/) {
 }
 
 void JAM_test_register_print_fn(const char* className, JAM_print_fn_t print) {
-    lookupOrCreateClass(className)->print = print;
+    JamLoggedRegistration logged("print function %s", jamLogText(className));
+    JAM_lookup_or_create_class(className)->print = print;
 }
 
 void JAM_test_register_custom_print_fn(const char* className, JAM_print_fn_t print) {
-    lookupOrCreateClass(className)->customPrint = print;
+    JamLoggedRegistration logged("custom print function %s", jamLogText(className));
+    JAM_lookup_or_create_class(className)->customPrint = print;
 }
 
 void JAM_register_initialisation_function(const char* className, JAM_initialisation_fn_t init) {
-    lookupOrCreateClass(className)->init = init;
+    JamLoggedRegistration logged("initialisation function %s", jamLogText(className));
+    JAM_lookup_or_create_class(className)->init = init;
 }
 
 namespace {
@@ -487,16 +556,21 @@ void declareAccessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::Cal
 
 void JAM_declare_ptr_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
                                        int attribute, bool flag) {
+    JamLoggedRegistration logged("ptr accessor %s.%s %d %d", cls ? cls->name.c_str() : "", jamLogText(property), attribute,
+                              flag ? 1 : 0);
     declareAccessor(cls, property, adapter, true, attribute, flag);
 }
 
 void JAM_declare_tag_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
                                        int attribute, bool flag) {
+    JamLoggedRegistration logged("tag accessor %s.%s %d %d", cls ? cls->name.c_str() : "", jamLogText(property), attribute,
+                              flag ? 1 : 0);
     declareAccessor(cls, property, adapter, false, attribute, flag);
 }
 
 void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* member, Vemo::JAM::CallAdapter adapter) {
     if (!cls || !member) return;
+    JamLoggedRegistration logged("call adapter %s %d %s", cls->name.c_str(), type, member);
     for (auto& m : cls->members) {
         if (m.type == type && m.name == member) {
             m.adapter = adapter;
@@ -508,14 +582,16 @@ void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* membe
 
 void JAM_add_interface(JAM_type_class_s* cls, const char* interfaceName) {
     if (!cls || !interfaceName) return;
+    JamLoggedRegistration logged("interface %s %s", cls->name.c_str(), interfaceName);
     for (auto& i : cls->interfaces)
         if (i == interfaceName) return;
     cls->interfaces.emplace_back(interfaceName);
-    lookupOrCreateClass(interfaceName);
+    JAM_lookup_or_create_class(interfaceName);
 }
 
 void JAM_register_creator_method_name(const char* creatorClass, const char* method) {
     if (!creatorClass || !method) return;
+    JamLoggedRegistration logged("creator %s.%s", creatorClass, method);
     registry().creators.emplace_back(creatorClass, method);
 }
 

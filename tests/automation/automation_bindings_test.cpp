@@ -8,8 +8,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "../core/ship_test_feature.h"
 #include "automation_fixture.h"
@@ -525,6 +528,177 @@ TEST_F(TestBindings, ThePrintFunctionPrintsTheMarkedGettersAndGoesOnPastFailures
     EXPECT_EQ(JAM::Autotest::TakeOutput(), frame + "}\n");
     JAM_test_print_object(m.tag, nullptr);
     EXPECT_EQ(JAM::Autotest::TakeOutput(), "") << "printing is off: nothing but the custom print";
+}
+
+// An error of the host's kind that notes whether a handler dealt with it
+// (the binding body's step for codes above 65).
+struct WatchedError : Error::Exception {
+    static bool acknowledged;
+    explicit WatchedError(int code) : Exception(__FILE__, __LINE__, code, "watched") {}
+    void Acknowledge() override {
+        acknowledged = true;
+        Exception::Acknowledge();
+    }
+};
+bool WatchedError::acknowledged = false;
+
+// Neither a host error nor a standard exception: what a library of its own
+// (Open CASCADE's failures) throws past a wrapper that missed it.
+struct ForeignFault {};
+
+TEST_F(TestBindings, WhatTheBodyCatchesBecomesItsCodeAndCodesAbove65AreDealtWith) {
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        int code;
+        bool acknowledged;
+    } cases[] = {
+        {"host error 65", [] { throw WatchedError(ERROR_HARDWARE_EXCEPTION); }, ERROR_HARDWARE_EXCEPTION, false},
+        {"host error 67", [] { throw WatchedError(67); }, 67, true},
+        {"module error", [] { throw WatchedError(3520011); }, 3520011, true},
+        {"out of range", [] { (void)std::vector<int>().at(3); }, ERROR_STANDARD_EXCEPTION, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedError::acknowledged = false;
+        b->m_count = 1;
+        b->m_fault = c.fault;
+        EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Count(b, 9), c.code);
+        EXPECT_EQ(WatchedError::acknowledged, c.acknowledged);
+        EXPECT_EQ(b->m_count, 1) << "the failed call changed nothing";
+        // The journalled interface reaches the same body.
+        auto* journalled = static_cast<Test_FeatureBuilder_Interface*>(
+            JAM::ClassInitializer::GetJournalledInterface("Test.FeatureBuilder"));
+        EXPECT_EQ(journalled->TEST_FEATURE_BUILDER_set_Count(b, 9), c.code);
+    }
+    b->m_fault = nullptr;
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Count(b, 9), 0);
+    EXPECT_EQ(b->m_count, 9);
+}
+
+TEST_F(TestBindings, AnExceptionOfNoKnownKindEndsAt65AndTheNextCallStandsAlone) {
+    Error::ClearSystemLog();
+    Journal::StartRecording(nullptr);
+    b->m_count = 1;
+    b->m_fault = [] { throw ForeignFault{}; };
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Count(b, 9), ERROR_HARDWARE_EXCEPTION);
+    EXPECT_EQ(b->m_count, 1);
+    b->m_fault = nullptr;
+    // Had the failed call stayed open, this one would be a call inside it,
+    // never recorded.
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_set_Count(b, 3), 0);
+    Journal::StopRecording();
+    const std::string text = Journal::RecordedText();
+    EXPECT_NE(text.find("# error 65: "), std::string::npos) << text;
+    EXPECT_NE(text.find("An exception of no known kind."), std::string::npos) << text;
+    EXPECT_NE(text.find(".Count = 3"), std::string::npos) << text;
+    std::string log;
+    for (const std::string& line : Error::AskSystemLog()) log += line;
+    EXPECT_NE(log.find("Note 65: An automation call ended by an exception it could not turn into a code"),
+              std::string::npos)
+        << log;
+    // A user abort still travels through the export.
+    EXPECT_EQ(AutoFx::CodeOf([&] { XJA_TEST_FEATURE_BUILDER_set_Count(b, -666); }), ERROR_USER_ABORTED);
+    // The filter: an abort travels on, anything else is taken.
+    std::exception_ptr foreign = std::make_exception_ptr(ForeignFault{});
+    EXPECT_FALSE(JAM_wnt_exception(ERROR_USER_ABORTED, &foreign));
+    EXPECT_TRUE(JAM_wnt_exception(ERROR_INTERNAL, &foreign));
+}
+
+TEST_F(TestBindings, AMemberCalledByTagRefusesNoTagADeletedBuilderAndAnotherClass) {
+    AutoFx::Made doomed = AutoFx::MakeObject("Test.FeatureBuilder");
+    const tag_t gone = doomed.tag;
+    OM_delete_object(OM::TAG_ask_pointer_of_tag(gone));
+    const struct {
+        const char* name;
+        tag_t tag;
+        int code;
+    } cases[] = {
+        {"tag 0", NULL_TAG, ERROR_NULL_PTR},
+        {"a deleted builder", gone, OM_ERR_DELETED_TAG},
+        {"the part", CONTEXT_ask_work_part()->ask_tag(), OM_ERR_BAD_OBJECT},
+    };
+    b->m_edge = 4;
+    for (const auto& c : cases) EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_ResetEdge(c.tag), c.code) << c.name;
+    EXPECT_EQ(b->m_edge, 4.0);
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_ResetEdge(m.tag), 0);
+    EXPECT_EQ(b->m_edge, 0.0);
+}
+
+TEST_F(TestBindings, ASelectionGetterGivesItsListItsTemplateClassAndANullListIsNoFault) {
+    SELECT_OBJECT_list* list = b->m_selection;
+    b->m_selection = nullptr;
+    SELECT_OBJECT_list* got = list;
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_get_Selection(b, &got), 0);
+    EXPECT_EQ(got, nullptr);
+    b->m_selection = list;
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_get_Selection(b, &got), 0);
+    EXPECT_EQ(got, list);
+    EXPECT_EQ(JAM::AskObjectClass(OM_ask_object_tag(list)), "Test.SelectFeatureList");
+}
+
+TEST_F(TestBindings, TheOwnerBuildsAnEnumerationOnceAndAFailingGetterStopsTheList) {
+    ValuePtr first = read(b, "Test.FeatureBuilder", "Mode");
+    ValuePtr second = read(b, "Test.FeatureBuilder", "mode");
+    const auto* members = static_cast<Property::Enum&>(*first).GetMembers();
+    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(static_cast<Property::Enum&>(*second).GetMembers(), members) << "the member names are built once";
+    EXPECT_EQ(*members, (std::vector<std::string>{"Single", "Several", "PerElement"}));
+
+    b->m_getterCodes["Mode"] = 3685002;
+    try {
+        read(b, "Test.FeatureBuilder", "Mode");
+        ADD_FAILURE() << "a failing getter gave a value";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), 3685002);
+        EXPECT_EQ(e.askText(), "prop err");
+    }
+    // The list holds what was read before the failing getter, nothing after.
+    Property::List list;
+    EXPECT_EQ(AutoFx::CodeOf([&] { JAM::PropertyMapper::GetOwner("Test.FeatureBuilder")->GetProperties(b, list); }),
+              3685002);
+    EXPECT_NE(list.GetProperty("Edge"), nullptr);
+    EXPECT_NE(list.GetProperty("Count"), nullptr);
+    for (const char* later : {"Mode", "Label", "Target", "Origin", "Ignored"})
+        EXPECT_EQ(list.GetProperty(later), nullptr) << later;
+}
+
+TEST_F(TestBindings, SetPropertiesLeavesAPropertyWhoseWritesAreIgnored) {
+    // "Ignored" reads the count and names the count's setter: a write through
+    // it would overwrite the count written before it.
+    Property::List list;
+    JAM::PropertyMapper::GetOwner("Test.FeatureBuilder")->GetProperties(b, list);
+    static_cast<Property::Integer*>(list.GetProperty("Count"))->SetValue(5);
+    static_cast<Property::Integer*>(list.GetProperty("Ignored"))->SetValue(99);
+    Journal::StartRecording(nullptr);
+    EXPECT_EQ(JAM::PropertyMapper::GetOwner("Test.FeatureBuilder")->SetProperties(b, list), 0);
+    Journal::StopRecording();
+    EXPECT_EQ(b->m_count, 5);
+    EXPECT_EQ(Journal::RecordedText().find("= 99"), std::string::npos) << Journal::RecordedText();
+}
+
+// A process of its own: the two test classes each name the other to be
+// initialised first, and nothing has initialised either yet (the builder's
+// enumeration is added by its initialisation; asking for a class's
+// description would initialise it).
+TEST(TestClassInitialisation, ACycleOfTwoClassesEndsAndEachRegistersOnce) {
+    AutoFx::Setup();
+    ASSERT_TRUE(JAM::AskEnumMembers("Test.FeatureBuilder.Mode").empty()) << "the builder's class was initialised before";
+    JAM::FileInitializer::Initialize("Test.Collection");
+    const std::vector<std::pair<std::string, int>> members{{"Single", 0}, {"Several", 1}, {"PerElement", 2}};
+    EXPECT_EQ(JAM::AskEnumMembers("Test.FeatureBuilder.Mode"), members) << "the collection initialised the builder first";
+    EXPECT_TRUE(JAM::DescribeClass("Test.Collection").created);
+    EXPECT_TRUE(JAM::DescribeClass("Test.FeatureBuilder").created);
+    // Later calls and requests register nothing again.
+    AutoFx::NewPart("initialisation");
+    AutoFx::Made m = AutoFx::MakeObject("Test.FeatureBuilder");
+    double edge = 0;
+    EXPECT_EQ(XJA_TEST_FEATURE_BUILDER_get_Edge(static_cast<ShipTest::FeatureBuilder*>(m.object), &edge), 0);
+    JAM::FileInitializer::Initialize("Test.FeatureBuilder");
+    JAM::FileInitializer::Initialize("Test.Collection");
+    EXPECT_EQ(JAM::AskEnumMembers("Test.FeatureBuilder.Mode"), members);
+    EXPECT_EQ(JAM::DescribeClass("Test.FeatureBuilder").members.size(), 17u);
+    EXPECT_EQ(JAM::DescribeClass("Test.Collection").members.size(), 1u);
 }
 
 }  // namespace

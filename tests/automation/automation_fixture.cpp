@@ -92,9 +92,7 @@
 #include "ship/no/ind/Ship_Cutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCut_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_EndCutParms_SchemaRegistrant.h"
-#include "ship/no/ind/Ship_ProfileCutout_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
-#include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SketchExpressionModifierBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipAttributeHolder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ShipContainerBuilder_SchemaRegistrant.h"
@@ -143,6 +141,8 @@
 #include "ship/no/ind/Ship_PillarParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_ProfileCutout_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_RemoveSplitBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_SplitProfilePlateBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_Cutout2Parms_SchemaRegistrant.h"
@@ -281,15 +281,25 @@ std::vector<ClassRow> BuiltClasses(const std::string& dir) {
                 k.accessors = Items(c[16]);
                 classes.push_back(k);
             }
+    // A class is addressed by tag when every member of it is; a builder with
+    // a few members called by its tag still takes its pointer elsewhere.
+    std::map<std::string, std::pair<int, int>> byTagOfAll;  // by-tag members, members
     for (const std::string& f : filesOf(dir, "automation_members_"))
         for (auto& c : Rows(f))
             for (ClassRow& k : classes)
                 if (c.size() == 11 && c[0] == k.name) {
-                    if (c[9].find("by-tag") != std::string::npos) k.byTag = true;
+                    if (c[3] != "enumerator") {
+                        byTagOfAll[k.name].first += c[9].find("by-tag") != std::string::npos;
+                        ++byTagOfAll[k.name].second;
+                    }
                     if (c[3] == "get") k.getters.push_back(c[4]);
                     if (c[3] != "enumerator" && !UnbuiltCreator(dir, c[2]))
                         k.members.push_back(MemberRow{c[3] == "get" ? 1 : c[3] == "set" ? 2 : 0, c[4], c[6]});
                 }
+    for (ClassRow& k : classes) {
+        auto counts = byTagOfAll[k.name];
+        k.byTag = counts.second > 0 && counts.first == counts.second;
+    }
     return classes;
 }
 
@@ -418,6 +428,31 @@ OM::Object* MakeBasicDesignBuilder(CM_part* part) {
     return b;
 }
 
+// The ship coordinates builder needs a named grid plane on each axis of the
+// root part.
+ShipJA::ShipCoordinatesBuilder* MakeShipCoordinatesBuilder(PART_part* part) {
+    PART_part* root = CONTEXT_ask_user_root_part_p();
+    CONTEXT_set_work_part_quiet(root);
+    for (int axis = 0; axis < 3; ++axis) {
+        double origin[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+        normal[axis] = 1;
+        OBJ_set_name(DPLANE_create(origin, normal), "GRID_PLANE");
+    }
+    CONTEXT_set_work_part_quiet(part);
+    return ShipJA::ShipCoordinatesBuilderFactory::Create(part);
+}
+
+// What the ship coordinates command makes: a point feature at the builder's
+// position.
+FEATURE_RECORD* MakeShipCoordinatesPoint(PART_part* part) {
+    ShipJA::ShipCoordinatesBuilder* b = MakeShipCoordinatesBuilder(part);
+    b->SetPosition(Math::Point3{100, 200, 300});
+    FEATURE_RECORD* made = nullptr;
+    if (b->CreatePointByCoordinates() == 0) made = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)).back();
+    JAX_destroy_builder(b);
+    return made;
+}
+
 }  // namespace
 
 Made MakeObject(const std::string& cls) {
@@ -478,18 +513,7 @@ Made MakeObject(const std::string& cls) {
         o = ShipJA::SteelCollarPlateBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.WeldCutBuilder") o = ShipJA::WeldCutBuilderFactory::Create(cm, nullptr);
     if (cls == "Features.ShipDesign.ProfileBuilder") o = ShipJA::ProfileBuilderFactory::Create(cm, nullptr);
-    if (cls == "Features.ShipDesign.ShipCoordinatesBuilder") {
-        // The builder needs a named grid plane on each axis of the root part.
-        PART_part* root = CONTEXT_ask_user_root_part_p();
-        CONTEXT_set_work_part_quiet(root);
-        for (int axis = 0; axis < 3; ++axis) {
-            double origin[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
-            normal[axis] = 1;
-            OBJ_set_name(DPLANE_create(origin, normal), "GRID_PLANE");
-        }
-        CONTEXT_set_work_part_quiet(part);
-        o = ShipJA::ShipCoordinatesBuilderFactory::Create(part);
-    }
+    if (cls == "Features.ShipDesign.ShipCoordinatesBuilder") o = MakeShipCoordinatesBuilder(part);
     if (cls == "Features.ShipDesign.SetModeBuilder") o = ShipJA::SetModeBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.StandardPartItemBuilder") o = ShipJA::StandardPartItemBuilderFactory::Create(part);
     if (cls == "Features.ShipDesign.StandardPartFrameworkBuilder") {
@@ -656,23 +680,24 @@ Made MakeObject(const std::string& cls) {
     // The profile list and the cutting output make no feature of their own:
     // any record stands for one.
     if (cls == "Features.ShipDesign.ProfileList") record = ShipTest::MakeTestFeature(cm, "100");
+    // Updating a library loads sketches and makes no feature either.
+    if (cls == "Features.ShipDesign.UpdateShipLibrary") record = ShipTest::MakeTestFeature(cm, "100");
+    if (cls == "Features.ShipDesign.ShipCoordinates") record = MakeShipCoordinatesPoint(part);
+    if (cls == "Features.ShipDesign.ShipProfileCutout") CM_create_frec(cm, Ship::ProfileCutoutClassId, &record);
+    if (cls == "Features.ShipDesign.Stiffener") CM_create_frec(cm, Ship::StiffenerParmsClassId, &record);
     if (cls == "Features.ShipDesign.ManufacturingOut") record = ShipTest::MakeTestFeature(cm, "100");
     if (cls == "Features.ShipDesign.KnuckledProfiles") record = ShipTest::MakeTestFeature(cm, "100");
-    // Loading a library, writing the frame bars, inserting a sheet body and
-    // placing by ship coordinates make no ship feature either.
-    if (cls == "Features.ShipDesign.UpdateShipLibrary" || cls == "Features.ShipDesign.FrameBarOut" ||
-        cls == "Features.ShipDesign.InsertSheetBody" || cls == "Features.ShipDesign.ShipCoordinates")
-        record = ShipTest::MakeTestFeature(cm, "100");
-    if (cls == "Features.ShipDesign.ShipProfileCutout") CM_create_frec(cm, Ship::ProfileCutoutClassId, &record);
     if (cls == "Features.ShipDesign.VentHolesMarking") record = ShipTest::MakeTestFeature(cm, "100");
+    // Nor do the frame-table output and the frame sheet insertion.
+    if (cls == "Features.ShipDesign.FrameBarOut") record = ShipTest::MakeTestFeature(cm, "100");
+    if (cls == "Features.ShipDesign.InsertSheetBody") record = ShipTest::MakeTestFeature(cm, "100");
+    if (cls == "Features.ShipDesign.EndCut") CM_create_frec(cm, Ship::EndCutParmsClassId, &record);
+    if (cls == "Features.ShipDesign.MarkingLineDesign") CM_create_frec(cm, Ship::MarkingLineDesignClassId, &record);
     if (cls == "Features.ShipDesign.RollingLine") CM_create_frec(cm, Ship::RollingLineClassId, &record);
     if (cls == "Features.ShipDesign.ReferenceLine") CM_create_frec(cm, Ship::ReferenceLineClassId, &record);
     if (cls == "Features.ShipDesign.InverseBendingLines")
         CM_create_frec(cm, Ship::InverseBendingLinesClassId, &record);
     if (cls == "Features.ShipDesign.ShipEndCut") CM_create_frec(cm, Ship::EndCutClassId, &record);
-    if (cls == "Features.ShipDesign.EndCut") CM_create_frec(cm, Ship::EndCutParmsClassId, &record);
-    if (cls == "Features.ShipDesign.Stiffener") CM_create_frec(cm, Ship::StiffenerParmsClassId, &record);
-    if (cls == "Features.ShipDesign.MarkingLineDesign") CM_create_frec(cm, Ship::MarkingLineDesignClassId, &record);
     if (cls == "Features.ShipDesign.ShipCutout") CM_create_frec(cm, Ship::CutoutClassId, &record);
     if (cls == "Features.ShipDesign.CustomBracket") CM_create_frec(cm, Ship::BracketClassId, &record);
     if (cls == "Features.ShipDesign.SteelSupport") CM_create_frec(cm, Ship::SteelSupportClassId, &record);

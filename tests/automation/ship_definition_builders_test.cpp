@@ -14,14 +14,17 @@
 #include "ship/no/ind/core/ship_building_tools.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/ja_features_ship_design_ship_coordinates_builder_jam.h"
 #include "vemo/builder.h"
 #include "vemo/display_state.h"
 #include "vemo/feature_tree.h"
+#include "vemo/journal.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/point_feature.h"
+#include "vemo/property.h"
 #include "vemo/sm.h"
 
 using namespace Vemo;
@@ -262,6 +265,45 @@ TEST_F(ShipCoordinates, APointFeatureAtThePositionOrTheFailuresCode) {
     EXPECT_EQ(FREC_ask_all_frecs_of_part(cm).size(), features + 1);
     EXPECT_EQ(OM::OM_ask_live_object_count(), objects);
     JAX_destroy_builder(b);
+}
+
+// Cycling the routing ports through a journal succeeds and changes nothing:
+// the builder's properties and the part stay as they were. The builder is
+// taken by its tag, so a tag of no live builder is refused with its code.
+TEST_F(ShipCoordinates, CyclingTheRoutingPortsChangesNothing) {
+    Grid();
+    ShipJA::ShipCoordinatesBuilder* b = Make();
+    const std::string self =
+        "Features.ShipDesign.ShipCoordinatesBuilder(#" + std::to_string(OM_ask_object_tag(b)) + ")";
+    auto properties = [&] {
+        Property::List list;
+        JAM::PropertyMapper::GetOwner("Features.ShipDesign.ShipCoordinatesBuilder")->GetProperties(b, list);
+        std::string text;
+        for (const char* name : {"Point", "AbsXValue", "DeltaY", "XFrameOption", "YDirection", "ZDistance", "SelectionType"})
+            text += std::string(name) + "=" + list.GetProperty(name)->ToText() + ";";
+        return text;
+    };
+    Journal::ReplayResult r = Journal::ReplayText(self + ".AbsXValue = 1050\n" + self + ".DeltaY = -200\n" + self +
+                                                      ".XFrameOption = \"FR1\"\n" + self + ".YDirection = Starboard\n" +
+                                                      self + ".ZDistance = 300\n" + self + ".SelectionType = Component\n",
+                                                  "coordinates.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    const std::string before = properties();
+    CM_part* cm = PART_ask_cm_part_of_part_p(root);
+    const std::size_t features = FREC_ask_all_frecs_of_part(cm).size();
+    const std::size_t objects = OM::OM_ask_live_object_count();
+    r = Journal::ReplayText(self + ".CycleRoutingPorts()\n" + self + ".CycleRoutingPorts()\n", "cycle.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(properties(), before);
+    EXPECT_NE(before.find("YDirection=Starboard"), std::string::npos) << before;
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(cm).size(), features);
+    EXPECT_EQ(OM::OM_ask_live_object_count(), objects);
+
+    const tag_t gone = OM_ask_object_tag(b);
+    JAX_destroy_builder(b);
+    EXPECT_EQ(XJA_SHIP_COORDINATES_BUILDER_CycleRoutingPorts(gone), OM_ERR_DELETED_TAG);
+    EXPECT_EQ(XJA_SHIP_COORDINATES_BUILDER_CycleRoutingPorts(OM_ask_object_tag(root)), OM_ERR_BAD_OBJECT);
+    EXPECT_EQ(XJA_SHIP_COORDINATES_BUILDER_CycleRoutingPorts(NULL_TAG), ERROR_NULL_PTR);
 }
 
 }  // namespace

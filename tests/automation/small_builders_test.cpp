@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../core/ship_fixture.h"
 #include "../core/ship_test_feature.h"
@@ -222,26 +223,62 @@ TEST_F(SmallBuilders, TheCollectionCreatesBuildersOfItsPartAndRefusesNoPart) {
     EXPECT_EQ(XJA_FEATURE_create_features_to_mark_builder(part->ask_tag(), nullptr), ERROR_NULL_PTR);
 }
 
-TEST_F(SmallBuilders, TheEnumeratorListsTheShipFeaturesOnly) {
-    // Ship features (the tests' feature derives from the module's parameters)
-    // among a feature of the host's own kind and a group.
+// Ship features (the tests' feature derives from the module's parameters)
+// among a feature of the host's own kind and a group. The enumerator goes on
+// from the record it is given, whatever walked the history in between, and
+// lists what a filter of the whole history lists.
+TEST_F(SmallBuilders, TheEnumeratorListsTheShipFeaturesOnlyGoingOnFromTheGivenRecord) {
     CM_part* cm = PART_ask_cm_part_of_part_p(part);
     FEATURE_RECORD* box = ShipFx::MakeBox(part, 10, 10, 10);
     FEATURE_RECORD* a = ShipTest::MakeTestFeature(cm, "10");
     ASSERT_NE(FSET_create_group(cm, "Group", 1, &box), nullptr);
     FEATURE_RECORD* b = ShipTest::MakeTestFeature(cm, "5");
-    std::vector<tag_t> listed;
-    tag_t at = NULL_TAG;
-    do {
-        ASSERT_EQ(XJA_ShipCollection_enumerate(part->ask_tag(), &at, nullptr), 0);
-        if (at) listed.push_back(at);
-    } while (at && listed.size() < 10);
-    EXPECT_EQ(listed, (std::vector<tag_t>{a->ask_tag(), b->ask_tag()}));
+    FEATURE_RECORD* c = ShipTest::MakeTestFeature(cm, "7");
+    const tag_t collection = part->ask_tag();
+    auto next = [&](tag_t after) {
+        tag_t at = after;
+        EXPECT_EQ(XJA_ShipCollection_enumerate(collection, &at, nullptr), 0);
+        return at;
+    };
+    auto filtered = [&] {
+        std::vector<tag_t> out;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(cm))
+            if (r->GetParms() && r->GetParms()->GetClassId() == ShipTest::TestFeatureClassId) out.push_back(r->ask_tag());
+        return out;
+    };
+    auto walk = [&] {
+        std::vector<tag_t> out;
+        for (tag_t at = next(NULL_TAG); at != NULL_TAG && out.size() < 10; at = next(at)) out.push_back(at);
+        return out;
+    };
+    EXPECT_EQ(walk(), (std::vector<tag_t>{a->ask_tag(), b->ask_tag(), c->ask_tag()}));
+    EXPECT_EQ(walk(), filtered());
+    // Two walks taking turns: each goes on from its own record.
+    const tag_t first = next(NULL_TAG);
+    EXPECT_EQ(next(b->ask_tag()), c->ask_tag());
+    EXPECT_EQ(next(first), b->ask_tag());
+    EXPECT_EQ(next(c->ask_tag()), NULL_TAG);
+    // The last record handed out moves to the front: the walk goes on from
+    // where it stands now.
+    EXPECT_EQ(next(b->ask_tag()), c->ask_tag());
+    FREC_reorder_before(box, {c});
+    EXPECT_EQ(next(c->ask_tag()), a->ask_tag());
+    EXPECT_EQ(walk(), (std::vector<tag_t>{c->ask_tag(), a->ask_tag(), b->ask_tag()}));
+    EXPECT_EQ(walk(), filtered());
+    // A record that left the history cannot be continued from: the code
+    // says so and the location keeps it.
+    const tag_t gone = a->ask_tag();
+    FREC_delete_features({a});
+    tag_t at = gone;
+    EXPECT_EQ(XJA_ShipCollection_enumerate(collection, &at, nullptr), FEATURE_ERR_NOT_IN_HISTORY);
+    EXPECT_EQ(at, gone);
+    EXPECT_EQ(walk(), (std::vector<tag_t>{c->ask_tag(), b->ask_tag()}));
+    // A part without ship features lists none; no location is no call.
     PART_part* empty = ShipFx::NewPart("empty");
     at = NULL_TAG;
     EXPECT_EQ(XJA_ShipCollection_enumerate(empty->ask_tag(), &at, nullptr), 0);
     EXPECT_EQ(at, NULL_TAG);
-    EXPECT_EQ(XJA_ShipCollection_enumerate(part->ask_tag(), nullptr, nullptr), ERROR_NULL_PTR);
+    EXPECT_EQ(XJA_ShipCollection_enumerate(collection, nullptr, nullptr), ERROR_NULL_PTR);
 }
 
 TEST_F(SmallBuilders, ABuilderTakesItsSelectionsAlongAndUndoBringsThemBack) {

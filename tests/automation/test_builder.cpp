@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "../core/ship_test_feature.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/ja_test_collection_jam.h"
 #include "ship/no/ind/ja_test_feature_builder_jam.h"
 #include "vemo/exp.h"
@@ -124,6 +125,7 @@ int JAX_TEST_COLLECTION_CreateFeatureBuilder(tag_t object, tag_t feature, tag_t*
 
 int JAX_TEST_FEATURE_BUILDER_get_Edge(const FeatureBuilder* object, double* edge) {
     testBuilderGetterFails(object, "Edge");
+    if (int code = object->GetterCode("Edge")) return code;
     *edge = object->m_edge;
     return 0;
 }
@@ -133,17 +135,20 @@ int JAX_TEST_FEATURE_BUILDER_set_Edge(FeatureBuilder* object, double edge) {
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Count(const FeatureBuilder* object, int* count) {
+    if (int code = object->GetterCode("Count")) return code;
     *count = object->m_count;
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_set_Count(FeatureBuilder* object, int count) {
     // A user abort travels through every binding instead of becoming a code.
     if (count == -666) ERROR_raise(__FILE__, __LINE__, ERROR_USER_ABORTED, nullptr);
+    if (object->m_fault) object->m_fault();
     object->m_count = count;
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Mode(const FeatureBuilder* object, int* mode) {
     testBuilderGetterFails(object, "Mode");
+    if (int code = object->GetterCode("Mode")) return code;
     *mode = object->m_mode;
     return 0;
 }
@@ -153,6 +158,7 @@ int JAX_TEST_FEATURE_BUILDER_set_Mode(FeatureBuilder* object, int mode) {
 }
 int JAX_TEST_FEATURE_BUILDER_get_Label(const FeatureBuilder* object, TEXT_s** label) {
     testBuilderGetterFails(object, "Label");
+    if (int code = object->GetterCode("Label")) return code;
     *label = TEXT_create(object->m_label.c_str());
     return 0;
 }
@@ -162,6 +168,7 @@ int JAX_TEST_FEATURE_BUILDER_set_Label(FeatureBuilder* object, const TEXT_s* lab
 }
 int JAX_TEST_FEATURE_BUILDER_get_Target(const FeatureBuilder* object, tag_t* target) {
     testBuilderGetterFails(object, "Target");
+    if (int code = object->GetterCode("Target")) return code;
     *target = object->m_target;
     return 0;
 }
@@ -171,11 +178,13 @@ int JAX_TEST_FEATURE_BUILDER_set_Target(FeatureBuilder* object, tag_t target) {
 }
 int JAX_TEST_FEATURE_BUILDER_get_Selection(const FeatureBuilder* object, SELECT_OBJECT_list** selection) {
     testBuilderGetterFails(object, "Selection");
+    if (int code = object->GetterCode("Selection")) return code;
     *selection = object->m_selection;
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Origin(const FeatureBuilder* object, Math::Point3* origin) {
     testBuilderGetterFails(object, "Origin");
+    if (int code = object->GetterCode("Origin")) return code;
     *origin = object->m_origin;
     return 0;
 }
@@ -195,5 +204,13 @@ int JAX_TEST_FEATURE_BUILDER_Grow(FeatureBuilder* object, double by, int times, 
 int JAX_TEST_FEATURE_BUILDER_CopyEdge(FeatureBuilder* object, FeatureBuilder* source) {
     if (!source) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
     object->m_edge = source->m_edge;
+    return 0;
+}
+// Called by the builder's tag: tag 0, a deleted builder and an object of
+// another class are refused with the host's codes before anything changes.
+int JAX_TEST_FEATURE_BUILDER_ResetEdge(tag_t object) {
+    auto* builder = SHIP_UTILS_ask_object_of_tag<FeatureBuilder>(object, ShipTest::FeatureBuilderClassId,
+                                                                 "ShipTest::FeatureBuilder");
+    builder->m_edge = 0;
     return 0;
 }

@@ -4,6 +4,7 @@
 // that every creation case can be driven. Its automation class
 // "Test.FeatureBuilder" is generated from tests/automation/tables.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,6 +27,15 @@ public:
     Vemo::SELECT_OBJECT_list* m_selection = nullptr;
     Vemo::Math::Point3 m_origin;
 
+    // Faults the tests plant: run by the Count setter before it stores (a
+    // throw of any kind), and codes the getters return by property name.
+    std::function<void()> m_fault;
+    std::map<std::string, int> m_getterCodes;
+    int GetterCode(const char* property) const {
+        auto it = m_getterCodes.find(property);
+        return it == m_getterCodes.end() ? 0 : it->second;
+    }
+
     // What the commit asks.
     std::vector<std::pair<int, int>> m_failAt;  // element index, code its body creation raises
     std::vector<tag_t> m_elements;              // GetDesignElement
@@ -34,8 +44,8 @@ public:
     bool m_clone = false;
     std::vector<std::pair<std::string, std::string>> m_partAttributes;  // per element: title, value
     int m_validateCode = 0;
-    // Getters that fail: the property and the code its getter raises (-1: a
-    // standard exception, not a host error).
+    // Getters that raise instead of returning a code: the property and the
+    // code of the host error (-1: a standard exception, not a host error).
     std::map<std::string, int> m_failingGetters;
 
     // What the commit did.

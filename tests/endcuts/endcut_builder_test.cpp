@@ -241,6 +241,19 @@ TEST_F(EndCutBuilderTest, AJournalCommitsAnEndCut) {
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_EQ(FREC_ask_slave_features(cuts[0]).size(), 2u);
     EXPECT_NEAR(SteelFx::EndTilt(cuts[0], kbar), 10.0, 1e-6);
+
+    // The cut taken for an end-cut feature goes to a builder that edits it.
+    const std::string edit = "$e = Features.ShipCollection(@work).CreateEndCutBuilder(endcut=Features.ShipDesign.EndCut(#" +
+                             std::to_string(cuts[0]->ask_tag()) + "))\n"
+                             "$tilt = $e.TiltAngle\n"
+                             "$tilt.RightHandSide = \"15\"\n"
+                             "$e.Commit()\n"
+                             "$e.Destroy()\n";
+    r = Vemo::Journal::ReplayText(edit, "endcut_edit.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_EQ(SteelFx::EndCuts(), cuts);
+    EXPECT_NEAR(SteelFx::EndTilt(cuts[0], SOLID_ask_kernel_body(bar)), 15.0, 1e-6);
 }
 
 // Both ends of one bar picked: one preview copy cut at both ends, the bar

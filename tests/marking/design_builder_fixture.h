@@ -29,6 +29,7 @@
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
+#include "vemo/journal.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/progress.h"

@@ -108,6 +108,23 @@ TEST_F(DesignBuilder, OneFeaturePerPlateComponentKeptByUpdateAndRefreshedByCommi
         EXPECT_EQ(ParmsOf(record)->GetDistanceTolerance(), 0.25) << name;
         EXPECT_EQ(Entries(record), entries[name]) << name;
     }
+
+    // A journal takes a feature for a marking-line design and makes the
+    // builder of it, which reads the feature's tolerance.
+    const std::string feature =
+        "Features.ShipDesign.MarkingLineDesign(#" + std::to_string(features["PLATE_A"]->ask_tag()) + ")";
+    Journal::StartRecording(nullptr);
+    const Journal::ReplayResult r = Journal::ReplayText(
+        "$m = Features.ShipCollection(@work).CreateMarkingLineDesignBuilder(markingline=" + feature + ")\n"
+        "$m.DistanceTolerance\n"
+        "$m.IsMarkingLineFeature(frectag=" + feature + ")\n"
+        "$m.Destroy()\n",
+        "marking_edit.jou");
+    Journal::StopRecording();
+    ASSERT_EQ(r.code, 0) << r.message;
+    const std::string recorded = Journal::RecordedText();
+    EXPECT_NE(recorded.find("distancetolerance=0.25"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("ismarkinglinefeature=true"), std::string::npos) << recorded;
 }
 
 // Bad tolerances are refused before anything is stamped or made; input that

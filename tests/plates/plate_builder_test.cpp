@@ -5,8 +5,10 @@
 // collaborative design off and on.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "ship/no/ind/Ship_PlateParms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "ship/no/ind/ja_features_ship_collection_jam.h"
+#include "ship/no/ind/ja_features_ship_design_plate_builder_jam.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
@@ -101,16 +105,45 @@ public:
     // One item per plane, offsets 100, -100, 50, 50 (the plate above).
     void AddPlaneBoundaries(PlateBuilder* b, int count = 4) {
         const char* offsets[] = {"100", "-100", "50", "50"};
-        for (int j = 0; j < count; ++j) {
-            UICOMPJA_expression_collector_set* item = UICOMPJA_expression_collector_set_create(m_part);
-            Fill(item->GetCollector(), {m_planes[j]});
-            EXP_edit_exp(OM_ask_object_tag(m_part), item->GetExpression(), offsets[j]);
-            b->GetFacePlaneBoundary()->Append(OM_ask_object_tag(item));
-        }
+        for (int j = 0; j < count; ++j) AddBoundary(b, m_planes[j], offsets[j]);
+    }
+    void AddBoundary(PlateBuilder* b, tag_t plane, const char* offset) {
+        UICOMPJA_expression_collector_set* item = UICOMPJA_expression_collector_set_create(m_part);
+        Fill(item->GetCollector(), {plane});
+        EXP_edit_exp(OM_ask_object_tag(m_part), item->GetExpression(), offset);
+        b->GetFacePlaneBoundary()->Append(OM_ask_object_tag(item));
     }
     void SetStock(PlateBuilder* b, const char* thickness) {
         EXP_edit_exp(OM_ask_object_tag(m_part), b->GetPlateStockBuilder()->GetThickness(), thickness);
         b->SetDistanceTolerance(0.01);
+    }
+    // A builder of the plate above: the sheet as mould face, the four
+    // planes as boundaries, 10 thick.
+    PlateBuilder* PanelBuilder() {
+        PlateBuilder* b = NewBuilder();
+        SetStock(b, "10");
+        Fill(b->GetMoldFace(), {m_sheet});
+        AddPlaneBoundaries(b);
+        return b;
+    }
+    // The panel's plate, committed by a builder that is gone again.
+    FEATURE_RECORD* CommittedPanel() {
+        PlateBuilder* b = PanelBuilder();
+        const int code = Commit(b);
+        FEATURE_RECORD* plate = code == 0 && b->GetFeatObjectsCount() == 1 ? RecordOf(b->GetFeatObjects(0)) : nullptr;
+        JAX_destroy_builder(b);
+        EXPECT_NE(plate, nullptr) << "commit code " << code;
+        return plate;
+    }
+    // Gives the builder editing a plate a new thickness, commits it and
+    // updates; the builder goes.
+    void CommitEditedThickness(PlateBuilder* edit, const char* thickness) {
+        const tag_t plate = edit->get_frec()->ask_tag();
+        EXP_edit_exp(OM_ask_object_tag(PART_ask_part_of_object(plate)), edit->GetPlateStockBuilder()->GetThickness(),
+                     thickness);
+        EXPECT_EQ(Commit(edit), 0);
+        JAX_destroy_builder(edit);
+        EXPECT_EQ(UPDATE_do_update(), 0);
     }
     // Commits the builder as a journal's commit does; the error code or 0.
     int Commit(PlateBuilder* b) {
@@ -131,10 +164,7 @@ public:
 };
 
 TEST_P(PlateBuilderTest, MouldFaceBoundedByFourPlanesMakesOnePlate) {
-    PlateBuilder* b = NewBuilder();
-    SetStock(b, "10");
-    Fill(b->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(b);
+    PlateBuilder* b = PanelBuilder();
     ASSERT_EQ(b->validate_nothrow(), 0);
     ASSERT_EQ(Commit(b), 0);
     ASSERT_EQ(b->GetFeatObjectsCount(), 1);
@@ -324,10 +354,7 @@ TEST_P(PlateBuilderTest, ValidationCodes) {
 }
 
 TEST_P(PlateBuilderTest, RegionPreviewBodiesAreMarkedAndGoAgain) {
-    PlateBuilder* b = NewBuilder();
-    SetStock(b, "10");
-    Fill(b->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(b);
+    PlateBuilder* b = PanelBuilder();
     const int bodies = PlateFx::SessionBodyCount();
     const std::vector<tag_t> preview = b->CreateRegions();
     ASSERT_EQ(preview.size(), 1u);
@@ -355,13 +382,8 @@ TEST_P(PlateBuilderTest, RegionPreviewBodiesAreMarkedAndGoAgain) {
 }
 
 TEST_P(PlateBuilderTest, EditedPlateKeepsItsInputsWhenTheBuilderGoes) {
-    PlateBuilder* b = NewBuilder();
-    SetStock(b, "10");
-    Fill(b->GetMoldFace(), {m_sheet});
-    AddPlaneBoundaries(b);
-    ASSERT_EQ(Commit(b), 0);
-    FEATURE_RECORD* plate = RecordOf(b->GetFeatObjects(0));
-    JAX_destroy_builder(b);
+    FEATURE_RECORD* plate = CommittedPanel();
+    ASSERT_NE(plate, nullptr);
     Ship::PlateParms* parms = PlateOf(plate->ask_tag());
     const tag_t mould = OM_ask_object_tag(parms->GetMoldFace());
     const tag_t boundary = OM_ask_object_tag(parms->GetFacePlaneBoundaryObjects()->GetNthOffsetBoundaryObjs(0));
@@ -376,12 +398,7 @@ TEST_P(PlateBuilderTest, EditedPlateKeepsItsInputsWhenTheBuilderGoes) {
     EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 10, 1e-3);
 
     // An edit that commits writes the new thickness into the same plate.
-    edit = NewBuilder(plate);
-    EXP_edit_exp(OM_ask_object_tag(PART_ask_part_of_object(plate->ask_tag())),
-                 edit->GetPlateStockBuilder()->GetThickness(), "12");
-    ASSERT_EQ(Commit(edit), 0);
-    JAX_destroy_builder(edit);
-    EXPECT_EQ(UPDATE_do_update(), 0);
+    CommitEditedThickness(NewBuilder(plate), "12");
     EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 12, 1e-3);
     EXPECT_EQ(Plates().size(), 1u);
 }
@@ -392,13 +409,6 @@ TEST_P(PlateBuilderTest, EditedPlateKeepsItsInputsWhenTheBuilderGoes) {
 // is built and thrown away first). The plate the commit made is the plate its
 // record builds again.
 TEST_P(PlateBuilderTest, ACommitBuildsThePlateOnce) {
-    auto newPlateBuilder = [this] {
-        PlateBuilder* b = NewBuilder();
-        SetStock(b, "10");
-        Fill(b->GetMoldFace(), {m_sheet});
-        AddPlaneBoundaries(b);
-        return b;
-    };
     auto mark = [] {
         tag_t m = NULL_TAG;
         QG_SESSION_ask_mark(&m);
@@ -406,11 +416,11 @@ TEST_P(PlateBuilderTest, ACommitBuildsThePlateOnce) {
     };
     // The session's first plate also makes the kernel attribute definitions
     // every later plate uses.
-    PlateBuilder* first = newPlateBuilder();
+    PlateBuilder* first = PanelBuilder();
     ASSERT_EQ(Commit(first), 0);
     JAX_destroy_builder(first);
 
-    PlateBuilder* b = newPlateBuilder();
+    PlateBuilder* b = PanelBuilder();
     std::vector<Ship::PlateUtil_OffsetBoundaryData_t> boundaries(4);
     const double offsets[] = {100, -100, 50, 50};
     for (int j = 0; j < 4; ++j) boundaries[j] = {{m_planes[j]}, offsets[j], false};
@@ -436,6 +446,148 @@ TEST_P(PlateBuilderTest, ACommitBuildsThePlateOnce) {
     EXPECT_NEAR(committed, 800.0 * 400 * 10, 1e-3);
     EXPECT_NEAR(VolumeOf(plate), committed, 1e-6);
     EXPECT_EQ(BODY_ask_faces(FREC_ask_body(plate)).size(), faces);
+}
+
+// The region methods as a dialog or a program calls them, through the
+// exports: "CreateRegions" shows each region as a host body of the part,
+// "DeleteRegions" takes them away again and remembers the picks, so that the
+// commit after it makes the picked region only.
+TEST_P(PlateBuilderTest, RegionsShownPickedAndDeletedThroughAutomation) {
+    // A plane at x = 500 divides the panel in two.
+    const tag_t middle = PlateFx::DatumPlane(500, 0, 0, 1, 0, 0);
+    UPDATE_do_update();
+    PlateBuilder* b = PanelBuilder();
+    AddBoundary(b, middle, "0");
+    const int bodies = PlateFx::SessionBodyCount();
+    int count = -1;
+    tag_t* made = nullptr;
+    ASSERT_EQ(XJA_PLATE_BUILDER_CreateRegions(b, &count, &made), 0);
+    ASSERT_EQ(count, 2);
+    const std::vector<tag_t> shown(made, made + count);
+    SM_free(made);
+    std::map<double, tag_t> byLowX;
+    for (tag_t body : shown) {
+        SCOPED_TRACE(body);
+        ASSERT_TRUE(OBJ_is_alive(body));
+        EXPECT_EQ(PART_ask_part_of_object(body), m_part);
+        const tag_t kernel = SOLID_ask_kernel_body(body);
+        EXPECT_NEAR(PlateFx::VolumeMm3(kernel), 400.0 * 400 * 10, 1e-3);
+        const std::array<double, 6> box = PlateFx::BoxMm(kernel);
+        EXPECT_EQ(box[3] - box[0], 400.0);
+        EXPECT_EQ(box[4] - box[1], 400.0);
+        byLowX[box[0]] = body;
+    }
+    ASSERT_EQ(byLowX.size(), 2u);
+    EXPECT_EQ(byLowX.begin()->first, 100.0);
+    EXPECT_EQ(byLowX.rbegin()->first, 500.0);
+    // Only the shown bodies stay in the kernel, no preview of the kernel's own.
+    EXPECT_EQ(b->GetNumPreviewBodies(), 0);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies + 2);
+
+    SELECT_OBJECT_list* picks = nullptr;
+    ASSERT_EQ(XJA_PLATE_BUILDER_get_Regions(b, &picks), 0);
+    ASSERT_NE(picks, nullptr);
+    picks->Add(byLowX.rbegin()->second);
+    ASSERT_EQ(XJA_PLATE_BUILDER_DeleteRegions(b), 0);
+    for (tag_t body : shown) EXPECT_FALSE(OBJ_is_alive(body)) << body;
+    EXPECT_EQ(b->GetNumPreviewZanBodies(), 0);
+    ASSERT_EQ(b->GetRegionIdCount(), 1);
+    const int picked = b->GetNthRegionId(0);
+
+    // The pick outlives its shown body: the commit makes that region only.
+    ASSERT_EQ(Commit(b), 0);
+    ASSERT_EQ(b->GetRegionIdCount(), 1);
+    EXPECT_EQ(b->GetNthRegionId(0), picked);
+    ASSERT_EQ(Plates().size(), 1u);
+    EXPECT_NEAR(VolumeOf(Plates()[0]), 400.0 * 400 * 10, 1e-3);
+    const std::array<double, 6> plate = PlateFx::BoxMm(FREC_ask_kernel_body(Plates()[0]));
+    EXPECT_EQ(plate[0], 500.0);
+    EXPECT_EQ(plate[3], 900.0);
+    JAX_destroy_builder(b);
+
+    // A cleared pick list stands for every region again.
+    b = PanelBuilder();
+    AddBoundary(b, middle, "0");
+    ASSERT_EQ(XJA_PLATE_BUILDER_CreateRegions(b, &count, &made), 0);
+    ASSERT_EQ(count, 2);
+    b->GetRegions()->Add(made[0]);
+    SM_free(made);
+    ASSERT_EQ(XJA_PLATE_BUILDER_DeleteRegions(b), 0);
+    ASSERT_EQ(b->GetRegionIdCount(), 1);
+    b->GetRegions()->Clear();
+    ASSERT_EQ(Commit(b), 0);
+    EXPECT_EQ(b->GetRegionIdCount(), 0);
+    EXPECT_EQ(Plates().size(), 3u);
+    JAX_destroy_builder(b);
+}
+
+// A builder that adopts bodies shows no regions: "CreateRegions" makes
+// nothing and leaves what an earlier call in create mode showed, which
+// "DeleteRegions" then takes away.
+TEST_P(PlateBuilderTest, AnAdoptingBuilderShowsNoRegionsAndDeletesTheShownOnes) {
+    PlateBuilder* b = PanelBuilder();
+    const int bodies = PlateFx::SessionBodyCount();
+    int count = -1;
+    tag_t* made = nullptr;
+    ASSERT_EQ(XJA_PLATE_BUILDER_CreateRegions(b, &count, &made), 0);
+    ASSERT_EQ(count, 1);
+    const tag_t shown = made[0];
+    SM_free(made);
+    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(shown)), 800.0 * 400 * 10, 1e-3);
+
+    ASSERT_EQ(XJA_PLATE_BUILDER_set_type(b, JA_PLATE_BUILDER_types_Adopt), 0);
+    const std::size_t objects = ObjectCount();
+    count = -1;
+    int sentinel = 0;
+    made = reinterpret_cast<tag_t*>(&sentinel);
+    ASSERT_EQ(XJA_PLATE_BUILDER_CreateRegions(b, &count, &made), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(OBJ_is_alive(shown));
+    EXPECT_EQ(b->GetNumPreviewZanBodies(), 1);
+    EXPECT_EQ(ObjectCount(), objects);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies + 1);
+
+    ASSERT_EQ(XJA_PLATE_BUILDER_DeleteRegions(b), 0);
+    EXPECT_FALSE(OBJ_is_alive(shown));
+    EXPECT_EQ(b->GetNumPreviewZanBodies(), 0);
+    EXPECT_EQ(b->GetRegionIdCount(), 0);
+    EXPECT_TRUE(Plates().empty());
+    JAX_destroy_builder(b);
+}
+
+// Editing a plate: the builder made by the ship collection for the plate
+// shows no regions (the preview it builds goes again at once), deletes none
+// of the part's bodies, and its commit still changes the plate.
+TEST_P(PlateBuilderTest, AnEditingBuilderShowsNoRegionsAndKeepsThePlate) {
+    FEATURE_RECORD* plate = CommittedPanel();
+    ASSERT_NE(plate, nullptr);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+
+    tag_t editTag = NULL_TAG;
+    ASSERT_EQ(XJA_FEATURE_create_plate_builder(OM_ask_object_tag(m_part), plate->ask_tag(), &editTag), 0);
+    auto* edit = dynamic_cast<PlateBuilder*>(OM::TAG_ask_pointer_of_tag(editTag));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->get_frec(), plate);
+    const int bodies = PlateFx::SessionBodyCount();
+    const tag_t plateBody = FREC_ask_body(plate);
+    int count = -1;
+    int sentinel = 0;
+    tag_t* made = reinterpret_cast<tag_t*>(&sentinel);
+    ASSERT_EQ(XJA_PLATE_BUILDER_CreateRegions(edit, &count, &made), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(edit->GetNumPreviewBodies(), 0);
+    EXPECT_EQ(edit->GetNumPreviewZanBodies(), 0);
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+    ASSERT_EQ(XJA_PLATE_BUILDER_DeleteRegions(edit), 0);
+    EXPECT_TRUE(OBJ_is_alive(plateBody));
+    EXPECT_EQ(PlateFx::SessionBodyCount(), bodies);
+    EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 10, 1e-3);
+
+    CommitEditedThickness(edit, "12");
+    EXPECT_NEAR(VolumeOf(plate), 800.0 * 400 * 12, 1e-3);
+    EXPECT_EQ(Plates().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(CollaborativeDesign, PlateBuilderTest, ::testing::Values(false, true),

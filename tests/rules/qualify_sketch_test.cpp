@@ -14,11 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ja_features_ship_design_qualify_sketch_builder_jam.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/rules/Ship_QualifySketchUtils.h"
+#include "vemo/attr.h"
 #include "vemo/builder.h"
+#include "vemo/jam_list.h"
+#include "vemo/modeling.h"
+#include "vemo/object.h"
+#include "vemo/om.h"
+#include "vemo/text.h"
 #include "vemo/error.h"
 #include "vemo/journal.h"
 #include "vemo/property.h"
@@ -400,6 +408,164 @@ TEST_F(QualifySketch, AJournalReadsTheChecksAndItsFailingCommitStops) {
     EXPECT_EQ(r.code, 3685261);
     EXPECT_EQ(r.line, 5) << r.message;
     EXPECT_NE(r.message.find(registration), std::string::npos) << r.message;
+}
+
+// The attribute methods mark any object through a qualify-sketch builder of
+// the journal: a categorised attribute (the name given is not used), a plain
+// one that names its object, and their removal, which takes an anchor
+// point's name along with its marking. The part is saved and read back.
+TEST_F(QualifySketch, AttributesGoOnAndComeOffObjectsAndAnAnchorPointLosesItsName) {
+    const double at[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
+    struct Object {
+        const char* what;
+        tag_t tag;
+    } objects[] = {{"anchor", POINT_create(at)},
+                   {"other point", POINT_create(at)},
+                   {"plane", DPLANE_create(at, normal)},
+                   {"categorised", POINT_create(at)}};
+    auto ref = [&](int i) { return "#" + std::to_string(objects[i].tag); };
+    std::string text = "$q = Features.ShipCollection(@work).CreateQualifySketchBuilder()\n";
+    const char* markings[] = {"Anchor_Point", "OTHER", "ANCHOR_POINT"};
+    for (int i = 0; i < 3; ++i)
+        text += "$q.AssignAttribute(entity=" + ref(i) + ", category=null, title=\"MK_TYPE\", value=\"" + markings[i] +
+                "\", attrType=3, objname=\"Heel\")\n";
+    text += "$q.AssignAttribute(entity=" + ref(3) +
+            ", category=\"Section\", title=\"MK_SIZE\", value=\"12\", attrType=1, objname=\"Unused\")\n"
+            "$q.AssignAttribute(entity=" + ref(3) +
+            ", category=\"Section\", title=\"MK_TYPE\", value=\"ANCHOR_POINT\", attrType=3, objname=null)\n";
+    // Without a category the type given does not choose: the string marking goes.
+    for (int i = 0; i < 3; ++i)
+        text += "$q.RemoveAttribute(entity=" + ref(i) + ", category=null, title=\"MK_TYPE\", attrType=1)\n";
+    // A category the object's attribute does not have takes nothing off.
+    text += "$q.RemoveAttribute(entity=" + ref(3) + ", category=\"Other\", title=\"MK_SIZE\", attrType=1)\n"
+            "$q.RemoveAttribute(entity=" + ref(3) + ", category=\"Section\", title=\"MK_TYPE\", attrType=3)\n"
+            "$q.Destroy()\n";
+    Journal::ReplayResult r = Journal::ReplayText(text, "attributes.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+
+    // The same objects in the saved part, in the order they were made.
+    const std::string path = PART_ask_filename_of_part(part);
+    PART_save(part);
+    PART_close(part);
+    part = PART_open(path);
+    std::vector<tag_t> points = OBJ_ask_objects_of_type(part, OBJ_TYPE_POINT);
+    std::vector<tag_t> planes = OBJ_ask_objects_of_type(part, OBJ_TYPE_DATUM_PLANE);
+    ASSERT_EQ(points.size(), 3u);
+    ASSERT_EQ(planes.size(), 1u);
+    const tag_t reopened[] = {points[0], points[1], planes[0], points[2]};
+    struct Want {
+        const char* name;
+        bool marked;
+    } wanted[] = {{"", false}, {"Heel", false}, {"Heel", false}, {"", false}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(objects[i].what);
+        EXPECT_EQ(OBJ_ask_name(reopened[i]).str(), wanted[i].name);
+        EXPECT_EQ(Attr::HasUserAttribute(reopened[i], "MK_TYPE", Attr::TYPE_STRING), wanted[i].marked);
+    }
+    Attr::UserAttribute size;
+    ASSERT_TRUE(Attr::GetUserAttribute(reopened[3], "MK_SIZE", Attr::TYPE_INTEGER, &size));
+    EXPECT_EQ(size.category.str(), "Section");
+    EXPECT_EQ(size.value.GetInteger(), 12);
+}
+
+// What the attribute methods refuse with -1, changing nothing, and an
+// attribute type the host does not know.
+TEST_F(QualifySketch, AttributeMethodsRefuseMissingInput) {
+    auto* builder = ShipJA::QualifySketchBuilderFactory::Create(part);
+    const tag_t q = OM_ask_object_tag(builder);
+    const double at[3] = {0, 0, 0};
+    const tag_t point = POINT_create(at);
+    TEXT_p_t title = TEXT_create("MK_TYPE"), value = TEXT_create("ANCHOR_POINT"), name = TEXT_create("Heel");
+    Attr::SetUserAttribute(point, "", "MK_TYPE", Attr::Value(UString("ANCHOR_POINT")));
+    OBJ_set_name(point, "Toe");
+    struct Case {
+        const char* what;
+        tag_t entity;
+        const TEXT_s *title, *value;
+    } assigns[] = {{"no object", NULL_TAG, title, value}, {"no title", point, nullptr, value}, {"no value", point, title, nullptr}};
+    for (const Case& c : assigns)
+        EXPECT_EQ(XJA_QUALIFY_SKETCH_BUILDER_AssignAttribute(q, c.entity, nullptr, c.title, c.value, 3, name), -1) << c.what;
+    EXPECT_EQ(XJA_QUALIFY_SKETCH_BUILDER_RemoveAttribute(q, NULL_TAG, nullptr, title, 3), -1);
+    EXPECT_EQ(XJA_QUALIFY_SKETCH_BUILDER_RemoveAttribute(q, point, nullptr, nullptr, 3), -1);
+    EXPECT_EQ(XJA_QUALIFY_SKETCH_BUILDER_AssignAttribute(q, point, nullptr, title, value, 9, name), ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(OBJ_ask_name(point).str(), "Toe");
+    EXPECT_TRUE(Attr::HasUserAttribute(point, "MK_TYPE", Attr::TYPE_STRING));
+    for (TEXT_p_t t : {title, value, name}) TEXT_free(t);
+    JAX_destroy_builder(builder);
+}
+
+// Every new anchor point is a new object of the builder's part; the model
+// list takes only what the caller appends.
+TEST_F(QualifySketch, NewAnchorPointsAreTheCallersToAppend) {
+    auto* builder = ShipJA::QualifySketchBuilderFactory::Create(part);
+    const std::string q = "Features.ShipDesign.QualifySketchBuilder(#" + std::to_string(OM_ask_object_tag(builder)) + ")";
+    Journal::ReplayResult r = Journal::ReplayText("$a = " + q + ".CreateNewAnchorPoint()\n$b = " + q +
+                                                      ".CreateNewAnchorPoint()\n$list = " + q +
+                                                      ".ModelList\n$list.Append(object=$b)\n",
+                                                  "anchors.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    std::vector<OM::Object*> anchors =
+        OM::OM_ask_partition_objects_of_class(PART_ask_partition(part), ShipJA::AnchorPoint::ThisClassId);
+    ASSERT_EQ(anchors.size(), 2u);
+    for (OM::Object* a : anchors) EXPECT_EQ(static_cast<ShipJA::AnchorPoint*>(a)->ask_owning_part(), part);
+    const std::vector<tag_t> listed = builder->GetModelList()->GetItems();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(listed[0] == OM_ask_object_tag(anchors[0]) || listed[0] == OM_ask_object_tag(anchors[1]));
+    JAX_destroy_builder(builder);
+}
+
+// The command methods take the builder by its tag: the null tag, a deleted
+// builder and an object of another class are refused, each with its code.
+TEST_F(QualifySketch, CommandMethodsRefuseTagsOfNoLiveBuilder) {
+    int (*const commands[])(tag_t) = {
+        XJA_QUALIFY_SKETCH_BUILDER_OpenRegistrationSpreadSheetToEdit, XJA_QUALIFY_SKETCH_BUILDER_ReloadRegisterSpreadSheet,
+        XJA_QUALIFY_SKETCH_BUILDER_OpenPartFile,         XJA_QUALIFY_SKETCH_BUILDER_ValidateCurves,
+        XJA_QUALIFY_SKETCH_BUILDER_ValidateSketchCurves, XJA_QUALIFY_SKETCH_BUILDER_ValidatePartAttributes,
+        XJA_QUALIFY_SKETCH_BUILDER_OpenParameterSpreadSheetToEdit, XJA_QUALIFY_SKETCH_BUILDER_ReloadParameterSpreadSheet,
+        XJA_QUALIFY_SKETCH_BUILDER_ValidateParameterSpreadSheet, XJA_QUALIFY_SKETCH_BUILDER_ReloadTable,
+        XJA_QUALIFY_SKETCH_BUILDER_UpdateSketch,         XJA_QUALIFY_SKETCH_BUILDER_PreviewLeftImage,
+        XJA_QUALIFY_SKETCH_BUILDER_PreviewRightImage};
+    auto* gone = ShipJA::QualifySketchBuilderFactory::Create(part);
+    const tag_t deleted = OM_ask_object_tag(gone);
+    ASSERT_EQ(XJA_BUILDER_destroy(gone), 0);
+    TEXT_p_t title = TEXT_create("MK_TYPE");
+    const struct {
+        const char* what;
+        tag_t tag;
+        int code;
+    } cases[] = {{"null tag", NULL_TAG, ERROR_NULL_PTR},
+                 {"deleted builder", deleted, OM_ERR_DELETED_TAG},
+                 {"another object", OM_ask_object_tag(part), OM_ERR_BAD_OBJECT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto command : commands) EXPECT_EQ(command(c.tag), c.code);
+        EXPECT_EQ(XJA_QUALIFY_SKETCH_BUILDER_RemoveAttribute(c.tag, OM_ask_object_tag(part), nullptr, title, 3), c.code);
+    }
+    TEXT_free(title);
+}
+
+// The registration reload and the curve check through a journal: the
+// builder's flags follow the workbook and the picked role line.
+TEST_F(QualifySketch, AJournalReloadsTheRegistrationAndChecksTheRoleLines) {
+    tag_t sketch = NewSketch();
+    double a[2] = {0, 0}, b[2] = {40, 0}, centre[2] = {20, 10};
+    const tag_t base = SKETCH_add_line(sketch, a, b, false);
+    const tag_t arc = SKETCH_add_arc(sketch, centre, 3, 0, 1, false);
+    auto* builder = ShipJA::QualifySketchBuilderFactory::Create(part);
+    const std::string q = "Features.ShipDesign.QualifySketchBuilder(#" + std::to_string(OM_ask_object_tag(builder)) + ")";
+    EXPECT_EQ(Flag(builder, "IsValidRegFile"), "false");
+    WriteRegistration({CellRow({"SHIP_NO", "FEATURE_TYPE", "SECTION_TYPE", "MODEL", "DATA"}),
+                       CellRow({"100", "Profile", "FB", "fb.prt", "fb.xlsx"})});
+    builder->GetSelectTopLine()->SetValue(arc);
+    builder->GetSelectBaseLine()->SetValue(base);
+    Journal::ReplayResult r = Journal::ReplayText(q + ".ReloadRegisterSpreadSheet()\n" + q + ".ValidateCurves()\n" + q +
+                                                      ".ValidatePartAttributes()\n" + q + ".ReloadTable()\n",
+                                                  "checks.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(Flag(builder, "IsValidRegFile"), "true");
+    EXPECT_EQ(Flag(builder, "IsValidBaseLine"), "true");
+    EXPECT_EQ(Flag(builder, "IsValidTopLine"), "false") << "an arc is no role line";
+    JAX_destroy_builder(builder);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/endcuts/Ship_ISpreadsheetValidator.h"
+#include "ship/no/ind/ja_features_ship_design_steel_feature_spreadsheet_builder_jam.h"
 #include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetUtils.h"
 #include "vemo/attr.h"
 #include "vemo/builder.h"
@@ -25,6 +26,7 @@
 #include "vemo/exp.h"
 #include "vemo/feature_slaves.h"
 #include "vemo/journal.h"
+#include "vemo/kru_spreadsheet.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -32,7 +34,9 @@
 #include "vemo/sketch.h"
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
+#include "vemo/sm.h"
 #include "vemo/spreadsheet.h"
+#include "vemo/text.h"
 #include "vemo/update.h"
 
 namespace fs = std::filesystem;
@@ -300,7 +304,138 @@ TEST_F(SteelSpreadsheet, AFailedImportKeepsTheSketchInPlace) {
     JAX_destroy_builder(builder);
 }
 
+// The section types offered as the builder's names them, through the export.
+std::vector<std::string> OfferedSections(SteelFeatureSpreadsheetBuilder* builder) {
+    int count = -1;
+    TEXT_s** types = nullptr;
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_GetAvailableSectionTypes(builder, &count, &types), 0);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(UString(types[i]).str());
+        TEXT_free(types[i]);
+    }
+    SM_free(types);
+    return out;
+}
+
+// The live data's parameters as the export lists them: "NAME=value;".
+std::string ListedValues(SteelFeatureSpreadsheetBuilder* builder) {
+    int count = -1;
+    Tooling::KRUParameterValue** parameters = nullptr;
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_get_parameter_values(builder, &count, &parameters), 0);
+    std::string out;
+    for (int i = 0; i < count; ++i) out += parameters[i]->GetName().str() + "=" + parameters[i]->GetValue().str() + ";";
+    SM_free(parameters);
+    return out;
+}
+
+// The context attributes a caller names decide the section types offered;
+// the list grows by one at its end and refuses an index beyond it.
+TEST_F(SteelSpreadsheet, PossibleContextAttributesChooseTheSectionsOffered) {
+    SteelFeatureSpreadsheetBuilder* builder =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    EXPECT_EQ(OfferedSections(builder), std::vector<std::string>{"FB"}) << "no context: the rows for any";
+    Journal::ReplayResult replay =
+        run(builder, "THIS.SetPossibleContextAttributeCount(possiblecontextattributecount=1)\n"
+                     "THIS.SetPossibleContextAttribute(possiblecontextattributeindex=0, possiblecontextattribute=\"PLATE=Z\")\n"
+                     "THIS.SetPossibleContextAttribute(possiblecontextattributeindex=1, possiblecontextattribute=\"PLATE=A\")\n"
+                     "THIS.SetSectionType(strsectiontype=\"hp\")\n");
+    ASSERT_EQ(replay.code, 0) << replay.message;
+    EXPECT_EQ(builder->GetPossibleContextAttributeCount(), 2);
+    EXPECT_EQ(OfferedSections(builder), (std::vector<std::string>{"FB", "HP"}));
+    EXPECT_EQ(builder->GetSectionType(), 1) << "the name chose the second section";
+    EXPECT_EQ(ListedValues(builder), "") << "its row names no data file";
+
+    TEXT_p_t attribute = TEXT_create("PLATE=B");
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttribute(builder, 3, attribute),
+              OM_ERR_INDEX_OUT_OF_RANGE);
+    TEXT_free(attribute);
+    EXPECT_EQ(builder->GetPossibleContextAttributeCount(), 2);
+    EXPECT_EQ(builder->GetPossibleContextAttribute(1).str(), "PLATE=A");
+    // The index property chooses as the name did.
+    ASSERT_EQ(run(builder, "THIS.SectionType = 0\n").code, 0);
+    EXPECT_EQ(ListedValues(builder), "SIZE=100;HEIGHT=50;WIDTH=5;GRADE=A;");
+    JAX_destroy_builder(builder);
+}
+
+// The spreadsheet-data members: the imported sketch and its list, parameter
+// edits that reach the sketch's expressions and the cached values, the
+// cache and its restore, data of the caller's, and the reset.
+TEST_F(SteelSpreadsheet, TheSpreadsheetDataMembersDriveTheImportedSketch) {
+    SteelFeatureSpreadsheetBuilder* builder =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    ASSERT_EQ(run(builder, "THIS.SetContextEntity(contextentity=#" + std::to_string(context) +
+                               ")\nTHIS.SetSectionType(strsectiontype=\"FB\")\n")
+                  .code,
+              0);
+    int count = -1;
+    tag_t untouched = 77;
+    tag_t* tags = &untouched;
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_GetImportedSketches(builder, &count, &tags), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(tags, &untouched) << "no array for no sketch";
+
+    ASSERT_EQ(run(builder, "THIS.ImportSketch()\n").code, 0);
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_GetImportedSketches(builder, &count, &tags), 0);
+    ASSERT_EQ(count, 1);
+    const tag_t imported = tags[0];
+    SM_free(tags);
+    FEATURE_RECORD* sketchFeature = FREC_ask_frec_of_object(imported);
+    ASSERT_NE(sketchFeature, nullptr);
+    EXPECT_EQ(EXP_ask_value_of_exp(drivenExpression(sketchFeature, "HEIGHT")), 50);
+
+    // A key edit chooses the row, a plain edit sets one value; both reach
+    // the sketch and the cached values.
+    Journal::ReplayResult replay =
+        run(builder, "THIS.EditPrimaryParameter(parametername=\"SIZE\", parametervalue=\"200\")\n"
+                     "THIS.EditParameter(parametername=\"WIDTH\", parametervalue=\"9\")\n");
+    ASSERT_EQ(replay.code, 0) << replay.message;
+    EXPECT_EQ(ListedValues(builder), "SIZE=200;HEIGHT=80;WIDTH=9;GRADE=B;");
+    EXPECT_EQ(EXP_ask_value_of_exp(drivenExpression(sketchFeature, "HEIGHT")), 80);
+    EXPECT_EQ(EXP_ask_value_of_exp(drivenExpression(sketchFeature, "WIDTH")), 9);
+    ASSERT_EQ(builder->GetParamValueCount(), 4);
+    EXPECT_EQ(builder->GetParamValue(2).str(), "9");
+
+    // The data changed behind the builder's back comes back from the cache;
+    // cached again, it stays.
+    Tooling::KRUSpreadsheetData* data = nullptr;
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_GetSpreadsheetData(builder, &data), 0);
+    ASSERT_EQ(data, builder->GetKRUData());
+    ASSERT_EQ(data->EditKeyParameter("SIZE", "100"), 0);
+    ASSERT_EQ(run(builder, "THIS.RestoreSpreadsheetData()\n").code, 0);
+    EXPECT_EQ(ListedValues(builder), "SIZE=200;HEIGHT=80;WIDTH=9;GRADE=B;");
+    ASSERT_EQ(data->EditKeyParameter("SIZE", "100"), 0);
+    ASSERT_EQ(run(builder, "THIS.CacheSpreadsheetData()\nTHIS.RestoreSpreadsheetData()\n").code, 0);
+    EXPECT_EQ(ListedValues(builder), "SIZE=100;HEIGHT=50;WIDTH=5;GRADE=A;");
+
+    // Data of the caller's takes the place of the builder's, which ends, and
+    // is loaded from the chosen row's data file.
+    Tooling::KRUSpreadsheetData* fresh = nullptr;
+    ASSERT_EQ(Tooling::AskToolingSessionInterface()->ConstructSpreadsheetData(&fresh), 0);
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSpreadsheetData(builder, fresh), 0);
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_GetSpreadsheetData(builder, &data), 0);
+    EXPECT_EQ(data, fresh);
+    EXPECT_EQ(fresh->GetNumParameters(), 4);
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSpreadsheetData(builder, fresh), 0) << "the same data again";
+    EXPECT_EQ(builder->GetKRUData(), fresh);
+
+    // The reset takes the imported sketch away and loads the data file anew.
+    ASSERT_EQ(run(builder, "THIS.ImportSketch()\n").code, 0);
+    ASSERT_EQ(builder->GetObjectCount(), 1);
+    ASSERT_EQ(run(builder, "THIS.ResetBuilderData()\n").code, 0);
+    ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_GetImportedSketches(builder, &count, &tags), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(ListedValues(builder), "SIZE=100;HEIGHT=50;WIDTH=5;GRADE=A;");
+    JAX_destroy_builder(builder);
+}
+
 }  // namespace
+
+// A sub-builder that the master below asks to change while the update runs,
+// and the code it answered.
+SteelFeatureSpreadsheetBuilder* s_changedDuringUpdate = nullptr;
+tag_t s_entityDuringUpdate = NULL_TAG;
+int s_codeDuringUpdate = -1;
 
 // A master whose parameters recompute a spreadsheet value from its own
 // geometry before the values are applied.
@@ -314,6 +449,9 @@ public:
         EXPECT_NE(spreadsheet, nullptr);
         for (std::size_t i = 0; i < names.size(); ++i)
             if (names[i] == "WIDTH") values[i] = "9";
+        if (s_changedDuringUpdate)
+            s_codeDuringUpdate =
+                XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetContextEntity(s_changedDuringUpdate, s_entityDuringUpdate);
     }
 
 protected:
@@ -340,9 +478,20 @@ TEST_F(SteelSpreadsheet, AValidatingMasterChangesTheValuesThatReachTheSketch) {
     ASSERT_EQ(builder->commit_feature(&record), 0);
     JAX_destroy_builder(builder);
 
+    // A sub-builder is not changed from inside the update, only after it.
+    SteelFeatureSpreadsheetBuilder* other =
+        SteelFeatureSpreadsheetBuilderFactory::Create(cm, nullptr, "Profile", "100", registration.c_str());
+    s_changedDuringUpdate = other;
+    s_entityDuringUpdate = context;
     FREC_add_slave_feature(validating, record, false);
     UPDATE_log_object_to_update(OM_ask_object_tag(record));
     ASSERT_EQ(UPDATE_do_update(), 0);
+    s_changedDuringUpdate = nullptr;
+    EXPECT_EQ(s_codeDuringUpdate, ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(other->GetContextEntity(), NULL_TAG);
+    EXPECT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetContextEntity(other, context), 0);
+    EXPECT_EQ(other->GetContextEntity(), context);
+    JAX_destroy_builder(other);
     FEATURE_RECORD* slave = slaveOf(record);
     ASSERT_NE(slave, nullptr);
     EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(drivenExpression(slave, "WIDTH")), 9) << "the master's value";

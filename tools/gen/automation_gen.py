@@ -5,10 +5,12 @@ For each built automation class it writes the binding source ja_<snake>_jam.cpp 
 ja_<snake>_jam.h (the interface class, the prototypes of the hand-written JAX functions and the
 exports); for each built property owner <C>PropertyOwner.cpp; and one ja_registrations.cpp that
 announces the built classes to the host at load, in binding-file order, with the creator method
-names. tools/gen/README.md describes what the hand-written side provides.
+names; with --catalogue, one NAME.cpp that lists every class of the tables, built or not, with
+what the library should register for it. tools/gen/README.md describes what the hand-written side
+provides.
 
 usage: automation_gen.py --tables DIR --out DIR [--types FILE]... [--registration NAME]
-                         [--export-header HEADER] [--list]
+                         [--catalogue NAME] [--export-header HEADER] [--list]
 """
 
 import argparse
@@ -220,8 +222,9 @@ class MemberSignature:
 
 class Generator:
     def __init__(self, tables: Tables, types: Types, out: str, registration: str,
-                 export_header: str = "ship/no/ind/core/ship_export.h"):
+                 export_header: str = "ship/no/ind/core/ship_export.h", catalogue: Optional[str] = None):
         self.export_header = export_header
+        self.catalogue = catalogue
         self.t = tables
         self.types = types
         self.out = out
@@ -464,18 +467,32 @@ class Generator:
                     "void DestroyClassInitializer() {", "    delete s_classInitializer;",
                     "    s_classInitializer = nullptr;", "}", ""]
         src += close_private(ns)
+        if sigs or enumerators:
+            src += ["// Each export guards its call: what the body could not turn into a code",
+                    "// (an exception of no known kind) ends here with 65 when the host's",
+                    "// filter takes it; a user abort travels on.", ""]
         for s in sigs:
             src += [f'extern "C" int {s.m.export}({s.params()}) {{',
-                    f"    return {ns}::JA_{s.suffix}({s.names()});", "}", ""]
+                    "    Vemo::JAM::ExportGuard guard;",
+                    "    try {",
+                    f"        return {ns}::JA_{s.suffix}({s.names()});",
+                    "    } catch (...) {",
+                    "        return guard.Caught();",
+                    "    }",
+                    "}", ""]
         for e in enumerators:
             src += [f'extern "C" int {e.export}(tag_t collection, tag_t* feature, void* unused) {{',
                     "    if (!feature) return ERROR_NULL_PTR;",
+                    "    Vemo::JAM::ExportGuard guard;",
                     "    try {",
                     f"        return {e.jax}(collection, feature, unused);",
                     "    } catch (const Vemo::Error::Exception& e) {",
+                    "        if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;",
                     "        return e.askCode();",
                     "    } catch (const std::exception&) {",
                     "        return ERROR_STANDARD_EXCEPTION;",
+                    "    } catch (...) {",
+                    "        return guard.Caught();",
                     "    }",
                     "}", ""]
         src += [f'extern "C" void {c.force_load}() {{}}', ""]
@@ -887,6 +904,34 @@ class Generator:
         lines += ["    }", f"}} g_{ident(self.registration)};", ""] + close_private(ns)
         self.files[self.registration + ".cpp"] = "\n".join(lines)
 
+    # ----- catalogue ----------------------------------------------------------------
+
+    def write_catalogue(self) -> None:
+        """Every class of the tables in binding-file order, so that a host can tell what the loaded
+        library should have registered: one line a class, TAB-separated: the class, 1 when it is
+        built, 1 when it has interfaces (members), its owner (1 built, 0 not, - none), and the class
+        and method of the creator registered for it with 1 or 0 for built (three - for none)."""
+        def literal(text: str) -> str:
+            return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\t", "\\t") + '\\n"'
+        owners = {o.cls: o for o in self.t.owners}
+        lines = [HEADER, "// The automation classes of the tables, built or not, for hosts that check what the",
+                 "// library registered (keelform info --automation). Format in tools/gen/AUTOMATION.md.",
+                 f'#include "{self.export_header}"', "", 'extern "C" KEELFORM_EXPORT const char* KEELFORM_automation_classes() {',
+                 "    return"]
+        rows = []
+        for c in binding_order(self.t.classes):
+            o = owners.get(c.name)
+            creator = ["-", "-", "-"]
+            for cr in self.t.creators:
+                if cr.creates == c.name and cr.registered:
+                    creator = [cr.creator, cr.method, "1" if cr.built else "0"]
+            rows.append("\t".join([c.name, "1" if c.built else "0", "1" if c.member_count > 0 else "0",
+                                    "-" if o is None else ("1" if o.built else "0")] + creator))
+        lines += [f"        {literal(r)}" for r in rows]
+        lines[-1] += ";"
+        lines += ["}", ""]
+        self.files[self.catalogue + ".cpp"] = "\n".join(lines)
+
     # ----- all ----------------------------------------------------------------------
 
     def run(self) -> None:
@@ -903,6 +948,8 @@ class Generator:
                 if not creator or not creator.built or not created or not created.built:
                     raise GenError(f"{cr.where}: creator {cr.method} is built but {cr.creator} or {cr.creates} is not")
         self.write_registration(built)
+        if self.catalogue:
+            self.write_catalogue()
 
 
 def main() -> int:
@@ -911,13 +958,15 @@ def main() -> int:
     ap.add_argument("--out", required=True)
     ap.add_argument("--types", action="append", default=[])
     ap.add_argument("--registration", default="ja_registrations")
+    ap.add_argument("--catalogue", help="also write NAME.cpp, the exported list of every class of the tables")
     ap.add_argument("--export-header", default="ship/no/ind/core/ship_export.h",
                     help="the header that defines KEELFORM_EXPORT for the exports")
     ap.add_argument("--list", action="store_true", help="print the files that would be written")
     args = ap.parse_args()
     try:
         tables = read_tables(args.tables)
-        gen = Generator(tables, Types([tables], args.types), args.out, args.registration, args.export_header)
+        gen = Generator(tables, Types([tables], args.types), args.out, args.registration, args.export_header,
+                        args.catalogue)
         gen.run()
     except (TableError, GenError) as e:
         print(f"automation_gen: {e}", file=sys.stderr)

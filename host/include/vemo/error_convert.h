@@ -14,6 +14,8 @@ namespace Error {
 // exception through the translator of the service that calls the library
 // (the kernel's for Open CASCADE); anything else ERROR_INTERNAL.
 Exception ConvertCurrent();
+// The same for an exception held (outside its handler, or passed on).
+Exception Convert(const std::exception_ptr& caught);
 
 // A translator fills `out` and answers true for the exceptions it knows.
 typedef bool (*Translator)(const std::exception_ptr& caught, Exception* out);

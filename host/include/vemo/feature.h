@@ -514,6 +514,15 @@ int CM_apply_frec(FEATURE_RECORD* record, bool flag);
 void FREC_delete_features(const std::vector<FEATURE_RECORD*>& records);
 
 std::vector<FEATURE_RECORD*> FREC_ask_all_frecs_of_part(const CM_part* part);
+// Walks the history of the part of `part` (a part's tag) one record at a
+// time: `record` holds the record to continue after (NULL_TAG to start) and
+// receives the next record's tag, NULL_TAG after the last. A walk costs
+// the same per step from the first record to the last: the place of the
+// record handed back is remembered and checked before it is used. Raises
+// ERROR_INVALID_ARGUMENT for a tag that is no part and
+// FEATURE_ERR_NOT_IN_HISTORY for a record that is not in that part's
+// history (deleted or taken out since), leaving `record` as it was.
+void ES_cycle_frecs(tag_t part, tag_t* record);
 FEATURE_RECORD* CM_part_get_current_feature(const CM_part* part);
 void FREC_make_current_feature(FEATURE_RECORD* record);
 // Moves the records, in the order given, to just in front of the target in

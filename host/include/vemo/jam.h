@@ -259,6 +259,35 @@ private:
     int m_pauses = 0;
 };
 
+// The guard of an export (XJA_...): an exception that leaves the binding
+// body, which turns only host errors and standard exceptions into codes (an
+// Open CASCADE failure that a kernel wrapper missed, an exception of no known
+// kind), must not leave the C function. The export makes a guard before it
+// runs the body and calls Caught() in a catch-all handler:
+//
+//     Vemo::JAM::ExportGuard guard;
+//     try { return body(...); } catch (...) { return guard.Caught(); }
+//
+// Caught() gives the filter JAM_wnt_exception the exception's code (a host
+// error's own, ERROR_STANDARD_EXCEPTION for a standard exception, the code a
+// service's translator gives a library's exception, else ERROR_INTERNAL) and
+// the exception. When the filter takes it, the calls the body left open end
+// with 65 (a recorded journal notes the failed call with the exception's
+// text) and Caught() returns 65; otherwise the exception travels on (a user
+// abort). Signals (a segmentation fault, a floating-point trap) are not
+// caught: they end the process as they would without the guard.
+class ExportGuard {
+public:
+    ExportGuard();
+    ExportGuard(const ExportGuard&) = delete;
+    ExportGuard& operator=(const ExportGuard&) = delete;
+    // Only inside a handler of the export.
+    int Caught();
+
+private:
+    std::size_t m_depth;
+};
+
 // Automatic-test printing: what the print functions write goes to one text
 // buffer, line by line.
 class Autotest {
@@ -448,9 +477,12 @@ void JAM_AssociateTemplateTypeClass(const void* object, JAM_type_class_s* cls);
 // becoming its result: user aborts always do. A true answer ends the call.
 bool JAM_had_exception(int code);
 void JAM_end_call(int code);
-// The filter of an export's hardware-exception guard: true when the guard
-// handles the exception (the export then returns 65). There is no such
-// guard on this platform; the filter is kept for the exports' contract.
+// The filter of an export's guard (Vemo::JAM::ExportGuard): true when the
+// guard handles the exception (the export then returns 65), false when it
+// must travel on. `code` is the exception's code, `information` points to
+// the std::exception_ptr of the exception. A code the host wants raised again
+// (a user abort) travels on; every other exception is taken, and what it was
+// goes to the system log (note 65 with the exception's text).
 bool JAM_wnt_exception(unsigned int code, void* information);
 
 // ---- Defaults ----------------------------------------------------------------

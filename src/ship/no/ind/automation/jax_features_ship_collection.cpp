@@ -179,22 +179,19 @@ int JAX_FEATURE_create_features_to_mark_builder(tag_t object, tag_t* builder) {
     return 0;
 }
 
+// The walk continues from the record in the location: each call costs the
+// records it passes over, so listing a ship's features is linear.
 int JAX_ShipCollection_enumerate(tag_t collection, tag_t* feature, void*) {
     PART_part* part = PartOfCollection(collection);
-    tag_t after = *feature;
-    *feature = NULL_TAG;
-    if (!part) return 0;
-    bool passed = after == NULL_TAG;
-    for (FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
-        if (!passed) {
-            passed = record->ask_tag() == after;
-            continue;
-        }
-        if (JAX_FEATURE_is_ship_feature(record)) {
-            *feature = record->ask_tag();
-            return 0;
-        }
+    if (!part) {
+        *feature = NULL_TAG;
+        return 0;
     }
+    tag_t record = *feature;
+    ES_cycle_frecs(collection, &record);
+    while (record != NULL_TAG && !JAX_FEATURE_is_ship_feature(FREC_ask_frec_of_object(record)))
+        ES_cycle_frecs(collection, &record);
+    *feature = record;
     return 0;
 }
 

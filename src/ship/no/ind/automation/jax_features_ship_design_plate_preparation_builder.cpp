@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ship/no/ind/ShipJA_PlatePreparationBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/ja_features_ship_design_plate_preparation_builder_jam.h"
 #include "vemo/error.h"
 
@@ -11,19 +12,17 @@ using Vemo::ShipJA::PlatePreparationBuilder;
 
 namespace {
 
-// The builder of a tag; null for the null tag or another object.
+// The builder of a tag: tag 0, a deleted builder and an object of another
+// class are refused with the host's codes.
 PlatePreparationBuilder* PlatePrepBuilderOf(tag_t tag) {
-    Vemo::OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-    return o && Vemo::OM::IsSubClass(o->GetClassId(), PlatePreparationBuilder::ThisClassId)
-               ? static_cast<PlatePreparationBuilder*>(o)
-               : nullptr;
+    return SHIP_UTILS_ask_object_of_tag<PlatePreparationBuilder>(tag, PlatePreparationBuilder::ThisClassId,
+                                                                 "Vemo::ShipJA::PlatePreparationBuilder");
 }
 
 }  // namespace
 
 int JAX_PLATE_PREPARATION_BUILDER_add_part(tag_t object, const char* partname) {
     PlatePreparationBuilder* builder = PlatePrepBuilderOf(object);
-    if (!builder) return ERROR_NULL_PTR;
     std::vector<std::string> names = builder->PartNames();
     names.emplace_back(partname ? partname : "");
     builder->SetAllPartNames(names);
@@ -33,7 +32,6 @@ int JAX_PLATE_PREPARATION_BUILDER_add_part(tag_t object, const char* partname) {
 // Every name that contains the text goes.
 int JAX_PLATE_PREPARATION_BUILDER_remove_part(tag_t object, const char* partname) {
     PlatePreparationBuilder* builder = PlatePrepBuilderOf(object);
-    if (!builder) return ERROR_NULL_PTR;
     const std::string text = partname ? partname : "";
     std::vector<std::string> kept;
     for (const std::string& name : builder->PartNames())

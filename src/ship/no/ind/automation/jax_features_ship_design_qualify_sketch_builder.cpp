@@ -4,6 +4,8 @@
 #include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_QualifySketchBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_qualify_sketch_builder_jam.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
+#include "vemo/error.h"
 #include "vemo/om_host.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
@@ -12,21 +14,31 @@ using Vemo::ShipJA::QualifySketchBuilder;
 
 namespace {
 
+// The builder of a member called by its tag: tag 0, a deleted builder and
+// an object of another class are refused with the host's codes.
 QualifySketchBuilder* QualifySketchBuilderOf(tag_t tag) {
-    return dynamic_cast<QualifySketchBuilder*>(TAG_ask_pointer_of_tag(tag));
+    return SHIP_UTILS_ask_object_of_tag<QualifySketchBuilder>(tag, QualifySketchBuilder::ThisClassId,
+                                                              "Vemo::ShipJA::QualifySketchBuilder");
 }
 
-// The command methods act on the builder of the tag and answer its result;
-// a tag of no qualify-sketch builder answers the null-pointer code.
+// The command methods act on the builder of the tag and answer its result.
 template <typename Method>
 int RunQualifySketchCommand(tag_t tag, Method method) {
-    QualifySketchBuilder* b = QualifySketchBuilderOf(tag);
-    return b ? (b->*method)() : 68;
+    return (QualifySketchBuilderOf(tag)->*method)();
 }
 
-std::string QualifySketchText(const TEXT_s* t) {
-    return t && t->utf8 ? std::string(t->utf8, t->length) : std::string();
-}
+// A text argument as the builder takes it: null stays null (no text given).
+class QualifySketchArg {
+public:
+    explicit QualifySketchArg(const TEXT_s* t) : m_given(t != nullptr) {
+        if (t && t->utf8) m_text.assign(t->utf8, t->length);
+    }
+    const char* get() const { return m_given ? m_text.c_str() : nullptr; }
+
+private:
+    bool m_given;
+    std::string m_text;
+};
 
 }  // namespace
 
@@ -208,23 +220,20 @@ int JAX_QUALIFY_SKETCH_BUILDER_PreviewRightImage(tag_t object) {
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_create_new_anchor_point(Vemo::ShipJA::QualifySketchBuilder* object, Vemo::ShipJA::AnchorPoint** newanchor) {
-    *newanchor = object->CreateNewAnchorPoint();
+    if (newanchor) *newanchor = object->CreateNewAnchorPoint();
     return 0;
 }
 
+// The builder only names the call; the attributes go on the entity.
 int JAX_QUALIFY_SKETCH_BUILDER_AssignAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, const TEXT_s* a_value, int attrType, const TEXT_s* objname) {
     QualifySketchBuilder* b = QualifySketchBuilderOf(object);
-    if (!b) return 68;
-    b->AssignAttribute(entity, QualifySketchText(category).c_str(), QualifySketchText(title).c_str(),
-                       QualifySketchText(a_value).c_str(), attrType, QualifySketchText(objname).c_str());
-    return 0;
+    return b->AssignAttribute(entity, QualifySketchArg(category).get(), QualifySketchArg(title).get(),
+                              QualifySketchArg(a_value).get(), attrType, QualifySketchArg(objname).get());
 }
 
 int JAX_QUALIFY_SKETCH_BUILDER_RemoveAttribute(tag_t object, tag_t entity, const TEXT_s* category, const TEXT_s* title, int attrType) {
     QualifySketchBuilder* b = QualifySketchBuilderOf(object);
-    if (!b) return 68;
-    b->RemoveAttribute(entity, QualifySketchText(category).c_str(), QualifySketchText(title).c_str(), attrType);
-    return 0;
+    return b->RemoveAttribute(entity, QualifySketchArg(category).get(), QualifySketchArg(title).get(), attrType);
 }
 
 // The flags of the builder's checks, read after the command methods ran them

@@ -1,6 +1,7 @@
 // Implementation functions of "Features.ShipDesign.ShipCoordinatesBuilder".
 #include "ship/no/ind/ShipJA_ShipCoordinatesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_ship_coordinates_builder_jam.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 
 #include "vemo/error.h"
 #include "vemo/om_host.h"
@@ -10,11 +11,13 @@ using Vemo::ShipJA::ShipCoordinatesBuilder;
 namespace {
 
 // The command methods act on the builder of the tag and answer its result;
-// a tag of no ship coordinates builder answers the null-pointer code.
+// tag 0, a deleted builder and an object of another class are refused with
+// the host's codes.
 template <typename Method>
 int RunShipCoordinatesCommand(tag_t tag, Method method) {
-    auto* b = dynamic_cast<ShipCoordinatesBuilder*>(TAG_ask_pointer_of_tag(tag));
-    return b ? (b->*method)() : ERROR_NULL_PTR;
+    auto* b = SHIP_UTILS_ask_object_of_tag<ShipCoordinatesBuilder>(tag, ShipCoordinatesBuilder::ThisClassId,
+                                                                   "Vemo::ShipJA::ShipCoordinatesBuilder");
+    return (b->*method)();
 }
 
 }  // namespace

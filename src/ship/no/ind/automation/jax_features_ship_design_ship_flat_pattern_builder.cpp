@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ship/no/ind/ShipJA_ShipFlatPatternBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/ja_features_ship_design_ship_flat_pattern_builder_jam.h"
-#include "vemo/debug.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
 
@@ -18,13 +18,8 @@ const char kFlatPatternTypeName[] = "Vemo::ShipJA::ShipFlatPatternBuilder";
 // The builder of the tag. A call without a builder (tag 0) is answered
 // with "null ptr", as the other list bindings answer it.
 ShipFlatPatternBuilder* flatPatternBuilderOf(tag_t tag) {
-    if (!tag) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
-    const int classId = Vemo::ShipJA::ShipFlatPatternBuilderClassId;
-    if (RDEBUG_ask_check_level() > 0) Vemo::OM::OM_check_tag_class(__FILE__, __LINE__, tag, classId);
-    Vemo::OM::Object* o = Vemo::OM::TAG_ask_pointer_of_tag(tag);
-    if (!o) Vemo::OM::ThrowDeletedTagError(tag, kFlatPatternTypeName);
-    if (!Vemo::OM::IsSubClass(o->GetClassId(), classId)) Vemo::OM::ThrowBadObjectError(o, kFlatPatternTypeName);
-    return static_cast<ShipFlatPatternBuilder*>(o);
+    return SHIP_UTILS_ask_object_of_tag<ShipFlatPatternBuilder>(tag, Vemo::ShipJA::ShipFlatPatternBuilderClassId,
+                                                                kFlatPatternTypeName);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ship/no/ind/ShipJA_StandardPartFrameworkBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_StandardPartItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_standard_part_framework_builder_jam.h"
+#include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/ja_features_ship_design_standard_part_item_builder_jam.h"
 #include "ship/no/ind/stdparts/Ship_StdPartPlacement.h"
 #include "ship/no/ind/stdparts/Ship_StdPartScallopCheck.h"
@@ -233,12 +234,8 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_set_ConfigAttribute(StandardPartFramewor
 // --- Methods ------------------------------------------------------------------
 
 int JAX_STANDARD_PART_FRAMEWORK_BUILDER_SetView(tag_t object) {
-    Vemo::OM::Object* o = Vemo::OM::TAG_ask_pointer_of_tag(object);
-    if (!o) ERROR_raisef(kJaxSource, __LINE__, OM_ERR_DELETED_TAG, "Tag %u names no object.", object);
-    auto* builder = dynamic_cast<StandardPartFrameworkBuilder*>(o);
-    if (!builder)
-        ERROR_raisef(kJaxSource, __LINE__, OM_ERR_BAD_OBJECT, "Tag %u is no standard part framework builder.",
-                     object);
+    auto* builder = SHIP_UTILS_ask_object_of_tag<StandardPartFrameworkBuilder>(
+        object, StandardPartFrameworkBuilder::ThisClassId, "Vemo::ShipJA::StandardPartFrameworkBuilder");
     return builder->SetView();
 }
 

@@ -4,24 +4,32 @@
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "vemo/error.h"
 #include "vemo/sm.h"
+#include "vemo/update.h"
 
 using Vemo::UString;
 using Vemo::ShipJA::SteelFeatureSpreadsheetBuilder;
 
+// Every operation that changes the builder is refused while an update runs:
+// called back from inside an update it would change what the update
+// rebuilds. The guard comes before anything changes.
+
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetContextEntity(SteelFeatureSpreadsheetBuilder* object,
                                                            tag_t contextentity) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetContextEntity");
     object->SetContextEntity(contextentity);
     return 0;
 }
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttributeCount(SteelFeatureSpreadsheetBuilder* object,
                                                                            int count) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttributeCount");
     object->SetPossibleContextAttributeCount(count);
     return 0;
 }
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttribute(SteelFeatureSpreadsheetBuilder* object,
                                                                       int index, const TEXT_s* attribute) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetPossibleContextAttribute");
     object->SetPossibleContextAttribute(index, UString(attribute));
     return 0;
 }
@@ -32,12 +40,14 @@ int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_get_SectionType(const SteelFeatureSpre
 }
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_set_SectionType(SteelFeatureSpreadsheetBuilder* object, int index) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_set_SectionType");
     object->SetSectionType(index);
     return 0;
 }
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(SteelFeatureSpreadsheetBuilder* object,
                                                          const TEXT_s* sectionType) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType");
     int index = object->FindSectionType(UString(sectionType));
     if (index < 0)
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "No section type %s is offered",
@@ -47,6 +57,7 @@ int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(SteelFeatureSpreadsheet
 }
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_ImportSketch(SteelFeatureSpreadsheetBuilder* object) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_ImportSketch");
     object->ImportSketch();
     return 0;
 }
@@ -59,12 +70,14 @@ int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_GetImportedSketches(SteelFeatureSpread
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_primary_parameter(SteelFeatureSpreadsheetBuilder* object,
                                                                  const TEXT_s* name, const TEXT_s* value) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_primary_parameter");
     object->EditParameterValue(UString(name), UString(value), true);
     return 0;
 }
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_parameter(SteelFeatureSpreadsheetBuilder* object, const TEXT_s* name,
                                                          const TEXT_s* value) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_edit_parameter");
     object->EditParameterValue(UString(name), UString(value), false);
     return 0;
 }
@@ -90,21 +103,25 @@ int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_GetSpreadsheetData(SteelFeatureSpreads
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSpreadsheetData(SteelFeatureSpreadsheetBuilder* object,
                                                              Vemo::Tooling::KRUSpreadsheetData* data) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSpreadsheetData");
     object->AttachKRUData(data);
     return 0;
 }
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_ResetBuilderData(SteelFeatureSpreadsheetBuilder* object) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_ResetBuilderData");
     object->ResetBuilderData();
     return 0;
 }
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_CacheSpreadsheetData(SteelFeatureSpreadsheetBuilder* object) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_CacheSpreadsheetData");
     object->CacheKRUData();
     return 0;
 }
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_RestoreSpreadsheetData(SteelFeatureSpreadsheetBuilder* object) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_RestoreSpreadsheetData");
     object->RestoreKRUData();
     return 0;
 }
@@ -123,6 +140,7 @@ int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_get_SteelFeatureType(const SteelFeatur
 
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_set_SteelFeatureType(SteelFeatureSpreadsheetBuilder* object,
                                                                const TEXT_s* type) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_set_SteelFeatureType");
     UString wanted(type);
     if (!Vemo::Ship::EqualIgnoringCase(wanted.str(), object->GetLastUsedSteelType().str()))
         object->ResetSteelType(wanted);

@@ -8,6 +8,8 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
+#include "vemo/debug.h"
+#include "vemo/error.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
 #include "vemo/object.h"
@@ -110,6 +112,12 @@ OM::Object* SHIP_UTILS_ask_object_of_class(tag_t tag, int classId, const char* c
     if (!o) OM::ThrowDeletedTagError(tag, className);
     if (!OM::IsSubClass(o->GetClassId(), classId)) OM::ThrowBadObjectError(o, className);
     return o;
+}
+
+OM::Object* SHIP_UTILS_ask_object_of_tag(tag_t tag, int classId, const char* className) {
+    if (!tag) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
+    if (RDEBUG_ask_check_level() > 0) OM::OM_check_tag_class(__FILE__, __LINE__, tag, classId);
+    return SHIP_UTILS_ask_object_of_class(tag, classId, className);
 }
 
 bool SHIP_UTILS_findAnchorPointName(tag_t tag, UString& name) {

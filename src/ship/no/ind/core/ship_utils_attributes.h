@@ -61,6 +61,16 @@ T* SHIP_UTILS_ask_object_of_class(tag_t tag, int classId, const char* className)
     return static_cast<T*>(SHIP_UTILS_ask_object_of_class(tag, classId, className));
 }
 
+// The object of a member called by tag (the builder the tag names): as
+// SHIP_UTILS_ask_object_of_class, but tag 0 is no object to call a member
+// on and raises the host's null-pointer error (68, "null ptr"). With the
+// host's checking level above 0 the tag's class is checked first.
+KEELFORM_EXPORT Vemo::OM::Object* SHIP_UTILS_ask_object_of_tag(tag_t tag, int classId, const char* className);
+template <typename T>
+T* SHIP_UTILS_ask_object_of_tag(tag_t tag, int classId, const char* className) {
+    return static_cast<T*>(SHIP_UTILS_ask_object_of_tag(tag, classId, className));
+}
+
 // Reads the object's "MK_TYPE": false without one (name untouched); true
 // with one, and for an anchor point ("ANCHOR_POINT" or
 // "DEFAULT_ANCHOR_POINT", any case) the name becomes the object's name, or

@@ -250,6 +250,11 @@ int PlateBuilder::ProcessMoldFaceCollector(std::vector<SC_collector*>& out, bool
 
 void PlateBuilder::CacheSelectedRegionIDs() {
     std::vector<tag_t> picked = m_regions ? m_regions->GetObjects() : std::vector<tag_t>();
+    // "DeleteRegions" remembered the picks before it deleted the bodies they
+    // name: while the list still holds those picks and no live one, the
+    // remembered regions stand (the commit after it must not make every
+    // region). A list cleared, or picks of bodies shown anew, decide afresh.
+    if (picked.empty() && m_regions && m_regions->GetSize() > 0 && GetRegionIdCount() > 0) return;
     const std::set<int> keys = Ship::PlateUtil_GetSelectedRegions(&picked);
     SetRegionIdCount(0);
     int i = 0;

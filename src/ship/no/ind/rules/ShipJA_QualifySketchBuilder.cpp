@@ -8,6 +8,7 @@
 
 #include "ship/no/ind/ShipJA_AnchorPoint_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/rules/Ship_QualifySketchUtils.h"
 #include "ship/no/ind/rules/Ship_SteelFeatureSpreadsheetData.h"
 #include "vemo/attr.h"
@@ -165,25 +166,58 @@ int QualifySketchBuilder::UpdateSketch() {
 int QualifySketchBuilder::PreviewLeftImage() { return 0; }
 int QualifySketchBuilder::PreviewRightImage() { return 0; }
 
-AnchorPoint* QualifySketchBuilder::CreateNewAnchorPoint() {
-    AnchorPoint* point = AnchorPointFactory::Create(this);
-    if (m_anchorPoints) m_anchorPoints->Append(point->ask_tag());
-    return point;
+AnchorPoint* QualifySketchBuilder::CreateNewAnchorPoint() { return AnchorPointFactory::Create(this); }
+
+namespace {
+
+bool QualifyGiven(const char* text) { return text && *text; }
+
+// The value of an attribute of the type from its text.
+Attr::Value QualifyAttributeValue(int type, const char* text) {
+    switch (type) {
+        case Attr::TYPE_INTEGER: return Attr::Value(static_cast<int>(std::strtol(text, nullptr, 10)));
+        case Attr::TYPE_REAL: return Attr::Value(std::strtod(text, nullptr));
+        case Attr::TYPE_STRING: return Attr::Value(UString(text));
+        case Attr::TYPE_BOOLEAN:
+            return Attr::Value::Boolean(Ship::EqualIgnoringCase(text, "true") || std::string(text) == "1");
+        case Attr::TYPE_DATE: return Attr::Value::Date(UString(text));
+        default: break;
+    }
+    ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "%d is no attribute type.", type);
 }
 
-void QualifySketchBuilder::AssignAttribute(tag_t entity, const char* category, const char* title, const char* value,
-                                           int type, const char* name) {
-    if (!entity || !title || !*title) return;
-    const char* v = value ? value : "";
-    Attr::Value a = type == Attr::TYPE_INTEGER ? Attr::Value(static_cast<int>(std::strtol(v, nullptr, 10)))
-                    : type == Attr::TYPE_REAL  ? Attr::Value(std::strtod(v, nullptr))
-                                               : Attr::Value(UString(v));
-    Attr::SetUserAttribute(entity, category ? category : "", title, a);
-    if (name && *name) OBJ_set_name(entity, name);
+}  // namespace
+
+int QualifySketchBuilder::AssignAttribute(tag_t entity, const char* category, const char* title, const char* value,
+                                          int type, const char* name) {
+    if (!entity || !QualifyGiven(title) || !value) return -1;
+    Attr::Value a = QualifyAttributeValue(type, value);
+    if (QualifyGiven(category)) {
+        Attr::SetUserAttribute(entity, category, title, a);
+        return 0;
+    }
+    Attr::SetUserAttribute(entity, "", title, a);
+    if (QualifyGiven(name)) OBJ_set_name(entity, name);
+    return 0;
 }
 
-void QualifySketchBuilder::RemoveAttribute(tag_t entity, const char*, const char* title, int type) {
-    if (entity && title && *title) Attr::DeleteUserAttribute(entity, title, static_cast<Attr::Type>(type));
+int QualifySketchBuilder::RemoveAttribute(tag_t entity, const char* category, const char* title, int type) {
+    if (!entity || !QualifyGiven(title)) return -1;
+    Attr::UserAttribute found;
+    if (QualifyGiven(category)) {
+        if (Attr::GetUserAttribute(entity, title, static_cast<Attr::Type>(type), &found) &&
+            found.category.str() == category)
+            Attr::DeleteUserAttribute(entity, title, static_cast<Attr::Type>(type));
+        return 0;
+    }
+    // A plain attribute is a string one: the type given does not choose it.
+    if (OBJ_ask_type(entity) == OBJ_TYPE_POINT && Attr::GetUserAttribute(entity, title, Attr::TYPE_STRING, &found)) {
+        const std::string marking = found.value.GetString().str();
+        if (Ship::EqualIgnoringCase(marking, "ANCHOR_POINT") || Ship::EqualIgnoringCase(marking, "DEFAULT_ANCHOR_POINT"))
+            OBJ_set_name(entity, nullptr);
+    }
+    Attr::DeleteUserAttribute(entity, title, Attr::TYPE_STRING);
+    return 0;
 }
 
 int QualifySketchBuilder::CheckQualification(std::string* text) {

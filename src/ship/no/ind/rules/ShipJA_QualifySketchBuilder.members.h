@@ -37,13 +37,24 @@ public:
     virtual int UpdateSketch();
     virtual int PreviewLeftImage();
     virtual int PreviewRightImage();
-    // A new anchor point appended to the model list.
+    // A new anchor point of the builder's part. The model list does not take
+    // it: a dialog or journal appends it to the list itself, and a replayed
+    // journal would otherwise list it twice.
     Vemo::ShipJA::AnchorPoint* CreateNewAnchorPoint();
-    // Adds (replacing) or removes an attribute of the type (1 integer, 2 real,
-    // 3 string) on the entity; a name given with the assignment names it.
-    void AssignAttribute(tag_t entity, const char* category, const char* title, const char* value, int type,
-                         const char* name);
-    void RemoveAttribute(tag_t entity, const char* category, const char* title, int type);
+    // Puts an attribute of the type (1 integer, 2 real, 3 string, 4 logical,
+    // 5 date) on the entity, replacing one of the same title and type: with a
+    // category (non-empty) a categorised attribute, the name not used;
+    // without one a plain attribute, and a name given becomes the entity's.
+    // -1 without changing anything for no entity, no title or no value (null
+    // texts); an unknown type is ERROR_INVALID_ARGUMENT.
+    int AssignAttribute(tag_t entity, const char* category, const char* title, const char* value, int type,
+                        const char* name);
+    // Takes an attribute off the entity: with a category the one of that
+    // category, title and type, when the entity carries it; without one the
+    // string attribute of the title, and a point that it marked as an anchor
+    // point ("ANCHOR_POINT" or "DEFAULT_ANCHOR_POINT", any case) loses its
+    // name with it. -1 without changing anything for no entity or title.
+    int RemoveAttribute(tag_t entity, const char* category, const char* title, int type);
     // The checks a commit needs passed, run afresh (the role curves are
     // validated again): 0, or the code of the first that fails, with a text
     // naming the workbook where one is at fault (empty for the code's own).

@@ -298,8 +298,8 @@ void SteelFeatureSpreadsheetBuilder::ClearBuilderData() {
 }
 
 void SteelFeatureSpreadsheetBuilder::AttachKRUData(KRUSpreadsheetData* data) {
-    OM::OM__log(this);
-    m_spreadsheetData = data;
+    // The builder owns its data: the one it replaces ends here.
+    if (data != m_spreadsheetData) replaceLiveData(data);
     if (!data || !m_regData) return;
     int row = m_regData->GetActiveRow(GetContextAttribute(), m_sectionType);
     if (row < 0) return;
@@ -324,8 +324,7 @@ void SteelFeatureSpreadsheetBuilder::EditParameterValue(const UString& name, con
 
 void SteelFeatureSpreadsheetBuilder::GetImportedSketches(int* count, tag_t** tags) const {
     *count = GetObjectCount();
-    *tags = nullptr;
-    if (*count == 0) return;
+    if (*count == 0) return;  // no array: the caller's stays as it was
     *tags = static_cast<tag_t*>(SM_alloc(*count * sizeof(tag_t)));
     for (int i = 0; i < *count; ++i) (*tags)[i] = GetObjectTag(i);
 }

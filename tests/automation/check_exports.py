@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Compares the dynamic symbols a module library defines with the automation tables.
+
+The library must export, for every automation class marked built, each export of its member rows
+(the ship collection's enumerator among them) and its one force-load function, and nothing else
+under the binding prefixes XJA_, X4JA_ and X5JA_; the call bodies (JA_) and the hand-written
+implementation functions (JAX_) stay inside it. Prints what it found, and every difference; exits
+1 on a difference.
+
+usage: check_exports.py --tables DIR --library LIB [--nm NM]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+from collections import Counter
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "gen"))
+from automation_tables import TableError, read_tables  # noqa: E402
+
+BINDING_PREFIXES = ("XJA_", "X4JA_", "X5JA_")
+INTERNAL_PREFIXES = ("JAX_", "JA_")
+
+
+def defined_dynamic_symbols(nm: str, library: str) -> list:
+    out = subprocess.run([nm, "-D", "--defined-only", library], check=True, capture_output=True, text=True).stdout
+    names = []
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) >= 3:
+            # A versioned name ("name@@VERSION") is the name.
+            names.append(fields[2].split("@")[0])
+    return names
+
+
+def main() -> int:
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--tables", required=True)
+    ap.add_argument("--library", required=True)
+    ap.add_argument("--nm", default="nm")
+    args = ap.parse_args()
+    try:
+        tables = read_tables(args.tables)
+    except TableError as e:
+        print(f"check_exports: {e}", file=sys.stderr)
+        return 1
+
+    problems = []
+    members = set()
+    member_rows = Counter()
+    force_loads = Counter()
+    for c in tables.classes:
+        if not c.built:
+            continue
+        for m in c.members:
+            member_rows[m.export] += 1
+            if m.export.startswith(BINDING_PREFIXES):
+                members.add(m.export)
+            else:
+                problems.append(f"{m.where}: {m.export} of {c.name} is no binding export (XJA_, X4JA_, X5JA_)")
+        force_loads[c.force_load] += 1
+    for name, n in sorted(member_rows.items()):
+        if n > 1:
+            problems.append(f"{name}: {n} member rows of the built classes export it")
+    for name, n in sorted(force_loads.items()):
+        if n > 1:
+            problems.append(f"{name}: the force-load of {n} built classes")
+        if name in members:
+            problems.append(f"{name}: both a force-load and a member export")
+    expected = members | set(force_loads)
+
+    try:
+        symbols = defined_dynamic_symbols(args.nm, args.library)
+    except (OSError, subprocess.CalledProcessError) as e:
+        print(f"check_exports: {args.nm} -D --defined-only {args.library}: {e}", file=sys.stderr)
+        return 1
+    exported = set(symbols)
+    bindings = {s for s in exported if s.startswith(BINDING_PREFIXES)}
+    for name in sorted(expected - bindings):
+        what = "force-load" if name in force_loads else "member export"
+        problems.append(f"{name}: {what} of a built class, not exported")
+    for name in sorted(bindings - expected):
+        problems.append(f"{name}: exported, but no export of a built class")
+    for name in sorted(s for s in exported if s.startswith(INTERNAL_PREFIXES)):
+        problems.append(f"{name}: exported, but it belongs inside the library")
+
+    found_members = len(members & bindings)
+    found_force = len(set(force_loads) & bindings)
+    print(f"{args.library}: {found_members} of {len(members)} member exports, "
+          f"{found_force} of {len(force_loads)} force-loads of the built classes")
+    for p in problems:
+        print(f"  {p}")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
