@@ -64,6 +64,10 @@ struct JAM_type_class_s {
     std::vector<std::string> interfaces;
     std::vector<Member> members;
     std::vector<Accessor> accessors;
+    // What its registration looked up before JAM_create_class.
+    std::vector<Vemo::JAM::LookupDescription> lookups;
+    std::vector<std::string> structs;
+    std::vector<std::string> enums;
 };
 
 namespace Vemo {
@@ -81,6 +85,14 @@ struct Interfaces {
     IJAInterface* unjournalled = nullptr;
 };
 
+// The look-ups of one registration in progress, handed to the class it
+// creates.
+struct PendingLookups {
+    std::vector<LookupDescription> classes;
+    std::vector<std::string> structs;
+    std::vector<std::string> enums;
+};
+
 struct Registry {
     std::map<std::string, std::unique_ptr<JAM_type_class_s>> classes;
     std::map<std::string, std::unique_ptr<JAM_type_enum_s>> enums;
@@ -93,6 +105,10 @@ struct Registry {
     // Classes whose objects are no object-manager objects, with the test of
     // whether a pointer is a live object of theirs.
     std::map<std::string, bool (*)(const void*)> plainClasses;
+    // One entry per registration routine running through a file
+    // initializer (innermost last), above an unused one for look-ups made
+    // outside any.
+    std::vector<PendingLookups> pendingLookups = std::vector<PendingLookups>(1);
 };
 
 // Kept for the life of the process: module exit-time destructors use it.

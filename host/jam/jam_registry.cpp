@@ -190,6 +190,11 @@ void Internal::InitializeFile(const std::string& className) {
     // routine whose own flag is missing must not recurse.
     if (it == files.end() || !it->second.init || it->second.started) return;
     it->second.started = true;
+    // The routine's look-ups are its own, whatever ran before it.
+    struct LookupFrame {
+        LookupFrame() { registry().pendingLookups.emplace_back(); }
+        ~LookupFrame() { registry().pendingLookups.pop_back(); }
+    } frame;
     RunRegistrationRoutine(it->second.init);
 }
 
@@ -239,7 +244,13 @@ ClassDescription DescribeClass(const char* name) {
     d.hasInitialisationFunction = c->init != nullptr;
     d.interfaces = c->interfaces;
     for (const auto& m : c->members) d.members.push_back(MemberDescription{m.type, m.name});
-    for (const auto& a : c->accessors) (a.isPtr ? d.ptrAccessors : d.tagAccessors).push_back(a.property);
+    for (const auto& a : c->accessors) {
+        (a.isPtr ? d.ptrAccessors : d.tagAccessors).push_back(a.property);
+        d.accessors.push_back(AccessorDescription{a.property, a.isPtr, a.attribute, a.flag});
+    }
+    d.lookups = c->lookups;
+    d.structs = c->structs;
+    d.enums = c->enums;
     return d;
 }
 
@@ -393,16 +404,34 @@ using Vemo::JAM::Internal::registry;
 using Vemo::JAM::Internal::JamLoggedRegistration;
 using Vemo::JAM::Internal::jamLogText;
 
+namespace {
+
+// The look-ups of the registration running now through a file initializer,
+// for a look-up the module made itself (not one that another registration
+// call makes on its behalf); null outside any such registration (the host's
+// own look-ups, a class registered by its first call: what they look up is
+// not told apart from what ran before). Asked after the look-up: a
+// registration that the look-up set off has its own and is over by then.
+Vemo::JAM::Internal::PendingLookups* pendingLookups() {
+    auto& pending = registry().pendingLookups;
+    return pending.size() > 1 && Vemo::JAM::Internal::g_jamRegistrationDepth == 1 ? &pending.back() : nullptr;
+}
+
+}  // namespace
+
 // ---- Registration ---------------------------------------------------------------
 
 JAM_type_class_s* JAM_lookup_or_create_class(const char* name) {
     JamLoggedRegistration logged("lookup class %s", jamLogText(name));
     std::string n = name ? name : "";
-    if (JAM_type_class_s* c = Vemo::JAM::Internal::EnsureClass(n)) return c;
-    auto c = std::make_unique<JAM_type_class_s>();
-    c->name = n;
-    JAM_type_class_s* raw = c.get();
-    registry().classes[n] = std::move(c);
+    JAM_type_class_s* raw = Vemo::JAM::Internal::EnsureClass(n);
+    if (!raw) {
+        auto c = std::make_unique<JAM_type_class_s>();
+        c->name = n;
+        raw = c.get();
+        registry().classes[n] = std::move(c);
+    }
+    if (auto* pending = pendingLookups()) pending->classes.push_back(Vemo::JAM::LookupDescription{n, "", ""});
     return raw;
 }
 
@@ -415,12 +444,15 @@ JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const ch
     c->elementName = elementName ? elementName : "";
     if (templateName) JAM_lookup_or_create_class(templateName);
     if (elementName) JAM_lookup_or_create_class(elementName);
+    if (auto* pending = pendingLookups())
+        pending->classes.push_back(Vemo::JAM::LookupDescription{c->name, c->templateName, c->elementName});
     return c;
 }
 
 JAM_type_struct_s* JAM_lookup_struct(const char* name) {
     JamLoggedRegistration logged("lookup struct %s", jamLogText(name));
     std::string n = name ? name : "";
+    if (auto* pending = pendingLookups()) pending->structs.push_back(n);
     auto& structs = registry().structs;
     auto it = structs.find(n);
     if (it != structs.end()) return it->second.get();
@@ -434,6 +466,7 @@ JAM_type_struct_s* JAM_lookup_struct(const char* name) {
 JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
     JamLoggedRegistration logged("lookup enum %s %d", jamLogText(name), size);
     std::string n = name ? name : "";
+    if (auto* pending = pendingLookups()) pending->enums.push_back(n);
     auto& enums = registry().enums;
     auto it = enums.find(n);
     if (it != enums.end()) return it->second.get();
@@ -462,6 +495,12 @@ JAM_type_class_s* JAM_create_class(const char* name, const char* superclass) {
     JAM_type_class_s* c = JAM_lookup_or_create_class(name);
     c->superclass = superclass ? superclass : "";
     c->created = true;
+    if (auto* pending = pendingLookups()) {
+        c->lookups = std::move(pending->classes);
+        c->structs = std::move(pending->structs);
+        c->enums = std::move(pending->enums);
+        *pending = Vemo::JAM::Internal::PendingLookups();
+    }
     if (superclass && *superclass) JAM_lookup_or_create_class(superclass);
     return c;
 }
@@ -481,6 +520,9 @@ void JAM_destroy_class(const char* name, const char* superclass) {
     c->interfaces.clear();
     c->print = c->customPrint = nullptr;
     c->init = nullptr;
+    c->lookups.clear();
+    c->structs.clear();
+    c->enums.clear();
 }
 
 void JAM_test_register_print_fn(const char* className, JAM_print_fn_t print) {

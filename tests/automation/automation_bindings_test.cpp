@@ -10,9 +10,11 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "../core/ship_test_feature.h"
 #include "automation_fixture.h"
 #include "ship/no/ind/ja_test_collection_jam.h"
 #include "ship/no/ind/ja_test_feature_builder_jam.h"
@@ -214,6 +216,66 @@ TEST_P(BuiltOwners, AnObjectOfAnotherClassIsRefusedBeforeAMemberOrOwnerTakesIt) 
     }
 }
 
+// The value a default's path names on an object: a property of its class,
+// or ("Offset.Value") a property of the sub-object the first name yields.
+ValuePtr ownerDefaultValue(void* object, const std::string& cls, const std::string& path) {
+    if (auto dot = path.find('.'); dot != std::string::npos) {
+        ValuePtr sub = read(object, cls, path.substr(0, dot));
+        return read(sub->GetSubobject(), static_cast<Property::Subobject&>(*sub).GetClassName(), path.substr(dot + 1));
+    }
+    return read(object, cls, path);
+}
+
+// Whether a value holds the text of a default (a number as a number, a
+// logical as "1" or "true").
+::testing::AssertionResult ownerValueHolds(const Property::Value& v, const std::string& want) {
+    bool holds = false;
+    std::string is = v.ToText();
+    if (v.GetKind() == Property::Kind::Double) {
+        holds = v.GetDouble() == std::stod(want);
+    } else if (v.GetKind() == Property::Kind::UtfString) {
+        is = v.GetTextString() ? TEXT_ask_utf8(v.GetTextString()) : "";
+        holds = is == want;
+    } else if (v.GetKind() == Property::Kind::Logical) {
+        holds = v.GetLogical() == (want == "1" || want == "true");
+    } else {
+        holds = is == want;
+    }
+    if (holds) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "holds " << is << ", not " << want;
+}
+
+// A text of the value's kind that the value does not hold.
+std::string ownerOtherText(const Property::Value& v) {
+    switch (v.GetKind()) {
+    case Property::Kind::Double: return v.GetDouble() == 7.25 ? "8.5" : "7.25";
+    case Property::Kind::Integer: return v.GetInteger() == 7 ? "8" : "7";
+    case Property::Kind::Logical: return v.GetLogical() ? "false" : "true";
+    case Property::Kind::Enum:
+        for (const std::string& m : *static_cast<const Property::Enum&>(v).GetMembers())
+            if (m != v.ToText()) return m;
+        break;
+    case Property::Kind::UtfString:
+    case Property::Kind::String: return "moved";
+    default: break;
+    }
+    ADD_FAILURE() << "no other value for a default of " << v.ToText();
+    return v.ToText();
+}
+
+// Moves every default of an object away from the value it names, so that a
+// default set afterwards shows.
+std::vector<std::string> ownerMoveOffDefaults(const AutoFx::Made& m, const std::string& cls,
+                                         const std::vector<AutoFx::DefaultRow>& defaults) {
+    std::vector<std::string> moved;
+    for (const AutoFx::DefaultRow& d : defaults) {
+        moved.push_back(ownerOtherText(*ownerDefaultValue(m.object, cls, d.path)));
+        JAM_set_named_attribute_value(m.object, d.path.c_str(), moved.back().c_str());
+        EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, cls, d.path), moved.back())) << d.path;
+    }
+    return moved;
+}
+
 TEST_P(BuiltOwners, DefaultsInMillimetresAndInches) {
     for (const AutoFx::ClassRow& c : AutoFx::BuiltClasses(GetParam())) {
         std::vector<AutoFx::DefaultRow> defaults = AutoFx::DefaultsOf(GetParam(), c.name);
@@ -223,32 +285,109 @@ TEST_P(BuiltOwners, DefaultsInMillimetresAndInches) {
             AutoFx::NewPart("defaults", units);
             AutoFx::Made m = AutoFx::MakeObject(c.name);
             ASSERT_NE(m.object, nullptr);
+            ownerMoveOffDefaults(m, c.name, defaults);
             Journal::StartRecording(nullptr);
             JAM_initialise_object(m.tag, c.name.c_str(), true);
             Journal::StopRecording();
             EXPECT_EQ(Journal::RecordedText(), "# keelform journal\n") << "defaults are not journalled";
             for (const AutoFx::DefaultRow& d : defaults) {
                 std::string want = units == PART_UNITS_ENGLISH && d.inch != "-" ? d.inch : d.value;
-                std::string path = d.path;
-                void* object = m.object;
-                std::string cls = c.name;
-                if (auto dot = path.find('.'); dot != std::string::npos) {
-                    ValuePtr sub = read(object, cls, path.substr(0, dot));
-                    object = sub->GetSubobject();
-                    cls = static_cast<Property::Subobject&>(*sub).GetClassName();
-                    path = path.substr(dot + 1);
-                }
-                ValuePtr v = read(object, cls, path);
-                if (v->GetKind() == Property::Kind::Double)
-                    EXPECT_DOUBLE_EQ(v->GetDouble(), std::stod(want)) << d.path;
-                else if (v->GetKind() == Property::Kind::UtfString)
-                    EXPECT_STREQ(TEXT_ask_utf8(v->GetTextString()), want.c_str()) << d.path;
-                else if (v->GetKind() == Property::Kind::Logical)
-                    EXPECT_EQ(v->GetLogical(), want == "1" || want == "true") << d.path;
-                else
-                    EXPECT_EQ(v->ToText(), want) << d.path;
+                EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, d.path), want)) << d.path;
             }
         }
+        // Without a work part the millimetre texts, for an object of an inch
+        // part too.
+        PART_part* inch = AutoFx::NewPart("defaults", PART_UNITS_ENGLISH);
+        AutoFx::Made m = AutoFx::MakeObject(c.name);
+        ASSERT_NE(m.object, nullptr);
+        ownerMoveOffDefaults(m, c.name, defaults);
+        CONTEXT_set_work_part(nullptr);
+        const int code = AutoFx::CodeOf([&] { JAM_initialise_object(m.tag, c.name.c_str(), true); });
+        CONTEXT_set_work_part(inch);
+        ASSERT_EQ(code, 0);
+        for (const AutoFx::DefaultRow& d : defaults)
+            EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, d.path), d.value)) << d.path << " without a work part";
+    }
+}
+
+// Without the host's flag a builder's own answer decides whether it takes
+// its defaults; a component builder (parent "TaggedObject") takes none: the
+// flag alone decides for it.
+TEST_P(BuiltOwners, WithoutTheFlagTheBuilderDecidesExceptForAComponentBuilder) {
+    for (const AutoFx::ClassRow& c : AutoFx::BuiltClasses(GetParam())) {
+        std::vector<AutoFx::DefaultRow> defaults = AutoFx::DefaultsOf(GetParam(), c.name);
+        if (c.parent == "TaggedObject") {
+            EXPECT_NE(c.init.rfind("traversal", 0), 0u) << c.name << " asks a component builder";
+        }
+        if (defaults.empty()) continue;
+        SCOPED_TRACE(c.name);
+        AutoFx::NewPart("flag");
+        AutoFx::Made m = AutoFx::MakeObject(c.name);
+        ASSERT_NE(m.object, nullptr);
+        const std::vector<std::string> moved = ownerMoveOffDefaults(m, c.name, defaults);
+        auto* builder = dynamic_cast<JAX_BASE_BUILDER*>(static_cast<OM::Object*>(m.object));
+        const bool wanted = c.init == "traversal+defaults" && builder && builder->needs_defaults();
+        JAM_initialise_object(m.tag, c.name.c_str(), false);
+        for (std::size_t i = 0; i < defaults.size(); ++i)
+            EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, defaults[i].path), wanted ? defaults[i].value : moved[i]))
+                << defaults[i].path << (wanted ? " not set" : " set");
+    }
+}
+
+// A builder the ship collection makes for an existing feature does not need
+// its defaults: the host's call after the creator, and a call without the
+// flag later, leave its values alone; with the flag it takes them.
+TEST_P(BuiltOwners, ABuilderOfAnExistingFeatureTakesDefaultsOnlyWithTheFlag) {
+    PART_part* part = CONTEXT_ask_work_part();
+    for (const AutoFx::CreatorRow& creator : AutoFx::CreatorsOf(GetParam())) {
+        if (!creator.built || (creator.group != "A" && creator.group != "B")) continue;
+        AutoFx::ClassRow c;
+        for (const AutoFx::ClassRow& k : AutoFx::BuiltClasses(GetParam()))
+            if (k.name == creator.creates) c = k;
+        std::vector<AutoFx::DefaultRow> defaults = AutoFx::DefaultsOf(GetParam(), c.name);
+        if (c.init != "traversal+defaults" || defaults.empty()) continue;
+        SCOPED_TRACE(c.name);
+        // The feature of the builder's own class ("...XBuilder" edits "...X"),
+        // the tests' feature for the tests' builder.
+        const std::string feature = c.name.substr(0, c.name.size() - std::string("Builder").size());
+        // Made once in create mode, the way the tests make it: that also
+        // sets up what its builders read (the steel-feature registration).
+        ASSERT_NE(AutoFx::MakeObject(c.name).object, nullptr);
+        AutoFx::Made record = AutoFx::MakeObject(feature);
+        tag_t recordTag = record.tag;
+        if (c.name == "Test.FeatureBuilder")
+            recordTag = ShipTest::MakeTestFeature(PART_ask_cm_part_of_part_p(part), "100")->ask_tag();
+        ASSERT_NE(recordTag, NULL_TAG) << "the tests know no way to make a " << feature;
+        JAM::ProgramCall call(part->ask_tag());
+        call.AddTag(recordTag);
+        const int made = JAM::CallMember(creator.creator.c_str(), 0, creator.method.c_str(), call, false);
+        // A ship section's builder reads the section's planes and offsets,
+        // which an empty section does not have: it refuses to edit one.
+        if (c.name == "Features.ShipDesign.ShipSectionBuilder") {
+            EXPECT_EQ(made, OM_ERR_WRONG_CLASS);
+            continue;
+        }
+        ASSERT_EQ(made, 0) << ERROR_decode(made);
+        AutoFx::Made m;
+        m.tag = *call.Out<tag_t>(1);  // after the one input
+        m.object = OM::TAG_ask_pointer_of_tag(m.tag);
+        auto* builder = dynamic_cast<JAX_BASE_BUILDER*>(static_cast<OM::Object*>(m.object));
+        ASSERT_NE(builder, nullptr);
+        EXPECT_FALSE(builder->needs_defaults());
+        // An empty feature has no expressions: the builder that edits it has
+        // none to give values to. Its other defaults are moved off; asked
+        // without the flag, the builder takes none, and tries none.
+        std::vector<AutoFx::DefaultRow> present;
+        for (const AutoFx::DefaultRow& d : defaults)
+            if (AutoFx::CodeOf([&] { ownerDefaultValue(m.object, c.name, d.path); }) == 0) present.push_back(d);
+        const std::vector<std::string> moved = ownerMoveOffDefaults(m, c.name, present);
+        EXPECT_EQ(AutoFx::CodeOf([&] { JAM_initialise_object(m.tag, c.name.c_str(), false); }), 0);
+        for (std::size_t i = 0; i < present.size(); ++i)
+            EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, present[i].path), moved[i])) << present[i].path;
+        if (present.size() != defaults.size()) continue;
+        JAM_initialise_object(m.tag, c.name.c_str(), true);
+        for (const AutoFx::DefaultRow& d : defaults)
+            EXPECT_TRUE(ownerValueHolds(*ownerDefaultValue(m.object, c.name, d.path), d.value)) << d.path;
     }
 }
 
@@ -334,19 +473,59 @@ TEST_F(TestBindings, TheCreatorGivesNewBuildersTheirDefaults) {
     EXPECT_EQ(builder, NULL_TAG);
 }
 
-TEST_F(TestBindings, ThePrintFunctionPrintsTheMarkedGetters) {
+// The whole print of the tests' builder: each marked getter under its label
+// in order, a failing one as its method and code with printing going on
+// (a host error and a standard exception, in a plain getter and in an object
+// and a structure block), an object by its tag only with object details 1
+// and a null one as a null pointer either way.
+TEST_F(TestBindings, ThePrintFunctionPrintsTheMarkedGettersAndGoesOnPastFailures) {
     b->m_edge = 7;
     b->m_label = "deck";
+    const std::string frame = "builder Test.FeatureBuilder(#" + std::to_string(m.tag) + ") {\n";
+    const std::string selection = "Test.SelectFeatureList(#" + std::to_string(OM_ask_object_tag(b->m_selection)) + ")";
     JAM::Autotest::EnablePrinting("Test.FeatureBuilder", true);
     JAM::Autotest::TakeOutput();
-    JAM_test_print_object(m.tag, "builder");
-    std::string out = JAM::Autotest::TakeOutput();
+    struct Case {
+        std::map<std::string, int> failing;
+        int details;
+        bool nullSelection;
+        std::string printed;
+    } cases[] = {
+        {{}, 0, false,
+         "  edge = 7.0\n  mode = Single (Mode)\n  label = \"deck\"\n  target = Features.Feature(null)\n"
+         "  GetSelection {\n    selection = Test.SelectFeatureList(object)\n  }\n"
+         "  GetOrigin {\n    Point3d {\n      X = 0.0\n      Y = 0.0\n      Z = 0.0\n    }\n  }\n"},
+        {{}, 1, false,
+         "  edge = 7.0\n  mode = Single (Mode)\n  label = \"deck\"\n  target = Features.Feature(null)\n"
+         "  GetSelection {\n    selection = " + selection + "\n  }\n"
+         "  GetOrigin {\n    Point3d {\n      X = 0.0\n      Y = 0.0\n      Z = 0.0\n    }\n  }\n"},
+        {{}, 1, true,
+         "  edge = 7.0\n  mode = Single (Mode)\n  label = \"deck\"\n  target = Features.Feature(null)\n"
+         "  GetSelection {\n    selection = Test.SelectFeatureList(null)\n  }\n"
+         "  GetOrigin {\n    Point3d {\n      X = 0.0\n      Y = 0.0\n      Z = 0.0\n    }\n  }\n"},
+        {{{"Edge", 3685001}, {"Selection", -1}, {"Origin", 3685002}}, 1, false,
+         "  GetEdge: error 3685001\n  mode = Single (Mode)\n  label = \"deck\"\n  target = Features.Feature(null)\n"
+         "  GetSelection {\n    GetSelection: error 69\n  }\n  GetOrigin {\n    GetOrigin: error 3685002\n  }\n"},
+        {{{"Mode", -1}, {"Label", 3685003}, {"Target", 3685004}}, 0, false,
+         "  edge = 7.0\n  GetMode: error 69\n  GetLabel: error 3685003\n  GetTarget: error 3685004\n"
+         "  GetSelection {\n    selection = Test.SelectFeatureList(object)\n  }\n"
+         "  GetOrigin {\n    Point3d {\n      X = 0.0\n      Y = 0.0\n      Z = 0.0\n    }\n  }\n"},
+    };
+    SELECT_OBJECT_list* kept = b->m_selection;
+    for (const Case& c : cases) {
+        b->m_failingGetters = c.failing;
+        b->m_selection = c.nullSelection ? nullptr : kept;
+        JAM::Autotest::m_objectDetails = c.details;
+        JAM_test_print_object(m.tag, "builder");
+        EXPECT_EQ(JAM::Autotest::TakeOutput(), frame + c.printed + "}\n");
+    }
+    b->m_selection = kept;
+    b->m_failingGetters.clear();
+    JAM::Autotest::m_objectDetails = 0;
+    // Printing off: the frame, and nothing at all without a name.
     JAM::Autotest::EnablePrinting("Test.FeatureBuilder", false);
-    EXPECT_NE(out.find("edge = 7.0"), std::string::npos) << out;
-    EXPECT_NE(out.find("mode = Single (Mode)"), std::string::npos) << out;
-    EXPECT_NE(out.find("label = \"deck\""), std::string::npos) << out;
-    EXPECT_NE(out.find("selection = Test.SelectFeatureList(object)"), std::string::npos) << out;
-    EXPECT_NE(out.find("Point3d {"), std::string::npos) << out;
+    JAM_test_print_object(m.tag, "builder");
+    EXPECT_EQ(JAM::Autotest::TakeOutput(), frame + "}\n");
     JAM_test_print_object(m.tag, nullptr);
     EXPECT_EQ(JAM::Autotest::TakeOutput(), "") << "printing is off: nothing but the custom print";
 }

@@ -265,7 +265,22 @@ std::vector<ClassRow> BuiltClasses(const std::string& dir) {
     std::vector<ClassRow> classes;
     for (const std::string& f : filesOf(dir, "automation_classes_"))
         for (auto& c : Rows(f))
-            if (c.size() == 19 && c[17] == "1") classes.push_back(ClassRow{c[0], c[1], c[3], c[4], false, {}, {}});
+            if (c.size() == 19 && c[17] == "1") {
+                ClassRow k;
+                k.name = c[0];
+                k.parent = c[1];
+                k.prefix = c[3];
+                k.builder = c[4];
+                k.init = c[12];
+                k.printParent = c[14];
+                k.lookups = Items(c[9]);
+                k.structs = Items(c[10]);
+                k.enums = Items(c[11]);
+                k.interfaces = Items(c[13]);
+                k.prints = Items(c[15]);
+                k.accessors = Items(c[16]);
+                classes.push_back(k);
+            }
     // A class is addressed by tag when every member of it is; a builder with
     // a few members called by its tag still takes its pointer elsewhere.
     std::map<std::string, std::pair<int, int>> byTagOfAll;  // by-tag members, members
@@ -278,7 +293,8 @@ std::vector<ClassRow> BuiltClasses(const std::string& dir) {
                         ++byTagOfAll[k.name].second;
                     }
                     if (c[3] == "get") k.getters.push_back(c[4]);
-                    if (c[3] != "enumerator") k.members.push_back(MemberRow{c[3] == "get" ? 1 : c[3] == "set" ? 2 : 0, c[4]});
+                    if (c[3] != "enumerator" && !UnbuiltCreator(dir, c[2]))
+                        k.members.push_back(MemberRow{c[3] == "get" ? 1 : c[3] == "set" ? 2 : 0, c[4], c[6]});
                 }
     for (ClassRow& k : classes) {
         auto counts = byTagOfAll[k.name];
@@ -293,6 +309,34 @@ std::vector<DefaultRow> DefaultsOf(const std::string& dir, const std::string& cl
         for (auto& c : Rows(f))
             if (c.size() == 4 && c[0] == cls) out.push_back(DefaultRow{c[0], c[1], c[2], c[3]});
     return out;
+}
+
+std::vector<EnumMemberRow> EnumMembersOf(const std::string& dir, const std::string& cls) {
+    std::vector<EnumMemberRow> out;
+    for (const std::string& f : filesOf(dir, "automation_enums_"))
+        for (auto& c : Rows(f))
+            if (c.size() == 5 && (cls.empty() || c[0] == cls)) out.push_back(EnumMemberRow{c[0], c[1], c[2], std::stoi(c[3])});
+    return out;
+}
+
+std::vector<CreatorRow> CreatorsOf(const std::string& dir) {
+    std::vector<CreatorRow> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("creators") == std::string::npos || entry.path().extension() != ".tsv") continue;
+        for (auto& c : Rows(entry.path().string()))
+            if (c.size() == 9) out.push_back(CreatorRow{c[0], c[1], c[2], c[3], c[5], c[7] == "1"});
+    }
+    return out;
+}
+
+bool UnbuiltCreator(const std::string& dir, const std::string& exportName) {
+    static std::map<std::string, std::vector<CreatorRow>> cache;
+    auto it = cache.find(dir);
+    if (it == cache.end()) it = cache.emplace(dir, CreatorsOf(dir)).first;
+    for (const CreatorRow& c : it->second)
+        if (c.exportName == exportName) return !c.built;
+    return false;
 }
 
 namespace {

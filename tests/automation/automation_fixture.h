@@ -46,18 +46,38 @@ struct DefaultRow {
 struct MemberRow {
     int type = 0;  // 0 method, 1 get, 2 set
     std::string name;
+    std::string result;  // JOURNAL:KIND, "-" for none
 };
 struct ClassRow {
     std::string name, parent, prefix, builder;
     bool byTag = false;
     std::vector<std::string> getters;  // property names with a get member
     std::vector<MemberRow> members;    // every member but the enumerator
+    // The registration columns, their lists split.
+    std::string init, printParent;
+    std::vector<std::string> lookups, structs, enums, interfaces, prints, accessors;
+};
+struct EnumMemberRow {
+    std::string cls, enumeration, member;
+    int value = 0;
 };
 
 // The built owners, classes and defaults of a tables folder.
 std::vector<OwnerRow> BuiltOwners(const std::string& dir);
 std::vector<ClassRow> BuiltClasses(const std::string& dir);
 std::vector<DefaultRow> DefaultsOf(const std::string& dir, const std::string& cls);
+// The enumeration members a class adds, in the order it adds them (every
+// class's for an empty name).
+std::vector<EnumMemberRow> EnumMembersOf(const std::string& dir, const std::string& cls);
+struct CreatorRow {
+    std::string method, creator, creates, exportName, group;
+    bool built = false;
+};
+// The creator methods of the folder's creators tables.
+std::vector<CreatorRow> CreatorsOf(const std::string& dir);
+// Whether the creators table of the folder leaves the creator method with
+// this export unbuilt (its class's binding then has no such member).
+bool UnbuiltCreator(const std::string& dir, const std::string& exportName);
 
 // A new object of a built automation class in the work part (an empty
 // string when the tests know no way to make one) and its pointer.

@@ -1,6 +1,7 @@
 #include "test_builder.h"
 
 #include <new>
+#include <stdexcept>
 
 #include "../core/ship_test_feature.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
@@ -104,6 +105,16 @@ void RegisterFeatureBuilder() {
 
 using ShipTest::FeatureBuilder;
 
+namespace {
+// Raises what the builder was told its getter of the property raises.
+void testBuilderGetterFails(const FeatureBuilder* object, const char* property) {
+    auto it = object->m_failingGetters.find(property);
+    if (it == object->m_failingGetters.end()) return;
+    if (it->second == -1) throw std::out_of_range("the test builder's getter runs past its list");
+    ERROR_raise(__FILE__, __LINE__, it->second, "the test builder's getter fails");
+}
+}  // namespace
+
 int JAX_TEST_COLLECTION_CreateFeatureBuilder(tag_t object, tag_t feature, tag_t* builder) {
     auto* part = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(object));
     if (!part) ERROR_raise(__FILE__, __LINE__, 3520011, "Part is NULL, cannot do operation");
@@ -113,6 +124,7 @@ int JAX_TEST_COLLECTION_CreateFeatureBuilder(tag_t object, tag_t feature, tag_t*
 }
 
 int JAX_TEST_FEATURE_BUILDER_get_Edge(const FeatureBuilder* object, double* edge) {
+    testBuilderGetterFails(object, "Edge");
     if (int code = object->GetterCode("Edge")) return code;
     *edge = object->m_edge;
     return 0;
@@ -135,6 +147,7 @@ int JAX_TEST_FEATURE_BUILDER_set_Count(FeatureBuilder* object, int count) {
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Mode(const FeatureBuilder* object, int* mode) {
+    testBuilderGetterFails(object, "Mode");
     if (int code = object->GetterCode("Mode")) return code;
     *mode = object->m_mode;
     return 0;
@@ -144,6 +157,7 @@ int JAX_TEST_FEATURE_BUILDER_set_Mode(FeatureBuilder* object, int mode) {
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Label(const FeatureBuilder* object, TEXT_s** label) {
+    testBuilderGetterFails(object, "Label");
     if (int code = object->GetterCode("Label")) return code;
     *label = TEXT_create(object->m_label.c_str());
     return 0;
@@ -153,6 +167,7 @@ int JAX_TEST_FEATURE_BUILDER_set_Label(FeatureBuilder* object, const TEXT_s* lab
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Target(const FeatureBuilder* object, tag_t* target) {
+    testBuilderGetterFails(object, "Target");
     if (int code = object->GetterCode("Target")) return code;
     *target = object->m_target;
     return 0;
@@ -162,11 +177,13 @@ int JAX_TEST_FEATURE_BUILDER_set_Target(FeatureBuilder* object, tag_t target) {
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Selection(const FeatureBuilder* object, SELECT_OBJECT_list** selection) {
+    testBuilderGetterFails(object, "Selection");
     if (int code = object->GetterCode("Selection")) return code;
     *selection = object->m_selection;
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_get_Origin(const FeatureBuilder* object, Math::Point3* origin) {
+    testBuilderGetterFails(object, "Origin");
     if (int code = object->GetterCode("Origin")) return code;
     *origin = object->m_origin;
     return 0;

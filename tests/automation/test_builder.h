@@ -44,6 +44,9 @@ public:
     bool m_clone = false;
     std::vector<std::pair<std::string, std::string>> m_partAttributes;  // per element: title, value
     int m_validateCode = 0;
+    // Getters that raise instead of returning a code: the property and the
+    // code of the host error (-1: a standard exception, not a host error).
+    std::map<std::string, int> m_failingGetters;
 
     // What the commit did.
     std::vector<tag_t> m_postCreated;

@@ -307,6 +307,20 @@ struct MemberDescription {
     int type = 0;  // 0 method, 1 property get, 2 property set
     std::string name;
 };
+// A property accessor as the class declared it.
+struct AccessorDescription {
+    std::string property;
+    bool isPtr = true;  // JAM_declare_ptr_property_accessor, else the tag one
+    int attribute = 0;
+    bool flag = false;
+};
+// A class that a registration looked up: a template class with its
+// template and element, a plain class with both empty.
+struct LookupDescription {
+    std::string name;
+    std::string templateName;
+    std::string elementName;
+};
 struct ClassDescription {
     std::string name;
     std::string superclass;
@@ -321,6 +335,14 @@ struct ClassDescription {
     std::vector<MemberDescription> members;   // call adapters, in declaration order
     std::vector<std::string> ptrAccessors;   // property accessors, in declaration order
     std::vector<std::string> tagAccessors;
+    std::vector<AccessorDescription> accessors;  // both kinds, in declaration order
+    // What the class's registration looked up before it created the class,
+    // in call order, when it ran through the class's file initializer
+    // (registrations it set off in between keep their own); empty for a
+    // class that registered itself by its first call.
+    std::vector<LookupDescription> lookups;
+    std::vector<std::string> structs;
+    std::vector<std::string> enums;
 };
 
 // Declares an automation class whose objects are no object-manager objects
