@@ -810,8 +810,26 @@ void NotePending(const CM_part* part) { updateState().pendingParts.insert(OM_ask
 
 tag_t ParentBody(tag_t parent) { return updateState().parentBody ? updateState().parentBody(parent) : NULL_TAG; }
 
+// The kernel body whose cuts wait while the walk builds a record that joins
+// them. Every build since the cuts began waiting ended with the body's faces
+// and edges followed, or left the body as it was: they stand as they are
+// before this build. Following them again for each record of a row would
+// cost each record in proportion to the row's holes.
+tag_t BodyOfCutsWaitingFor(tag_t record) {
+    const CutBatch* batch = updateState().cuts;
+    return batch && !batch->cuts.empty() && batch->building == record ? batch->target : NULL_TAG;
+}
+
+// Whether the build of a record joining waiting cuts left their body as it
+// was: its own cut waits with them, or it changes no body.
+bool BuildLeftWaitingBody(FEATURE_RECORD* record) {
+    const CutBatch* batch = updateState().cuts;
+    return batch && (batch->Waits(OM_ask_object_tag(record)) || !changesBodies(record));
+}
+
 int Rebuild(FEATURE_RECORD* record) {
     tag_t tag = OM_ask_object_tag(record);
+    const tag_t waitingBody = BodyOfCutsWaitingFor(tag);
     Diagnostic::ClearDiagnostics(tag);
     // Nothing of this build is known to the host yet.
     SetState(record, record->GetState() & ~FREC_STATE_ADDED);
@@ -822,7 +840,7 @@ int Rebuild(FEATURE_RECORD* record) {
     KernelBoardRecording recording(building.previous == NULL_TAG);
     tag_t replaced = NULL_TAG;
     try {
-        BeforeBuild(record);
+        BeforeBuild(record, waitingBody);
         int body = 0;
         // A record built before is re-created: the feature may give up what
         // it no longer needs before it builds again.
@@ -834,7 +852,7 @@ int Rebuild(FEATURE_RECORD* record) {
         if (!code) code = FMI_invoke_apply_feature(record, phase, 0, 0, nullptr);
         // The faces and edges of the bodies follow the build while its
         // history is on the kernel's board.
-        if (!code) AfterBuild(record);
+        if (!code) AfterBuild(record, waitingBody && BuildLeftWaitingBody(record) ? waitingBody : NULL_TAG);
     } catch (...) {
         code = CodeOfFailedBuild(tag, mark);
     }
