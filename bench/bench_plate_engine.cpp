@@ -30,13 +30,13 @@
 #include <TopoDS_Shell.hxx>
 #include <gp_Pln.hxx>
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "../tests/platefx/plate_fixtures.h"
 #include "../tests/platefx/plate_sheets.h"
 #include "ship/no/ind/plates/Ship_PlateUtil.h"
@@ -163,11 +163,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double CpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using BenchRatio::CpuSeconds;
 
 void BM_NeatTrimPlate_VsDirect(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -3,7 +3,10 @@
 // rebuilt and every cutout makes its tool from the library slot and cuts
 // it), against making the same slot tools and cutting them out of the same
 // plate one after the other directly with Open CASCADE
-// (BM_ProfileCutoutUpdate_Direct).
+// (BM_ProfileCutoutUpdate_Direct). Its counters: `cpu_ms_per_cutout` (the
+// update's CPU time per cutout), `commit_cpu_ms` and
+// `commit_cpu_ms_per_cutout` (the one builder commit that made the cutouts,
+// outside the timing).
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <benchmark/benchmark.h>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "plate_fixtures.h"
 #include "steel_fixtures.h"
 #include "ship/no/ind/ShipJA_ProfileCutoutBuilder_SchemaRegistrant.h"
@@ -55,15 +59,24 @@ void BM_ProfileCutoutUpdate(benchmark::State& state) {
     builder->SetAngularTolerance(0.5);
     builder->GetTargetObjects()->Add(plate);
     for (int i = 0; i < n; ++i) builder->GetProfileBodies()->Add(SteelFx::SizedFlatBar(kSpacing * i));
+    const double commitStart = BenchRatio::CpuSeconds();
     JAX_commit_builder(builder);
+    const double commitCpu = BenchRatio::CpuSeconds() - commitStart;
     JAX_destroy_builder(builder);
     const std::size_t cutouts = SteelFx::RecordsOfClass(Vemo::Ship::ProfileCutoutParmsClassId).size();
     if (static_cast<int>(cutouts) != n) state.SkipWithError("not one cutout per bar");
     const tag_t record = OM_ask_object_tag(PlateFx::RecordOfBody(plate));
+    double updateCpu = 0;
     for (auto _ : state) {
         UPDATE_log_object_to_update(record);
+        const double start = BenchRatio::CpuSeconds();
         if (UPDATE_do_update()) state.SkipWithError("the update failed");
+        updateCpu += BenchRatio::CpuSeconds() - start;
     }
+    const double runs = static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters["cpu_ms_per_cutout"] = updateCpu / runs / n * 1e3;
+    state.counters["commit_cpu_ms"] = commitCpu * 1e3;
+    state.counters["commit_cpu_ms_per_cutout"] = commitCpu / n * 1e3;
     PART_close_all();
     SteelFx::ForgetProfileCutoutLibrary();
     fs::remove_all(dir);

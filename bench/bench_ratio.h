@@ -4,10 +4,19 @@
 // that a run shows whether the module stays linear.
 #pragma once
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <string>
 
 namespace BenchRatio {
+
+// The CPU seconds of the whole process so far: on a machine shared with
+// other work the wall times move with the load, the CPU times much less.
+inline double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // `mine` and `direct` are the seconds summed over the iterations; `units`
 // the work of one iteration, named by `unitName` in the label.

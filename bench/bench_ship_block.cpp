@@ -30,7 +30,6 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <TopoDS.hxx>
 #include <benchmark/benchmark.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/env.h"
@@ -65,11 +65,7 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 
 // The process's CPU time: on a shared machine the wall times move with the
 // load, the CPU times much less.
-double CpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using BenchRatio::CpuSeconds;
 
 std::string GridJournal(int plates) {
     const int xmax = static_cast<int>(kFrameSpacing) * (plates + 2);

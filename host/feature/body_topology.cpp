@@ -506,12 +506,12 @@ void SetTopolRecord(tag_t faceOrEdge, tag_t record) {
 
 void NoteStoredKernelBody(tag_t kernelBody) { storedKernelBodies().insert(kernelBody); }
 
-void BeforeBuild(FEATURE_RECORD* record) {
+void BeforeBuild(FEATURE_RECORD* record, tag_t unchanged) {
     // Every face and edge object of the bodies takes its entity now, while
     // stored positions still hold: the build may change the bodies in place.
     for (tag_t body : bodiesOfRecord(record)) {
         tag_t kernelBody = SOLID_ask_kernel_body(body);
-        if (!KernelLive(kernelBody)) continue;
+        if (!KernelLive(kernelBody) || kernelBody == unchanged) continue;
         Lookup lookup(kernelBody, true);
         for (int classId : {FaceClassId, EdgeClassId})
             for (BodyEntity* e : objectsOfBody(body, classId)) resolveEntity(e, lookup);
@@ -519,10 +519,10 @@ void BeforeBuild(FEATURE_RECORD* record) {
     }
 }
 
-void AfterBuild(FEATURE_RECORD* record) {
+void AfterBuild(FEATURE_RECORD* record, tag_t unchanged) {
     for (tag_t body : bodiesOfRecord(record)) {
         tag_t kernelBody = SOLID_ask_kernel_body(body);
-        if (!KernelLive(kernelBody)) continue;
+        if (!KernelLive(kernelBody) || kernelBody == unchanged) continue;
         SettleFaceLabelPieces(kernelBody);
         Lookup lookup(kernelBody, false);  // settled just now
         for (int classId : {FaceClassId, EdgeClassId})

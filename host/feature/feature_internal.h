@@ -114,9 +114,12 @@ void NoteStoredKernelBody(tag_t kernelBody);
 // after it (before the kernel's bulletin board is emptied), the pieces of
 // split faces are told apart and every face and edge object of the bodies
 // finds its entity again through the build's history, then its labels, or
-// is lost, and notes its labels.
-void BeforeBuild(FEATURE_RECORD* record);
-void AfterBuild(FEATURE_RECORD* record);
+// is lost, and notes its labels. `unchanged`, when given, is a kernel body
+// whose objects are known to stand as they are (before the build: a body
+// whose cuts wait in the update walk, followed after every build since;
+// after it: one the build left as it was): they are not followed again.
+void BeforeBuild(FEATURE_RECORD* record, tag_t unchanged = NULL_TAG);
+void AfterBuild(FEATURE_RECORD* record, tag_t unchanged = NULL_TAG);
 // Tells apart the faces of a kernel body that share a face label (pieces of
 // a split face): the oldest keeps it, the others take the next pieces
 // (vemo/face_label.h).

@@ -586,25 +586,43 @@ private:
     }
 
     // Whether the record may build while the batch's cuts wait: it cuts the
-    // same body and nothing else, or it is a slave or master of such a record,
-    // or a slave of its master, that changes no body (a cutout's sketch, the
-    // cutout placing its cut, a profile cutout's library row);
-    // and it names no waiting record (a face one of their cuts makes). Such a
-    // master reads the body to place its tool as the records before it leave
-    // it: the waiting cuts take nothing from it but what they cut away.
+    // same body and nothing else, or it changes no body and belongs to such
+    // a record (BelongsToBatchCutter); and it names no waiting record (a face
+    // one of their cuts makes). A master among them reads the body to place
+    // its tool as the records before it leave it: the waiting cuts take
+    // nothing from it but what they cut away.
     bool JoinsWaitingCuts(FEATURE_RECORD* r) const {
-        UPDATE_cuts_only_fn_t cutsOnly = updateState().cutsOnly;
-        if (!cutsOnly) return false;
+        if (!updateState().cutsOnly) return false;
         for (tag_t p : FREC_ask_parents(r))
             if (batch_.Waits(p) || MayBeMadeByWaitingCut(p)) return false;
-        auto cutsBatchBody = [&](FEATURE_RECORD* c) { return cutsOnly(c) && sortedBodyParents(c) == batch_.bodies; };
-        if (changesBodies(r)) return cutsBatchBody(r);
+        if (changesBodies(r)) return CutsBatchBody(r);
+        return BelongsToBatchCutter(r);
+    }
+
+    bool CutsBatchBody(FEATURE_RECORD* c) const {
+        return updateState().cutsOnly(c) && sortedBodyParents(c) == batch_.bodies;
+    }
+
+    // Whether a record that changes no body belongs to a record cutting the
+    // batch's body: it is a master of one (the cutout placing its cut), a
+    // slave of one at any depth (a cutout's sketch copy, a profile cutout's
+    // library row and the row's sketch), or a slave of its master that cuts;
+    // or it is a group whose members all belong so (the library part
+    // imported for a row's sketch). None of them reads what the cuts change.
+    bool BelongsToBatchCutter(FEATURE_RECORD* r) const {
         FEATURE_RECORD* master = FREC_ask_master_feature(r);
-        if (!master) master = r;
-        if (master != r && cutsBatchBody(master)) return true;
-        for (FEATURE_RECORD* s : FREC_ask_slave_features(master))
-            if (cutsBatchBody(s)) return true;
-        return false;
+        // A master chain is short (a row's sketch, its row, the cutout); the
+        // bound only keeps a malformed one from holding the walk.
+        int depth = 0;
+        for (FEATURE_RECORD* m = master; m && depth < 16; m = FREC_ask_master_feature(m), ++depth)
+            if (CutsBatchBody(m)) return true;
+        for (FEATURE_RECORD* s : FREC_ask_slave_features(master ? master : r))
+            if (CutsBatchBody(s)) return true;
+        if (!FSET_frec_is_a_group(r)) return false;
+        const std::vector<FEATURE_RECORD*> members = FSET_ask_group_members(r);
+        return !members.empty() && std::all_of(members.begin(), members.end(), [this](FEATURE_RECORD* m) {
+            return !FSET_frec_is_a_group(m) && !changesBodies(m) && BelongsToBatchCutter(m);
+        });
     }
 
     // Whether a parent names a face or edge that the body does not hold now
@@ -792,8 +810,26 @@ void NotePending(const CM_part* part) { updateState().pendingParts.insert(OM_ask
 
 tag_t ParentBody(tag_t parent) { return updateState().parentBody ? updateState().parentBody(parent) : NULL_TAG; }
 
+// The kernel body whose cuts wait while the walk builds a record that joins
+// them. Every build since the cuts began waiting ended with the body's faces
+// and edges followed, or left the body as it was: they stand as they are
+// before this build. Following them again for each record of a row would
+// cost each record in proportion to the row's holes.
+tag_t BodyOfCutsWaitingFor(tag_t record) {
+    const CutBatch* batch = updateState().cuts;
+    return batch && !batch->cuts.empty() && batch->building == record ? batch->target : NULL_TAG;
+}
+
+// Whether the build of a record joining waiting cuts left their body as it
+// was: its own cut waits with them, or it changes no body.
+bool BuildLeftWaitingBody(FEATURE_RECORD* record) {
+    const CutBatch* batch = updateState().cuts;
+    return batch && (batch->Waits(OM_ask_object_tag(record)) || !changesBodies(record));
+}
+
 int Rebuild(FEATURE_RECORD* record) {
     tag_t tag = OM_ask_object_tag(record);
+    const tag_t waitingBody = BodyOfCutsWaitingFor(tag);
     Diagnostic::ClearDiagnostics(tag);
     // Nothing of this build is known to the host yet.
     SetState(record, record->GetState() & ~FREC_STATE_ADDED);
@@ -804,7 +840,7 @@ int Rebuild(FEATURE_RECORD* record) {
     KernelBoardRecording recording(building.previous == NULL_TAG);
     tag_t replaced = NULL_TAG;
     try {
-        BeforeBuild(record);
+        BeforeBuild(record, waitingBody);
         int body = 0;
         // A record built before is re-created: the feature may give up what
         // it no longer needs before it builds again.
@@ -816,7 +852,7 @@ int Rebuild(FEATURE_RECORD* record) {
         if (!code) code = FMI_invoke_apply_feature(record, phase, 0, 0, nullptr);
         // The faces and edges of the bodies follow the build while its
         // history is on the kernel's board.
-        if (!code) AfterBuild(record);
+        if (!code) AfterBuild(record, waitingBody && BuildLeftWaitingBody(record) ? waitingBody : NULL_TAG);
     } catch (...) {
         code = CodeOfFailedBuild(tag, mark);
     }

@@ -10,6 +10,7 @@
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLProp_SLProps.hxx>
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
@@ -17,6 +18,8 @@
 #include <BRep_Tool.hxx>
 #include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
+#include <ElCLib.hxx>
+#include <ElSLib.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Bnd_OBB.hxx>
 #include <GProp_GProps.hxx>
@@ -288,13 +291,66 @@ std::vector<InteriorSample> InteriorPoints(const TopoDS_Face& f) {
     return out;
 }
 
+// The plane of a planar face, where the face's location puts it.
+bool ClashPlaneOf(const TopoDS_Face& f, gp_Pln& plane) {
+    BRepAdaptor_Surface s(f, Standard_False);
+    if (s.GetType() != GeomAbs_Plane) return false;
+    plane = s.Plane();
+    return true;
+}
+
+// Two planes that are not parallel: no point of one face lies on the other
+// with the same normal, so the sampling of the coincidence test below could
+// only end without finding one.
+bool ClashPlanesCross(const TopoDS_Face& a, const TopoDS_Face& b) {
+    gp_Pln pa, pb;
+    if (!ClashPlaneOf(a, pa) || !ClashPlaneOf(b, pb)) return false;
+    return std::fabs(pa.Axis().Direction().Dot(pb.Axis().Direction())) < 1 - 1e-9;
+}
+
+// Whether a straight edge of `e`'s face crosses the plane of `f` at a point
+// inside `f`: the two faces then share that point.
+bool ClashEdgePiercesFace(const TopoDS_Edge& e, const TopoDS_Face& f, const gp_Pln& plane) {
+    if (BRep_Tool::Degenerated(e)) return false;
+    BRepAdaptor_Curve c(e);
+    if (c.GetType() != GeomAbs_Line) return false;
+    const gp_Lin line = c.Line();
+    const gp_Dir& n = plane.Axis().Direction();
+    const double along = line.Direction().Dot(n);
+    if (std::fabs(along) < 1e-9) return false;
+    const double t = gp_Vec(line.Location(), plane.Location()).Dot(n) / along;
+    if (t < c.FirstParameter() || t > c.LastParameter()) return false;
+    double u = 0, v = 0;
+    ElSLib::Parameters(plane, ElCLib::Value(t, line), u, v);
+    BRepClass_FaceClassifier cls(f, gp_Pnt2d(u, v), Precision::PConfusion());
+    return cls.State() == TopAbs_IN;
+}
+
+// Whether two crossing planar faces provably meet: a straight edge of one
+// passes through the inside of the other. They are then within any
+// tolerance of each other, and the distance need not be measured.
+bool ClashPlanarFacesMeet(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+    if (a.ShapeType() != TopAbs_FACE || b.ShapeType() != TopAbs_FACE) return false;
+    const TopoDS_Face& fa = TopoDS::Face(a);
+    const TopoDS_Face& fb = TopoDS::Face(b);
+    gp_Pln pa, pb;
+    if (!ClashPlaneOf(fa, pa) || !ClashPlaneOf(fb, pb) || !ClashPlanesCross(fa, fb)) return false;
+    for (int pass = 0; pass < 2; ++pass) {
+        const TopoDS_Face& from = pass ? fb : fa;
+        const TopoDS_Face& to = pass ? fa : fb;
+        for (TopExp_Explorer ex(from, TopAbs_EDGE); ex.More(); ex.Next())
+            if (ClashEdgePiercesFace(TopoDS::Edge(ex.Current()), to, pass ? pa : pb)) return true;
+    }
+    return false;
+}
+
 // Classifies two faces that are within the tolerance of each other.
 int FacePair(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
     // Coincident: an interior point of one lies on the other with a parallel
     // normal. Faces that overlap only in part (one with holes, or reaching
     // past the other) have such a point somewhere among the samples, not
     // necessarily at the first.
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 2 && !ClashPlanesCross(a, b); ++pass) {
         const TopoDS_Face& x = pass ? b : a;
         const TopoDS_Face& y = pass ? a : b;
         for (const InteriorSample& sample : InteriorPoints(x)) {
@@ -415,8 +471,10 @@ void ClashBodies(const char* fn, tag_t ta, const TopoDS_Shape& a, const gp_Trsf*
         for (size_t j = 0; j < xb.size() && !w.full(); ++j) {
             if (!Overlap(boxA, boxB[j])) continue;
             TopoDS_Shape sb = mb ? xb[j].Moved(TopLoc_Location(*mb)) : xb[j];
-            BRepExtrema_DistShapeShape pd(sa, sb, w.tol);
-            if (!pd.IsDone() || pd.NbSolution() == 0 || pd.Value() > w.tol) continue;
+            if (!ClashPlanarFacesMeet(sa, sb)) {
+                BRepExtrema_DistShapeShape pd(sa, sb, w.tol);
+                if (!pd.IsDone() || pd.NbSolution() == 0 || pd.Value() > w.tol) continue;
+            }
             int type = TopolPair(sa, sb, w.tol);
             w.add(type, SubTag(ta, ClassOfShape(sa0), sa0), SubTag(tb, ClassOfShape(xb[j]), xb[j]));
         }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "ship/no/ind/Ship_Cutout2Parms_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ProfileCutoutParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "vemo/face_label.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
@@ -37,6 +40,17 @@ struct HolesSeen {
     std::vector<std::size_t> profileCutoutSlaves, cutoutSlaves;
     double plateVolume = 0;
 };
+
+// The labels of the plate's faces, sorted: which record made each face.
+std::vector<std::tuple<int, int, int>> PlateFaceLabels(tag_t kernelPlate) {
+    std::vector<std::tuple<int, int, int>> out;
+    for (tag_t f : PlateFx::KernelFaces(kernelPlate)) {
+        const FREF_face_label_t l = FREF_ask_face_label(f);
+        out.emplace_back(l.stamp, l.number, l.piece);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 HolesSeen HolesOfWorkPart() {
     HolesSeen seen;
@@ -84,10 +98,16 @@ TEST_F(CutoutsExample, TheJournalCutsBothSlotsAndTheRectangleOutOfThePlate) {
     const double lost = (2 * SteelFx::kSlotOutlineArea + kRectangleMm2) * 10;
     EXPECT_NEAR((kPlateMm3 - saved.plateVolume) / lost, 1.0, 1e-6);
 
+    // The plate built again: the profile cutouts' slots are cut together,
+    // the rectangle's extrusion, of another kind, on its own; the plate ends
+    // with the same faces, made by the same records.
     FEATURE_RECORD* plate = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()))[0];
+    const auto labels = PlateFaceLabels(FREC_ask_kernel_body(plate));
     FREC_mark_out_of_date(plate);
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_NEAR(HolesOfWorkPart().plateVolume, saved.plateVolume, 1e-3);
+    EXPECT_EQ(PlateFaceLabels(FREC_ask_kernel_body(plate)), labels);
+    EXPECT_EQ(Vemo::Update::AskLastReport().cutTogether.size(), 2u);
 }
 
 }  // namespace

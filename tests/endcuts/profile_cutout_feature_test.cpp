@@ -81,14 +81,17 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         SteelFx::WriteProfileCutoutLibrary(dir.string());
-        part = PlateFx::NewPart((dir / "ship").string());
+        NewPartWithPlate("ship");
+        bars = {SteelFx::SizedFlatBar(0), SteelFx::SizedFlatBar(200)};
+    }
+    void NewPartWithPlate(const char* name) {
+        part = PlateFx::NewPart((dir / name).string());
         plate = PlateFx::MakeBody([] {
             QG_AXIS2_sf_t frame = {{0.1, 0.5, 0.1}, {0, 1, 0}, {1, 0, 0}};
             tag_t b = NULL_TAG;
             QG_BODY_create_solid_block(1.0, 1.0, 0.010, &frame, &b);
             return b;
         });
-        bars = {SteelFx::SizedFlatBar(0), SteelFx::SizedFlatBar(200)};
     }
     void TearDown() override {
         PART_close_all();
@@ -692,11 +695,23 @@ ProfileHoleRow RowOfHoles(tag_t kernelPlate) {
     return row;
 }
 
+// The row with its labels' time stamps left out: a row made by one commit
+// numbers its records otherwise than a row made by a commit per bar. Each
+// face still counts only with the cutout whose label it carries.
+ProfileHoleRow Unstamped(ProfileHoleRow row) {
+    for (std::vector<ProfileHoleFace>& made : row.made) {
+        for (ProfileHoleFace& f : made) f.label.stamp = 0;
+        std::sort(made.begin(), made.end());
+    }
+    return row;
+}
+
 // Five bars through the plate, each committed (and so cut) on its own.
 class ProfileCutoutRow : public ProfileCutoutFeature {
 protected:
+    static constexpr double kRowAt[] = {-300.0, -100.0, 100.0, 300.0, 500.0};
     void MakeRow() {
-        for (double x : {-300.0, -100.0, 100.0, 300.0, 500.0}) {
+        for (double x : kRowAt) {
             row.push_back(SteelFx::SizedFlatBar(x));
             ASSERT_EQ(Commit({plate}, {row.back()}).size(), row.size());
         }
@@ -755,6 +770,37 @@ TEST_F(ProfileCutoutRow, AnUpdateCutsTheRowTogetherAsTheCommitsCutItOneByOne) {
     ASSERT_EQ(UPDATE_do_update(), 0);
     EXPECT_EQ(Sorted(Vemo::Update::AskLastReport().cutTogether), CutoutTags());
     EXPECT_TRUE(RowOfHoles(FREC_ask_kernel_body(plateRecord)) == oneByOne);
+}
+
+// One commit of the whole row leaves its cutouts to its one update, which
+// builds each once and cuts them in one boolean: the plate is the one that a
+// commit per bar makes, face by face (labels, texts, slot types, where each
+// cutout cut), on the open part and on the reopened one.
+TEST_F(ProfileCutoutRow, OneCommitOfTheRowCutsItOnceAsACommitPerBarDoes) {
+    MakeRow();
+    const ProfileHoleRow oneByOne = RowOfHoles(KernelPlate());
+    PART_close_all();
+
+    NewPartWithPlate("together");
+    row.clear();
+    for (double x : kRowAt) row.push_back(SteelFx::SizedFlatBar(x));
+    // The builder's own commit, so that the last update is its update.
+    NewBuilder({plate}, row)->commit();
+    ASSERT_EQ(Cutouts().size(), row.size());
+    const Vemo::Update::Report& report = Vemo::Update::AskLastReport();
+    EXPECT_EQ(Sorted(report.cutTogether), CutoutTags());
+    for (tag_t c : CutoutTags()) EXPECT_EQ(std::count(report.rebuilt.begin(), report.rebuilt.end(), c), 1);
+    EXPECT_TRUE(Unstamped(RowOfHoles(KernelPlate())) == Unstamped(oneByOne));
+    for (tag_t f : PlateFx::KernelFaces(KernelPlate()))
+        EXPECT_EQ(Vemo::Ship::SHIP_PROFILE_CUTOUT_ask_temp_attribute(f, false), NULL_TAG);
+
+    const std::string file = (dir / "together.prt").string();
+    PART_save_as(CONTEXT_ask_work_part(), file);
+    PART_close_all();
+    ASSERT_NE(PART_open(file), nullptr);
+    ASSERT_EQ(Cutouts().size(), row.size());
+    const tag_t reopened = static_cast<ProfileCutoutParms*>(Cutouts()[0]->GetParms())->AskTargetEntity();
+    EXPECT_TRUE(Unstamped(RowOfHoles(SOLID_ask_kernel_body(reopened))) == Unstamped(oneByOne));
 }
 
 // A cutout in the row that cannot be made (its profile names nothing any

@@ -2,6 +2,10 @@
 // values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "kernel_bodies.h"
 #include "vemo/error.h"
 #include "vemo/kernel_placed_range.h"
@@ -348,6 +352,67 @@ TEST(KernelMeasure, ClassificationPickingAndExtremes) {
     EXPECT_NEAR(pos[2], 2, 1e-6);
     tag_t all[3] = {plate, box, cyl};
     QG_ENTITY_delete(3, all);
+}
+
+// Blocks of planar faces against a plate (x, y -5..5, z 0..1), the clash
+// asked for every pair with a tolerance of 1e-3: the face pairs it names are
+// exactly those the distance between the two faces puts within the
+// tolerance, measured face by face; pairs that cross are said to interfere,
+// and faces that lie on one another to abut.
+TEST(KernelMeasure, ClashOfBlocksNamesEveryFacePairWithinTheTolerance) {
+    auto block = [](double x0, double x1, double y0, double y1, double z0, double z1) {
+        QG_AXIS2_sf_t f = {{(x0 + x1) / 2, (y0 + y1) / 2, z0}, {0, 0, 1}, {1, 0, 0}};
+        tag_t b = NULL_TAG;
+        EXPECT_EQ(QG_BODY_create_solid_block(x1 - x0, y1 - y0, z1 - z0, &f, &b), 0);
+        return b;
+    };
+    constexpr double kTol = 1e-3;
+    struct Case {
+        const char* name;
+        double box[6];
+        int interferes, abuts;
+    } cases[] = {
+        {"a bar through the plate", {-0.5, 0.5, -1, 1, -3, 4}, 8, 0},
+        {"a bar through the plate's side", {4.5, 5.5, -1, 1, -3, 4}, 8, 0},
+        {"a bar through the plate's corner", {4.5, 5.5, 4.5, 5.5, -3, 4}, 6, 0},
+        {"a bar standing on the plate", {-0.5, 0.5, -1, 1, 1, 4}, 0, 1},
+        {"a bar short of the plate by less than the tolerance", {-0.5, 0.5, -1, 1, 1 + kTol / 2, 4}, 0, 1},
+        {"a bar short of the plate by more than the tolerance", {-0.5, 0.5, -1, 1, 1 + 2 * kTol, 4}, 0, 0},
+        {"a block across the plate's edge", {4, 6, -1, 1, 0.5, 0.75}, 4, 0},
+    };
+    const tag_t plate = block(-5, 5, -5, 5, 0, 1);
+    QG_TOPOL_clash_o_t all = {2, 0, kTol, 1, 1, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tag_t bar = block(c.box[0], c.box[1], c.box[2], c.box[3], c.box[4], c.box[5]);
+        std::vector<std::pair<tag_t, tag_t>> expected;
+        for (tag_t a : Faces(plate))
+            for (tag_t b : Faces(bar)) {
+                int result = 0;
+                QG_range_2_t range{};
+                ASSERT_EQ(QG_TOPOL_range_transformed(a, NULL_TAG, b, NULL_TAG, nullptr, &result, &range), 0);
+                if (result == QG_range_result_found && range.distance <= kTol) expected.emplace_back(a, b);
+            }
+        int n = 0;
+        QG_TOPOL_clash_t* clashes = nullptr;
+        QG_TOPOL_clash(1, &plate, nullptr, 1, &bar, nullptr, &all, &n, &clashes);
+        std::vector<std::pair<tag_t, tag_t>> named;
+        int interferes = 0, abuts = 0;
+        for (int i = 0; i < n; ++i) {
+            named.emplace_back(clashes[i].topols[0], clashes[i].topols[1]);
+            interferes += clashes[i].clash_type == QG_CLASH_interferes;
+            abuts += clashes[i].clash_type == QG_CLASH_abuts;
+        }
+        SM_free(clashes);
+        std::sort(expected.begin(), expected.end());
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, expected);
+        EXPECT_EQ(interferes, c.interferes);
+        EXPECT_EQ(abuts, c.abuts);
+        QG_ENTITY_delete(1, &bar);
+    }
+    tag_t p = plate;
+    QG_ENTITY_delete(1, &p);
 }
 
 // A sheet lying face to face on the holed plate's top, over its hole, abuts

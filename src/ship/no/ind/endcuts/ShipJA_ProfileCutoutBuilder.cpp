@@ -58,6 +58,16 @@ const int kNoPenetration = 3686576;
 const int kNoSketch = 3685901;
 const char* const kProfileFaceTypes[] = {"MOLDINGLINE", "OPPOSINGMOLDINGLINE", "TOPLINE", "BASELINE"};
 
+// Updates held back while it lives (the previous state comes back, also
+// when an exception leaves the scope).
+struct ProfileCutoutCommitUpdateLock {
+    bool was = UPDATE_lock();
+    ProfileCutoutCommitUpdateLock() { UPDATE_set_lock_state(true); }
+    ~ProfileCutoutCommitUpdateLock() { UPDATE_set_lock_state(was); }
+    ProfileCutoutCommitUpdateLock(const ProfileCutoutCommitUpdateLock&) = delete;
+    ProfileCutoutCommitUpdateLock& operator=(const ProfileCutoutCommitUpdateLock&) = delete;
+};
+
 CPD::ICPDUtils* ProfileCutoutCpd() { return Ship::CpdUtils(kProfileCutoutBuilderSource); }
 
 // The reference a cutout keeps of a picked target: the body reference of a
@@ -259,6 +269,12 @@ int ProfileCutoutBuilder::commit_feature(FEATURE_RECORD** record) {
             ClashMap map;
             CheckClash(map);
             PART_part* work = CONTEXT_ask_work_part();
+            // The clones only make their records: this commit's update below
+            // builds them all, so that the cutouts on one plate make their
+            // tools against the plate as it stands and cut it in one boolean,
+            // rather than each clone's update cutting one more hole into a
+            // plate that every earlier hole made dearer to cut.
+            ProfileCutoutCommitUpdateLock locked;
             for (const auto& entry : map) {
                 const tag_t target = entry.first;
                 if (!target || !TAG_ask_pointer_of_tag(target))
