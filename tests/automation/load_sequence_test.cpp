@@ -58,7 +58,9 @@ TEST(ModuleLoadSequence, InitializersAndCreatorNamesStandInBindingFileOrderAndUn
         EXPECT_TRUE(Vemo::JAM::HasFileInitializer(c.name.c_str())) << c.name;
         EXPECT_EQ(journalled != nullptr, c.members) << c.name;
         EXPECT_EQ(unjournalled != nullptr, c.members) << c.name;
-        if (c.members) EXPECT_NE(journalled, unjournalled) << c.name;
+        if (c.members) {
+            EXPECT_NE(journalled, unjournalled) << c.name;
+        }
     }
 
     before = Vemo::JAM::AskRegistrationLog().size();

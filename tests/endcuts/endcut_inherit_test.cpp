@@ -214,7 +214,9 @@ TEST_F(EndCutInherit, FaceAttributesGoToTheirPlaces) {
             EXPECT_EQ(toe->GetSectionType(), toeBefore);
             EXPECT_EQ(CachedSheet(toe), toeCached);
         }
-        if (c.logged >= 0) EXPECT_EQ(UNDO_ZAN_ask_log_length() > logged, c.logged == 1);
+        if (c.logged >= 0) {
+            EXPECT_EQ(UNDO_ZAN_ask_log_length() > logged, c.logged == 1);
+        }
         UNDO_ZAN_delete_mark(mark, nullptr);
     }
 }

@@ -525,7 +525,9 @@ TEST_F(ShellTemplateFx, ExistingPlanesOrientationAndRefusedInputs) {
             // The origin below the plate is lifted to the template tops.
             EXPECT_NEAR(kStDepth + 100, bodies[0].box[5], 1e-2);
         }
-        if (name == "manual with a high origin") EXPECT_NEAR(1000, bodies[0].box[5], 1e-2);
+        if (name == "manual with a high origin") {
+            EXPECT_NEAR(1000, bodies[0].box[5], 1e-2);
+        }
         if (name.rfind("two planes", 0) == 0) {
             EXPECT_NEAR(300, bodies[0].box[0], 1e-3);
             EXPECT_NEAR(kStDepth + 100, bodies[0].box[5], 1e-2);

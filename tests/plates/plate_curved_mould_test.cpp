@@ -184,7 +184,9 @@ TEST(PlateCurvedMould, SavedPlateIsTheOffsetSlabWithAFlatPlatesFacesAndAttribute
         const std::string path = ::testing::TempDir() + "plate_curved_mould.prt";
         std::remove(path.c_str());
         PART_part* part = PlateFx::NewPart(path);
-        if (c.surfaceFirst) ASSERT_EQ(0, Journal::ReplayText(kCmSurfaceJournal, "surface.jou").code);
+        if (c.surfaceFirst) {
+            ASSERT_EQ(0, Journal::ReplayText(kCmSurfaceJournal, "surface.jou").code);
+        }
         c.make(part);
         if (::testing::Test::HasFatalFailure()) return;
         ASSERT_EQ(0, UPDATE_do_update());

@@ -95,8 +95,9 @@ TEST(RuleUnits, ArithmeticTable) {
         if (code != 0 || c.code != 0) continue;
         EXPECT_NEAR(result, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.what;
         EXPECT_EQ(unit.GetUnitType(), c.unit.GetUnitType()) << c.what;
-        if (c.unit.GetUnitType() != ShipRuleUnit::UNITLESS)
+        if (c.unit.GetUnitType() != ShipRuleUnit::UNITLESS) {
             EXPECT_EQ(unit.GetMeasureType(), c.unit.GetMeasureType()) << c.what;
+        }
     }
 }
 
