@@ -31,6 +31,7 @@
 #include "vemo/listwin.h"
 #include "vemo/status_area.h"
 #include "vemo/om.h"
+#include "vemo/om_library.h"
 #include "vemo/part.h"
 #include "vemo/rule.h"
 #include "vemo/rule_registry.h"
@@ -175,7 +176,7 @@ void printLibraryClasses(const keelform_app::ModuleLibrary& lib, bool name) {
     for (const Vemo::OM::ClassDescription& c : Vemo::OM::OM_ask_classes()) {
         if (Vemo::OM::OM_ask_class_id_of_library(c.name.c_str(), lib.Address()) != c.id) continue;
         own.push_back(c.name);
-        if (c.secondRegistration) again.push_back(c.name);
+        if (Vemo::OM::OM_ask_class_library(c.id).secondRegistration) again.push_back(c.name);
     }
     std::printf("library %s: %zu object %s, %zu registered again beside an earlier library's\n",
                 lib.Path().c_str(), own.size(), plural(static_cast<long>(own.size()), "class", "classes"),

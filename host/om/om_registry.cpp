@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "om_internal.h"
+#include "vemo/om_library.h"
 #include "vemo/error.h"
 
 namespace Vemo {
@@ -510,6 +511,15 @@ void OM_set_library_unsaved(const void* address) {
         if (c && c->library == library) c->flags |= OM_CLASS_TRANSIENT;
 }
 
+ClassLibrary OM_ask_class_library(int classId) {
+    ClassLibrary l;
+    const ClassInfo* c = FindClass(classId);
+    if (!c) return l;
+    omLibraryOf(c->idSlot, &l.file);
+    l.secondRegistration = c->secondRegistration;
+    return l;
+}
+
 void OM_add_class_alias(const char* alias, const char* name) {
     if (!alias || !name) return;
     classAliases()[alias] = name;
@@ -530,8 +540,6 @@ ClassDescription OM_describe_class(int classId) {
     d.complete = c->complete;
     d.hasClassConstructor = c->constructor != nullptr;
     for (const AttributeInfo& a : c->own) d.attributes.push_back(a.name);
-    omLibraryOf(c->idSlot, &d.library);
-    d.secondRegistration = c->secondRegistration;
     return d;
 }
 

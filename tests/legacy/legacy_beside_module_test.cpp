@@ -6,12 +6,15 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "jax_legacy_builders.h"
 #include "legacy_fixture.h"
 #include "vemo/error.h"
 #include "vemo/om.h"
+#include "vemo/om_library.h"
 
 using namespace Vemo;
 using LegacyFx::LegacyRules;
@@ -83,15 +86,44 @@ TEST_F(LegacyBesideModule, EachLibraryHasItsOwnClassUnderASharedNameAndLookUpsBy
         EXPECT_NE(module, legacy);
         // Part files name classes: the name means the first registration.
         EXPECT_EQ(OM::OM_ask_class_id(name), program);
-        OM::ClassDescription second = OM::OM_describe_class(legacy);
+        OM::ClassLibrary second = OM::OM_ask_class_library(legacy);
         EXPECT_TRUE(second.secondRegistration);
-        EXPECT_EQ(second.library, besideFileOf(besideLegacy().address));
-        EXPECT_EQ(second.attributes, OM::OM_describe_class(program).attributes);
-        EXPECT_FALSE(OM::OM_describe_class(program).secondRegistration);
+        EXPECT_EQ(second.file, besideFileOf(besideLegacy().address));
+        EXPECT_EQ(OM::OM_describe_class(legacy).attributes, OM::OM_describe_class(program).attributes);
+        EXPECT_FALSE(OM::OM_ask_class_library(program).secondRegistration);
+        EXPECT_TRUE(OM::OM_ask_class_library(module).secondRegistration);  // the program came first
     }
     // The module never registers the earlier build's frame builders.
     EXPECT_EQ(ModuleClass("Vemo::Ship::YFrameBuilder"), 0);
     EXPECT_NE(LegacyClass("Vemo::Ship::YFrameBuilder"), 0);
+}
+
+TEST_F(LegacyBesideModule, TheLibraryRegistersItsClassesInItsStartUpOrder) {
+    // The start-up order of the earlier build's classes; those it does not
+    // build yet are missing from it, the others keep their places.
+    const char* order[] = {
+        "Vemo::ShipJA::BulkHeadListItemBuilder", "Vemo::ShipJA::DeckListItemBuilder",
+        "Vemo::ShipJA::ItFrameListItemBuilder",  "Vemo::ShipJA::MarkingLineBuilder",
+        "Vemo::ShipJA::TransFrameListItemBuilder", "Vemo::Ship::BulkHeadsBuilder",
+        "Vemo::Ship::DecksBuilder",              "Vemo::Ship::FrameBarOutBuilder",
+        "Vemo::Ship::InsertFramesBuilder",       "Vemo::Ship::InsertSheetBodyBuilder",
+        "Vemo::Ship::ItFramesBuilder",           "Vemo::Ship::MainDimensionsBuilder",
+        "Vemo::Ship::MarkingLineData",           "Vemo::Ship::MarkingLine",
+        "Vemo::Ship::TransFrameBuilder",         "Vemo::Ship::YFrameBuilder",
+        "Vemo::Ship::ZFrameBuilder"};
+    std::vector<std::string> registered;
+    int previous = 0;
+    for (const char* name : order) {
+        int id = LegacyClass(name);
+        if (!id) continue;
+        EXPECT_GT(id, previous) << name << " registered out of order";
+        previous = id;
+        registered.emplace_back(name);
+    }
+    EXPECT_GE(registered.size(), 12u);
+    for (const char* built : {"Vemo::ShipJA::TransFrameListItemBuilder", "Vemo::Ship::MainDimensionsBuilder",
+                              "Vemo::Ship::ZFrameBuilder"})
+        EXPECT_NE(std::find(registered.begin(), registered.end(), built), registered.end()) << built;
 }
 
 TEST_F(LegacyBesideModule, ALibrarysSubclassDerivesFromItsOwnClassOfTheBaseName) {

@@ -164,18 +164,8 @@ bool IsSubClass(int classId, int superClassId);
 // The registered name of a class; "" for an unknown identifier.
 const char* OM_ask_class_name(int classId);
 // The identifier of a registered class, or 0. A name given as an alias of a
-// class (OM_add_class_alias) answers that class's identifier. A name that
-// several libraries register answers the class the first of them registered
-// (the one part files mean).
+// class (OM_add_class_alias) answers that class's identifier.
 int OM_ask_class_id(const char* name);
-// The identifier of the class a given library registered under a name (0 when
-// it registered none): `address` is any address inside that library (one of
-// its functions or variables).
-int OM_ask_class_id_of_library(const char* name, const void* address);
-// Objects of every class the library holding `address` registered, before or
-// after this call, are never saved (their class is transient): a library
-// loaded beside the module whose classes part files must not hold.
-void OM_set_library_unsaved(const void* address);
 // Another name by which code and tables refer to a class (a type alias of the
 // class in the host's headers), so that references declared with it are
 // checked as references to the class.
@@ -194,11 +184,6 @@ struct ClassDescription {
     bool complete = false;       // the whole superclass chain is registered
     bool hasClassConstructor = false;
     std::vector<std::string> attributes;  // this class level, in record order
-    // The file of the library whose registration made the class, and whether
-    // another library registered the name first (then a look-up by name
-    // answers that library's class, never this one).
-    std::string library;
-    bool secondRegistration = false;
 };
 std::vector<ClassDescription> OM_ask_classes();
 ClassDescription OM_describe_class(int classId);
