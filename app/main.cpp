@@ -241,7 +241,8 @@ int main(int argc, char** argv) {
                 usage(stderr);
                 return 2;
             }
-            (argv[i][2] == 'm' ? modulePath : withPaths.emplace_back()) = argv[++i];
+            std::string& path = !std::strcmp(argv[i], "--module") ? modulePath : withPaths.emplace_back();
+            path = argv[++i];
         } else if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
             usage(stdout);
             return 0;
