@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -207,8 +207,6 @@ void printRegistrations(const std::string& path) {
     for (const std::string& t : tokens) std::printf("  %s\n", t.c_str());
 }
 
-}  // namespace
-
 // Loads the further libraries after the module, each with its own symbols;
 // their classes are never saved.
 int loadFurtherLibraries(const std::vector<std::string>& paths,
@@ -230,6 +228,8 @@ int loadFurtherLibraries(const std::vector<std::string>& paths,
     }
     return 0;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string modulePath;
