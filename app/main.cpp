@@ -9,10 +9,12 @@
 //                                    list what a part holds
 //   keelform [--module LIB] run JOURNAL --part FILE [--record OUT]
 //                                    replay a journal, update and save the part
+//   --with LIB (repeatable)          load a further library after the module
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "vemo/listwin.h"
 #include "vemo/status_area.h"
 #include "vemo/om.h"
+#include "vemo/om_library.h"
 #include "vemo/part.h"
 #include "vemo/rule.h"
 #include "vemo/rule_registry.h"
@@ -37,8 +40,8 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: keelform [--module LIB] [info [PART | --automation]]\n"
-        "       keelform [--module LIB] run JOURNAL --part FILE [--record OUT]\n"
+        "usage: keelform [--module LIB] [--with LIB]... [info [PART | --automation]]\n"
+        "       keelform [--module LIB] [--with LIB]... run JOURNAL --part FILE [--record OUT]\n"
         "  info   load the ship module into the host and list what it registered\n"
         "         (keelform with no command does this); with PART, list what the part\n"
         "         holds: features and their state, bodies with their volume and validity,\n"
@@ -52,6 +55,9 @@ void usage(std::FILE* out) {
         "         table, stays written)\n"
         "         --record writes the run's calls to OUT as a journal\n"
         "  --module LIB   the module library (default: libkeelform.so next to this program)\n"
+        "  --with LIB     load a further library after the module (repeatable), such as\n"
+        "                 libkeelform_legacy.so, the earlier build; its classes are its own\n"
+        "                 beside the module's of the same names and are never saved\n"
         "settings: KEELFORM_DEFAULTS, KEELFORM_DEBUG, KEELFORM_CHECK_LEVEL, KEELFORM_SYSLOG\n",
         out);
 }
@@ -162,6 +168,27 @@ void printAutomation() {
     for (const std::string& c : creators) std::printf("  %s\n", c.c_str());
 }
 
+// What each library registered with the object manager. The module's
+// classes are counted; a further library's are named, with those it
+// registered again beside an earlier library's class of the same name.
+void printLibraryClasses(const keelform_app::ModuleLibrary& lib, bool name) {
+    std::vector<std::string> own, again;
+    for (const Vemo::OM::ClassDescription& c : Vemo::OM::OM_ask_classes()) {
+        if (Vemo::OM::OM_ask_class_id_of_library(c.name.c_str(), lib.Address()) != c.id) continue;
+        own.push_back(c.name);
+        if (Vemo::OM::OM_ask_class_library(c.id).secondRegistration) again.push_back(c.name);
+    }
+    std::printf("library %s: %zu object %s, %zu registered again beside an earlier library's\n",
+                lib.Path().c_str(), own.size(), plural(static_cast<long>(own.size()), "class", "classes"),
+                again.size());
+    if (!name) return;
+    keelform_app::PrintWrapped(own);
+    if (!again.empty()) {
+        std::printf("  registered again (never saved; part files name the earlier class):\n");
+        keelform_app::PrintWrapped(again);
+    }
+}
+
 void printRegistrations(const std::string& path) {
     std::printf("module: %s\n", path.c_str());
     printRoot();
@@ -180,18 +207,42 @@ void printRegistrations(const std::string& path) {
     for (const std::string& t : tokens) std::printf("  %s\n", t.c_str());
 }
 
+// Loads the further libraries after the module, each with its own symbols;
+// their classes are never saved.
+int loadFurtherLibraries(const std::vector<std::string>& paths,
+                         std::vector<std::unique_ptr<keelform_app::ModuleLibrary>>& libs) {
+    for (const std::string& path : paths) {
+        auto lib = std::make_unique<keelform_app::ModuleLibrary>();
+        std::string error;
+        if (!lib->Open(path, &error)) {
+            std::fprintf(stderr, "keelform: %s\n", error.c_str());
+            return 3;
+        }
+        try {
+            Vemo::OM::OM_set_library_unsaved(lib->Address());
+        } catch (const Vemo::Error::Exception& e) {
+            std::fprintf(stderr, "keelform: %s: error %d: %s\n", path.c_str(), e.askCode(), e.askText().c_str());
+            return 3;
+        }
+        libs.push_back(std::move(lib));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string modulePath;
+    std::vector<std::string> withPaths;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--module")) {
+        if (!std::strcmp(argv[i], "--module") || !std::strcmp(argv[i], "--with")) {
             if (i + 1 >= argc) {
                 usage(stderr);
                 return 2;
             }
-            modulePath = argv[++i];
+            std::string& path = !std::strcmp(argv[i], "--module") ? modulePath : withPaths.emplace_back();
+            path = argv[++i];
         } else if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
             usage(stdout);
             return 0;
@@ -257,15 +308,20 @@ int main(int argc, char** argv) {
     }
     Vemo::ListWin::SetEcho(true);
     Vemo::StatusArea::SetEcho(true);
+    std::vector<std::unique_ptr<keelform_app::ModuleLibrary>> further;
     if (command == "info") {
         keelform_app::ModuleLibrary lib;
         if (int rc = loadModule(modulePath, lib)) return rc;
+        if (int rc = loadFurtherLibraries(withPaths, further)) return rc;
         if (args.size() == 2 && args[1] == "--automation") return keelform_app::PrintAutomationInfo(lib);
         if (args.size() == 2) return keelform_app::PrintPartInfo(args[1]);
         printRegistrations(modulePath);
+        printLibraryClasses(lib, false);
+        for (const auto& f : further) printLibraryClasses(*f, true);
         return 0;
     }
     keelform_app::ModuleLibrary lib;
     if (int rc = loadModule(modulePath, lib)) return rc;
+    if (int rc = loadFurtherLibraries(withPaths, further)) return rc;
     return keelform_app::RunJournal(options);
 }

@@ -1,6 +1,7 @@
 #include "module_loader.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <climits>
@@ -29,6 +30,12 @@ void* ModuleLibrary::Symbol(const char* name) const {
     dlerror();
     void* sym = dlsym(m_handle, name);
     return dlerror() ? nullptr : sym;
+}
+
+const void* ModuleLibrary::Address() const {
+    struct link_map* map = nullptr;
+    if (!m_handle || dlinfo(m_handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return nullptr;
+    return map->l_ld;
 }
 
 std::string ExecutableDir() {

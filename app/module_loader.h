@@ -19,6 +19,9 @@ public:
     const std::string& Path() const { return m_path; }
     // The dlopen handle (null before a successful Open).
     void* Handle() const { return m_handle; }
+    // An address inside the loaded library (its dynamic section), by which
+    // the host tells what the library registered; null before Open.
+    const void* Address() const;
 
 private:
     void* m_handle = nullptr;

@@ -94,6 +94,12 @@ struct ClassInfo {
     std::vector<const AttributeInfo*> subObjects;  // owning references
     std::vector<const AttributeInfo*> defaults;
 
+    // The library whose registration made the class (its link map; null when
+    // it cannot be told) and whether another library registered the name
+    // first: such a class is found through its own library only.
+    const void* library = nullptr;
+    bool secondRegistration = false;
+
     bool isAbstract() const { return (flags & OM_CLASS_ABSTRACT) != 0; }
 };
 

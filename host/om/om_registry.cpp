@@ -1,5 +1,8 @@
 // Class registration: class and attribute records, superclass resolution by
 // name, class identifiers and class constructors.
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <map>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <unordered_map>
 
 #include "om_internal.h"
+#include "vemo/om_library.h"
 #include "vemo/error.h"
 
 namespace Vemo {
@@ -30,6 +34,11 @@ struct ClassRegistry {
     std::unordered_multimap<std::string, ClassInfo*> waiting;
     std::vector<ClassInfo*> pendingConstructors;
     std::vector<ClassRegistrant*> hostRegistrants;  // the host's own classes, never unregistered
+    // Classes whose name another library registered first, by name: each is
+    // a class of its own, reached through its library only.
+    std::unordered_multimap<std::string, ClassInfo*> secondByName;
+    // Libraries whose classes are never saved.
+    std::vector<const void*> unsavedLibraries;
 };
 
 void RegisterHostClasses();
@@ -74,6 +83,26 @@ int listClassFor(unsigned int kind) {
         case OM_TYPE_KI_TAG: return KiTagVlaClassId;
         default: return 0;
     }
+}
+
+// The loaded object (library or program) that holds an address: its link
+// map, which stays the same for the life of the load.
+const void* omLibraryOf(const void* address, std::string* file = nullptr) {
+    Dl_info info{};
+    struct link_map* map = nullptr;
+    if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return nullptr;
+    if (file) *file = info.dli_fname ? info.dli_fname : "";
+    return map;
+}
+
+// The class a library means by a name: its own registration of the name,
+// else the first one.
+ClassInfo* omClassOfLibrary(ClassRegistry& reg, const std::string& name, const void* library) {
+    auto range = reg.secondByName.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->library == library) return it->second;
+    auto first = reg.byName.find(name);
+    return first == reg.byName.end() ? nullptr : first->second;
 }
 
 // Reads one attribute record; raises with the class and attribute named when
@@ -222,11 +251,42 @@ void complete(ClassRegistry& reg, ClassInfo* c) {
     if (c->constructor && !c->constructed) reg.pendingConstructors.push_back(c);
     auto range = reg.waiting.equal_range(c->name);
     std::vector<ClassInfo*> subs;
-    for (auto it = range.first; it != range.second; ++it) subs.push_back(it->second);
-    reg.waiting.erase(c->name);
+    for (auto it = range.first; it != range.second;) {
+        // A class another library registered again serves only that
+        // library's subclasses.
+        if (c->secondRegistration && it->second->library != c->library) {
+            ++it;
+            continue;
+        }
+        subs.push_back(it->second);
+        it = reg.waiting.erase(it);
+    }
     for (ClassInfo* sub : subs) {
         sub->super = c;
         complete(reg, sub);
+    }
+}
+
+// A library's class bound to the first class of its superclass's name
+// before the library registered that name itself: it moves to its own
+// library's class, and its subclasses' plans follow.
+void omRebindToOwnSuper(ClassRegistry& reg, ClassInfo* super) {
+    for (ClassInfo* other : reg.byId) {
+        if (!other || other == super || other->library != super->library || other->superName != super->name ||
+            other->super == super || !other->complete)
+            continue;
+        other->super = super;
+        std::vector<ClassInfo*> stack{other};
+        while (!stack.empty()) {
+            ClassInfo* x = stack.back();
+            stack.pop_back();
+            x->depth = x->super ? x->super->depth + 1 : 0;
+            x->layoutChecked = false;
+            x->creatable = false;
+            buildPlans(x);
+            for (ClassInfo* y : reg.byId)
+                if (y && y->super == x) stack.push_back(y);
+        }
     }
 }
 
@@ -268,7 +328,15 @@ ClassRegistrant::ClassRegistrant(const char* name, unsigned int, const char* con
     ClassRegistry& reg = classRegistry();
     if (!name || !*name) RaiseOm(OM_ERR_REGISTRATION, "A class without a name cannot be registered");
     if (!classId) RaiseOm(OM_ERR_REGISTRATION, "Class %s has no class identifier to write", name);
-    if (reg.byName.count(name)) RaiseOm(OM_ERR_REGISTRATION, "Class %s is already registered", name);
+    // A name is one class per library: another library registering it again
+    // gets a class of its own, which look-ups by name never answer.
+    const void* library = omLibraryOf(classId);
+    bool second = false;
+    if (auto first = reg.byName.find(name); first != reg.byName.end()) {
+        if (!library || omClassOfLibrary(reg, name, library)->library == library)
+            RaiseOm(OM_ERR_REGISTRATION, "Class %s is already registered", name);
+        second = true;
+    }
     if (attributeCount && !attributes)
         RaiseOm(OM_ERR_REGISTRATION, "Class %s declares %u attributes without a table", name, attributeCount);
 
@@ -290,10 +358,20 @@ ClassRegistrant::ClassRegistrant(const char* name, unsigned int, const char* con
                 RaiseOm(OM_ERR_REGISTRATION, "Class %s declares attribute %s twice", name, c->own[i].name.c_str());
     }
 
+    c->library = library;
+    c->secondRegistration = second;
+    // A class registered again beside the first is never saved: a part file
+    // names classes, and the name means the first class.
+    if (second || (library && std::find(reg.unsavedLibraries.begin(), reg.unsavedLibraries.end(), library) !=
+                                  reg.unsavedLibraries.end()))
+        c->flags |= OM_CLASS_TRANSIENT;
     ClassInfo* ci = c.release();
     ci->id = static_cast<int>(reg.byId.size());
     reg.byId.push_back(ci);
-    reg.byName.emplace(ci->name, ci);
+    if (second)
+        reg.secondByName.emplace(ci->name, ci);
+    else
+        reg.byName.emplace(ci->name, ci);
     *classId = ci->id;
     for (AttributeInfo& a : ci->own) Internal::info(*a.id) = &a;
     m_class = ci;
@@ -301,14 +379,15 @@ ClassRegistrant::ClassRegistrant(const char* name, unsigned int, const char* con
     if (ci->superName.empty()) {
         complete(reg, ci);
     } else {
-        auto sup = reg.byName.find(ci->superName);
-        if (sup != reg.byName.end() && sup->second->complete) {
-            ci->super = sup->second;
+        ClassInfo* sup = omClassOfLibrary(reg, ci->superName, library);
+        if (sup && sup->complete) {
+            ci->super = sup;
             complete(reg, ci);
         } else {
             reg.waiting.emplace(ci->superName, ci);
         }
     }
+    if (second && ci->complete) omRebindToOwnSuper(reg, ci);
 }
 
 ClassRegistrant::~ClassRegistrant() {
@@ -324,7 +403,16 @@ ClassRegistrant::~ClassRegistrant() {
         it = it->second == c ? reg.waiting.erase(it) : std::next(it);
     for (AttributeInfo& a : c->own)
         if (a.id && Internal::info(*a.id) == &a) Internal::info(*a.id) = nullptr;
-    reg.byName.erase(c->name);
+    if (c->secondRegistration) {
+        auto range = reg.secondByName.equal_range(c->name);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == c) {
+                reg.secondByName.erase(it);
+                break;
+            }
+    } else {
+        reg.byName.erase(c->name);
+    }
     reg.byId[c->id] = nullptr;
     if (*c->idSlot == c->id) *c->idSlot = 0;
     delete c;
@@ -403,6 +491,33 @@ int OM_ask_class_id(const char* name) {
         if (alias != classAliases().end()) it = reg.byName.find(alias->second);
     }
     return it == reg.byName.end() ? 0 : it->second->id;
+}
+
+int OM_ask_class_id_of_library(const char* name, const void* address) {
+    if (!name) return 0;
+    ClassRegistry& reg = classRegistry();
+    const void* library = omLibraryOf(address);
+    ClassInfo* c = library ? omClassOfLibrary(reg, name, library) : nullptr;
+    return c && c->library == library ? c->id : 0;
+}
+
+void OM_set_library_unsaved(const void* address) {
+    ClassRegistry& reg = classRegistry();
+    const void* library = omLibraryOf(address);
+    if (!library) RaiseOm(OM_ERR_REGISTRATION, "No loaded library holds the address %p", address);
+    if (std::find(reg.unsavedLibraries.begin(), reg.unsavedLibraries.end(), library) == reg.unsavedLibraries.end())
+        reg.unsavedLibraries.push_back(library);
+    for (ClassInfo* c : reg.byId)
+        if (c && c->library == library) c->flags |= OM_CLASS_TRANSIENT;
+}
+
+ClassLibrary OM_ask_class_library(int classId) {
+    ClassLibrary l;
+    const ClassInfo* c = FindClass(classId);
+    if (!c) return l;
+    omLibraryOf(c->idSlot, &l.file);
+    l.secondRegistration = c->secondRegistration;
+    return l;
 }
 
 void OM_add_class_alias(const char* alias, const char* name) {

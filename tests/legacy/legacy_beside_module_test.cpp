@@ -1,0 +1,214 @@
+// The earlier build loaded as its own library beside the module, as
+// `keelform --with` loads it: each library keeps its own classes under the
+// names they share, its own symbols, and the object manager keeps part files
+// meaning the first class of a name. This program also holds the earlier
+// build's classes itself (statically), so each shared name has three classes.
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "jax_legacy_builders.h"
+#include "legacy_fixture.h"
+#include "vemo/error.h"
+#include "vemo/om.h"
+#include "vemo/om_library.h"
+
+using namespace Vemo;
+using LegacyFx::LegacyRules;
+using LegacyFx::Text;
+
+namespace {
+
+struct BesideLibrary {
+    void* handle = nullptr;
+    const void* address = nullptr;
+};
+
+// Loaded once for the program and never unloaded: their registrations stay in
+// the host's tables for the life of the process, as in the app.
+BesideLibrary besideLoad(const char* path) {
+    BesideLibrary lib;
+    lib.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!lib.handle) return lib;
+    struct link_map* map = nullptr;
+    if (dlinfo(lib.handle, RTLD_DI_LINKMAP, &map) == 0 && map) lib.address = map->l_ld;
+    return lib;
+}
+
+const BesideLibrary& besideModule() {
+    static BesideLibrary lib = besideLoad(KEELFORM_MODULE_LIBRARY);
+    return lib;
+}
+
+const BesideLibrary& besideLegacy() {
+    static BesideLibrary lib = [] {
+        besideModule();  // the module first, as the app loads them
+        return besideLoad(KEELFORM_LEGACY_LIBRARY);
+    }();
+    return lib;
+}
+
+// The file of the loaded object that holds an address.
+std::string besideFileOf(const void* address) {
+    Dl_info info{};
+    return dladdr(address, &info) && info.dli_fname ? info.dli_fname : "";
+}
+
+}  // namespace
+
+class LegacyBesideModule : public LegacyRules {
+protected:
+    void SetUp() override {
+        LegacyRules::SetUp();
+        ASSERT_NE(besideModule().handle, nullptr) << dlerror();
+        ASSERT_NE(besideLegacy().handle, nullptr) << dlerror();
+        ASSERT_NE(besideLegacy().address, nullptr);
+    }
+    int ProgramClass(const char* name) { return OM::OM_ask_class_id_of_library(name, &ShipJA::DeckListItemBuilderClassId); }
+    int ModuleClass(const char* name) { return OM::OM_ask_class_id_of_library(name, besideModule().address); }
+    int LegacyClass(const char* name) { return OM::OM_ask_class_id_of_library(name, besideLegacy().address); }
+};
+
+TEST_F(LegacyBesideModule, EachLibraryHasItsOwnClassUnderASharedNameAndLookUpsByNameAnswerTheFirst) {
+    const char* shared[] = {"Vemo::ShipJA::BulkHeadListItemBuilder", "Vemo::ShipJA::DeckListItemBuilder",
+                            "Vemo::ShipJA::ItFrameListItemBuilder", "Vemo::ShipJA::TransFrameListItemBuilder"};
+    for (const char* name : shared) {
+        SCOPED_TRACE(name);
+        int program = ProgramClass(name), module = ModuleClass(name), legacy = LegacyClass(name);
+        ASSERT_NE(program, 0);
+        ASSERT_NE(module, 0);
+        ASSERT_NE(legacy, 0);
+        EXPECT_NE(program, module);
+        EXPECT_NE(program, legacy);
+        EXPECT_NE(module, legacy);
+        // Part files name classes: the name means the first registration.
+        EXPECT_EQ(OM::OM_ask_class_id(name), program);
+        OM::ClassLibrary second = OM::OM_ask_class_library(legacy);
+        EXPECT_TRUE(second.secondRegistration);
+        EXPECT_EQ(second.file, besideFileOf(besideLegacy().address));
+        EXPECT_EQ(OM::OM_describe_class(legacy).attributes, OM::OM_describe_class(program).attributes);
+        EXPECT_FALSE(OM::OM_ask_class_library(program).secondRegistration);
+        EXPECT_TRUE(OM::OM_ask_class_library(module).secondRegistration);  // the program came first
+    }
+    // The module never registers the earlier build's frame builders.
+    EXPECT_EQ(ModuleClass("Vemo::Ship::YFrameBuilder"), 0);
+    EXPECT_NE(LegacyClass("Vemo::Ship::YFrameBuilder"), 0);
+}
+
+TEST_F(LegacyBesideModule, TheLibraryRegistersItsClassesInItsStartUpOrder) {
+    // The start-up order of the earlier build's classes; those it does not
+    // build yet are missing from it, the others keep their places.
+    const char* order[] = {
+        "Vemo::ShipJA::BulkHeadListItemBuilder", "Vemo::ShipJA::DeckListItemBuilder",
+        "Vemo::ShipJA::ItFrameListItemBuilder",  "Vemo::ShipJA::MarkingLineBuilder",
+        "Vemo::ShipJA::TransFrameListItemBuilder", "Vemo::Ship::BulkHeadsBuilder",
+        "Vemo::Ship::DecksBuilder",              "Vemo::Ship::FrameBarOutBuilder",
+        "Vemo::Ship::InsertFramesBuilder",       "Vemo::Ship::InsertSheetBodyBuilder",
+        "Vemo::Ship::ItFramesBuilder",           "Vemo::Ship::MainDimensionsBuilder",
+        "Vemo::Ship::MarkingLineData",           "Vemo::Ship::MarkingLine",
+        "Vemo::Ship::TransFrameBuilder",         "Vemo::Ship::YFrameBuilder",
+        "Vemo::Ship::ZFrameBuilder"};
+    std::vector<std::string> registered;
+    int previous = 0;
+    for (const char* name : order) {
+        int id = LegacyClass(name);
+        if (!id) continue;
+        EXPECT_GT(id, previous) << name << " registered out of order";
+        previous = id;
+        registered.emplace_back(name);
+    }
+    EXPECT_GE(registered.size(), 12u);
+    for (const char* built : {"Vemo::ShipJA::TransFrameListItemBuilder", "Vemo::Ship::MainDimensionsBuilder",
+                              "Vemo::Ship::ZFrameBuilder"})
+        EXPECT_NE(std::find(registered.begin(), registered.end(), built), registered.end()) << built;
+}
+
+TEST_F(LegacyBesideModule, ALibrarysSubclassDerivesFromItsOwnClassOfTheBaseName) {
+    // The earlier build registers its inserted-frames builder before its own
+    // transverse-frames builder; both end up on the library's own base.
+    for (const char* sub : {"Vemo::Ship::InsertFramesBuilder", "Vemo::Ship::YFrameBuilder", "Vemo::Ship::ZFrameBuilder"}) {
+        SCOPED_TRACE(sub);
+        OM::ClassDescription d = OM::OM_describe_class(LegacyClass(sub));
+        EXPECT_TRUE(d.complete);
+        EXPECT_EQ(d.superclassId, LegacyClass("Vemo::Ship::TransFrameBuilder"));
+        EXPECT_NE(d.superclassId, ProgramClass("Vemo::Ship::TransFrameBuilder"));
+    }
+}
+
+TEST_F(LegacyBesideModule, ANameRegisteredTwiceByOneLibraryIsRefused) {
+    static int again = 0;
+    try {
+        OM::ClassRegistrant r("Vemo::ShipJA::DeckListItemBuilder", 0, nullptr, &again, 0x80000000, 4096, 0, nullptr,
+                              "Vemo::JAX_BASE_BUILDER", "Vemo::ShipJA::DeckListItemBuilder", 0, nullptr, 0, nullptr,
+                              nullptr, nullptr, nullptr);
+        FAIL() << "registered twice from one program";
+    } catch (const Error::Exception& e) {
+        EXPECT_NE(std::string(e.askText()).find("already registered"), std::string::npos) << e.askText();
+    }
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(ProgramClass("Vemo::ShipJA::DeckListItemBuilder"), ShipJA::DeckListItemBuilderClassId);
+}
+
+TEST_F(LegacyBesideModule, EachHandleReachesItsOwnFactoriesAndTheirObjectsAreOfItsOwnClasses) {
+    // The item factories of the two libraries (their parameters differ).
+    const char* moduleFactory = "_ZN4Vemo6ShipJA26DeckListItemBuilderFactory6CreateEPNS_9PART_partEb";
+    const char* legacyFactory = "_ZN4Vemo6ShipJA26DeckListItemBuilderFactory6CreateEPNS_9PART_partEPK6TEXT_sdib";
+    void* fromModule = dlsym(besideModule().handle, moduleFactory);
+    void* fromLegacy = dlsym(besideLegacy().handle, legacyFactory);
+    ASSERT_NE(fromModule, nullptr);
+    ASSERT_NE(fromLegacy, nullptr);
+    EXPECT_EQ(besideFileOf(fromModule), besideFileOf(besideModule().address));
+    EXPECT_EQ(besideFileOf(fromLegacy), besideFileOf(besideLegacy().address));
+    // Neither handle reaches the other's export.
+    EXPECT_EQ(dlsym(besideModule().handle, legacyFactory), nullptr);
+    EXPECT_EQ(dlsym(besideLegacy().handle, moduleFactory), nullptr);
+    // Nor the classes' other members: only the listed exports leave the library.
+    EXPECT_EQ(dlsym(besideLegacy().handle, "_ZN4Vemo6ShipJA21DeckListItemBuilderClassIdE"), nullptr);
+
+    using ModuleCreate = OM::Object* (*)(PART_part*, bool);
+    using LegacyCreate = OM::Object* (*)(PART_part*, const TEXT_s*, double, int, bool);
+    OM::Object* moduleItem = reinterpret_cast<ModuleCreate>(fromModule)(m_part, true);
+    OM::Object* legacyItem = reinterpret_cast<LegacyCreate>(fromLegacy)(m_part, Text("DK_2"), 5400.0, 2, true);
+    ASSERT_NE(moduleItem, nullptr);
+    ASSERT_NE(legacyItem, nullptr);
+    EXPECT_EQ(moduleItem->GetClassId(), ModuleClass("Vemo::ShipJA::DeckListItemBuilder"));
+    EXPECT_EQ(legacyItem->GetClassId(), LegacyClass("Vemo::ShipJA::DeckListItemBuilder"));
+}
+
+TEST_F(LegacyBesideModule, ObjectsOfAClassRegisteredAgainAreNeverSaved) {
+    using LegacyCreate = OM::Object* (*)(PART_part*, const TEXT_s*, double, int, bool);
+    auto fromLegacy = reinterpret_cast<LegacyCreate>(dlsym(
+        besideLegacy().handle, "_ZN4Vemo6ShipJA26DeckListItemBuilderFactory6CreateEPNS_9PART_partEPK6TEXT_sdib"));
+    ASSERT_NE(fromLegacy, nullptr);
+    ASSERT_NE(fromLegacy(m_part, Text("DK_LIB"), 5400.0, 2, true), nullptr);
+    ASSERT_NE(ShipJA::DeckListItemBuilderFactory::Create(m_part, Text("DK_OWN"), 7200.0, 1, true), nullptr);
+    EXPECT_TRUE(OM::OM_describe_class(LegacyClass("Vemo::ShipJA::DeckListItemBuilder")).flags & OM::OM_CLASS_TRANSIENT);
+
+    Reopen();
+    // The saved part holds the program's own item only, read back as the
+    // class the name means.
+    std::uint32_t partition = PART_ask_partition(m_part);
+    EXPECT_TRUE(OM::OM_ask_partition_objects_of_class(partition, LegacyClass("Vemo::ShipJA::DeckListItemBuilder")).empty());
+    std::vector<OM::Object*> own = OM::OM_ask_partition_objects_of_class(partition, ShipJA::DeckListItemBuilderClassId);
+    ASSERT_EQ(own.size(), 1u);
+    auto* item = static_cast<ShipJA::DeckListItemBuilder*>(own[0]);
+    EXPECT_EQ(item->GetDeckName().str(), "DK_OWN");
+    EXPECT_DOUBLE_EQ(item->GetDeckCoord(), 7200.0);
+}
+
+// A suite of its own (its own process): it makes the program's classes
+// transient for the rest of the run.
+class LegacyUnsavedLibrary : public LegacyRules {};
+
+TEST_F(LegacyUnsavedLibrary, ALibraryMarkedUnsavedKeepsItsObjectsOutOfThePartFile) {
+    ASSERT_NE(ShipJA::DeckListItemBuilderFactory::Create(m_part, Text("DK_BEFORE"), 7200.0, 1, true), nullptr);
+    OM::OM_set_library_unsaved(&ShipJA::DeckListItemBuilderClassId);
+    EXPECT_TRUE(OM::OM_describe_class(ShipJA::DeckListItemBuilderClassId).flags & OM::OM_CLASS_TRANSIENT);
+    EXPECT_TRUE(OM::OM_describe_class(Ship::YFrameBuilderClassId).flags & OM::OM_CLASS_TRANSIENT);
+    Reopen();
+    EXPECT_TRUE(OM::OM_ask_partition_objects_of_class(PART_ask_partition(m_part), ShipJA::DeckListItemBuilderClassId)
+                    .empty());
+}
