@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "jax_legacy_builders.h"
 #include "legacy_fixture.h"
 #include "vemo/attr.h"
 #include "vemo/datum.h"
@@ -136,10 +137,15 @@ TEST_F(LegacyFrameBar, WritesTheShipDataItFindsWithConfigurationRecordsAndEveryP
     WriteFrameBarFile(m_config, kFrameBarConfig);
     auto* b = Builder();
     LegacyFx::Text config(m_config.c_str()), grid("GRID-7");
-    b->SetConfigFile(config);
-    b->SetGridId(grid);
-    b->SetUniFactor(0.001);
-    b->SetPrecision(3);
+    // Through the automation accessors, as a journal sets them.
+    ASSERT_EQ(JAX_FRAME_BAR_OUT_BUILDER_set_config_file(b, config), 0);
+    ASSERT_EQ(JAX_FRAME_BAR_OUT_BUILDER_set_grid_id(b, grid), 0);
+    ASSERT_EQ(JAX_FRAME_BAR_OUT_BUILDER_set_uni_factor(b, 0.001), 0);
+    ASSERT_EQ(JAX_FRAME_BAR_OUT_BUILDER_set_precision(b, 3), 0);
+    TEXT_s* read = nullptr;
+    ASSERT_EQ(JAX_FRAME_BAR_OUT_BUILDER_get_output_file(b, &read), 0);
+    EXPECT_EQ(UString(read).str(), m_out);
+    TEXT_free(read);
     ASSERT_EQ(Commit(b), 0);
     // Found, not made: no main plane was needed.
     EXPECT_EQ(CountOfClass("orvo_ship_getshipdata_01"), 0);

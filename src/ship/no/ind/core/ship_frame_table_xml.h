@@ -1,5 +1,7 @@
 // What the frame-table writers share: text elements and sections of the
 // table, one frame record, and the copy of a configuration file's records.
+// Defined with the common helpers (ship_utils_common.cpp), which both builds
+// compile.
 #pragma once
 #include <string>
 
