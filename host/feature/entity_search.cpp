@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "vemo/attr.h"
@@ -11,6 +12,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -35,14 +37,42 @@ struct EntitySearchErrorsRegistrar {
 
 }  // namespace
 
+namespace {
+
+tag_t entitySearchOwnObject(const Vemo::PART_part* part, const std::string& name, int type) {
+    for (tag_t t : OBJ_ask_objects_of_type(part, type))
+        if (OBJ_ask_name(t).str() == name) return t;
+    return NULL_TAG;
+}
+
+struct EntitySearchInAssembly {
+    std::string name;
+    int type;
+    tag_t found = NULL_TAG;
+};
+
+bool entitySearchVisitPartOcc(tag_t partOcc, void* client) {
+    auto* search = static_cast<EntitySearchInAssembly*>(client);
+    const Vemo::PART_part* part = OCC_ask_part_of_part_occ(partOcc);
+    if (!part || !OCC_ask_part_occ(partOcc)) return true;  // the root is the part itself
+    if (tag_t object = entitySearchOwnObject(part, search->name, search->type))
+        search->found = OCC_find_occurrence(partOcc, object);
+    return !search->found;
+}
+
+}  // namespace
+
 int ES_find_entity_from_name(const Vemo::PART_part* part, const char* name, int type, tag_t* entity) {
     *entity = NULL_TAG;
     if (!part) return ES_ERR_NO_PART;
-    for (tag_t t : OBJ_ask_objects_of_type(part, type))
-        if (OBJ_ask_name(t).str() == (name ? name : "")) {
-            *entity = t;
-            break;
-        }
+    std::string wanted = name ? name : "";
+    *entity = entitySearchOwnObject(part, wanted, type);
+    if (*entity) return 0;
+    // Else an occurrence of a component's object of the name.
+    EntitySearchInAssembly search{wanted, type};
+    if (tag_t root = ASSY_ask_root_part_occ(const_cast<Vemo::PART_part*>(part)))
+        ASSY_visit_part_occs(root, &entitySearchVisitPartOcc, &search);
+    *entity = search.found;
     return 0;
 }
 

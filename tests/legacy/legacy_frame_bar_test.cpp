@@ -19,6 +19,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/object.h"
+#include "vemo/occurrence.h"
 #include "vemo/rule_value.h"
 #include "vemo/xml.h"
 #include "ship/no/ind/Ship_FrameBarOutBuilder_SchemaRegistrant.h"
@@ -272,6 +273,34 @@ TEST_F(LegacyFrameBar, WithoutTheMainPlanesOrOneShipBodyNeitherInstanceNorFileIs
         EXPECT_EQ(CountOfClass("orvo_ship_getsectiondata_01"), 0) << c.what;
         EXPECT_FALSE(FrameBarFileExists(m_out)) << c.what;
     }
+    // A main plane that is an occurrence of a component's plane.
+    NewPart();
+    m_planes.clear();
+    PART_part* work = m_part;
+    PART_part* child = PART_create_part((::testing::TempDir() + "legacy_frame_bar_child.prt").c_str(), PART_UNITS_METRIC);
+    CONTEXT_set_work_part(child);
+    static const double kAxes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double origin[3] = {0, 0, 0};
+    tag_t childPlane = DPLANE_create_fixed(origin, kAxes);
+    OBJ_set_name(childPlane, "X");
+    CONTEXT_set_work_part(work);
+    MainPlanes();
+    SolidBody();
+    OBJ_set_name(m_planes["X"], nullptr);
+    const double placement[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t component = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(work, child, "CHILD", nullptr, -1, placement, &component), 0);
+    std::vector<tag_t> partOccs = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(work));
+    ASSERT_EQ(partOccs.size(), 1u);
+    tag_t occurrence = OCC_find_occurrence(partOccs[0], childPlane);
+    ASSERT_TRUE(OCC_is_occurrence(occurrence));
+    tag_t found = NULL_TAG;
+    ES_find_entity_from_name(work, "X", OBJ_TYPE_DATUM_PLANE, &found);
+    ASSERT_EQ(found, occurrence);
+    EXPECT_EQ(Commit(Builder()), 3685001);
+    EXPECT_EQ(CountOfClass("orvo_ship_getshipdata_01"), 0);
+    EXPECT_FALSE(FrameBarFileExists(m_out));
+
     EXPECT_STREQ(ERROR_decode(MODL_ERR_ONE_SOLID_BODY),
                  "Exactly one solid body is needed, and the part has none or several.");
 }

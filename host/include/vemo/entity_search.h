@@ -9,7 +9,9 @@ class PART_part;
 }
 
 // The first entity of the part (creation order) of that name and object
-// type (vemo/object.h); NULL_TAG when there is none. 0, or
+// type (vemo/object.h); without one, the occurrence of the first such
+// entity of a component's part (depth first in component order); NULL_TAG
+// when there is none. 0, or
 // ES_ERR_NO_PART for no part.
 int ES_find_entity_from_name(const Vemo::PART_part* part, const char* name, int type, tag_t* entity);
 // The reference sets of the entity's part that hold the entity, in the
