@@ -8,7 +8,65 @@ void legacyAccessorCheck(const void* pointer, int line) {
     if (!pointer) ERROR_raise("src/ship/no/ind/jax_legacy_builders", line, ERROR_NULL_PTR, "null ptr");
 }
 
+// An accessor's read or store, after the checks of its pointers.
+template <class Builder, class Value, class Read>
+int legacyAccessorGet(Builder* builder, Value* value, Read read, int line) {
+    legacyAccessorCheck(builder, line);
+    legacyAccessorCheck(value, line);
+    *value = read(*builder);
+    return 0;
+}
+
+template <class Builder, class Store>
+int legacyAccessorSet(Builder* builder, Store store, int line) {
+    legacyAccessorCheck(builder, line);
+    store(*builder);
+    return 0;
+}
+
+using FrameBarOut = Vemo::Ship::FrameBarOutBuilder;
+
 }  // namespace
+
+int JAX_FRAME_BAR_OUT_BUILDER_get_config_file(FrameBarOut* builder, TEXT_s** value) {
+    return legacyAccessorGet(builder, value, [](FrameBarOut& b) { return b.GetConfigFile().copy(); }, __LINE__);
+}
+
+int JAX_FRAME_BAR_OUT_BUILDER_set_config_file(FrameBarOut* builder, const TEXT_s* value) {
+    return legacyAccessorSet(builder, [value](FrameBarOut& b) { b.SetConfigFile(value); }, __LINE__);
+}
+
+int JAX_FRAME_BAR_OUT_BUILDER_get_output_file(FrameBarOut* builder, TEXT_s** value) {
+    return legacyAccessorGet(builder, value, [](FrameBarOut& b) { return b.GetOutputFile().copy(); }, __LINE__);
+}
+
+int JAX_FRAME_BAR_OUT_BUILDER_set_output_file(FrameBarOut* builder, const TEXT_s* value) {
+    return legacyAccessorSet(builder, [value](FrameBarOut& b) { b.SetOutputFile(value); }, __LINE__);
+}
+
+int JAX_FRAME_BAR_OUT_BUILDER_get_grid_id(FrameBarOut* builder, TEXT_s** value) {
+    return legacyAccessorGet(builder, value, [](FrameBarOut& b) { return b.GetGridId().copy(); }, __LINE__);
+}
+
+int JAX_FRAME_BAR_OUT_BUILDER_set_grid_id(FrameBarOut* builder, const TEXT_s* value) {
+    return legacyAccessorSet(builder, [value](FrameBarOut& b) { b.SetGridId(value); }, __LINE__);
+}
+
+int JAX_FRAME_BAR_OUT_BUILDER_get_uni_factor(FrameBarOut* builder, double* value) {
+    return legacyAccessorGet(builder, value, [](FrameBarOut& b) { return b.GetUniFactor(); }, __LINE__);
+}
+
+int JAX_FRAME_BAR_OUT_BUILDER_set_uni_factor(FrameBarOut* builder, double value) {
+    return legacyAccessorSet(builder, [value](FrameBarOut& b) { b.SetUniFactor(value); }, __LINE__);
+}
+
+int JAX_FRAME_BAR_OUT_BUILDER_get_precision(FrameBarOut* builder, int* value) {
+    return legacyAccessorGet(builder, value, [](FrameBarOut& b) { return b.GetPrecision(); }, __LINE__);
+}
+
+int JAX_FRAME_BAR_OUT_BUILDER_set_precision(FrameBarOut* builder, int value) {
+    return legacyAccessorSet(builder, [value](FrameBarOut& b) { b.SetPrecision(value); }, __LINE__);
+}
 
 int JAX_BULKHEADS_BUILDER_get_auto_bulk_head_name(Vemo::Ship::BulkHeadsBuilder* builder, TEXT_s** value) {
     legacyAccessorCheck(builder, __LINE__);

@@ -10,6 +10,7 @@
 #include "ship/no/ind/ShipJA_TransFrameListItemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BulkHeadsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_DecksBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_FrameBarOutBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_InsertFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_ItFramesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_MainDimensionsBuilder_SchemaRegistrant.h"
@@ -27,6 +28,17 @@ int JAX_DECKS_BUILDER_set_auto_deck_name(Vemo::Ship::DecksBuilder* builder, cons
 int JAX_DECKS_BUILDER_get_auto_name_toggle(Vemo::Ship::DecksBuilder* builder, bool* value);
 int JAX_DECKS_BUILDER_set_auto_name_toggle(Vemo::Ship::DecksBuilder* builder, bool value);
 int JAX_DECKS_BUILDER_get_deck_list(Vemo::Ship::DecksBuilder* builder, Vemo::UICOMPJA_list** value);
+
+int JAX_FRAME_BAR_OUT_BUILDER_get_config_file(Vemo::Ship::FrameBarOutBuilder* builder, TEXT_s** value);
+int JAX_FRAME_BAR_OUT_BUILDER_set_config_file(Vemo::Ship::FrameBarOutBuilder* builder, const TEXT_s* value);
+int JAX_FRAME_BAR_OUT_BUILDER_get_output_file(Vemo::Ship::FrameBarOutBuilder* builder, TEXT_s** value);
+int JAX_FRAME_BAR_OUT_BUILDER_set_output_file(Vemo::Ship::FrameBarOutBuilder* builder, const TEXT_s* value);
+int JAX_FRAME_BAR_OUT_BUILDER_get_grid_id(Vemo::Ship::FrameBarOutBuilder* builder, TEXT_s** value);
+int JAX_FRAME_BAR_OUT_BUILDER_set_grid_id(Vemo::Ship::FrameBarOutBuilder* builder, const TEXT_s* value);
+int JAX_FRAME_BAR_OUT_BUILDER_get_uni_factor(Vemo::Ship::FrameBarOutBuilder* builder, double* value);
+int JAX_FRAME_BAR_OUT_BUILDER_set_uni_factor(Vemo::Ship::FrameBarOutBuilder* builder, double value);
+int JAX_FRAME_BAR_OUT_BUILDER_get_precision(Vemo::Ship::FrameBarOutBuilder* builder, int* value);
+int JAX_FRAME_BAR_OUT_BUILDER_set_precision(Vemo::Ship::FrameBarOutBuilder* builder, int value);
 
 int JAX_ITFRAMES_BUILDER_get_it_frame_list(Vemo::Ship::ItFramesBuilder* builder, Vemo::UICOMPJA_list** value);
 

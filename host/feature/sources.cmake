@@ -14,7 +14,8 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/update.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feature_suppress.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/user_names.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/user_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/entity_search.cpp)
 list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/body_topology.cpp
   ${CMAKE_CURRENT_LIST_DIR}/face_label.cpp

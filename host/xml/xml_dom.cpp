@@ -64,14 +64,47 @@ void zx_freeContext(ZANXML_context_t context) {
     delete context;
 }
 
+int zx_createDocument(ZANXML_context_t context, const char* rootName) {
+    if (!context || !rootName) return XML_ERR_NULL;
+    // Made before the old one goes: a root name the service refuses raises
+    // with the context as it was.
+    XML_document_t made = XML_create_document(rootName, "UTF-8");
+    XML_free_document(context->doc);
+    context->error.clear();
+    context->doc = made;
+    return 0;
+}
+
+XML_document_t zx_xmlDocument(ZANXML_context_t context) { return context ? context->doc : nullptr; }
+
+XERCES_DOM_node* zx_createElement(ZANXML_context_t context, const char* name) {
+    return context && context->doc ? XML_create_element(context->doc, name) : nullptr;
+}
+
+XERCES_DOM_node* zx_createText(ZANXML_context_t context, const char* text) {
+    return context && context->doc ? XML_create_text(context->doc, text) : nullptr;
+}
+
+int zx_writeFile(ZANXML_context_t context, const char* path) {
+    if (!context || !context->doc) return XML_ERR_NULL;
+    context->error.clear();
+    int code = XML_write_document(context->doc, path);
+    if (code != 0) context->error = XML_ask_last_error_text();
+    return code;
+}
+
 const ZANXML_vtbl_s kZanXml = {
     zx_createContext,          zx_parseFile,          zx_errorText,          zx_document,
     zx_documentElement,        zx_elementsByTagName,  zx_listLength,         zx_listItem,
     zx_freeList,               XML_ask_attribute,  XML_has_attribute,  XML_ask_attribute_count,
     XML_ask_attribute_name, XML_ask_parent,     XML_ask_first_child, XML_ask_next_sibling,
     zx_nodeType,               XML_ask_node_name,  zx_freeContext,
+    zx_createDocument,         zx_xmlDocument,     zx_createElement,    zx_createText,
+    XML_append_child,          XML_ask_node_value, zx_writeFile,
 };
 
 }  // namespace
 
 const ZANXML_vtbl_s* const pvtbl_zanxml = &kZanXml;
+
+void ZANXML_init() { XML_initialize(); }

@@ -66,6 +66,7 @@ TEST_F(ShipErrorTable, ShapesOfMessagesSurviveExactly) {
         {3686056, "Failed to write attribute %s."},
         {3685403, "Spacing value cannot be zero."},
         {3685405, "Offset value must be greater than zero."},
+        {3685001, "A Main Dimension feature must be created before this feature."},
     };
     for (const Case& c : cases) EXPECT_STREQ(ERROR_decode(c.code), c.message) << c.code;
 }
@@ -76,7 +77,8 @@ TEST_F(ShipErrorTable, RegistersOneBlockOfFiveThousandCodes) {
         if (b.base == 3685000) {
             found = true;
             EXPECT_EQ(b.size, 5000);
-            EXPECT_EQ(b.entries, 434);
+            // The fixture's messages and the earlier build's main-dimension check.
+            EXPECT_EQ(b.entries, 435);
         }
     }
     EXPECT_TRUE(found);

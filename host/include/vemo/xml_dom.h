@@ -12,6 +12,8 @@
 typedef struct XML_node_s XERCES_DOM_node;
 
 typedef struct ZANXML_context_s* ZANXML_context_t;
+// A context seen as the document it holds, read or being written.
+typedef struct ZANXML_context_s XERCES_DOM_ctx;
 typedef struct ZANXML_node_list_s* ZANXML_node_list_t;
 
 // Node kinds, as the DOM numbers them.
@@ -49,6 +51,29 @@ struct ZANXML_vtbl_s {
     std::string (*ask_node_name)(XERCES_DOM_node* node);
     // Frees the context with its document (null does nothing).
     void (*free_context)(ZANXML_context_t context);
+
+    // Writing. A new document in the context with its root element
+    // (replacing a document read or made before): 0, or the XML service's
+    // code.
+    int (*create_document)(ZANXML_context_t context, const char* rootName);
+    // The context's document as the XML service holds it; null before one
+    // is parsed or made.
+    XML_document_t (*ask_xml_document)(ZANXML_context_t context);
+    // New nodes of the context's document, put in the tree by append_child.
+    XERCES_DOM_node* (*create_element)(ZANXML_context_t context, const char* name);
+    XERCES_DOM_node* (*create_text_node)(ZANXML_context_t context, const char* text);
+    void (*append_child)(XERCES_DOM_node* parent, XERCES_DOM_node* child);
+    // The text of a text node ("" for an element, whose text is in its
+    // children).
+    std::string (*ask_node_value)(XERCES_DOM_node* node);
+    // Writes the document to the file (XML_write_document: checked first,
+    // then replaced whole): 0, or the XML service's code, with the reason
+    // in ask_error_text.
+    int (*write_file)(ZANXML_context_t context, const char* path);
 };
+
+// Makes the XML service ready; called before the first context of a
+// session (again does nothing).
+void ZANXML_init();
 
 extern const ZANXML_vtbl_s* const pvtbl_zanxml;

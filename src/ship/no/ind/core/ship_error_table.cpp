@@ -10,6 +10,7 @@ namespace {
 
 const ERROR_table_entry_s kShipErrorTable[] = {
     {3685440, "A Main Dimension feature must be created before this feature."},
+    {3685001, "A Main Dimension feature must be created before this feature."},
     {3685441, "Main Dimensions already exist. Only one instance is allowed."},
     {3685540, "A Decks feature must be created before this feature."},
     {3685541, "Decks already exists. Only one instance is allowed."},

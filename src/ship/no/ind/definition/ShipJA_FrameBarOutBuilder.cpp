@@ -3,10 +3,10 @@
 // of the transverse, longitudinal, deck and bulkhead families, as XML.
 #include <strings.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "ship/no/ind/ShipJA_FrameBarOutBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_frame_table_xml.h"
 #include "ship/no/ind/core/ship_grid_frames.h"
 #include "ship/no/ind/Ship_ConceptParms_SchemaRegistrant.h"
 #include "vemo/cformat.h"
@@ -38,33 +38,18 @@ struct Frames {
     ~Frames() { SM_free(records); }
 };
 
-void appendText(XML_document_t doc, XML_node_t parent, const char* name, const std::string& text) {
-    XML_node_t element = XML_create_element(doc, name);
-    XML_append_child(element, XML_create_text(doc, text.c_str()));
-    XML_append_child(parent, element);
-}
-
 std::string triple(const double v[3]) { return FormatC("%5.3f,%5.3f,%5.3f", v[0], v[1], v[2]); }
 
 void WriteFrameRecord(XML_document_t doc, XML_node_t section, const SHIP_frame_s& frame) {
-    XML_node_t record = XML_create_element(doc, "FRAME_RECORD");
-    appendText(doc, record, "IDENTIFIER", frame.identifier);
-    appendText(doc, record, "ABS_POSITION", FormatC("%5.3f", frame.position));
-    appendText(doc, record, "FRAME_NAME", frame.name);
     UString direction;
-    if (Ship::ConceptParms::GetFrameDirStrByEnum(frame.direction, direction) == 0)
-        appendText(doc, record, "FRAME_DIRECTION", direction.utf8_str());
-    XML_append_child(section, record);
+    bool known = Ship::ConceptParms::GetFrameDirStrByEnum(frame.direction, direction) == 0;
+    std::string directionText = known ? direction.utf8_str() : std::string();
+    Ship::FrameTable::AppendFrameRecord(doc, section, frame.identifier, FormatC("%5.3f", frame.position), frame.name,
+                                        known ? &directionText : nullptr);
 }
 
 void WriteFrames(XML_document_t doc, XML_node_t section, const Frames& frames) {
     for (int i = 0; i < frames.count; ++i) WriteFrameRecord(doc, section, frames.records[i]);
-}
-
-XML_node_t appendSection(XML_document_t doc, const char* name) {
-    XML_node_t section = XML_create_element(doc, name);
-    XML_append_child(XML_ask_root(doc), section);
-    return section;
 }
 
 // The header; also fixes the grid id for the later sources. Without a grid
@@ -72,53 +57,20 @@ XML_node_t appendSection(XML_document_t doc, const char* name) {
 void WriteQplDataFile(XML_document_t doc, UString& gridId, Frames& mainFrames) {
     SHIP_CSYS_s csys{};
     bool known = Ship::SHIP_UTILS_GetMainDimensionsInformation(gridId, csys, &mainFrames.records, &mainFrames.count) == 0;
-    XML_node_t header = appendSection(doc, "QPLDATAFILE");
-    appendText(doc, header, "GRIDID", gridId.utf8_str());
+    XML_node_t header = Ship::FrameTable::AppendSection(doc, "QPLDATAFILE");
+    Ship::FrameTable::AppendTextElement(doc, header, "GRIDID", gridId.utf8_str());
     PART_part* work = CONTEXT_ask_work_part();
-    appendText(doc, header, "MAPPING_FILE_UNITS",
+    Ship::FrameTable::AppendTextElement(doc, header, "MAPPING_FILE_UNITS",
                work && PART_ask_units(work) == PART_UNITS_METRIC ? "MM" : "INCHES");
-    appendText(doc, header, "ORIGIN", known ? triple(csys.origin) : "");
-    appendText(doc, header, "X_DIRECTION", known ? triple(csys.xAxis) : "");
-    appendText(doc, header, "Y_DIRECTION", known ? triple(csys.yAxis) : "");
-    appendText(doc, header, "Z_DIRECTION", known ? triple(csys.zAxis) : "");
-}
-
-// Copies the records of the configuration file as they are: each child
-// becomes an element of its name holding its text. Text between the
-// children is layout, and comments are no data (their DOM name is no
-// element name either): both stay behind. The file is read in the encoding
-// it declares. A configuration named but not read would give a table
-// without its records that looks whole: a missing file raises 3685078, one
-// that cannot be read as XML (a folder, a FIFO, an empty file, no XML)
-// 3685077, each naming the file and the reason.
-void CopyConfigurationRecords(XML_document_t doc, const UString& configFile) {
-    if (configFile.empty()) return;
-    Document config;
-    if (XML_parse_file(configFile.utf8_str(), nullptr, &config.doc) != 0) {
-        bool missing = XML_ask_last_error_errno() == ENOENT;
-        ERROR_raisef(kFrameBarOutBuilderSource, __LINE__, missing ? 3685078 : 3685077, "%s (%s)",
-                     missing ? "The configuration file does not exist." : "The configuration file could not be parsed.",
-                     XML_ask_last_error_text());
-    }
-    XML_node_t configRoot = XML_ask_root(config.doc);
-    for (const char* name : {"ANN_RECORD", "TIC_RECORD", "EXT_TIC_RECORD"})
-        for (XML_node_t source : XML_find_elements_by_tag_name(configRoot, name)) {
-            XML_node_t copy = appendSection(doc, name);
-            for (XML_node_t child = XML_ask_first_child(source); child; child = XML_ask_next_sibling(child)) {
-                std::string childName = XML_ask_node_name(child);
-                if (!strcasecmp(childName.c_str(), "#text")) continue;
-                XML_node_type_e type = XML_ask_node_type(child);
-                if (type == XML_NODE_COMMENT) continue;
-                std::string text = type == XML_NODE_ELEMENT ? XML_ask_node_value(XML_ask_first_child(child))
-                                                            : XML_ask_node_value(child);
-                appendText(doc, copy, childName.c_str(), text);
-            }
-        }
+    Ship::FrameTable::AppendTextElement(doc, header, "ORIGIN", known ? triple(csys.origin) : "");
+    Ship::FrameTable::AppendTextElement(doc, header, "X_DIRECTION", known ? triple(csys.xAxis) : "");
+    Ship::FrameTable::AppendTextElement(doc, header, "Y_DIRECTION", known ? triple(csys.yAxis) : "");
+    Ship::FrameTable::AppendTextElement(doc, header, "Z_DIRECTION", known ? triple(csys.zAxis) : "");
 }
 
 // The main ship items of the main dimensions, then the centre line.
 void WriteMainShipItems(XML_document_t doc, const Frames& mainFrames) {
-    XML_node_t section = appendSection(doc, "MAINSHIPITEMS");
+    XML_node_t section = Ship::FrameTable::AppendSection(doc, "MAINSHIPITEMS");
     for (int i = 0; i < mainFrames.count; ++i) {
         const SHIP_frame_s& frame = mainFrames.records[i];
         for (const char* item : {"APP", "FPP", "BASE", "CWL", "MID"})
@@ -136,7 +88,7 @@ void WriteMainShipItems(XML_document_t doc, const Frames& mainFrames) {
 }
 
 void WriteLongitudinalFrames(XML_document_t doc, UString& gridId) {
-    XML_node_t section = appendSection(doc, "LONGITUDINALFRAMES");
+    XML_node_t section = Ship::FrameTable::AppendSection(doc, "LONGITUDINALFRAMES");
     Frames y, z;
     Ship::SHIP_UTILS_GetLongitudinalYFramesInformation(gridId, &y.records, &y.count);
     WriteFrames(doc, section, y);
@@ -147,7 +99,7 @@ void WriteLongitudinalFrames(XML_document_t doc, UString& gridId) {
 // A section of one grid source; a source without records leaves it empty.
 void WriteSection(XML_document_t doc, const char* name, UString& gridId,
                   int (*source)(UString&, SHIP_frame_s**, int*)) {
-    XML_node_t section = appendSection(doc, name);
+    XML_node_t section = Ship::FrameTable::AppendSection(doc, name);
     Frames frames;
     source(gridId, &frames.records, &frames.count);
     WriteFrames(doc, section, frames);
@@ -169,7 +121,7 @@ int FrameBarOutBuilder::commit_feature(FEATURE_RECORD**) {
         UString gridId;
         Frames mainFrames;
         WriteQplDataFile(out.doc, gridId, mainFrames);
-        CopyConfigurationRecords(out.doc, GetConfigFile());
+        Ship::FrameTable::CopyConfigurationRecords(out.doc, GetConfigFile(), kFrameBarOutBuilderSource);
         WriteMainShipItems(out.doc, mainFrames);
         WriteSection(out.doc, "TRANSVERSALFRAMES", gridId, &Ship::SHIP_UTILS_GetTransverseFramesInformation);
         WriteLongitudinalFrames(out.doc, gridId);
