@@ -4,6 +4,7 @@
 
 #include "jam_internal.h"
 #include "vemo/om.h"
+#include "vemo/sm.h"
 
 namespace Vemo {
 namespace JAM {
@@ -209,7 +210,11 @@ void JAM_test_print_text_prop(const char* method, tag_t tag, JAM_text_getter_t g
 }
 
 void JAM_test_print_string_prop(const char* method, tag_t tag, JAM_string_getter_t getter, const char* name) {
-    // A string getter may hand out the builder's own characters: they are
-    // printed and left alone.
-    printProp<char*>(method, tag, getter, name, [](char* v) { return v ? Internal::QuoteText(v) : "null"; });
+    // A string getter hands out a copy of its own, as for a journalled call:
+    // printed, then freed.
+    printProp<char*>(method, tag, getter, name, [](char* v) {
+        std::string s = v ? Internal::QuoteText(v) : "null";
+        SM_free(v);
+        return s;
+    });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <memory>
 #include <string>
 
 #include "jam_internal.h"
@@ -311,17 +312,21 @@ public:
     }
 
 private:
+    // The expression is read before the value is made: a read that raises
+    // (an object that holds no expression) leaves nothing behind.
     static Property::Value* value(void* object) {
+        const double d = EXP_ask_value_of_exp(expressionOf(object));
         auto* v = new Property::Double;
-        v->SetValue(EXP_ask_value_of_exp(expressionOf(object)));
+        v->SetValue(d);
         return v;
     }
     static Property::Value* formula(void* object) {
-        auto* v = new Property::UtfString;
-        TEXT_p_t text = TEXT_create(EXP_ask_rhs(expressionOf(object)));
+        const char* rhs = EXP_ask_rhs(expressionOf(object));
+        auto v = std::make_unique<Property::UtfString>();
+        TEXT_p_t text = TEXT_create(rhs);
         v->SetTextString(text);
         TEXT_free(text);
-        return v;
+        return v.release();
     }
 };
 
