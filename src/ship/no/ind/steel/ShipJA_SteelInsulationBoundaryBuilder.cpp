@@ -39,7 +39,8 @@ void SteelInsulationBoundaryBuilder::InitCreate(PART_part* part, const SteelInsu
     init_builder(part);
     OM::PartitionScope scope(part ? PART_ask_partition(part) : OM::OM_ask_current_partition());
     SetBoundaries(SELECT_create_object_list());
-    SetBoundaryOffsetMap(new OffsetMap());
+    // The offset map is made with the first offset it keeps: an item made
+    // and never used holds nothing the object manager does not free.
     SetParentBuilder(const_cast<SteelInsulationBuilder*>(parent));
 }
 
