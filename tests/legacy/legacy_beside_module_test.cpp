@@ -168,8 +168,11 @@ TEST_F(LegacyBesideModule, EachHandleReachesItsOwnFactoriesAndTheirObjectsAreOfI
     // Nor the classes' other members: only the listed exports leave the library.
     EXPECT_EQ(dlsym(besideLegacy().handle, "_ZN4Vemo6ShipJA21DeckListItemBuilderClassIdE"), nullptr);
 
-    using ModuleCreate = OM::Object* (*)(PART_part*, bool);
-    using LegacyCreate = OM::Object* (*)(PART_part*, const TEXT_s*, double, int, bool);
+    // Both factories return the class by its (shared) name: the pointer types
+    // say so, or the call would go through a function type of another kind.
+    using Item = ShipJA::DeckListItemBuilder;
+    using ModuleCreate = Item* (*)(PART_part*, bool);
+    using LegacyCreate = Item* (*)(PART_part*, const TEXT_s*, double, int, bool);
     OM::Object* moduleItem = reinterpret_cast<ModuleCreate>(fromModule)(m_part, true);
     OM::Object* legacyItem = reinterpret_cast<LegacyCreate>(fromLegacy)(m_part, Text("DK_2"), 5400.0, 2, true);
     ASSERT_NE(moduleItem, nullptr);
