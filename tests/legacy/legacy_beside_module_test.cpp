@@ -182,7 +182,7 @@ TEST_F(LegacyBesideModule, EachHandleReachesItsOwnFactoriesAndTheirObjectsAreOfI
 }
 
 TEST_F(LegacyBesideModule, ObjectsOfAClassRegisteredAgainAreNeverSaved) {
-    using LegacyCreate = OM::Object* (*)(PART_part*, const TEXT_s*, double, int, bool);
+    using LegacyCreate = ShipJA::DeckListItemBuilder* (*)(PART_part*, const TEXT_s*, double, int, bool);
     auto fromLegacy = reinterpret_cast<LegacyCreate>(dlsym(
         besideLegacy().handle, "_ZN4Vemo6ShipJA26DeckListItemBuilderFactory6CreateEPNS_9PART_partEPK6TEXT_sdib"));
     ASSERT_NE(fromLegacy, nullptr);
