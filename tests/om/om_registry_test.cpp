@@ -125,9 +125,14 @@ TEST(OmRegistry, RecordsThatCannotBeUsedAreRefusedNamingTheAttribute) {
         EXPECT_NE(text.find(c.expect), std::string::npos) << c.what << ": " << text;
         EXPECT_EQ(OM_ask_class_id("Probe::Refused"), 0) << c.what;
     }
+    // A name is one class per library: this program registering a name of
+    // its own twice is refused. (A name the host registered may be taken
+    // again by another library as a class of its own.)
+    static int onceId = 0, againId = 0;
+    registerProbe("Probe::Once", "Vemo::OM::TaggedObject", &onceId, nullptr, 0);
     int code = 0;
-    errorText([] { registerProbe("Vemo::OM::TaggedObject", "Vemo::OM::Object", &id, nullptr, 0); }, &code);
-    EXPECT_EQ(code, OM_ERR_REGISTRATION) << "a second class of the same name";
+    errorText([] { registerProbe("Probe::Once", "Vemo::OM::TaggedObject", &againId, nullptr, 0); }, &code);
+    EXPECT_EQ(code, OM_ERR_REGISTRATION) << "a second class of the same name from one library";
 }
 
 TEST(OmRegistry, AbstractOrBadlyLaidOutClassesAreNotCreated) {
