@@ -194,7 +194,12 @@ void appendAdapter(Call& call) { call.SetResult(appendBody(call.Object(), call.I
 JAM_type_class_s* itemClassOf(void* list) {
     const std::string known = list ? AskObjectClass(TagOfPointer(list)) : std::string();
     JAM_type_class_s* c = known.empty() ? nullptr : EnsureClass(known);
-    if (c && c->isTemplate && !c->elementName.empty()) return JAM_lookup_or_create_class(c->elementName.c_str());
+    if (c && c->isTemplate && !c->elementName.empty()) {
+        // Asked on every call that hands out an item: a look-up, not a
+        // registration call (which the registration log would record).
+        if (JAM_type_class_s* element = EnsureClass(c->elementName)) return element;
+        return JAM_lookup_or_create_class(c->elementName.c_str());
+    }
     return g_listTaggedObject;
 }
 
