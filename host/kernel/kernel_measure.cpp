@@ -302,10 +302,13 @@ bool ClashPlaneOf(const TopoDS_Face& f, gp_Pln& plane) {
 // Two planes that are not parallel: no point of one face lies on the other
 // with the same normal, so the sampling of the coincidence test below could
 // only end without finding one.
-bool ClashPlanesCross(const TopoDS_Face& a, const TopoDS_Face& b) {
-    gp_Pln pa, pb;
-    if (!ClashPlaneOf(a, pa) || !ClashPlaneOf(b, pb)) return false;
+bool ClashPlanesCross(const gp_Pln& pa, const gp_Pln& pb) {
     return std::fabs(pa.Axis().Direction().Dot(pb.Axis().Direction())) < 1 - 1e-9;
+}
+
+bool ClashFacesCross(const TopoDS_Face& a, const TopoDS_Face& b) {
+    gp_Pln pa, pb;
+    return ClashPlaneOf(a, pa) && ClashPlaneOf(b, pb) && ClashPlanesCross(pa, pb);
 }
 
 // Whether a straight edge of `e`'s face crosses the plane of `f` at a point
@@ -334,7 +337,7 @@ bool ClashPlanarFacesMeet(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     const TopoDS_Face& fa = TopoDS::Face(a);
     const TopoDS_Face& fb = TopoDS::Face(b);
     gp_Pln pa, pb;
-    if (!ClashPlaneOf(fa, pa) || !ClashPlaneOf(fb, pb) || !ClashPlanesCross(fa, fb)) return false;
+    if (!ClashPlaneOf(fa, pa) || !ClashPlaneOf(fb, pb) || !ClashPlanesCross(pa, pb)) return false;
     for (int pass = 0; pass < 2; ++pass) {
         const TopoDS_Face& from = pass ? fb : fa;
         const TopoDS_Face& to = pass ? fa : fb;
@@ -350,7 +353,8 @@ int FacePair(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
     // normal. Faces that overlap only in part (one with holes, or reaching
     // past the other) have such a point somewhere among the samples, not
     // necessarily at the first.
-    for (int pass = 0; pass < 2 && !ClashPlanesCross(a, b); ++pass) {
+    const bool cross = ClashFacesCross(a, b);
+    for (int pass = 0; pass < 2 && !cross; ++pass) {
         const TopoDS_Face& x = pass ? b : a;
         const TopoDS_Face& y = pass ? a : b;
         for (const InteriorSample& sample : InteriorPoints(x)) {
