@@ -209,7 +209,7 @@ void printRegistrations(const std::string& path) {
 
 // Loads the further libraries after the module, each with its own symbols;
 // their classes are never saved.
-int loadFurtherLibraries(const std::vector<std::string>& paths,
+int loadFurtherLibraries(const std::vector<std::string>& paths, const keelform_app::ModuleLibrary& module,
                          std::vector<std::unique_ptr<keelform_app::ModuleLibrary>>& libs) {
     for (const std::string& path : paths) {
         auto lib = std::make_unique<keelform_app::ModuleLibrary>();
@@ -217,6 +217,16 @@ int loadFurtherLibraries(const std::vector<std::string>& paths,
         if (!lib->Open(path, &error)) {
             std::fprintf(stderr, "keelform: %s\n", error.c_str());
             return 3;
+        }
+        // A library loaded already (the module itself, or one named twice)
+        // is refused: marking it unsaved would drop its objects, the module's
+        // among them, from every part saved.
+        const bool loaded = lib->Handle() == module.Handle() ||
+                            std::any_of(libs.begin(), libs.end(), [&](const auto& l) { return l->Handle() == lib->Handle(); });
+        if (loaded) {
+            std::fprintf(stderr, "keelform: --with %s: the library is loaded already (the module or an earlier --with)\n",
+                         path.c_str());
+            return 2;
         }
         try {
             Vemo::OM::OM_set_library_unsaved(lib->Address());
@@ -312,7 +322,7 @@ int main(int argc, char** argv) {
     if (command == "info") {
         keelform_app::ModuleLibrary lib;
         if (int rc = loadModule(modulePath, lib)) return rc;
-        if (int rc = loadFurtherLibraries(withPaths, further)) return rc;
+        if (int rc = loadFurtherLibraries(withPaths, lib, further)) return rc;
         if (args.size() == 2 && args[1] == "--automation") return keelform_app::PrintAutomationInfo(lib);
         if (args.size() == 2) return keelform_app::PrintPartInfo(args[1]);
         printRegistrations(modulePath);
@@ -322,6 +332,6 @@ int main(int argc, char** argv) {
     }
     keelform_app::ModuleLibrary lib;
     if (int rc = loadModule(modulePath, lib)) return rc;
-    if (int rc = loadFurtherLibraries(withPaths, further)) return rc;
+    if (int rc = loadFurtherLibraries(withPaths, lib, further)) return rc;
     return keelform_app::RunJournal(options);
 }
