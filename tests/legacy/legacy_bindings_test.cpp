@@ -343,3 +343,61 @@ TEST_F(LegacyBindings, ADirectionNoMemberNamesPrintsAsInvalidAndThePrintGoesOn) 
     EXPECT_EQ(invalid.substr(end), valid.substr(validEnd));
     EXPECT_EQ(invalid.substr(0, at), valid.substr(0, valid.find("normalDir")));
 }
+
+TEST_F(LegacyBindings, TheFrameBuildersPrintIsItsGettersInTheClassesOrderUnderTheirLabels) {
+    Ship::TransFrameBuilder* b = bindTransFrame();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(bindSet("XJA_TRANS_FRAME_BUILDER_set_attrib_name", b, static_cast<const TEXT_s*>(Text("FR"))), 0);
+    ASSERT_EQ(bindSet("XJA_TRANS_FRAME_BUILDER_set_negate_frame", b, 1), 0);
+    const char* cls = "Features.TransFrameBuilder";
+    // Both lists print as objects of the class the print names, the first
+    // under its label as the class gives it.
+    EXPECT_EQ(bindPrinted(b, cls, "frames"), "frames " + bindTagText(cls, b) +
+                                                 " {\n"
+                                                 "  GetTransFramePosList {\n"
+                                                 "    tramsFramePosList = Features.TransFrameListItemBuilderList(object)\n"
+                                                 "  }\n"
+                                                 "  GetTransFrameNegList {\n"
+                                                 "    transFrameNegList = Features.TransFrameListItemBuilderList(object)\n"
+                                                 "  }\n"
+                                                 "  GetAttribName {\n"
+                                                 "    attribName = \"FR\"\n"
+                                                 "  }\n"
+                                                 "  GetAttribRef {\n"
+                                                 "    attribRef = \"\"\n"
+                                                 "  }\n"
+                                                 "  GetNegateFrame {\n"
+                                                 "    negateFrame = 1\n"
+                                                 "  }\n"
+                                                 "}\n");
+}
+
+// A journal makes the earlier build's builders through the host's feature
+// collection and drives them through their members to a commit.
+TEST_F(LegacyBindings, AJournalMakesFillsAndCommitsTheBuildersThroughTheCollection) {
+    Journal::ReplayResult r = Journal::ReplayText(
+        "$b = Features.FeatureCollection(@work).CreateBulkHeadsBuilder()\n"
+        "$i = $b.CreateNewBulkheadListItem(bulkheadname=\"ENGINE_ROOM_FWD\", zcoord=3700, framename=\"FR5\", "
+        "isseed=false)\n"
+        "$j = $b.CreateNewBulkheadListItem(bulkheadname=\"AFT_PEAK\", zcoord=250, framename=\"FR1\", isseed=false)\n"
+        "$j.BulkHeadCoord = 300\n"
+        "$list = $b.BulkHeadList\n"
+        "$list.Append(object=$i)\n"
+        "$list.Append(object=$j)\n"
+        "$b.Commit()\n"
+        "$d = Features.FeatureCollection(@work).CreateDecksBuilder()\n"
+        "$k = $d.CreateNewDeckListItem(deckname=\"MAIN_DECK\", zcoord=2500, normaldir=1, isseed=false)\n"
+        "$k.NormalDir = Plus\n"
+        "$decks = $d.DeckList\n"
+        "$decks.Append(object=$k)\n"
+        "$d.Commit()\n",
+        "legacy.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "reopened" : "written");
+        EXPECT_EQ(Eval("root:BulkHeads:newBulkHeadList:"),
+                  "{{\"FR1\", 300.0, \"AFT_PEAK\"}, {\"FR5\", 3700.0, \"ENGINE_ROOM_FWD\"}}");
+        EXPECT_EQ(Eval("root:Decks:numDecks:"), "1");
+        if (!pass) Reopen();
+    }
+}
