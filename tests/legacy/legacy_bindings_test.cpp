@@ -135,8 +135,9 @@ protected:
 TEST_F(LegacyBindings, AUnitsFirstCallRegistersTheItemClassTheListClassAndItsOwnClassThenAnswers) {
     // Nothing has asked for the decks unit yet: its first call registers it,
     // the item unit it depends on first.
-    ASSERT_FALSE(JAM::DescribeClass("Features.DecksBuilder").created);
-    ASSERT_FALSE(JAM::DescribeClass("Features.DeckListItemBuilder").created);
+    // (Asking the host about the class would register it: the log tells.)
+    ASSERT_EQ(bindCount(bindLogSince(0), "create class Features.DecksBuilder"), 0u);
+    ASSERT_EQ(bindCount(bindLogSince(0), "create class Features.DeckListItemBuilder"), 0u);
     Ship::DecksBuilder* decks = bindDecks();
     ASSERT_NE(decks, nullptr);
     std::size_t mark = JAM::AskRegistrationLog().size();
