@@ -392,12 +392,7 @@ class Generator:
         jc = c.jam_class
         stem = c.stem
         ns = private_namespace(stem)
-        used_types = set()
-        for s in sigs:
-            for a in s.args:
-                t = a.ctype.replace("const ", "").replace("*", "").strip()
-                if "::" in t and not t.startswith("Vemo::Math::"):
-                    used_types.add(t)
+        used_types = self.used_types(sigs)
 
         # Header: interface, JAX prototypes, exports.
         h = [HEADER, "#pragma once", f'#include "{self.export_header}"', '#include "vemo/jam.h"',
@@ -439,61 +434,32 @@ class Generator:
         self.files[stem + ".h"] = "\n".join(h) + "\n"
 
         # Source.
-        src = [HEADER, f'#include "ship/no/ind/{stem}.h"', "", "#include <cstdlib>", "#include <exception>",
-               "#include <memory>", "",
-               '#include "vemo/builder.h"', '#include "vemo/debug.h"', '#include "vemo/error.h"', '#include "vemo/om.h"',
-               '#include "vemo/part.h"', ""] + open_private(ns) + [
-               f'const char kFile[] = "{c.file}";', f'const char kClass[] = "{c.name}";',
-               f'const char kParent[] = "{c.parent}";', "", "bool s_registered = false;",
-               "JAM_type_class_s* s_class = nullptr;"]
-        for lk in c.lookups:
-            src.append(f"JAM_type_class_s* s_class_{ident(lk.name)} = nullptr;")
-        for st in c.structs:
-            src.append(f"JAM_type_struct_s* s_struct_{ident(st)} = nullptr;")
-        for en in c.enums:
-            src.append(f"JAM_type_enum_s* s_enum_{ident(en)} = nullptr;")
-        src += ["", "void ClassInitialise();", ""]
-        code = self.caught_code()
-        split = code.index("// The same for the getters the print function runs: level 0, never on.")
+        src = self.source_prologue(c, [], [])
         if sigs:
-            src += code[:split]
+            src += self.caught_code()
         if any(self.printed_kind(c, sigs, prop) in ("ptr", "struct") for prop, _ in c.prints):
-            src += code[split:]
+            src += self.print_caught_code()
         for s in sigs:
             src.append(f"void Call_{s.suffix}(Vemo::JAM::Call& call);")
         src.append("")
         for s in sigs:
             src += self.body(c, s)
-        for s in sigs:
-            src += [f"void Call_{s.suffix}(Vemo::JAM::Call& call) {{",
-                    f"    call.SetResult(JA_{s.suffix}({s.adapters()}));", "}", ""]
+        src += self.call_functions(sigs)
         src += self.class_initialise(c, sigs)
         src += self.print_function(c, sigs)
         if c.init != "none":
             src += self.initialisation_function(c)
         if members or enumerators:
             src += self.interfaces(c, sigs, enumerators)
-        src += ["Vemo::JAM::FileInitializer* s_fileInitializer = nullptr;",
-                "void DestroyFileInitializer() {", "    delete s_fileInitializer;", "    s_fileInitializer = nullptr;",
-                "}", ""]
+        src += self.holder("FileInitializer")
         if members or enumerators:
-            src += ["Vemo::JAM::ClassInitializer* s_classInitializer = nullptr;",
-                    "void DestroyClassInitializer() {", "    delete s_classInitializer;",
-                    "    s_classInitializer = nullptr;", "}", ""]
+            src += self.holder("ClassInitializer")
         src += close_private(ns)
         if sigs or enumerators:
             src += ["// Each export guards its call: what the body could not turn into a code",
                     "// (an exception of no known kind) ends here with 65 when the host's",
                     "// filter takes it; a user abort travels on.", ""]
-        for s in sigs:
-            src += [f'extern "C" int {s.m.export}({s.params()}) {{',
-                    "    Vemo::JAM::ExportGuard guard;",
-                    "    try {",
-                    f"        return {ns}::JA_{s.suffix}({s.names()});",
-                    "    } catch (...) {",
-                    "        return guard.Caught();",
-                    "    }",
-                    "}", ""]
+        src += self.export_definitions(sigs, f"{ns}::")
         for e in enumerators:
             src += [f'extern "C" int {e.export}(tag_t collection, tag_t* feature, void* unused) {{',
                     "    if (!feature) return ERROR_NULL_PTR;",
@@ -557,12 +523,7 @@ class Generator:
         stem = c.stem
         ns = private_namespace(stem)
         creators = self.factory_creators(c)
-        used_types = set()
-        for s in sigs:
-            for a in s.args:
-                t = a.ctype.replace("const ", "").replace("*", "").strip()
-                if "::" in t and not t.startswith("Vemo::Math::"):
-                    used_types.add(t)
+        used_types = self.used_types(sigs)
 
         h = [HEADER, "#pragma once", f'#include "{self.export_header}"', '#include "vemo/jam.h"',
              '#include "vemo/text.h"', '#include "vemo/types.h"', ""]
@@ -592,28 +553,17 @@ class Generator:
         h.append(f"void KeelformJamRegister_{jc}();")
         self.files[stem + ".h"] = "\n".join(h) + "\n"
 
-        src = [HEADER, f'#include "ship/no/ind/{stem}.h"', "", "#include <cstdlib>", "#include <exception>",
-               "#include <memory>", "", '#include "vemo/builder.h"', '#include "vemo/debug.h"',
-               '#include "vemo/error.h"', '#include "vemo/om.h"', '#include "vemo/part.h"']
+        includes = []
         if creators:
             if not c.builder:
                 raise GenError(f"{c.where}: {c.name} has a creator but no builder class")
-            src += ['#include "vemo/feature.h"', f'#include "{self.schema_header(c.builder)}"']
-        src += [""] + open_private(ns) + [
-            f'const char kFile[] = "{c.file}";', f'const char kClass[] = "{c.name}";',
-            f'const char kParent[] = "{c.parent}";', f'const char kRegistration[] = "{self.registration_name(c)}";',
-            "", "bool s_registered = false;", "JAM_type_class_s* s_class = nullptr;"]
-        for lk in c.lookups:
-            src.append(f"JAM_type_class_s* s_class_{ident(lk.name)} = nullptr;")
-        for en in c.enums:
-            src.append(f"JAM_type_enum_s* s_enum_{ident(en)} = nullptr;")
-        src += ["", "void ClassInitialise();", ""]
-        code = self.caught_code()
-        split = code.index("// The same for the getters the print function runs: level 0, never on.")
+            includes = ['#include "vemo/feature.h"', f'#include "{self.schema_header(c.builder)}"']
+        src = self.source_prologue(c, includes,
+                                   [f'const char kRegistration[] = "{self.registration_name(c)}";'])
         if sigs:
-            src += code[:split]
+            src += self.caught_code()
         if c.prints:
-            src += code[split:]
+            src += self.print_caught_code()
             src += ["// One getter's block of the print: its value, or the error its call gave.",
                     "template <class Value, class Get, class Show>",
                     "void PrintGetter(const char* method, const tag_t* tag, Get get, Show show) {",
@@ -631,12 +581,8 @@ class Generator:
         src += self.print_function_earlier(c, sigs)
         if c.init != "none":
             src += self.initialisation_function(c)
-        src += ["Vemo::JAM::FileInitializer* s_fileInitializer = nullptr;",
-                "void DestroyFileInitializer() {", "    delete s_fileInitializer;", "    s_fileInitializer = nullptr;",
-                "}", ""]
-        for s in sigs:
-            src += [f"void Call_{s.suffix}(Vemo::JAM::Call& call) {{",
-                    f"    call.SetResult(JA_{s.suffix}({s.adapters()}));", "}", ""]
+        src += self.holder("FileInitializer")
+        src += self.call_functions(sigs)
         src += close_private(ns)
         for s in sigs:
             src += self.body(c, s, private=ns)
@@ -644,15 +590,7 @@ class Generator:
             src += ["// Each export guards its call: what the body could not turn into a code",
                     "// (an exception of no known kind) ends here with 65 when the host's",
                     "// filter takes it; a user abort travels on.", ""]
-        for s in sigs:
-            src += [f'extern "C" int {s.m.export}({s.params()}) {{',
-                    "    Vemo::JAM::ExportGuard guard;",
-                    "    try {",
-                    f"        return JA_{s.suffix}({s.names()});",
-                    "    } catch (...) {",
-                    "        return guard.Caught();",
-                    "    }",
-                    "}", ""]
+        src += self.export_definitions(sigs, "")
         src += [f'extern "C" void {c.force_load}() {{}}', ""]
         if creators:
             factories = {cr.factory for cr in creators}
@@ -749,11 +687,72 @@ class Generator:
         self.files[self.registration + ".cpp"] = "\n".join(lines)
 
     def caught_code(self) -> List[str]:
-        return (self.catcher(["// What a binding body does with an exception that reaches it: the error",
-                              "// gets this file as its location and its code becomes the call's result,",
-                              "// unless the host wants it to travel on."], "CaughtCode", 2, True) +
-                self.catcher(["// The same for the getters the print function runs: level 0, never on."],
-                             "PrintCaughtCode", 0, False))
+        return self.catcher(["// What a binding body does with an exception that reaches it: the error",
+                             "// gets this file as its location and its code becomes the call's result,",
+                             "// unless the host wants it to travel on."], "CaughtCode", 2, True)
+
+    def print_caught_code(self) -> List[str]:
+        return self.catcher(["// The same for the getters the print function runs: level 0, never on."],
+                            "PrintCaughtCode", 0, False)
+
+    @staticmethod
+    def used_types(sigs: List[MemberSignature]) -> set:
+        """The module and host classes the signatures name (forward-declared in the header)."""
+        used = set()
+        for s in sigs:
+            for a in s.args:
+                t = a.ctype.replace("const ", "").replace("*", "").strip()
+                if "::" in t and not t.startswith("Vemo::Math::"):
+                    used.add(t)
+        return used
+
+    def source_prologue(self, c: AutoClass, includes: List[str], constants: List[str]) -> List[str]:
+        """A binding source's includes, then its own namespace opened with the file's constants and
+        handles, up to the class initialisation's declaration."""
+        ns = private_namespace(c.stem)
+        src = [HEADER, f'#include "ship/no/ind/{c.stem}.h"', "", "#include <cstdlib>", "#include <exception>",
+               "#include <memory>", "",
+               '#include "vemo/builder.h"', '#include "vemo/debug.h"', '#include "vemo/error.h"', '#include "vemo/om.h"',
+               '#include "vemo/part.h"'] + includes + [""] + open_private(ns) + [
+               f'const char kFile[] = "{c.file}";', f'const char kClass[] = "{c.name}";',
+               f'const char kParent[] = "{c.parent}";'] + constants + ["", "bool s_registered = false;",
+               "JAM_type_class_s* s_class = nullptr;"]
+        for lk in c.lookups:
+            src.append(f"JAM_type_class_s* s_class_{ident(lk.name)} = nullptr;")
+        for st in c.structs:
+            src.append(f"JAM_type_struct_s* s_struct_{ident(st)} = nullptr;")
+        for en in c.enums:
+            src.append(f"JAM_type_enum_s* s_enum_{ident(en)} = nullptr;")
+        return src + ["", "void ClassInitialise();", ""]
+
+    @staticmethod
+    def call_functions(sigs: List[MemberSignature]) -> List[str]:
+        src = []
+        for s in sigs:
+            src += [f"void Call_{s.suffix}(Vemo::JAM::Call& call) {{",
+                    f"    call.SetResult(JA_{s.suffix}({s.adapters()}));", "}", ""]
+        return src
+
+    @staticmethod
+    def holder(kind: str) -> List[str]:
+        """The pointer to a unit's initializer of the kind, with the function that deletes it."""
+        return [f"Vemo::JAM::{kind}* s_{kind[0].lower() + kind[1:]} = nullptr;",
+                f"void Destroy{kind}() {{", f"    delete s_{kind[0].lower() + kind[1:]};",
+                f"    s_{kind[0].lower() + kind[1:]} = nullptr;", "}", ""]
+
+    @staticmethod
+    def export_definitions(sigs: List[MemberSignature], qualifier: str) -> List[str]:
+        src = []
+        for s in sigs:
+            src += [f'extern "C" int {s.m.export}({s.params()}) {{',
+                    "    Vemo::JAM::ExportGuard guard;",
+                    "    try {",
+                    f"        return {qualifier}JA_{s.suffix}({s.names()});",
+                    "    } catch (...) {",
+                    "        return guard.Caught();",
+                    "    }",
+                    "}", ""]
+        return src
 
     @staticmethod
     def catcher(comment: List[str], name: str, level: int, rethrow: bool) -> List[str]:
