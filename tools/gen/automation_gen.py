@@ -621,9 +621,7 @@ class Generator:
                  "    int option = JAM_test_get_custom_print_option(kClass);",
                  "    if (!custom || option == 0) {"]
         for prop, label in c.prints:
-            s = next((x for x in sigs if x.m.access == "get" and x.m.name == prop), None)
-            if not s or not s.m.result:
-                raise GenError(f"{c.where}: printed property {prop} has no getter")
+            s = self.printed_getter(c, sigs, prop)
             r = s.m.result
             obj = s.object.ctype
             get = f"[](const void* o, {{T}}* v) {{{{ return {s.m.jax}(static_cast<{obj}>(o), v); }}}}"
@@ -869,10 +867,15 @@ class Generator:
             pre.append("void InitialiseObject(tag_t tag, bool force);")
         return pre + [""] + lines
 
-    def printed_kind(self, c: AutoClass, sigs: List[MemberSignature], prop: str) -> str:
+    @staticmethod
+    def printed_getter(c: AutoClass, sigs: List[MemberSignature], prop: str) -> MemberSignature:
         s = next((x for x in sigs if x.m.access == "get" and x.m.name == prop), None)
         if not s or not s.m.result:
             raise GenError(f"{c.where}: printed property {prop} has no getter")
+        return s
+
+    def printed_kind(self, c: AutoClass, sigs: List[MemberSignature], prop: str) -> str:
+        s = self.printed_getter(c, sigs, prop)
         if s.by_tag:
             raise GenError(f"{c.where}: printed property {prop} of a class addressed by tag")
         return s.m.result.base
@@ -882,9 +885,7 @@ class Generator:
                  "    if (label) JAM_test_print_tag_start(*tag, label, flags);",
                  "    if (Vemo::JAM::Autotest::APIPrintEnabled(kClass)) {"]
         for prop, label in c.prints:
-            s = next((x for x in sigs if x.m.access == "get" and x.m.name == prop), None)
-            if not s or not s.m.result:
-                raise GenError(f"{c.where}: printed property {prop} has no getter")
+            s = self.printed_getter(c, sigs, prop)
             r = s.m.result
             method = f"Get{prop}"
             obj_type = s.object.ctype
