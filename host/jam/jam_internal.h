@@ -160,10 +160,9 @@ const std::string& InheritedClassName(const JAM_type_class_s& cls);
 // through templates: defaults, printing.
 JAM_type_class_s* Superclass(const JAM_type_class_s& cls);
 // The adapter of a member of the class or of its nearest superclass that
-// has it (FindMember); raises JAM_ERR_UNKNOWN_MEMBER when none has.
-CallAdapter RequireMember(const char* className, int type, const char* member);
-// RequireMember, and notes on the call the member it runs as (Call::MemberClass,
-// Call::MemberName): the host's way to run a member by name.
+// has it (FindMember); raises JAM_ERR_UNKNOWN_MEMBER when none has. Notes on
+// the call the member it runs as (Call::MemberClass, Call::MemberName): the
+// host's way to run a member by name.
 CallAdapter RequireMemberFor(Call& call, const char* className, int type, const char* member);
 // Whether a finished method call was a creator's: a creator method name or a
 // factory registered for the class and member.

@@ -374,13 +374,6 @@ void Internal::RequireObjectOfClass(const void* object, const std::string& class
           Vemo::IndefiniteArticle(className.c_str()), className.c_str());
 }
 
-CallAdapter Internal::RequireMember(const char* className, int type, const char* member) {
-    CallAdapter adapter = FindMember(className, type, member);
-    if (!adapter)
-        Raise(JAM_ERR_UNKNOWN_MEMBER, "%s has no %s %s", className, type == 0 ? "method" : "property", member);
-    return adapter;
-}
-
 struct Internal::CallDispatch {
     static void Note(Call& call, const std::string& memberClass, const std::string& member) {
         call.m_memberClass = memberClass;
