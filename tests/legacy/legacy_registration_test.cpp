@@ -126,7 +126,8 @@ TEST_F(LegacyRegistration, TheMarkingLineAndInsertSheetBodyClassesRegisterTheirR
         EXPECT_EQ(d.superclassName, row.superclass);
         EXPECT_EQ(d.declaringClassName, row.declaringClass);
         EXPECT_EQ(d.version, row.version);
-        EXPECT_EQ(d.flags, row.flags);
+        // Less the host's own mark of a class whose objects are never saved.
+        EXPECT_EQ(d.flags & ~OM::OM_CLASS_TRANSIENT, row.flags);
         EXPECT_EQ(d.revision, row.revision);
         EXPECT_TRUE(d.complete) << "its superclass chain is registered";
         const std::vector<OM::AttributeRecordDescription> records = OM::OM_describe_attribute_records(id);
