@@ -16,6 +16,7 @@
 #include "vemo/jam.h"
 #include "vemo/jam_registration_log.h"
 #include "vemo/om.h"
+#include "vemo/om_class_records.h"
 #include "vemo/om_library.h"
 
 using namespace Vemo;
@@ -66,9 +67,9 @@ TEST_F(LegacyBesideModule, EachLibraryHasItsOwnClassUnderASharedNameAndLookUpsBy
 }
 
 TEST_F(LegacyBesideModule, TheLibraryRegistersItsClassesInItsStartUpOrder) {
-    // The start-up order of the earlier build's classes; those it does not
-    // build yet are missing from it, the others keep their places.
-    const char* order[] = {
+    // The host gives identifiers in the order classes register: the
+    // library's classes, read back in that order, are its start-up order.
+    const std::vector<std::string> order = {
         "Vemo::ShipJA::BulkHeadListItemBuilder", "Vemo::ShipJA::DeckListItemBuilder",
         "Vemo::ShipJA::ItFrameListItemBuilder",  "Vemo::ShipJA::MarkingLineBuilder",
         "Vemo::ShipJA::TransFrameListItemBuilder", "Vemo::Ship::BulkHeadsBuilder",
@@ -78,19 +79,18 @@ TEST_F(LegacyBesideModule, TheLibraryRegistersItsClassesInItsStartUpOrder) {
         "Vemo::Ship::MarkingLineData",           "Vemo::Ship::MarkingLine",
         "Vemo::Ship::TransFrameBuilder",         "Vemo::Ship::YFrameBuilder",
         "Vemo::Ship::ZFrameBuilder"};
+    const std::string file = besideFileOf(besideLegacy().address);
     std::vector<std::string> registered;
-    int previous = 0;
-    for (const char* name : order) {
-        int id = LegacyClass(name);
-        if (!id) continue;
-        EXPECT_GT(id, previous) << name << " registered out of order";
-        previous = id;
-        registered.emplace_back(name);
+    for (const OM::ClassDescription& d : OM::OM_ask_classes())
+        if (OM::OM_ask_class_library(d.id).file == file) registered.push_back(d.name);
+    EXPECT_EQ(registered, order);
+    // Each class's create callback, called as the host would with no memory,
+    // builds nothing.
+    for (const std::string& name : order) {
+        OM::CreateCallback create = OM::OM_ask_create_callback(LegacyClass(name.c_str()));
+        ASSERT_NE(create, nullptr) << name;
+        EXPECT_EQ(create(nullptr, LegacyClass(name.c_str()), nullptr), nullptr) << name;
     }
-    EXPECT_GE(registered.size(), 12u);
-    for (const char* built : {"Vemo::ShipJA::TransFrameListItemBuilder", "Vemo::Ship::MainDimensionsBuilder",
-                              "Vemo::Ship::ZFrameBuilder"})
-        EXPECT_NE(std::find(registered.begin(), registered.end(), built), registered.end()) << built;
 }
 
 TEST_F(LegacyBesideModule, ALibrarysSubclassDerivesFromItsOwnClassOfTheBaseName) {
@@ -178,6 +178,9 @@ TEST_F(LegacyUnsavedLibrary, ALibraryMarkedUnsavedKeepsItsObjectsOutOfThePartFil
     OM::OM_set_library_unsaved(&ShipJA::DeckListItemBuilderClassId);
     EXPECT_TRUE(OM::OM_describe_class(ShipJA::DeckListItemBuilderClassId).flags & OM::OM_CLASS_TRANSIENT);
     EXPECT_TRUE(OM::OM_describe_class(Ship::YFrameBuilderClassId).flags & OM::OM_CLASS_TRANSIENT);
+    for (const char* name : {"Vemo::ShipJA::MarkingLineBuilder", "Vemo::Ship::InsertSheetBodyBuilder",
+                             "Vemo::Ship::MarkingLineData", "Vemo::Ship::MarkingLine"})
+        EXPECT_TRUE(OM::OM_describe_class(OM::OM_ask_class_id(name)).flags & OM::OM_CLASS_TRANSIENT) << name;
     Reopen();
     EXPECT_TRUE(OM::OM_ask_partition_objects_of_class(PART_ask_partition(m_part), ShipJA::DeckListItemBuilderClassId)
                     .empty());
