@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,7 @@ TEST_F(LegacyBesideModule, TheLibraryRegistersItsClassesInItsStartUpOrder) {
         "Vemo::Ship::MarkingLineData",           "Vemo::Ship::MarkingLine",
         "Vemo::Ship::TransFrameBuilder",         "Vemo::Ship::YFrameBuilder",
         "Vemo::Ship::ZFrameBuilder"};
-    const std::string file = besideFileOf(besideLegacy().address);
+    const std::string file = FileOfAddress(BesideLegacy().address);
     std::vector<std::string> registered;
     for (const OM::ClassDescription& d : OM::OM_ask_classes())
         if (OM::OM_ask_class_library(d.id).file == file) registered.push_back(d.name);
@@ -215,25 +214,16 @@ TEST_F(LegacyBesideModule, TheLibraryAnnouncesItsCreatorsAndBindingUnitsInItsSta
         "file initializer TransFrame", "file initializer TransFrameListItemBuilder",
         "creator Features.FeatureCollection.CreateYFrameBuilder", "file initializer YFrameBuilder",
         "creator Features.FeatureCollection.CreateZFrameBuilder", "file initializer ZFrameBuilder"};
-    // Builders whose classes this library does not hold yet.
-    const std::vector<std::string> notYet = {"CreateInsertSheetBodyBuilder", "InsertSheetBodyBuilder",
-                                             "CreateMarkingLineBuilder", "MarkingLineBuilder"};
-    auto holds = [&](const std::string& line) {
-        std::string last = line.substr(line.find_last_of(" .") + 1);
-        return std::find(notYet.begin(), notYet.end(), last) == notYet.end();
-    };
-    std::vector<std::string> announced, expected, expectedCreators;
+    std::vector<std::string> announced;
     for (const std::string& line : JAM::AskRegistrationLog())
         if (std::find(order.begin(), order.end(), line) != order.end()) announced.push_back(line);
-    std::copy_if(order.begin(), order.end(), std::back_inserter(expected), holds);
-    EXPECT_EQ(announced, expected);
+    EXPECT_EQ(announced, order);
 
     std::vector<std::string> onCollection = JAM::AskCreatorMethods("Features.FeatureCollection");
     std::vector<std::string> registered;
     for (const std::string& c : creators)
         if (std::count(onCollection.begin(), onCollection.end(), c) == 1) registered.push_back(c);
-    std::copy_if(creators.begin(), creators.end(), std::back_inserter(expectedCreators), holds);
-    EXPECT_EQ(registered, expectedCreators);
+    EXPECT_EQ(registered, creators);
     // The list items are made by their builders, never by the collection.
     for (const char* item : {"CreateBulkHeadListItemBuilder", "CreateDeckListItemBuilder", "CreateItFrameListItemBuilder",
                              "CreateTransFrameListItemBuilder"})
