@@ -402,3 +402,48 @@ TEST_F(LegacyBindings, AJournalMakesFillsAndCommitsTheBuildersThroughTheCollecti
         if (!pass) Reopen();
     }
 }
+
+// The selection and collector getters hand out the builder's own object, the
+// same one on every call; the hide flag is stored as set.
+TEST_F(LegacyBindings, ObjectGettersHandOutTheBuildersOwnObjectsEveryTime) {
+    auto* sheet = bindMake<Ship::InsertSheetBodyBuilder>(
+        "_ZN4Vemo4Ship29InsertSheetBodyBuilderFactory6CreateEPNS_7CM_partEPNS_14FEATURE_RECORDE");
+    auto* dims = bindMake<Ship::MainDimensionsBuilder>(
+        "_ZN4Vemo4Ship28MainDimensionsBuilderFactory6CreateEPNS_7CM_partEPNS_14FEATURE_RECORDE");
+    auto* marking = bindMake<ShipJA::MarkingLineBuilder>(
+        "_ZN4Vemo6ShipJA25MarkingLineBuilderFactory6CreateEPNS_7CM_partEPNS_14FEATURE_RECORDE");
+    ASSERT_TRUE(sheet && dims && marking);
+    const struct {
+        const char* getter;
+        const void* builder;
+        const void* own;
+    } cases[] = {{"XJA_INSERT_SHEET_BODY_BUILDER_get_frame_plane", sheet, sheet->GetFramePlane()},
+                 {"XJA_INSERT_SHEET_BODY_BUILDER_get_frame_sheet", sheet, sheet->GetFrameSheet()},
+                 {"XJA_MAIN_DIMENSIONS_BUILDER_get_ship_body", dims, dims->GetShipBody()},
+                 {"XJA_MARKING_LINE_BUILDER_get_cutting_side_faces", marking, marking->GetCuttingSideFaces()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.getter);
+        ASSERT_NE(c.own, nullptr);
+        for (int call = 0; call < 2; ++call) {
+            void* value = nullptr;
+            ASSERT_EQ(bindGet(c.getter, c.builder, &value), 0);
+            EXPECT_EQ(value, c.own);
+        }
+    }
+    EXPECT_NE(sheet->GetFramePlane(), sheet->GetFrameSheet());
+    for (bool hide : {true, false}) {
+        ASSERT_EQ(bindSet("XJA_MARKING_LINE_BUILDER_set_hide_original", marking, hide), 0);
+        bool read = !hide;
+        ASSERT_EQ(bindGet("XJA_MARKING_LINE_BUILDER_get_hide_original", marking, &read), 0);
+        EXPECT_EQ(read, hide);
+    }
+    // Its builders are made by the collection's creators as well.
+    Journal::ReplayResult r = Journal::ReplayText(
+        "$s = Features.FeatureCollection(@work).CreateInsertSheetBodyBuilder()\n"
+        "$plane = $s.FramePlane\n"
+        "$m = Features.FeatureCollection(@work).CreateMarkingLineBuilder()\n"
+        "$m.HideOriginal = true\n"
+        "$faces = $m.CuttingSideFaces\n",
+        "objects.jou");
+    EXPECT_EQ(r.code, 0) << r.message;
+}
