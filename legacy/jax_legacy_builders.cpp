@@ -516,35 +516,21 @@ int JAX_TRANS_FRAME_BUILDER_create_new_trans_frame_list_item(const Vemo::Ship::T
 }
 
 int JAX_INSERT_SHEET_BODY_BUILDER_get_frame_plane(const Vemo::Ship::InsertSheetBodyBuilder* builder, Vemo::SELECT_OBJECT** value) {
-    legacyAccessorCheck(builder, __LINE__);
-    legacyAccessorCheck(value, __LINE__);
-    *value = builder->GetFramePlane();
-    return 0;
+    return legacyAccessorGet(builder, value, [](const Vemo::Ship::InsertSheetBodyBuilder& b) { return b.GetFramePlane(); }, __LINE__);
 }
 
 int JAX_INSERT_SHEET_BODY_BUILDER_get_frame_sheet(const Vemo::Ship::InsertSheetBodyBuilder* builder, Vemo::SELECT_OBJECT** value) {
-    legacyAccessorCheck(builder, __LINE__);
-    legacyAccessorCheck(value, __LINE__);
-    *value = builder->GetFrameSheet();
-    return 0;
+    return legacyAccessorGet(builder, value, [](const Vemo::Ship::InsertSheetBodyBuilder& b) { return b.GetFrameSheet(); }, __LINE__);
 }
 
 int JAX_MARKING_LINE_BUILDER_get_cutting_side_faces(const Vemo::ShipJA::MarkingLineBuilder* builder, Vemo::SC_collector** value) {
-    legacyAccessorCheck(builder, __LINE__);
-    legacyAccessorCheck(value, __LINE__);
-    *value = builder->GetCuttingSideFaces();
-    return 0;
+    return legacyAccessorGet(builder, value, [](const Vemo::ShipJA::MarkingLineBuilder& b) { return b.GetCuttingSideFaces(); }, __LINE__);
 }
 
 int JAX_MARKING_LINE_BUILDER_get_hide_original(const Vemo::ShipJA::MarkingLineBuilder* builder, bool* value) {
-    legacyAccessorCheck(builder, __LINE__);
-    legacyAccessorCheck(value, __LINE__);
-    *value = builder->GetHideOriginal();
-    return 0;
+    return legacyAccessorGet(builder, value, [](const Vemo::ShipJA::MarkingLineBuilder& b) { return b.GetHideOriginal(); }, __LINE__);
 }
 
 int JAX_MARKING_LINE_BUILDER_set_hide_original(Vemo::ShipJA::MarkingLineBuilder* builder, bool value) {
-    legacyAccessorCheck(builder, __LINE__);
-    builder->SetHideOriginal(value);
-    return 0;
+    return legacyAccessorSet(builder, [value](Vemo::ShipJA::MarkingLineBuilder& b) { b.SetHideOriginal(value); }, __LINE__);
 }

@@ -392,15 +392,8 @@ class Generator:
         jc = c.jam_class
         stem = c.stem
         ns = private_namespace(stem)
-        used_types = self.used_types(sigs)
-
         # Header: interface, JAX prototypes, exports.
-        h = [HEADER, "#pragma once", f'#include "{self.export_header}"', '#include "vemo/jam.h"',
-             '#include "vemo/math.h"', '#include "vemo/text.h"', '#include "vemo/types.h"', ""]
-        for t in sorted(used_types):
-            h.append(forward_declaration(t))
-        if used_types:
-            h.append("")
+        h = self.header_prologue(sigs, ['#include "vemo/math.h"'])
         if enumerators:
             h.append("typedef int (*ShipCollectionEnumerator)(tag_t collection, tag_t* feature, void* unused);")
             h.append("")
@@ -523,14 +516,7 @@ class Generator:
         stem = c.stem
         ns = private_namespace(stem)
         creators = self.factory_creators(c)
-        used_types = self.used_types(sigs)
-
-        h = [HEADER, "#pragma once", f'#include "{self.export_header}"', '#include "vemo/jam.h"',
-             '#include "vemo/text.h"', '#include "vemo/types.h"', ""]
-        for t in sorted(used_types):
-            h.append(forward_declaration(t))
-        if used_types:
-            h.append("")
+        h = self.header_prologue(sigs, [])
         if sigs:
             h.append("// The hand-written functions that do the work on the builder.")
             for s in sigs:
@@ -692,6 +678,17 @@ class Generator:
     def print_caught_code(self) -> List[str]:
         return self.catcher(["// The same for the getters the print function runs: level 0, never on."],
                             "PrintCaughtCode", 0, False)
+
+    def header_prologue(self, sigs: List[MemberSignature], includes: List[str]) -> List[str]:
+        """A binding header's includes and the forward declarations of the classes its signatures name."""
+        h = [HEADER, "#pragma once", f'#include "{self.export_header}"', '#include "vemo/jam.h"'] + includes + [
+             '#include "vemo/text.h"', '#include "vemo/types.h"', ""]
+        used_types = self.used_types(sigs)
+        for t in sorted(used_types):
+            h.append(forward_declaration(t))
+        if used_types:
+            h.append("")
+        return h
 
     @staticmethod
     def used_types(sigs: List[MemberSignature]) -> set:
