@@ -8,6 +8,7 @@
 
 #include "jax_legacy_builders.h"
 #include "legacy_fixture.h"
+#include "vemo/error.h"
 #include "vemo/jam.h"
 #include "vemo/jam_list.h"
 #include "vemo/jam_registration_log.h"
@@ -431,6 +432,12 @@ TEST_F(LegacyBindings, ObjectGettersHandOutTheBuildersOwnObjectsEveryTime) {
         }
     }
     EXPECT_NE(sheet->GetFramePlane(), sheet->GetFrameSheet());
+    // No builder, or nowhere to put the value: the host's null-pointer code, no crash.
+    void* none = nullptr;
+    EXPECT_EQ(bindGet("XJA_MAIN_DIMENSIONS_BUILDER_get_ship_body", static_cast<const Ship::MainDimensionsBuilder*>(nullptr),
+                      &none),
+              ERROR_NULL_PTR);
+    EXPECT_EQ(bindGet("XJA_MAIN_DIMENSIONS_BUILDER_get_ship_body", dims, static_cast<void**>(nullptr)), ERROR_NULL_PTR);
     for (bool hide : {true, false}) {
         ASSERT_EQ(bindSet("XJA_MARKING_LINE_BUILDER_set_hide_original", marking, hide), 0);
         bool read = !hide;
