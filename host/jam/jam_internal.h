@@ -148,6 +148,9 @@ void RunRegistrationRoutine(void (*routine)());
 // Runs the registration routine a module announced for the class, once; not
 // logged as a call of the module (FileInitializer::Initialize is).
 void InitializeFile(const std::string& className);
+// What the earlier build's registration names leave out of their class names:
+// a class "Features.X" with no registration of its own is registered by "X".
+inline const std::string kEarlierClassPrefix = "Features.";
 // The class of the name, running the file initializer a module announced
 // for it first. Null when nobody knows the class.
 JAM_type_class_s* EnsureClass(const std::string& name);

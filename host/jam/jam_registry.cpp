@@ -174,6 +174,7 @@ FileInitializer::~FileInitializer() {
     Internal::FileInit fi = it->second;
     files.erase(it);
     JAM_type_class_s* cls = Internal::FindClass(m_name);
+    if (!cls) cls = Internal::FindClass(Internal::kEarlierClassPrefix + m_name);
     if (fi.term && cls && cls->created) Internal::RunRegistrationRoutine(fi.term);
 }
 
@@ -186,6 +187,11 @@ void FileInitializer::Initialize(const char* className) {
 void Internal::InitializeFile(const std::string& className) {
     auto& files = registry().files;
     auto it = files.find(className);
+    // The earlier build names a unit's registration after its class without
+    // "Features." ("BulkHeadsBuilder" registers "Features.BulkHeadsBuilder").
+    const std::string& prefix = kEarlierClassPrefix;
+    if (it == files.end() && className.compare(0, prefix.size(), prefix) == 0)
+        it = files.find(className.substr(prefix.size()));
     // The routine runs once: a class that registers looks itself up, and a
     // routine whose own flag is missing must not recurse.
     if (it == files.end() || !it->second.init || it->second.started) return;

@@ -114,6 +114,31 @@ TEST(Registry, InitializersHandOutTheirInterfacesAndRunTheRegistrationOnce) {
     EXPECT_FALSE(JAM::DescribeClass("Builder").members.empty());
 }
 
+// The earlier build names a unit's file initializer after its class without
+// "Features.": the class is registered by it when the host needs the class,
+// and the initializer's teardown runs for it.
+TEST(Registry, AFeaturesClassWithoutAnInitializerOfItsOwnIsRegisteredByItsShortName) {
+    static int runs = 0, teardowns = 0;
+    {
+        JAM::FileInitializer file("HostShortNamed", [] {
+            ++runs;
+            JAM_create_class("Features.HostShortNamed", "Builder");
+        }, [] {
+            ++teardowns;
+            JAM_destroy_class("Features.HostShortNamed", "Builder");
+        });
+        EXPECT_FALSE(JAM::HasFileInitializer("Features.HostShortNamed"));
+        EXPECT_TRUE(JAM::IsKindOf("Features.HostShortNamed", "Builder"));
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(JAM::DescribeClass("Features.HostShortNamed").created);
+        // Only the "Features." prefix is left out: another prefix names no initializer.
+        EXPECT_EQ(JAM::AskClass("Other.HostShortNamed"), nullptr);
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(teardowns, 1);
+    EXPECT_FALSE(JAM::DescribeClass("Features.HostShortNamed").created);
+}
+
 TEST(Session, JournalsCreateSaveAndReopenPartsInTheirUnits) {
     std::string path = "/tmp/keelform_jam_host_" + std::to_string(::getpid()) + ".prt";
     std::remove(path.c_str());
