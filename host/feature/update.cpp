@@ -368,6 +368,7 @@ private:
     void Refetch() {
         history_ = FREC_ask_all_frecs_of_part(part_);
         position_.clear();
+        position_.reserve(history_.size());
         for (std::size_t i = 0; i < history_.size(); ++i) position_[history_[i]] = i;
     }
 
