@@ -169,6 +169,24 @@ void JAM_test_print_param_double(double value, const char* name, int) {
     line(std::string(name ? name : "") + " = " + Internal::FormatDouble(value));
 }
 
+void JAM_test_print_param_text(const TEXT_s* value, const char* name, int) {
+    line(std::string(name ? name : "") + " = " + (value ? Internal::QuoteText(TEXT_ask_utf8(value)) : "null"));
+}
+
+void JAM_test_print_param_logical(bool value, const char* name, int) {
+    line(std::string(name ? name : "") + " = " + (value ? "true" : "false"));
+}
+
+void JAM_test_print_param_enum(const char* member, const char* name, int) {
+    line(std::string(name ? name : "") + " = " + (member ? member : ""));
+}
+
+// A value no member has: a reader sees the number and that it is none of
+// the enumeration's, and the print goes on with the next value.
+void JAM_test_print_param_invalid_enum(int value, const char* name, int) {
+    line(std::string(name ? name : "") + " = " + std::to_string(value) + " (invalid enumeration value)");
+}
+
 void JAM_test_print_struct_start(const char* structName, int) {
     line(std::string(structName ? structName : "") + " {");
     ++printState().depth;

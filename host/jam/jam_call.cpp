@@ -282,10 +282,7 @@ void startFrame(JAM_type_class_s* cls, int type, const char* member, CallAdapter
 // A creator method made a new object: the host gives it the defaults of its
 // class before anyone sees it.
 void InitialiseCreatedObject(const Frame& f) {
-    bool creator = false;
-    for (const auto& [cls, method] : registry().creators)
-        if (cls == f.cls->name && method == f.member) creator = true;
-    if (!creator) return;
+    if (!IsCreatorCall(f.cls->name, f.member)) return;
     for (const ArgDecl& a : f.args) {
         if (a.direction != ARG_RESULT || !a.cls || !a.address) continue;
         tag_t t = ObjectTagOf(a);

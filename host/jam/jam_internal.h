@@ -93,6 +93,12 @@ struct PendingLookups {
     std::vector<std::string> enums;
 };
 
+// A creator method that a library's factory serves.
+struct FactoryCreator {
+    std::string resultClass;
+    JAM_creator_factory_t factory = nullptr;
+};
+
 struct Registry {
     std::map<std::string, std::unique_ptr<JAM_type_class_s>> classes;
     std::map<std::string, std::unique_ptr<JAM_type_enum_s>> enums;
@@ -102,6 +108,10 @@ struct Registry {
     std::vector<std::pair<std::string, std::string>> creators;
     std::unordered_map<tag_t, std::string> objectClasses;
     std::map<std::string, bool> printEnabled;
+    // The option of each class's custom printing (JAM_test_set_custom_print_option).
+    std::map<std::string, int> customPrintOptions;
+    // Creator methods served by factories, by creator class and method.
+    std::map<std::pair<std::string, std::string>, FactoryCreator> factoryCreators;
     // Classes whose objects are no object-manager objects, with the test of
     // whether a pointer is a live object of theirs.
     std::map<std::string, bool (*)(const void*)> plainClasses;
@@ -138,6 +148,9 @@ void RunRegistrationRoutine(void (*routine)());
 // Runs the registration routine a module announced for the class, once; not
 // logged as a call of the module (FileInitializer::Initialize is).
 void InitializeFile(const std::string& className);
+// What the earlier build's registration names leave out of their class names:
+// a class "Features.X" with no registration of its own is registered by "X".
+inline const std::string kEarlierClassPrefix = "Features.";
 // The class of the name, running the file initializer a module announced
 // for it first. Null when nobody knows the class.
 JAM_type_class_s* EnsureClass(const std::string& name);
@@ -150,8 +163,17 @@ const std::string& InheritedClassName(const JAM_type_class_s& cls);
 // through templates: defaults, printing.
 JAM_type_class_s* Superclass(const JAM_type_class_s& cls);
 // The adapter of a member of the class or of its nearest superclass that
-// has it (FindMember); raises JAM_ERR_UNKNOWN_MEMBER when none has.
-CallAdapter RequireMember(const char* className, int type, const char* member);
+// has it (FindMember); raises JAM_ERR_UNKNOWN_MEMBER when none has. Notes on
+// the call the member it runs as (Call::MemberClass, Call::MemberName): the
+// host's way to run a member by name.
+CallAdapter RequireMemberFor(Call& call, const char* className, int type, const char* member);
+// Whether a finished method call was a creator's: a creator method name or a
+// factory registered for the class and member.
+bool IsCreatorCall(const std::string& className, const std::string& member);
+// The adapter of every creator method a factory serves
+// (JAM_register_creator_method_factory, jam_creator_factories.cpp): it runs
+// the factory of the member the call runs as.
+void FactoryCreatorAdapter(Call& call);
 
 // Refuses with JAM_ERR_WRONG_CLASS an object that cannot be handed to the
 // members of an automation class: one whose object-manager class is not the

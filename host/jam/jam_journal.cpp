@@ -1036,8 +1036,8 @@ private:
     }
 
     int RunCall(const Line& line, const ResolvedObject& object, int type, std::string* error) {
-        CallAdapter adapter = RequireMember(object.className.c_str(), type, line.member.c_str());
         ReplayCall call(object, line.args, *this);
+        CallAdapter adapter = RequireMemberFor(call, object.className.c_str(), type, line.member.c_str());
         RunAdapter(adapter, call, true);
         if (call.Result() != 0) {
             *error = LastFinishedCall().errorText;

@@ -80,7 +80,7 @@ int CallMember(const char* className, int type, const char* member, Call& call, 
     // A class that others only name (as a result or a lookup) has no members.
     if (!cls || !cls->created) Raise(JAM_ERR_UNKNOWN_CLASS, "unknown class %s", name);
     RequireObjectOfClass(call.Object(), name, "object #" + std::to_string(call.ObjectTag()));
-    RunAdapter(RequireMember(name, type, member ? member : ""), call, journalled);
+    RunAdapter(RequireMemberFor(call, name, type, member ? member : ""), call, journalled);
     return call.Result();
 }
 

@@ -174,6 +174,7 @@ FileInitializer::~FileInitializer() {
     Internal::FileInit fi = it->second;
     files.erase(it);
     JAM_type_class_s* cls = Internal::FindClass(m_name);
+    if (!cls) cls = Internal::FindClass(Internal::kEarlierClassPrefix + m_name);
     if (fi.term && cls && cls->created) Internal::RunRegistrationRoutine(fi.term);
 }
 
@@ -186,6 +187,11 @@ void FileInitializer::Initialize(const char* className) {
 void Internal::InitializeFile(const std::string& className) {
     auto& files = registry().files;
     auto it = files.find(className);
+    // The earlier build names a unit's registration after its class without
+    // "Features." ("BulkHeadsBuilder" registers "Features.BulkHeadsBuilder").
+    const std::string& prefix = kEarlierClassPrefix;
+    if (it == files.end() && className.compare(0, prefix.size(), prefix) == 0)
+        it = files.find(className.substr(prefix.size()));
     // The routine runs once: a class that registers looks itself up, and a
     // routine whose own flag is missing must not recurse.
     if (it == files.end() || !it->second.init || it->second.started) return;
@@ -374,11 +380,27 @@ void Internal::RequireObjectOfClass(const void* object, const std::string& class
           Vemo::IndefiniteArticle(className.c_str()), className.c_str());
 }
 
-CallAdapter Internal::RequireMember(const char* className, int type, const char* member) {
-    CallAdapter adapter = FindMember(className, type, member);
+struct Internal::CallDispatch {
+    static void Note(Call& call, const std::string& memberClass, const std::string& member) {
+        call.m_memberClass = memberClass;
+        call.m_memberName = member;
+    }
+};
+
+CallAdapter Internal::RequireMemberFor(Call& call, const char* className, int type, const char* member) {
+    std::string foundIn;
+    CallAdapter adapter = FindMember(className, type, member, &foundIn);
     if (!adapter)
         Raise(JAM_ERR_UNKNOWN_MEMBER, "%s has no %s %s", className, type == 0 ? "method" : "property", member);
+    CallDispatch::Note(call, foundIn, member);
     return adapter;
+}
+
+bool Internal::IsCreatorCall(const std::string& className, const std::string& member) {
+    if (registry().factoryCreators.count({className, member})) return true;
+    for (const auto& [cls, method] : registry().creators)
+        if (cls == className && method == member) return true;
+    return false;
 }
 
 }  // namespace JAM
@@ -435,18 +457,35 @@ JAM_type_class_s* JAM_lookup_or_create_class(const char* name) {
     return raw;
 }
 
-JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const char* templateName,
-                                                      const char* elementName) {
-    JamLoggedRegistration logged("lookup template %s = %s(%s)", jamLogText(name), jamLogText(templateName), jamLogText(elementName));
+namespace {
+
+// A template class over `templateName`. With `namesElement` false the look-up
+// names no element and leaves the one the class has (none for a new one).
+JAM_type_class_s* lookUpTemplateClass(const char* name, const char* templateName, bool namesElement,
+                                      const char* elementName) {
     JAM_type_class_s* c = JAM_lookup_or_create_class(name);
     c->isTemplate = true;
     c->templateName = templateName ? templateName : "";
-    c->elementName = elementName ? elementName : "";
+    if (namesElement) c->elementName = elementName ? elementName : "";
     if (templateName) JAM_lookup_or_create_class(templateName);
-    if (elementName) JAM_lookup_or_create_class(elementName);
+    if (namesElement && elementName) JAM_lookup_or_create_class(elementName);
     if (auto* pending = pendingLookups())
-        pending->classes.push_back(Vemo::JAM::LookupDescription{c->name, c->templateName, c->elementName});
+        pending->classes.push_back(
+            Vemo::JAM::LookupDescription{c->name, c->templateName, namesElement ? c->elementName : std::string()});
     return c;
+}
+
+}  // namespace
+
+JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const char* templateName,
+                                                      const char* elementName) {
+    JamLoggedRegistration logged("lookup template %s = %s(%s)", jamLogText(name), jamLogText(templateName), jamLogText(elementName));
+    return lookUpTemplateClass(name, templateName, true, elementName);
+}
+
+JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const char* templateName) {
+    JamLoggedRegistration logged("lookup template %s = %s", jamLogText(name), jamLogText(templateName));
+    return lookUpTemplateClass(name, templateName, false, nullptr);
 }
 
 JAM_type_struct_s* JAM_lookup_struct(const char* name) {
@@ -476,6 +515,19 @@ JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
     JAM_type_enum_s* raw = e.get();
     enums[n] = std::move(e);
     return raw;
+}
+
+JAM_type_enum_s* JAM_create_enum(const char* name, int size) {
+    JamLoggedRegistration logged("create enum %s %d", jamLogText(name), size);
+    std::string n = name ? name : "";
+    if (auto* pending = pendingLookups()) pending->enums.push_back(n);
+    std::unique_ptr<JAM_type_enum_s>& e = registry().enums[n];
+    if (!e) {
+        e = std::make_unique<JAM_type_enum_s>();
+        e->name = n;
+        e->size = size;
+    }
+    return e.get();
 }
 
 void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int value) {
@@ -535,6 +587,26 @@ void JAM_test_register_custom_print_fn(const char* className, JAM_print_fn_t pri
     JAM_lookup_or_create_class(className)->customPrint = print;
 }
 
+JAM_print_fn_t JAM_test_get_custom_print_fn(const char* className) {
+    // Asking makes no class: a class nobody registered has no custom printing.
+    JAM_type_class_s* c = Vemo::JAM::Internal::FindClass(className ? className : "");
+    return c ? c->customPrint : nullptr;
+}
+
+int JAM_test_get_custom_print_option(const char* className) {
+    const auto& options = registry().customPrintOptions;
+    auto it = options.find(className ? className : "");
+    return it == options.end() ? 0 : it->second;
+}
+
+void JAM_test_set_custom_print_option(const char* className, int option) {
+    if (!className) return;
+    if (option == 0)
+        registry().customPrintOptions.erase(className);
+    else
+        registry().customPrintOptions[className] = option;
+}
+
 void JAM_register_initialisation_function(const char* className, JAM_initialisation_fn_t init) {
     JamLoggedRegistration logged("initialisation function %s", jamLogText(className));
     JAM_lookup_or_create_class(className)->init = init;
@@ -559,6 +631,11 @@ void JAM_declare_ptr_property_accessor(JAM_type_class_s* cls, const char* proper
     JamLoggedRegistration logged("ptr accessor %s.%s %d %d", cls ? cls->name.c_str() : "", jamLogText(property), attribute,
                               flag ? 1 : 0);
     declareAccessor(cls, property, adapter, true, attribute, flag);
+}
+
+void JAM_declare_ptr_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
+                                       bool flag) {
+    JAM_declare_ptr_property_accessor(cls, property, adapter, 0, flag);
 }
 
 void JAM_declare_tag_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
@@ -593,6 +670,34 @@ void JAM_register_creator_method_name(const char* creatorClass, const char* meth
     if (!creatorClass || !method) return;
     JamLoggedRegistration logged("creator %s.%s", creatorClass, method);
     registry().creators.emplace_back(creatorClass, method);
+}
+
+void JAM_register_creator_method_factory(const char* creatorClass, const char* method, const char* resultClass,
+                                         JAM_creator_factory_t factory) {
+    if (!creatorClass || !method) return;
+    JamLoggedRegistration logged("creator factory %s.%s %s", creatorClass, method, jamLogText(resultClass));
+    // The result class registers the first time a call needs it, as any
+    // class a module announces does: a library registers its factories at
+    // load, before its classes are wanted.
+    JAM_type_class_s* creator = JAM_lookup_or_create_class(creatorClass);
+    registry().factoryCreators[{creatorClass, method}] =
+        Vemo::JAM::Internal::FactoryCreator{resultClass ? resultClass : "", factory};
+    JAM_declare_call_adapter(creator, 0, method, Vemo::JAM::Internal::FactoryCreatorAdapter);
+}
+
+void JAM_unregister_creator_method_factory(const char* creatorClass, const char* method) {
+    if (!creatorClass || !method) return;
+    JamLoggedRegistration logged("~creator factory %s.%s", creatorClass, method);
+    if (registry().factoryCreators.erase({creatorClass, method}) == 0) return;
+    JAM_type_class_s* creator = Vemo::JAM::Internal::FindClass(creatorClass);
+    if (!creator) return;
+    auto& members = creator->members;
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        if (it->type == 0 && it->name == method && it->adapter == Vemo::JAM::Internal::FactoryCreatorAdapter) {
+            members.erase(it);
+            return;
+        }
+    }
 }
 
 const char* JAM_ask_class_name(const JAM_type_class_s* cls) { return cls ? cls->name.c_str() : ""; }

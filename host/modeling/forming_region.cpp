@@ -7,6 +7,7 @@
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <Geom_Curve.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>

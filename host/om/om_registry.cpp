@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "om_internal.h"
+#include "vemo/om_class_records.h"
 #include "vemo/om_library.h"
 #include "vemo/error.h"
 
@@ -541,6 +542,27 @@ ClassDescription OM_describe_class(int classId) {
     d.hasClassConstructor = c->constructor != nullptr;
     for (const AttributeInfo& a : c->own) d.attributes.push_back(a.name);
     return d;
+}
+
+CreateCallback OM_ask_create_callback(int classId) {
+    const ClassInfo* c = FindClass(classId);
+    return c ? c->create : nullptr;
+}
+
+std::vector<AttributeRecordDescription> OM_describe_attribute_records(int classId) {
+    std::vector<AttributeRecordDescription> out;
+    const ClassInfo* c = FindClass(classId);
+    if (!c) return out;
+    for (const AttributeInfo& a : c->own) {
+        AttributeRecordDescription d;
+        d.name = a.name;
+        d.version = a.version;
+        d.typeCode = a.typeCode;
+        d.typeFlags = a.typeFlags;
+        d.referencedClasses = a.referencedClasses;
+        out.push_back(std::move(d));
+    }
+    return out;
 }
 
 std::vector<ClassDescription> OM_ask_classes() {

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Compares the dynamic symbols a module library defines with the automation tables.
+"""Compares the dynamic symbols a library defines with its automation tables.
 
 The library must export, for every automation class marked built, each export of its member rows
 (the ship collection's enumerator among them) and its one force-load function, and nothing else
-under the binding prefixes XJA_, X4JA_ and X5JA_; the call bodies (JA_) and the hand-written
-implementation functions (JAX_) stay inside it. Prints what it found, and every difference; exits
-1 on a difference.
+under the binding prefixes XJA_, X4JA_ and X5JA_. In the module's form the call bodies (JA_) and
+the hand-written implementation functions (JAX_) stay inside it. In the earlier build's form
+(--form earlier) each member's implementation function JA_<operation> is exported too, under its
+C++ name, with the object-manager factories (Vemo::...Factory::...), at least one, and nothing
+else at all. Prints what it found, and every difference; exits 1 on a difference.
 
-usage: check_exports.py --tables DIR --library LIB [--nm NM]
+usage: check_exports.py --tables DIR --library LIB [--form newer|earlier] [--nm NM]
 """
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 from collections import Counter
@@ -24,14 +27,20 @@ INTERNAL_PREFIXES = ("JAX_", "JA_")
 
 
 def defined_dynamic_symbols(nm: str, library: str) -> list:
-    out = subprocess.run([nm, "-D", "--defined-only", library], check=True, capture_output=True, text=True).stdout
+    """The names, C++ names demangled ("JA_X(Vemo::Y const*, int*)")."""
+    out = subprocess.run([nm, "-D", "--defined-only", "--demangle", library], check=True, capture_output=True,
+                         text=True).stdout
     names = []
     for line in out.splitlines():
-        fields = line.split()
-        if len(fields) >= 3:
+        m = re.match(r"^[0-9a-fA-F]*\s+\S\s+(.+)$", line)
+        if m:
             # A versioned name ("name@@VERSION") is the name.
-            names.append(fields[2].split("@")[0])
+            names.append(re.sub(r"@.*$", "", m.group(1)))
     return names
+
+
+FACTORY_RE = re.compile(r"^Vemo::[A-Za-z_:]+Factory::[A-Za-z_]+\(")
+CXX_FUNCTION_RE = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)\(")
 
 
 def main() -> int:
@@ -39,6 +48,7 @@ def main() -> int:
     ap.add_argument("--tables", required=True)
     ap.add_argument("--library", required=True)
     ap.add_argument("--nm", default="nm")
+    ap.add_argument("--form", choices=("newer", "earlier"), default="newer")
     args = ap.parse_args()
     try:
         tables = read_tables(args.tables)
@@ -82,13 +92,33 @@ def main() -> int:
         problems.append(f"{name}: {what} of a built class, not exported")
     for name in sorted(bindings - expected):
         problems.append(f"{name}: exported, but no export of a built class")
-    for name in sorted(s for s in exported if s.startswith(INTERNAL_PREFIXES)):
-        problems.append(f"{name}: exported, but it belongs inside the library")
+    implementations = set()
+    factories = 0
+    if args.form == "earlier":
+        wanted = {"JA_" + m[len("XJA_"):] for m in members}
+        for name in sorted(exported - bindings):
+            function = CXX_FUNCTION_RE.match(name)
+            if function and function.group(1) in wanted:
+                implementations.add(function.group(1))
+            elif FACTORY_RE.match(name):
+                factories += 1
+            else:
+                problems.append(f"{name}: exported, but neither an operation, an implementation function nor a "
+                                "factory")
+        for name in sorted(wanted - implementations):
+            problems.append(f"{name}: implementation function of a built class, not exported")
+        if not factories:
+            problems.append("no factory exported")
+    else:
+        for name in sorted(s for s in exported if s.startswith(INTERNAL_PREFIXES)):
+            problems.append(f"{name}: exported, but it belongs inside the library")
 
     found_members = len(members & bindings)
     found_force = len(set(force_loads) & bindings)
     print(f"{args.library}: {found_members} of {len(members)} member exports, "
-          f"{found_force} of {len(force_loads)} force-loads of the built classes")
+          f"{found_force} of {len(force_loads)} force-loads of the built classes"
+          + (f", {len(implementations)} implementation functions, {factories} factories"
+             if args.form == "earlier" else ""))
     for p in problems:
         print(f"  {p}")
     return 1 if problems else 0

@@ -13,6 +13,8 @@
 
 #include "../part/error_code.h"
 #include "vemo/attr.h"
+#include "vemo/body_feature_builders.h"
+#include "vemo/body_features.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -20,6 +22,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/jam.h"
 #include "vemo/jam_list.h"
+#include "vemo/jam_registration_log.h"
 #include "vemo/journal.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
@@ -28,6 +31,7 @@
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/progress.h"
+#include "vemo/builder.h"
 #include "vemo/property.h"
 #include "vemo/selection.h"
 #include "vemo/sm.h"
@@ -108,6 +112,31 @@ TEST(Registry, InitializersHandOutTheirInterfacesAndRunTheRegistrationOnce) {
     }
     EXPECT_EQ(JAM::ClassInitializer::GetJournalledInterface("Test.Host.Announced"), nullptr);
     EXPECT_FALSE(JAM::DescribeClass("Builder").members.empty());
+}
+
+// The earlier build names a unit's file initializer after its class without
+// "Features.": the class is registered by it when the host needs the class,
+// and the initializer's teardown runs for it.
+TEST(Registry, AFeaturesClassWithoutAnInitializerOfItsOwnIsRegisteredByItsShortName) {
+    static int runs = 0, teardowns = 0;
+    {
+        JAM::FileInitializer file("HostShortNamed", [] {
+            ++runs;
+            JAM_create_class("Features.HostShortNamed", "Builder");
+        }, [] {
+            ++teardowns;
+            JAM_destroy_class("Features.HostShortNamed", "Builder");
+        });
+        EXPECT_FALSE(JAM::HasFileInitializer("Features.HostShortNamed"));
+        EXPECT_TRUE(JAM::IsKindOf("Features.HostShortNamed", "Builder"));
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(JAM::DescribeClass("Features.HostShortNamed").created);
+        // Only the "Features." prefix is left out: another prefix names no initializer.
+        EXPECT_EQ(JAM::AskClass("Other.HostShortNamed"), nullptr);
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(teardowns, 1);
+    EXPECT_FALSE(JAM::DescribeClass("Features.HostShortNamed").created);
 }
 
 TEST(Session, JournalsCreateSaveAndReopenPartsInTheirUnits) {
@@ -691,3 +720,266 @@ TEST(Journal, FindsFeaturesByNameAndCollectsEdges) {
     }
     PART_close_all();
 }
+
+// ---- The earlier registration forms --------------------------------------------
+
+namespace {
+
+std::vector<std::string> registrationLogSince(std::size_t mark) {
+    std::vector<std::string> log = JAM::AskRegistrationLog();
+    return std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(std::min(mark, log.size())), log.end());
+}
+
+void jamEarlierFormGetter(JAM::Call& call) { call.SetResult(0); }
+
+// An enumeration created twice (a library's registration run again) is one
+// enumeration with each member once; a template class looked up by its two
+// names twice is one class, and an element an earlier look-up named stays;
+// the accessor declared without a method attribute has attribute 0.
+TEST(Registry, EarlierFormsAnswerWhatTheyCreatedBefore) {
+    const std::size_t mark = JAM::AskRegistrationLog().size();
+    JAM_type_enum_s* first = JAM_create_enum("Test.Host.Earlier.Dir", 4);
+    JAM_add_enum_member(first, "X", 0);
+    JAM_add_enum_member(first, "Y", 1);
+    JAM_type_enum_s* again = JAM_create_enum("Test.Host.Earlier.Dir", 4);
+    EXPECT_EQ(again, first);
+    JAM_add_enum_member(again, "X", 0);
+    JAM_add_enum_member(again, "Y", 1);
+    JAM_add_enum_member(again, "Z", 2);
+    EXPECT_EQ(JAM::AskEnumMembers("Test.Host.Earlier.Dir"),
+              (std::vector<std::pair<std::string, int>>{{"X", 0}, {"Y", 1}, {"Z", 2}}));
+    EXPECT_EQ(JAM_lookup_or_create_enum("Test.Host.Earlier.Dir", 4), first) << "the newer look-up finds it too";
+
+    JAM_type_class_s* list = JAM_lookup_or_create_template_class("Test.Host.EarlierItemList", "ObjectList");
+    EXPECT_EQ(JAM_lookup_or_create_template_class("Test.Host.EarlierItemList", "ObjectList"), list);
+    JAM::ClassDescription d = JAM::DescribeClass("Test.Host.EarlierItemList");
+    EXPECT_TRUE(d.isTemplate);
+    EXPECT_EQ(d.templateName, "ObjectList");
+    EXPECT_EQ(d.elementName, "");
+    EXPECT_TRUE(JAM::IsKindOf("Test.Host.EarlierItemList", "ObjectList"));
+    JAM_lookup_or_create_template_class("Test.Host.EarlierNamedList", "ObjectList", "Test.Host.EarlierItem");
+    JAM_lookup_or_create_template_class("Test.Host.EarlierNamedList", "ObjectList");
+    EXPECT_EQ(JAM::DescribeClass("Test.Host.EarlierNamedList").elementName, "Test.Host.EarlierItem");
+
+    JAM_type_class_s* owner = JAM_create_class("Test.Host.EarlierOwner", "Builder");
+    JAM_declare_ptr_property_accessor(owner, "Items", jamEarlierFormGetter, true);
+    d = JAM::DescribeClass("Test.Host.EarlierOwner");
+    ASSERT_EQ(d.accessors.size(), 1u);
+    EXPECT_EQ(d.accessors[0].property, "Items");
+    EXPECT_TRUE(d.accessors[0].isPtr);
+    EXPECT_EQ(d.accessors[0].attribute, 0);
+    EXPECT_TRUE(d.accessors[0].flag);
+
+    EXPECT_EQ(registrationLogSince(mark),
+              (std::vector<std::string>{"create enum Test.Host.Earlier.Dir 4",
+                                        "enum member Test.Host.Earlier.Dir.X = 0",
+                                        "enum member Test.Host.Earlier.Dir.Y = 1",
+                                        "create enum Test.Host.Earlier.Dir 4",
+                                        "enum member Test.Host.Earlier.Dir.X = 0",
+                                        "enum member Test.Host.Earlier.Dir.Y = 1",
+                                        "enum member Test.Host.Earlier.Dir.Z = 2",
+                                        "lookup enum Test.Host.Earlier.Dir 4",
+                                        "lookup template Test.Host.EarlierItemList = ObjectList",
+                                        "lookup template Test.Host.EarlierItemList = ObjectList",
+                                        "lookup template Test.Host.EarlierNamedList = ObjectList(Test.Host.EarlierItem)",
+                                        "lookup template Test.Host.EarlierNamedList = ObjectList",
+                                        "create class Test.Host.EarlierOwner : Builder",
+                                        "ptr accessor Test.Host.EarlierOwner.Items 0 1"}));
+}
+
+void jamCustomPrintOne(const tag_t*, const char*, int) {}
+
+// Asking about custom printing makes no class; the option is the host's,
+// 0 until set, and kept apart from the function.
+TEST(Registry, CustomPrintFunctionAndOptionAreZeroUntilGiven) {
+    EXPECT_EQ(JAM_test_get_custom_print_fn("Test.Host.NeverRegistered"), nullptr);
+    EXPECT_EQ(JAM_test_get_custom_print_option("Test.Host.NeverRegistered"), 0);
+    EXPECT_EQ(JAM::AskClass("Test.Host.NeverRegistered"), nullptr);
+
+    JAM_create_class("Test.Host.CustomPrinted", "Builder");
+    EXPECT_EQ(JAM_test_get_custom_print_fn("Test.Host.CustomPrinted"), nullptr);
+    JAM_test_register_custom_print_fn("Test.Host.CustomPrinted", jamCustomPrintOne);
+    EXPECT_EQ(JAM_test_get_custom_print_fn("Test.Host.CustomPrinted"), &jamCustomPrintOne);
+    EXPECT_EQ(JAM_test_get_custom_print_fn("Builder"), nullptr) << "a superclass has its own";
+    EXPECT_EQ(JAM_test_get_custom_print_option("Test.Host.CustomPrinted"), 0);
+    JAM_test_set_custom_print_option("Test.Host.CustomPrinted", 3);
+    EXPECT_EQ(JAM_test_get_custom_print_option("Test.Host.CustomPrinted"), 3);
+    EXPECT_EQ(JAM_test_get_custom_print_option("Builder"), 0);
+    JAM_test_set_custom_print_option("Test.Host.CustomPrinted", 0);
+    EXPECT_EQ(JAM_test_get_custom_print_option("Test.Host.CustomPrinted"), 0);
+}
+
+// The parameter printers write where the others do, one line a value; a
+// value no member has shows its number and that it is invalid, and the
+// print goes on.
+TEST(AutotestPrint, ParameterPrintersWriteTextsLogicalsAndMembers) {
+    JAM::Autotest::TakeOutput();
+    TEXT_s* text = TEXT_create("DK \"1\"");
+    JAM_test_print_method_start("GetName");
+    JAM_test_print_param_text(text, "name", 0);
+    JAM_test_print_method_end("GetName");
+    JAM_test_print_param_text(nullptr, "gridId", 0);
+    JAM_test_print_param_logical(true, "isSeed", 0);
+    JAM_test_print_param_logical(false, "hideOriginal", 0);
+    JAM_test_print_param_enum("Types.LongitudnalZ", "type", 0);
+    JAM_test_print_method_start("GetDeckDir");
+    JAM_test_print_param_invalid_enum(7, "deckDir", 0);
+    JAM_test_print_method_end("GetDeckDir");
+    JAM_test_print_param_int(-3, "count", 0);
+    TEXT_free(text);
+    EXPECT_EQ(JAM::Autotest::TakeOutput(),
+              "GetName {\n"
+              "  name = \"DK \\\"1\\\"\"\n"
+              "}\n"
+              "gridId = null\n"
+              "isSeed = true\n"
+              "hideOriginal = false\n"
+              "type = Types.LongitudnalZ\n"
+              "GetDeckDir {\n"
+              "  deckDir = 7 (invalid enumeration value)\n"
+              "}\n"
+              "count = -3\n");
+}
+
+// ---- Creator methods served by factories ------------------------------------------
+
+std::vector<tag_t> g_jamFactoryInitialised;
+int g_jamFactoryCalls = 0;
+tag_t g_jamFactoryPart = NULL_TAG;
+
+void* jamFactoryMakesBlockBuilder(tag_t part) {
+    ++g_jamFactoryCalls;
+    g_jamFactoryPart = part;
+    auto* p = static_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(part));
+    return BLOCK_FEAT_BUILDER::Create(PART_ask_cm_part_of_part_p(p), nullptr);
+}
+void* jamFactoryRaises(tag_t) {
+    ++g_jamFactoryCalls;
+    ERROR_raise("test", __LINE__, JAM_ERR_NO_WORK_PART, "There is no work part.");
+}
+void* jamFactoryMakesNothing(tag_t) {
+    ++g_jamFactoryCalls;
+    return nullptr;
+}
+
+void jamFactoryRegisterBuilderClass() {
+    JAM_create_class("Test.Host.FactoryBlockBuilder", "Features.BlockFeatureBuilder");
+    JAM_register_initialisation_function("Test.Host.FactoryBlockBuilder",
+                                         [](tag_t tag, bool) { g_jamFactoryInitialised.push_back(tag); });
+}
+
+// A journal line reaches the factory through the collection of the part,
+// binds what it makes as an object of the result class (which the host
+// initialises as a creator's new object), and is recorded as the creator
+// call it was; the builder then works as any, and the part saved and opened
+// again holds its block.
+TEST(CreatorFactories, AJournalLineRunsTheFactoryAndBindsItsBuilder) {
+    const std::string path = ::testing::TempDir() + "factory_" + std::to_string(::getpid()) + ".prt";
+    std::remove(path.c_str());
+    PART_part* part = PART_create_part(path.c_str(), PART_UNITS_METRIC);
+    JAM::FileInitializer announced("Test.Host.FactoryBlockBuilder", jamFactoryRegisterBuilderClass, [] {});
+    const std::size_t mark = JAM::AskRegistrationLog().size();
+    JAM_register_creator_method_factory("Features.FeatureCollection", "CreateTestBlockBuilder",
+                                        "Test.Host.FactoryBlockBuilder", jamFactoryMakesBlockBuilder);
+    EXPECT_EQ(registrationLogSince(mark),
+              std::vector<std::string>{
+                  "creator factory Features.FeatureCollection.CreateTestBlockBuilder Test.Host.FactoryBlockBuilder"});
+
+    Journal::StartRecording(nullptr);
+    Journal::ReplayResult r = Journal::ReplayText(
+        "$b = Features.FeatureCollection(@work).CreateTestBlockBuilder()\n"
+        "$b.SetTwoDiagonalPoints(origin=(0, 0, 0), corner=(12, 1000, 200))\n"
+        "$b.Commit()\n"
+        "$b.Destroy()\n",
+        "factory.jou");
+    Journal::StopRecording();
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(g_jamFactoryCalls, 1);
+    EXPECT_EQ(g_jamFactoryPart, part->ask_tag());
+    ASSERT_EQ(g_jamFactoryInitialised.size(), 1u) << "the creator's new object gets its class's defaults";
+    const std::string recorded = Journal::RecordedText();
+    EXPECT_EQ(recorded,
+              "# keelform journal\n"
+              "$builder1 = Features.FeatureCollection(@work).CreateTestBlockBuilder()\n"
+              "$builder1.SetTwoDiagonalPoints(origin=(0.0, 0.0, 0.0), corner=(12.0, 1000.0, 200.0))\n"
+              "$object1 = $builder1.Commit()\n"
+              "$builder1.Destroy()\n");
+
+    // A program reaches it by name as well.
+    JAM::ProgramCall call(part->ask_tag());
+    ASSERT_EQ(JAM::CallMember("Features.FeatureCollection", 0, "CreateTestBlockBuilder", call, false), 0);
+    auto* made = static_cast<OM::Object*>(*call.Out<void*>(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(JAM::AskObjectClass(OM_ask_object_tag(made)), "Test.Host.FactoryBlockBuilder");
+    EXPECT_EQ(g_jamFactoryInitialised.size(), 2u);
+    JAX_destroy_builder(JAX_ask_builder(made));
+
+    PART_save(part);
+    PART_close_all();
+    PART_part* reopened = PART_open(path.c_str());
+    ASSERT_NE(reopened, nullptr);
+    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(reopened));
+    ASSERT_EQ(history.size(), 1u);
+    ASSERT_TRUE(BLOCK_is_block(history[0]));
+    int kind = 0;
+    double origin[3], corner[3];
+    BLOCK_ask(history[0], &kind, origin, corner);
+    EXPECT_EQ(std::vector<double>(corner, corner + 3), (std::vector<double>{12, 1000, 200}));
+    PART_close_all();
+    JAM_unregister_creator_method_factory("Features.FeatureCollection", "CreateTestBlockBuilder");
+    std::remove(path.c_str());
+}
+
+// A factory that raises fails the line with its code, one that makes
+// nothing fails it with the null-pointer code: neither binds a variable.
+// Once its library lets the factory go the class no longer has the method,
+// and a second release changes nothing.
+TEST(CreatorFactories, FailingAndNullFactoriesBindNothingAndReleasedOnesAreGone) {
+    PART_create_part((::testing::TempDir() + "factory_fail_" + std::to_string(::getpid()) + ".prt").c_str(),
+                     PART_UNITS_METRIC);
+    JAM::FileInitializer announced("Test.Host.FactoryBlockBuilder", jamFactoryRegisterBuilderClass, [] {});
+    const struct {
+        const char* method;
+        JAM_creator_factory_t factory;
+        int code;
+    } failing[] = {
+        {"CreateRaisingBuilder", jamFactoryRaises, JAM_ERR_NO_WORK_PART},
+        {"CreateNothingBuilder", jamFactoryMakesNothing, ERROR_NULL_PTR},
+    };
+    for (const auto& f : failing) {
+        SCOPED_TRACE(f.method);
+        JAM_register_creator_method_factory("Features.FeatureCollection", f.method, "Test.Host.FactoryBlockBuilder",
+                                            f.factory);
+        const int calls = g_jamFactoryCalls;
+        const std::size_t initialised = g_jamFactoryInitialised.size();
+        Journal::StartRecording(nullptr);
+        Journal::ReplayResult r = Journal::ReplayText(
+            std::string("$b = Features.FeatureCollection(@work).") + f.method + "()\n", "failing.jou");
+        Journal::StopRecording();
+        EXPECT_EQ(r.code, f.code) << r.message;
+        EXPECT_EQ(r.line, 1);
+        EXPECT_EQ(g_jamFactoryCalls, calls + 1);
+        EXPECT_EQ(g_jamFactoryInitialised.size(), initialised);
+        EXPECT_NE(Journal::RecordedText().find("# error " + std::to_string(f.code) +
+                                               ": Features.FeatureCollection(@work)." + f.method),
+                  std::string::npos)
+            << Journal::RecordedText();
+
+        const std::size_t mark = JAM::AskRegistrationLog().size();
+        JAM_unregister_creator_method_factory("Features.FeatureCollection", f.method);
+        JAM_unregister_creator_method_factory("Features.FeatureCollection", f.method);
+        EXPECT_EQ(registrationLogSince(mark),
+                  (std::vector<std::string>{std::string("~creator factory Features.FeatureCollection.") + f.method,
+                                            std::string("~creator factory Features.FeatureCollection.") + f.method}));
+        r = Journal::ReplayText(std::string("$b = Features.FeatureCollection(@work).") + f.method + "()\n", "gone.jou");
+        EXPECT_EQ(r.code, JAM_ERR_UNKNOWN_MEMBER) << r.message;
+        EXPECT_EQ(g_jamFactoryCalls, calls + 1) << "a released factory is never called";
+        for (const JAM::MemberDescription& m : JAM::DescribeClass("Features.FeatureCollection").members)
+            EXPECT_NE(m.name, f.method);
+    }
+    // The host's own members of the class stay.
+    EXPECT_NE(JAM::FindMember("Features.FeatureCollection", 0, "CreateBlockFeatureBuilder"), nullptr);
+    PART_close_all();
+}
+
+}  // namespace

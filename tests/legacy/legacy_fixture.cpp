@@ -1,5 +1,7 @@
 #include "legacy_fixture.h"
 
+#include <link.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +13,37 @@
 using namespace Vemo;
 
 namespace LegacyFx {
+
+namespace {
+
+BesideLibrary besideLoad(const char* path) {
+    BesideLibrary lib;
+    lib.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!lib.handle) return lib;
+    struct link_map* map = nullptr;
+    if (dlinfo(lib.handle, RTLD_DI_LINKMAP, &map) == 0 && map) lib.address = map->l_ld;
+    return lib;
+}
+
+}  // namespace
+
+const BesideLibrary& BesideModule() {
+    static BesideLibrary lib = besideLoad(KEELFORM_MODULE_LIBRARY);
+    return lib;
+}
+
+const BesideLibrary& BesideLegacy() {
+    static BesideLibrary lib = [] {
+        BesideModule();
+        return besideLoad(KEELFORM_LEGACY_LIBRARY);
+    }();
+    return lib;
+}
+
+std::string FileOfAddress(const void* address) {
+    Dl_info info{};
+    return dladdr(address, &info) && info.dli_fname ? info.dli_fname : "";
+}
 
 void LegacyRules::SetUp() {
     setenv("KEELFORM_RULE_PATH", KEELFORM_LEGACY_RULES, 1);

@@ -3,6 +3,7 @@
 // evaluating a stored rule, counting an instance's parameters, making the
 // rule-language feature an edit starts from, saving and reopening the part.
 #pragma once
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,5 +57,24 @@ struct Text {
     operator const TEXT_s*() const { return text; }
     TEXT_p_t text;
 };
+
+// A library loaded beside the program's own classes, as `keelform --with`
+// loads it (RTLD_LOCAL), once for the program and never unloaded: its
+// registrations stay in the host's tables for the life of the process.
+struct BesideLibrary {
+    void* handle = nullptr;
+    const void* address = nullptr;  // its dynamic section: the object manager's key of its classes
+};
+const BesideLibrary& BesideModule();
+// The earlier build's library, loaded after the module, as the app loads them.
+const BesideLibrary& BesideLegacy();
+// The file of the loaded object that holds an address.
+std::string FileOfAddress(const void* address);
+
+// A symbol of the earlier build's library, as a pointer of its own type.
+template <class Function>
+Function LegacySymbol(const char* name) {
+    return reinterpret_cast<Function>(dlsym(BesideLegacy().handle, name));
+}
 
 }  // namespace LegacyFx

@@ -10,7 +10,7 @@ what the library should register for it. tools/gen/README.md describes what the 
 provides.
 
 usage: automation_gen.py --tables DIR --out DIR [--types FILE]... [--registration NAME]
-                         [--catalogue NAME] [--export-header HEADER] [--list]
+                         [--catalogue NAME] [--export-header HEADER] [--form newer|earlier] [--list]
 """
 
 import argparse
@@ -32,6 +32,13 @@ KEYWORDS = {"object", "count", "code", "call", "class", "default", "delete", "ne
 
 class GenError(Exception):
     pass
+
+
+# The two forms of the bindings: the newer one (interfaces, class initializers, property owners,
+# defaults, template association) and the earlier build's (none of these; exported implementation
+# functions, the custom-print choice, registration names without "Features.", creators that hand the
+# builder's factory to the host). tools/gen/AUTOMATION.md tells them apart.
+FORMS = ("newer", "earlier")
 
 
 def ident(name: str) -> str:
@@ -139,7 +146,7 @@ class MemberSignature:
             obj = Arg("tag_t", "object", "call.ObjectTag()")
         else:
             t = gen.builder_type(c)
-            const = "const " if m.access == "get" else ""
+            const = "const " if m.access == "get" or m.flag("const") else ""
             obj = Arg(f"{const}{t}*", "object", f"static_cast<{const}{t}*>(call.Object())",
                       check="object")
         self.object = obj
@@ -199,7 +206,7 @@ class MemberSignature:
                 ctype, adapter, decl = gen.out_value(v, direction, n, k, where)
                 outputs.append(Arg(ctype, n, adapter, check=n))
                 self.declares.append(decl)
-                if v.base == "ptr" and v.arg in gen.types.templates:
+                if v.base == "ptr" and v.arg in gen.types.templates and gen.form != "earlier":
                     self.template_results.append((n, gen.handle_of(c, v.arg, where)))
         if m.flag("result-first"):
             self.args = [obj] + outputs + inputs
@@ -222,7 +229,11 @@ class MemberSignature:
 
 class Generator:
     def __init__(self, tables: Tables, types: Types, out: str, registration: str,
-                 export_header: str = "ship/no/ind/core/ship_export.h", catalogue: Optional[str] = None):
+                 export_header: str = "ship/no/ind/core/ship_export.h", catalogue: Optional[str] = None,
+                 form: str = "newer"):
+        if form not in FORMS:
+            raise GenError(f"unknown form {form!r} (one of {', '.join(FORMS)})")
+        self.form = form
         self.export_header = export_header
         self.catalogue = catalogue
         self.t = tables
@@ -371,6 +382,9 @@ class Generator:
     # ----- binding sources -----------------------------------------------------
 
     def write_class(self, c: AutoClass) -> None:
+        if self.form == "earlier":
+            self.write_class_earlier(c)
+            return
         self.cur = c
         members = [m for m in self.members_of(c) if m.access != "enumerator"]
         enumerators = [m for m in self.members_of(c) if m.access == "enumerator"]
@@ -378,20 +392,8 @@ class Generator:
         jc = c.jam_class
         stem = c.stem
         ns = private_namespace(stem)
-        used_types = set()
-        for s in sigs:
-            for a in s.args:
-                t = a.ctype.replace("const ", "").replace("*", "").strip()
-                if "::" in t and not t.startswith("Vemo::Math::"):
-                    used_types.add(t)
-
         # Header: interface, JAX prototypes, exports.
-        h = [HEADER, "#pragma once", f'#include "{self.export_header}"', '#include "vemo/jam.h"',
-             '#include "vemo/math.h"', '#include "vemo/text.h"', '#include "vemo/types.h"', ""]
-        for t in sorted(used_types):
-            h.append(forward_declaration(t))
-        if used_types:
-            h.append("")
+        h = self.header_prologue(sigs, ['#include "vemo/math.h"'])
         if enumerators:
             h.append("typedef int (*ShipCollectionEnumerator)(tag_t collection, tag_t* feature, void* unused);")
             h.append("")
@@ -425,61 +427,32 @@ class Generator:
         self.files[stem + ".h"] = "\n".join(h) + "\n"
 
         # Source.
-        src = [HEADER, f'#include "ship/no/ind/{stem}.h"', "", "#include <cstdlib>", "#include <exception>",
-               "#include <memory>", "",
-               '#include "vemo/builder.h"', '#include "vemo/debug.h"', '#include "vemo/error.h"', '#include "vemo/om.h"',
-               '#include "vemo/part.h"', ""] + open_private(ns) + [
-               f'const char kFile[] = "{c.file}";', f'const char kClass[] = "{c.name}";',
-               f'const char kParent[] = "{c.parent}";', "", "bool s_registered = false;",
-               "JAM_type_class_s* s_class = nullptr;"]
-        for lk in c.lookups:
-            src.append(f"JAM_type_class_s* s_class_{ident(lk.name)} = nullptr;")
-        for st in c.structs:
-            src.append(f"JAM_type_struct_s* s_struct_{ident(st)} = nullptr;")
-        for en in c.enums:
-            src.append(f"JAM_type_enum_s* s_enum_{ident(en)} = nullptr;")
-        src += ["", "void ClassInitialise();", ""]
-        code = self.caught_code()
-        split = code.index("// The same for the getters the print function runs: level 0, never on.")
+        src = self.source_prologue(c, [], [])
         if sigs:
-            src += code[:split]
+            src += self.caught_code()
         if any(self.printed_kind(c, sigs, prop) in ("ptr", "struct") for prop, _ in c.prints):
-            src += code[split:]
+            src += self.print_caught_code()
         for s in sigs:
             src.append(f"void Call_{s.suffix}(Vemo::JAM::Call& call);")
         src.append("")
         for s in sigs:
             src += self.body(c, s)
-        for s in sigs:
-            src += [f"void Call_{s.suffix}(Vemo::JAM::Call& call) {{",
-                    f"    call.SetResult(JA_{s.suffix}({s.adapters()}));", "}", ""]
+        src += self.call_functions(sigs)
         src += self.class_initialise(c, sigs)
         src += self.print_function(c, sigs)
         if c.init != "none":
             src += self.initialisation_function(c)
         if members or enumerators:
             src += self.interfaces(c, sigs, enumerators)
-        src += ["Vemo::JAM::FileInitializer* s_fileInitializer = nullptr;",
-                "void DestroyFileInitializer() {", "    delete s_fileInitializer;", "    s_fileInitializer = nullptr;",
-                "}", ""]
+        src += self.holder("FileInitializer")
         if members or enumerators:
-            src += ["Vemo::JAM::ClassInitializer* s_classInitializer = nullptr;",
-                    "void DestroyClassInitializer() {", "    delete s_classInitializer;",
-                    "    s_classInitializer = nullptr;", "}", ""]
+            src += self.holder("ClassInitializer")
         src += close_private(ns)
         if sigs or enumerators:
             src += ["// Each export guards its call: what the body could not turn into a code",
                     "// (an exception of no known kind) ends here with 65 when the host's",
                     "// filter takes it; a user abort travels on.", ""]
-        for s in sigs:
-            src += [f'extern "C" int {s.m.export}({s.params()}) {{',
-                    "    Vemo::JAM::ExportGuard guard;",
-                    "    try {",
-                    f"        return {ns}::JA_{s.suffix}({s.names()});",
-                    "    } catch (...) {",
-                    "        return guard.Caught();",
-                    "    }",
-                    "}", ""]
+        src += self.export_definitions(sigs, f"{ns}::")
         for e in enumerators:
             src += [f'extern "C" int {e.export}(tag_t collection, tag_t* feature, void* unused) {{',
                     "    if (!feature) return ERROR_NULL_PTR;",
@@ -507,12 +480,274 @@ class Generator:
         src += ["}", ""]
         self.files[stem + ".cpp"] = "\n".join(src)
 
+    # ----- the earlier form ---------------------------------------------------------
+
+    def registration_name(self, c: AutoClass) -> str:
+        """The name of a class's file registration in the earlier form: the class without "Features."."""
+        return c.name[len("Features."):] if c.name.startswith("Features.") else c.name
+
+    def factory_creators(self, c: AutoClass):
+        """The built creators that hand the class's factory to the host (the earlier form's)."""
+        return [cr for cr in self.t.creators if cr.creates == c.name and cr.built and cr.registered]
+
+    @staticmethod
+    def schema_header(cpp_class: str) -> str:
+        parts = cpp_class.split("::")
+        if parts[0] == "Vemo":
+            parts = parts[1:]
+        return f"ship/no/ind/{'_'.join(parts)}_SchemaRegistrant.h"
+
+    def write_class_earlier(self, c: AutoClass) -> None:
+        self.cur = c
+        members = [m for m in c.members if m.access in ("get", "set", "method")]
+        if len(members) != len(c.members):
+            raise GenError(f"{c.where}: {c.name}: the earlier form has no enumerator members")
+        if c.interfaces or c.identifier is not None or c.defaults or c.structs:
+            raise GenError(f"{c.where}: {c.name}: the earlier form has no interfaces, identifiers, defaults or "
+                           "structures")
+        if c.init not in ("none", "traversal"):
+            raise GenError(f"{c.where}: {c.name}: the earlier form's initialisation sets no defaults")
+        sigs = [MemberSignature(self, c, m) for m in members]
+        for s in sigs:
+            for v in s.m.params + ([s.m.result] if s.m.result else []) + s.m.outs:
+                if v.array or v.base in ("tag", "string", "struct", "idclass"):
+                    raise GenError(f"{s.m.where}: {s.m.export}: the earlier form passes no {v.base} values or arrays")
+        jc = c.jam_class
+        stem = c.stem
+        ns = private_namespace(stem)
+        creators = self.factory_creators(c)
+        h = self.header_prologue(sigs, [])
+        if sigs:
+            h.append("// The hand-written functions that do the work on the builder.")
+            for s in sigs:
+                h.append(f"int {s.m.jax}({s.params()});")
+            h.append("")
+            h.append("// The implementation functions: each journals its call and runs the function above.")
+            for s in sigs:
+                h.append(f"KEELFORM_EXPORT int JA_{s.suffix}({s.params()});")
+            h.append("")
+        h.append('extern "C" {')
+        for s in sigs:
+            h.append(f"KEELFORM_EXPORT int {s.m.export}({s.params()});")
+        h.append(f"KEELFORM_EXPORT void {c.force_load}();")
+        h.append("}")
+        h.append("")
+        if creators:
+            h.append("// Makes a builder of the class in the part of the tag, for the host's creator methods.")
+            h.append(f"void* KeelformJamCreate_{jc}(tag_t part);")
+        h.append("// Announces the class to the host at load (called in binding-file order).")
+        h.append(f"void KeelformJamRegister_{jc}();")
+        self.files[stem + ".h"] = "\n".join(h) + "\n"
+
+        includes = []
+        if creators:
+            if not c.builder:
+                raise GenError(f"{c.where}: {c.name} has a creator but no builder class")
+            includes = ['#include "vemo/feature.h"', f'#include "{self.schema_header(c.builder)}"']
+        src = self.source_prologue(c, includes,
+                                   [f'const char kRegistration[] = "{self.registration_name(c)}";'])
+        if sigs:
+            src += self.caught_code()
+        if c.prints:
+            src += self.print_caught_code()
+            src += ["// One getter's block of the print: its value, or the error its call gave.",
+                    "template <class Value, class Get, class Show>",
+                    "void PrintGetter(const char* method, const tag_t* tag, Get get, Show show) {",
+                    "    JAM_test_print_method_start(method);",
+                    "    Value value{};", "    int code = 0;", "    try {",
+                    "        code = get(Vemo::OM::TAG_ask_pointer_of_tag(*tag), &value);",
+                    "    } catch (std::exception& caught) {", "        code = PrintCaughtCode(caught, __LINE__);", "    }",
+                    "    if (code)", "        JAM_test_print_error(method, code);", "    else", "        show(value);",
+                    "    JAM_test_print_method_end(method);", "}", ""]
+        for s in sigs:
+            src.append(f"void Call_{s.suffix}(Vemo::JAM::Call& call);")
+        if sigs:
+            src.append("")
+        src += self.class_initialise(c, sigs)
+        src += self.print_function_earlier(c, sigs)
+        if c.init != "none":
+            src += self.initialisation_function(c)
+        src += self.holder("FileInitializer")
+        src += self.call_functions(sigs)
+        src += close_private(ns)
+        for s in sigs:
+            src += self.body(c, s, private=ns)
+        if sigs:
+            src += ["// Each export guards its call: what the body could not turn into a code",
+                    "// (an exception of no known kind) ends here with 65 when the host's",
+                    "// filter takes it; a user abort travels on.", ""]
+        src += self.export_definitions(sigs, "")
+        src += [f'extern "C" void {c.force_load}() {{}}', ""]
+        if creators:
+            factories = {cr.factory for cr in creators}
+            if len(factories) != 1 or None in factories:
+                raise GenError(f"{creators[0].where}: the creators of {c.name} name no one factory")
+            factory = factories.pop()
+            src += ["// The builder edits nothing: it starts a new feature in the part's",
+                    "// component part. Making one is the class's first use.",
+                    f"void* KeelformJamCreate_{jc}(tag_t part) {{",
+                    f"    using namespace {ns};",
+                    "    if (!s_registered) ClassInitialise();",
+                    '    if (part == NULL_TAG) ERROR_raise(kFile, __LINE__, ERROR_NULL_PTR, "null ptr");',
+                    "    Vemo::OM::OM_check_tag_class(kFile, __LINE__, part, Vemo::PART_partClassId);",
+                    "    auto* owner = static_cast<Vemo::PART_part*>(Vemo::OM::TAG_ask_pointer_of_tag(part));",
+                    f"    return {factory}(PART_ask_cm_part_of_part_p(owner), nullptr);", "}", ""]
+        src += [f"void KeelformJamRegister_{jc}() {{",
+                f"    {ns}::s_fileInitializer = new Vemo::JAM::FileInitializer({ns}::kRegistration, "
+                f"{ns}::ClassInitialise, {ns}::ClassTerminate);",
+                f"    std::atexit({ns}::DestroyFileInitializer);", "}", ""]
+        self.files[stem + ".cpp"] = "\n".join(src)
+
+    def print_function_earlier(self, c: AutoClass, sigs: List[MemberSignature]) -> List[str]:
+        """The dump of every readable property in the class's order, unless a custom print function
+        is registered with an option other than 0; then the custom function."""
+        lines = ["void PrintObject(const tag_t* tag, const char* label, int flags) {",
+                 "    if (label) JAM_test_print_tag_start(*tag, label, flags);",
+                 "    JAM_print_fn_t custom = JAM_test_get_custom_print_fn(kClass);",
+                 "    int option = JAM_test_get_custom_print_option(kClass);",
+                 "    if (!custom || option == 0) {"]
+        for prop, label in c.prints:
+            s = self.printed_getter(c, sigs, prop)
+            r = s.m.result
+            obj = s.object.ctype
+            get = f"[](const void* o, {{T}}* v) {{{{ return {s.m.jax}(static_cast<{obj}>(o), v); }}}}"
+            method = f"Get{prop}"
+            if r.base == "text":
+                vt, show = "TEXT_s*", (f'[](TEXT_s* v) {{ JAM_test_print_param_text(v, "{label}", 0); '
+                                       "TEXT_free(v); }")
+            elif r.base == "logical":
+                vt, show = "bool", f'[](bool v) {{ JAM_test_print_param_logical(v, "{label}", 0); }}'
+            elif r.base == "int":
+                vt, show = "int", f'[](int v) {{ JAM_test_print_param_int(v, "{label}", 0); }}'
+            elif r.base == "double":
+                vt, show = "double", f'[](double v) {{ JAM_test_print_param_double(v, "{label}", 0); }}'
+            elif r.base == "ptr":
+                vt = f"{self.types.cpp(r.arg, c.where)}*"
+                shown = c.print_classes.get(prop, r.arg)
+                show = f'[]({vt} v) {{ JAM_test_print_param_ptr(v, "{label}", "{shown}", 0); }}'
+            elif r.base == "enum":
+                members = [em for em in c.enum_members if em.enum == r.arg]
+                if not members:
+                    raise GenError(f"{c.where}: printed enumeration {r.arg} has no members in this class")
+                short = last_component(r.arg)
+                cases = " ".join(f'case {em.value}: JAM_test_print_param_enum("{short}.{em.member}", "{label}", 0); '
+                                 "return;" for em in members)
+                vt = "int"
+                show = (f"[](int v) {{ switch (v) {{ {cases} }} "
+                        f'JAM_test_print_param_invalid_enum(v, "{label}", 0); }}')
+            else:
+                raise GenError(f"{c.where}: printed property {prop} of kind {r.base}")
+            lines.append(f'        PrintGetter<{vt}>("{method}", tag, {get.format(T=vt)},')
+            lines.append(f"            {show});")
+        lines += [f'        JAM_test_print_tag_of_class(*tag, "{c.print_parent}", nullptr, 0);', "    }",
+                  "    if (custom) custom(tag, label, flags);",
+                  "    if (label) JAM_test_print_tag_end();", "}", ""]
+        return lines
+
+    def write_registration_earlier(self, built: List[AutoClass]) -> None:
+        lines = [HEADER, "// Announces the built automation classes to the host when the library loads,",
+                 "// in binding-file order: for each class the creator methods that make it, each",
+                 "// with the factory the host calls, then its file registration. The creators",
+                 "// are taken back when the library unloads.", '#include "vemo/jam.h"', ""]
+        for c in built:
+            if self.factory_creators(c):
+                lines.append(f"void* KeelformJamCreate_{c.jam_class}(tag_t part);")
+            lines.append(f"void KeelformJamRegister_{c.jam_class}();")
+        ns = private_namespace(self.registration)
+        lines += [""] + open_private(ns) + ["struct AutomationRegistration {", "    AutomationRegistration() {"]
+        undo = []
+        for c in built:
+            for cr in self.factory_creators(c):
+                lines.append(f'        JAM_register_creator_method_name("{cr.creator}", "{cr.method}");')
+                lines.append(f'        JAM_register_creator_method_factory("{cr.creator}", "{cr.method}", "{c.name}", '
+                             f"KeelformJamCreate_{c.jam_class});")
+                undo.append(f'        JAM_unregister_creator_method_factory("{cr.creator}", "{cr.method}");')
+            lines.append(f"        KeelformJamRegister_{c.jam_class}();")
+        lines += ["    }", "    ~AutomationRegistration() {"] + list(reversed(undo)) + ["    }", "};", "",
+                  "// Before the library's other static objects: a class is announced before anything",
+                  "// the library registers at load can name it.",
+                  f"AutomationRegistration g_{ident(self.registration)} __attribute__((init_priority(1000)));",
+                  ""] + close_private(ns)
+        self.files[self.registration + ".cpp"] = "\n".join(lines)
+
     def caught_code(self) -> List[str]:
-        return (self.catcher(["// What a binding body does with an exception that reaches it: the error",
-                              "// gets this file as its location and its code becomes the call's result,",
-                              "// unless the host wants it to travel on."], "CaughtCode", 2, True) +
-                self.catcher(["// The same for the getters the print function runs: level 0, never on."],
-                             "PrintCaughtCode", 0, False))
+        return self.catcher(["// What a binding body does with an exception that reaches it: the error",
+                             "// gets this file as its location and its code becomes the call's result,",
+                             "// unless the host wants it to travel on."], "CaughtCode", 2, True)
+
+    def print_caught_code(self) -> List[str]:
+        return self.catcher(["// The same for the getters the print function runs: level 0, never on."],
+                            "PrintCaughtCode", 0, False)
+
+    def header_prologue(self, sigs: List[MemberSignature], includes: List[str]) -> List[str]:
+        """A binding header's includes and the forward declarations of the classes its signatures name."""
+        h = [HEADER, "#pragma once", f'#include "{self.export_header}"', '#include "vemo/jam.h"'] + includes + [
+             '#include "vemo/text.h"', '#include "vemo/types.h"', ""]
+        used_types = self.used_types(sigs)
+        for t in sorted(used_types):
+            h.append(forward_declaration(t))
+        if used_types:
+            h.append("")
+        return h
+
+    @staticmethod
+    def used_types(sigs: List[MemberSignature]) -> set:
+        """The module and host classes the signatures name (forward-declared in the header)."""
+        used = set()
+        for s in sigs:
+            for a in s.args:
+                t = a.ctype.replace("const ", "").replace("*", "").strip()
+                if "::" in t and not t.startswith("Vemo::Math::"):
+                    used.add(t)
+        return used
+
+    def source_prologue(self, c: AutoClass, includes: List[str], constants: List[str]) -> List[str]:
+        """A binding source's includes, then its own namespace opened with the file's constants and
+        handles, up to the class initialisation's declaration."""
+        ns = private_namespace(c.stem)
+        src = [HEADER, f'#include "ship/no/ind/{c.stem}.h"', "", "#include <cstdlib>", "#include <exception>",
+               "#include <memory>", "",
+               '#include "vemo/builder.h"', '#include "vemo/debug.h"', '#include "vemo/error.h"', '#include "vemo/om.h"',
+               '#include "vemo/part.h"'] + includes + [""] + open_private(ns) + [
+               f'const char kFile[] = "{c.file}";', f'const char kClass[] = "{c.name}";',
+               f'const char kParent[] = "{c.parent}";'] + constants + ["", "bool s_registered = false;",
+               "JAM_type_class_s* s_class = nullptr;"]
+        for lk in c.lookups:
+            src.append(f"JAM_type_class_s* s_class_{ident(lk.name)} = nullptr;")
+        for st in c.structs:
+            src.append(f"JAM_type_struct_s* s_struct_{ident(st)} = nullptr;")
+        for en in c.enums:
+            src.append(f"JAM_type_enum_s* s_enum_{ident(en)} = nullptr;")
+        return src + ["", "void ClassInitialise();", ""]
+
+    @staticmethod
+    def call_functions(sigs: List[MemberSignature]) -> List[str]:
+        src = []
+        for s in sigs:
+            src += [f"void Call_{s.suffix}(Vemo::JAM::Call& call) {{",
+                    f"    call.SetResult(JA_{s.suffix}({s.adapters()}));", "}", ""]
+        return src
+
+    @staticmethod
+    def holder(kind: str) -> List[str]:
+        """The pointer to a unit's initializer of the kind, with the function that deletes it."""
+        return [f"Vemo::JAM::{kind}* s_{kind[0].lower() + kind[1:]} = nullptr;",
+                f"void Destroy{kind}() {{", f"    delete s_{kind[0].lower() + kind[1:]};",
+                f"    s_{kind[0].lower() + kind[1:]} = nullptr;", "}", ""]
+
+    @staticmethod
+    def export_definitions(sigs: List[MemberSignature], qualifier: str) -> List[str]:
+        src = []
+        for s in sigs:
+            src += [f'extern "C" int {s.m.export}({s.params()}) {{',
+                    "    Vemo::JAM::ExportGuard guard;",
+                    "    try {",
+                    f"        return {qualifier}JA_{s.suffix}({s.names()});",
+                    "    } catch (...) {",
+                    "        return guard.Caught();",
+                    "    }",
+                    "}", ""]
+        return src
 
     @staticmethod
     def catcher(comment: List[str], name: str, level: int, rethrow: bool) -> List[str]:
@@ -536,7 +771,15 @@ class Generator:
             "",
         ]
 
-    def body(self, c: AutoClass, s: MemberSignature) -> List[str]:
+    def body(self, c: AutoClass, s: MemberSignature, private: Optional[str] = None) -> List[str]:
+        """The implementation function of a member; with `private`, outside the file's own namespace
+        (the earlier form exports it), reaching that namespace's names through a using-directive."""
+        lines = self.body_lines(c, s)
+        if private:
+            lines.insert(1, f"    using namespace {private};")
+        return lines
+
+    def body_lines(self, c: AutoClass, s: MemberSignature) -> List[str]:
         m = s.m
         if m.access == "method":
             start = f'JAM_start_call(s_class, "{m.name}", Call_{s.suffix});'
@@ -567,21 +810,35 @@ class Generator:
         for name in c.init_first:
             lines.append(f'    Vemo::JAM::FileInitializer::Initialize("{name}");')
         for lk in c.lookups:
-            if lk.template:
+            if lk.template and lk.element:
                 lines.append(f'    s_class_{ident(lk.name)} = JAM_lookup_or_create_template_class("{lk.name}", '
                              f'"{lk.template}", "{lk.element}");')
+            elif lk.template:
+                lines.append(f'    s_class_{ident(lk.name)} = JAM_lookup_or_create_template_class("{lk.name}", '
+                             f'"{lk.template}");')
             else:
                 lines.append(f'    s_class_{ident(lk.name)} = JAM_lookup_or_create_class("{lk.name}");')
         for st in c.structs:
             lines.append(f'    s_struct_{ident(st)} = JAM_lookup_struct("{st}");')
-        for en in c.enums:
-            lines.append(f'    s_enum_{ident(en)} = JAM_lookup_or_create_enum("{en}", 4);')
-        for en in c.enums:
-            for em in c.enum_members:
-                if em.enum == en:
-                    lines.append(f'    JAM_add_enum_member(s_enum_{ident(en)}, "{em.member}", {em.value});')
+        earlier = self.form == "earlier"
+        if earlier:
+            # Each enumeration is created and given its members before the next.
+            for en in c.enums:
+                lines.append(f'    s_enum_{ident(en)} = JAM_create_enum("{en}", 4);')
+                for em in c.enum_members:
+                    if em.enum == en:
+                        lines.append(f'    JAM_add_enum_member(s_enum_{ident(en)}, "{em.member}", {em.value});')
+        else:
+            for en in c.enums:
+                lines.append(f'    s_enum_{ident(en)} = JAM_lookup_or_create_enum("{en}", 4);')
+            for en in c.enums:
+                for em in c.enum_members:
+                    if em.enum == en:
+                        lines.append(f'    JAM_add_enum_member(s_enum_{ident(en)}, "{em.member}", {em.value});')
         lines.append("    s_class = JAM_create_class(kClass, kParent);")
-        if c.builder:
+        # The earlier build's object-manager classes bear names the module registers too, and a name
+        # means the module's class: its objects are known by the class they were handed out as.
+        if c.builder and not earlier:
             lines.append(f'    JAM_declare_object_class(s_class, "{c.builder}");')
         lines.append("    JAM_test_register_print_fn(kClass, PrintObject);")
         if c.init != "none":
@@ -592,7 +849,8 @@ class Generator:
                 raise GenError(f"{c.where}: accessor {a.name} has no getter member")
             fn = "JAM_declare_ptr_property_accessor" if a.kind == "ptr" else "JAM_declare_tag_property_accessor"
             flag = "true" if a.flag else "false"
-            lines.append(f'    {fn}(s_class, "{a.name}", Call_{getter.suffix}, {a.attribute}, {flag});')
+            attribute = "" if a.attribute is None else f"{a.attribute}, "
+            lines.append(f'    {fn}(s_class, "{a.name}", Call_{getter.suffix}, {attribute}{flag});')
         for i in c.interfaces:
             lines.append(f'    JAM_add_interface(s_class, "{i}");')
         if sigs:
@@ -606,10 +864,15 @@ class Generator:
             pre.append("void InitialiseObject(tag_t tag, bool force);")
         return pre + [""] + lines
 
-    def printed_kind(self, c: AutoClass, sigs: List[MemberSignature], prop: str) -> str:
+    @staticmethod
+    def printed_getter(c: AutoClass, sigs: List[MemberSignature], prop: str) -> MemberSignature:
         s = next((x for x in sigs if x.m.access == "get" and x.m.name == prop), None)
         if not s or not s.m.result:
             raise GenError(f"{c.where}: printed property {prop} has no getter")
+        return s
+
+    def printed_kind(self, c: AutoClass, sigs: List[MemberSignature], prop: str) -> str:
+        s = self.printed_getter(c, sigs, prop)
         if s.by_tag:
             raise GenError(f"{c.where}: printed property {prop} of a class addressed by tag")
         return s.m.result.base
@@ -619,9 +882,7 @@ class Generator:
                  "    if (label) JAM_test_print_tag_start(*tag, label, flags);",
                  "    if (Vemo::JAM::Autotest::APIPrintEnabled(kClass)) {"]
         for prop, label in c.prints:
-            s = next((x for x in sigs if x.m.access == "get" and x.m.name == prop), None)
-            if not s or not s.m.result:
-                raise GenError(f"{c.where}: printed property {prop} has no getter")
+            s = self.printed_getter(c, sigs, prop)
             r = s.m.result
             method = f"Get{prop}"
             obj_type = s.object.ctype
@@ -945,9 +1206,20 @@ class Generator:
             if cr.built:
                 creator = self.t.cls(cr.creator)
                 created = self.t.cls(cr.creates)
+                if self.form == "earlier":
+                    # The creator class is the host's; the creators hand over the builder's factory.
+                    if cr.export is not None or not created or not created.built or not cr.factory:
+                        raise GenError(f"{cr.where}: creator {cr.method} is built but {cr.creates} is not, or it "
+                                       "names an export or no factory")
+                    continue
                 if not creator or not creator.built or not created or not created.built:
                     raise GenError(f"{cr.where}: creator {cr.method} is built but {cr.creator} or {cr.creates} is not")
-        self.write_registration(built)
+        if self.form == "earlier":
+            if self.t.owners:
+                raise GenError("the earlier form has no property owners")
+            self.write_registration_earlier(built)
+        else:
+            self.write_registration(built)
         if self.catalogue:
             self.write_catalogue()
 
@@ -961,12 +1233,14 @@ def main() -> int:
     ap.add_argument("--catalogue", help="also write NAME.cpp, the exported list of every class of the tables")
     ap.add_argument("--export-header", default="ship/no/ind/core/ship_export.h",
                     help="the header that defines KEELFORM_EXPORT for the exports")
+    ap.add_argument("--form", choices=FORMS, default="newer",
+                    help="the form of the bindings: the module's (newer) or the earlier build's")
     ap.add_argument("--list", action="store_true", help="print the files that would be written")
     args = ap.parse_args()
     try:
         tables = read_tables(args.tables)
         gen = Generator(tables, Types([tables], args.types), args.out, args.registration, args.export_header,
-                        args.catalogue)
+                        args.catalogue, args.form)
         gen.run()
     except (TableError, GenError) as e:
         print(f"automation_gen: {e}", file=sys.stderr)

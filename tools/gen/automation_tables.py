@@ -56,7 +56,7 @@ class Lookup:
 class Accessor:
     kind: str  # ptr or tag
     name: str
-    attribute: int
+    attribute: Optional[int]  # None: declared without a method attribute (the earlier form)
     flag: int
 
 
@@ -94,6 +94,7 @@ class AutoClass:
     interfaces: List[str]
     print_parent: str
     prints: List[Tuple[str, str]]
+    print_classes: Dict[str, str]  # property -> the class an object value is printed as, where the row names one
     accessors: List[Accessor]
     built: bool
     members: List[Member] = field(default_factory=list)
@@ -146,7 +147,7 @@ class Creator:
     method: str
     creator: str
     creates: str
-    export: str
+    export: Optional[str]  # None where the builder's factory is handed to the host instead
     registered: bool
     group: Optional[str]
     factory: Optional[str]
@@ -185,6 +186,10 @@ def lookup(where: str, text: str) -> Lookup:
     m = re.match(r"^([^=]+)=([^()]+)\(([^()]+)\)$", text)
     if m:
         return Lookup(m.group(1), m.group(2), m.group(3))
+    # A template class named by its own name over the template alone.
+    m = re.match(r"^([^=()]+)=([^=()]+)$", text)
+    if m:
+        return Lookup(m.group(1), m.group(2))
     if "=" in text or "(" in text:
         raise TableError(f"{where}: bad look-up {text!r}")
     return Lookup(text)
@@ -194,7 +199,15 @@ def accessor(where: str, text: str) -> Accessor:
     parts = text.split(" ")
     if len(parts) != 4 or parts[0] not in ("ptr", "tag"):
         raise TableError(f"{where}: bad accessor {text!r}")
-    return Accessor(parts[0], parts[1], int(parts[2]), int(parts[3]))
+    return Accessor(parts[0], parts[1], None if parts[2] == "-" else int(parts[2]), int(parts[3]))
+
+
+def printed(where: str, text: str) -> Tuple[str, str, Optional[str]]:
+    """PROPERTY:LABEL, or PROPERTY:LABEL:CLASS for an object printed as a class of its own."""
+    parts = text.split(":")
+    if len(parts) not in (2, 3) or not all(parts):
+        raise TableError(f"{where}: bad printed getter {text!r}")
+    return parts[0], parts[1], parts[2] if len(parts) == 3 else None
 
 
 def read_tables(directory: str, pattern_suffix: str = "") -> Tables:
@@ -209,7 +222,8 @@ def read_tables(directory: str, pattern_suffix: str = "") -> Tables:
                 identifier=int(c[5], 16) if c[5] != "-" else None, member_count=int(c[6]), force_load=c[7],
                 init_first=items(c[8]), lookups=[lookup(where, x) for x in items(c[9])], structs=items(c[10]),
                 enums=items(c[11]), init=c[12], interfaces=items(c[13]), print_parent=c[14],
-                prints=[tuple(x.split(":", 1)) for x in items(c[15])],
+                prints=[printed(where, x)[:2] for x in items(c[15])],
+                print_classes={p[0]: p[2] for p in (printed(where, x) for x in items(c[15])) if p[2]},
                 accessors=[accessor(where, x) for x in items(c[16])], built=c[17] == "1")
             if ac.init not in ("none", "defaults", "traversal", "traversal+defaults"):
                 raise TableError(f"{where}: unknown initialisation {ac.init!r}")
@@ -273,7 +287,7 @@ def read_tables(directory: str, pattern_suffix: str = "") -> Tables:
     creators: List[Creator] = []
     for path in sorted(glob.glob(os.path.join(directory, "*creators*.tsv"))):
         for where, c in rows(path, 9):
-            creators.append(Creator(where, c[0], c[1], c[2], c[3], c[4] == "1", cell(c[5]), cell(c[6]),
+            creators.append(Creator(where, c[0], c[1], c[2], cell(c[3]), c[4] == "1", cell(c[5]), cell(c[6]),
                                     c[7] == "1"))
     return Tables(classes, owners, creators)
 

@@ -1,16 +1,19 @@
 # keelform_generate_schema(<var> OUTPUT_DIR <dir> TABLES <file>...
-#                          [MEMBERS_ROOT <dir>...] [OPERATIONS <file>...] [HOST_CLASSES <file>...])
+#                          [MEMBERS_ROOT <dir>...] [OPERATIONS <file>...] [HOST_CLASSES <file>...]
+#                          [ORDERED_REGISTRATION <stem>])
 #
 # Runs tools/gen/schema_gen.py at build time for the classes marked built in
 # the tables and sets <var> to the generated files (headers and sources, under
 # OUTPUT_DIR, which is the generated ship/no/ind folder). Which files exist
 # follows from the tables, so CMake reconfigures when a table changes. The
-# operation and host-class tables of tools/gen are always read.
+# operation and host-class tables of tools/gen are always read. With
+# ORDERED_REGISTRATION the classes register from one generated source,
+# <stem>.cpp, in the tables' record order (see schema_gen.py).
 include(${CMAKE_CURRENT_LIST_DIR}/keelform_generator.cmake)
 set(KEELFORM_SCHEMA_GEN_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(keelform_generate_schema var)
-  cmake_parse_arguments(G "" "OUTPUT_DIR" "TABLES;MEMBERS_ROOT;OPERATIONS;HOST_CLASSES" ${ARGN})
+  cmake_parse_arguments(G "" "OUTPUT_DIR;ORDERED_REGISTRATION" "TABLES;MEMBERS_ROOT;OPERATIONS;HOST_CLASSES" ${ARGN})
   set(_gen ${KEELFORM_SCHEMA_GEN_DIR}/schema_gen.py)
   set(_tools ${_gen} ${KEELFORM_SCHEMA_GEN_DIR}/schema_tables.py ${KEELFORM_SCHEMA_GEN_DIR}/table_rows.py)
   set(_operations ${KEELFORM_SCHEMA_GEN_DIR}/operations.tsv ${G_OPERATIONS})
@@ -22,6 +25,9 @@ function(keelform_generate_schema var)
   foreach(_f IN LISTS _host_classes)
     list(APPEND _args --host-classes ${_f})
   endforeach()
+  if(G_ORDERED_REGISTRATION)
+    list(APPEND _args --ordered-registration ${G_ORDERED_REGISTRATION})
+  endif()
   set(_members)
   foreach(_root IN LISTS G_MEMBERS_ROOT)
     list(APPEND _args --members-root ${_root})

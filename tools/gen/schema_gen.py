@@ -9,8 +9,14 @@ overrides, create and size callbacks, the registration records and the
 load-time registration. tools/gen/README.md describes the conventions the
 hand-written side follows.
 
+With --ordered-registration STEM the classes do not register from their
+own sources' static initialisers, whose order across sources and unity batches
+no one fixes: STEM.cpp registers every built class in the tables' record order
+from one static initialiser, and STEM.h declares that step, STEM::RegisterClasses.
+
 usage: schema_gen.py --tables FILE... --out DIR [--members-root DIR]...
-                     [--operations FILE]... [--host-classes FILE]... [--list]
+                     [--operations FILE]... [--host-classes FILE]...
+                     [--ordered-registration STEM] [--list]
 """
 
 import argparse
@@ -558,7 +564,7 @@ def close_namespaces(ns: List[str]) -> str:
     return " ".join("}" for _ in ns) + "  // namespace " + "::".join(ns)
 
 
-def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
+def emit_file(gen: Generator, stem: str, classes: List[Cls], ordered_by: Optional[str] = None) -> Tuple[str, str]:
     writers = [ClassWriter(gen, c) for c in classes]
     for w in writers:
         w.build()
@@ -628,6 +634,9 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
         for f in prologues:
             h.append(f'#include "{f}"')
         h.append("#undef KEELFORM_SCHEMA_PROLOGUE")
+    if ordered_by:
+        h.append("")
+        h.append(f"namespace {ordered_by} {{ void RegisterClasses(); }}")
     for name in sorted(forward | in_file):
         *ns, short = name.split("::")
         h.append("")
@@ -678,10 +687,13 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
         h.append(f"    static Vemo::OM::Object* Create{q}Callback(void* memory, int classId, void* context);")
         if not c.abstract:
             h.append(f"    static unsigned int SizeOf{q}Callback(void*);")
-        h.append(f"    static void Initialise{q}Registrant();")
+        h.append(f"    static {'bool' if ordered_by else 'void'} Initialise{q}Registrant();")
         h.append(f"    static void Destroy{q}Registrant();")
         h.append(f"    static Vemo::OM::ClassRegistrant* s_{q}Registrant;")
-        h.append(f"    static const bool s_{q}Registered;")
+        if ordered_by:
+            h.append(f"    friend void ::{ordered_by}::RegisterClasses();")
+        else:
+            h.append(f"    static const bool s_{q}Registered;")
         for text in w.sections["private"]:
             h.append("    " + text)
         if members[c.name]:
@@ -717,19 +729,20 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
     s.append(f"namespace {private} {{")
     s.append("namespace {")
     s.append("")
-    s.append("// Registers one class at load time and schedules its unregistration. A")
-    s.append("// class whose registration is refused is reported and stays unregistered;")
-    s.append("// the library goes on loading.")
-    s.append("bool InitialiseSchemaClass(void (*initialise)(), void (*exitAction)()) {")
-    s.append("    try {")
-    s.append("        initialise();")
-    s.append("    } catch (Vemo::Error::Exception& e) {")
-    s.append("        ERROR_report(e);")
-    s.append("    }")
-    s.append("    std::atexit(exitAction);")
-    s.append("    return true;")
-    s.append("}")
-    s.append("")
+    if not ordered_by:
+        s.append("// Registers one class at load time and schedules its unregistration. A")
+        s.append("// class whose registration is refused is reported and stays unregistered;")
+        s.append("// the library goes on loading.")
+        s.append("bool InitialiseSchemaClass(void (*initialise)(), void (*exitAction)()) {")
+        s.append("    try {")
+        s.append("        initialise();")
+        s.append("    } catch (Vemo::Error::Exception& e) {")
+        s.append("        ERROR_report(e);")
+        s.append("    }")
+        s.append("    std::atexit(exitAction);")
+        s.append("    return true;")
+        s.append("}")
+        s.append("")
     s.append("}  // namespace")
     s.append(f"}}  // namespace {private}")
     for w in writers:
@@ -742,10 +755,14 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
         s.append(f"int {q}ClassId = 0;")
         s.append(f"int& {q}::ThisClassId = {q}ClassId;")
         s.append(f"Vemo::OM::ClassRegistrant* {q}::s_{q}Registrant = nullptr;")
-        for at in w.declaration_order():
-            s.append(f"Vemo::OM::AttributeId {q}::{at.id};")
-        s.append(f"const bool {q}::s_{q}Registered = ::{private}::InitialiseSchemaClass(&{q}::Initialise{q}Registrant, "
-                 f"&{q}::Destroy{q}Registrant);")
+        # An ordered registration defines the attribute identifiers in its
+        # own source, ahead of the step that fills them.
+        if not ordered_by:
+            for at in w.declaration_order():
+                s.append(f"Vemo::OM::AttributeId {q}::{at.id};")
+        if not ordered_by:
+            s.append(f"const bool {q}::s_{q}Registered = ::{private}::InitialiseSchemaClass(&{q}::Initialise{q}Registrant, "
+                     f"&{q}::Destroy{q}Registrant);")
         s.append("")
         bases = [f"{c.base}(classId, context)"] + [f"{i}()" for i in c.interfaces]
         s.append(f"{q}::{q}(int classId, void* context) : {', '.join(bases)} {{}}")
@@ -773,7 +790,7 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
             s.append("")
             s.append(d)
         s.append("")
-        s.append(registrant(c, w))
+        s.append(registrant(c, w, bool(ordered_by)))
         s.append("")
         s.append(f"void {q}::Destroy{q}Registrant() {{")
         s.append(f"    Vemo::OM::ClassRegistrant::Destroy(s_{q}Registrant);")
@@ -784,9 +801,79 @@ def emit_file(gen: Generator, stem: str, classes: List[Cls]) -> Tuple[str, str]:
     return "\n".join(h) + "\n", "\n".join(s) + "\n"
 
 
-def registrant(c: Cls, w: ClassWriter) -> str:
+def ordered_class_step(name: str) -> List[str]:
+    """The load-time step of one class of an ordered registration: registers it and schedules its
+    unregistration. A class whose registration is refused is reported and stays unregistered; the
+    library goes on loading. A class registered already keeps its registrant, and its exit action
+    is not scheduled again."""
+    return [
+        "// Registers one class and schedules its unregistration. A class whose",
+        "// registration is refused is reported and stays unregistered; the library",
+        "// goes on loading. A class registered already is left as it is.",
+        f"bool {name}(bool (*initialise)(), void (*exitAction)()) {{",
+        "    try {",
+        "        if (initialise()) std::atexit(exitAction);",
+        "    } catch (Vemo::Error::Exception& e) {",
+        "        ERROR_report(e);",
+        "    }",
+        "    return true;",
+        "}",
+    ]
+
+
+def emit_ordered_registration(gen: Generator, stem: str, files: List[str], classes: List[Cls]) -> Tuple[str, str]:
+    """One static initialiser that registers the classes in the given order. The classes'
+    attribute identifiers are defined here, before it: identifiers defined in the classes' own
+    sources could be constructed after the step filled them, which would empty them again."""
+    h = ["// Generated by tools/gen/schema_gen.py from the schema tables. Do not edit.",
+         "#pragma once",
+         "",
+         f"namespace {stem} {{",
+         "",
+         "// Registers the classes of the tables in their record order, each once: a",
+         "// second run registers nothing again. The library's static initialiser",
+         "// runs it at load.",
+         "void RegisterClasses();",
+         "",
+         f"}}  // namespace {stem}"]
+    s = ["// Generated by tools/gen/schema_gen.py from the schema tables. Do not edit.",
+         f'#include "ship/no/ind/{stem}.h"',
+         "",
+         "#include <cstdlib>",
+         ""]
+    for file_name in files:
+        s.append(f'#include "ship/no/ind/{file_name}.h"')
+    s.append("")
+    for c in classes:
+        w = ClassWriter(gen, c)
+        w.build()
+        full = "::".join(c.namespaces + [c.short])
+        for at in w.declaration_order():
+            s.append(f"Vemo::OM::AttributeId {full}::{at.id};")
+    s += ["", f"namespace {stem}_detail {{", "namespace {", ""]
+    s += ordered_class_step("RegisterSchemaClass")
+    s += ["", "}  // namespace", f"}}  // namespace {stem}_detail", "", f"namespace {stem} {{", "",
+          "void RegisterClasses() {"]
+    for c in classes:
+        full = "::" + "::".join(c.namespaces + [c.short])
+        s.append(f"    {stem}_detail::RegisterSchemaClass(&{full}::Initialise{c.short}Registrant, "
+                 f"&{full}::Destroy{c.short}Registrant);")
+    s += ["}", "", "}  // namespace " + stem, "",
+          "// The order is this function's, whatever the order in which the library's",
+          "// sources are initialised.",
+          f"static const bool {stem}_registered = ({stem}::RegisterClasses(), true);", ""]
+    return "\n".join(h) + "\n", "\n".join(s) + "\n"
+
+
+def registrant(c: Cls, w: ClassWriter, ordered: bool) -> str:
     q = c.short
-    lines = [f"void {q}::Initialise{q}Registrant() {{"]
+    if ordered:
+        # A registration the library's step can run again: a second run keeps
+        # the registrant it made (the host would refuse the name again, and
+        # the holder must still release the first at unload) and says so.
+        lines = [f"bool {q}::Initialise{q}Registrant() {{", f"    if (s_{q}Registrant) return false;"]
+    else:
+        lines = [f"void {q}::Initialise{q}Registrant() {{"]
     records = []
     if w.attrs:
         lines.append("#pragma GCC diagnostic push")
@@ -830,9 +917,11 @@ def registrant(c: Cls, w: ClassWriter) -> str:
         lines.append("#pragma GCC diagnostic pop")
     table = "attributes" if records else "nullptr"
     size = f"&SizeOf{q}Callback" if not c.abstract else "nullptr"
-    lines.append(f"    s_{q}Registrant = nullptr;")
+    fail = "return false" if ordered else "return"
+    if not ordered:
+        lines.append(f"    s_{q}Registrant = nullptr;")
     lines.append("    void* storage = Vemo::Memory::CppMemory::allocate(sizeof(Vemo::OM::ClassRegistrant));")
-    lines.append("    if (!storage) return;")
+    lines.append(f"    if (!storage) {fail};")
     lines.append("    try {")
     lines.append(f"        s_{q}Registrant = ::new (storage) Vemo::OM::ClassRegistrant(")
     lines.append(f"            \"{c.name}\", 0, nullptr, &{q}ClassId, 0x{c.version:x}u, {c.flags}u, {len(w.attrs)}u, {table},")
@@ -843,6 +932,8 @@ def registrant(c: Cls, w: ClassWriter) -> str:
     lines.append("    }")
     if c.class_constructor:
         lines.append(f"    s_{q}Registrant->SetClassConstructor(&{q}_ClassConstructor);")
+    if ordered:
+        lines.append("    return true;")
     lines.append("}")
     return "\n".join(lines)
 
@@ -861,6 +952,8 @@ def main(argv: List[str]) -> int:
     ap.add_argument("--members-root", action="append", default=[])
     ap.add_argument("--operations", action="append", default=[])
     ap.add_argument("--host-classes", action="append", default=[])
+    ap.add_argument("--ordered-registration", metavar="STEM",
+                    help="register the classes from one source STEM.cpp in the tables' record order")
     ap.add_argument("--list", action="store_true", help="print the files that would be written")
     args = ap.parse_args(argv)
     try:
@@ -883,16 +976,22 @@ def main(argv: List[str]) -> int:
             if done:
                 built[stem] = done
         outputs = []
-        for stem in sorted(built):
+        stems = sorted(built) + ([args.ordered_registration] if args.ordered_registration else [])
+        for stem in stems:
             outputs += [os.path.join(args.out, stem + ".h"), os.path.join(args.out, stem + ".cpp")]
         if args.list:
             for o in outputs:
                 print(o)
             return 0
         for stem in sorted(built):
-            header, source = emit_file(gen, stem, built[stem])
+            header, source = emit_file(gen, stem, built[stem], args.ordered_registration)
             write(os.path.join(args.out, stem + ".h"), header)
             write(os.path.join(args.out, stem + ".cpp"), source)
+        if args.ordered_registration:
+            header, source = emit_ordered_registration(gen, args.ordered_registration, sorted(built),
+                                                       [c for c in classes if c.built])
+            write(os.path.join(args.out, args.ordered_registration + ".h"), header)
+            write(os.path.join(args.out, args.ordered_registration + ".cpp"), source)
     except (TableError, GenError, OSError) as e:
         print(f"schema_gen: {e}", file=sys.stderr)
         return 1

@@ -54,6 +54,9 @@ namespace JAM {
 
 class Call;
 typedef void (*CallAdapter)(Call& call);
+namespace Internal {
+struct CallDispatch;
+}
 
 // The base of every generated automation interface. Operation 0 of an
 // interface returns the class's identifier; the others follow the class's
@@ -127,10 +130,18 @@ public:
     void SetResult(int code) { m_result = code; }
     int Result() const { return m_result; }
 
+    // The member the host ran the call as (a journal line's or a program's
+    // member by name) and the class that has it; both "" when an adapter was
+    // run on the call directly. An adapter that serves several members (the
+    // creators of factories) tells them apart by these.
+    const std::string& MemberClass() const { return m_memberClass; }
+    const std::string& MemberName() const { return m_memberName; }
+
 protected:
     Call(void* object, tag_t objectTag) : m_object(object), m_objectTag(objectTag) {}
 
 private:
+    friend struct Internal::CallDispatch;
     struct Slot {
         std::vector<unsigned char> bytes;
         int count = 0;
@@ -140,6 +151,8 @@ private:
     tag_t m_objectTag;
     int m_result = 0;
     std::vector<Slot> m_slots;
+    std::string m_memberClass;
+    std::string m_memberName;
 };
 
 // Runs a member's call adapter on an object with no inputs (getters): the
@@ -391,8 +404,17 @@ tag_t CallTagAccessor(CallAdapter adapter, void* object);
 JAM_type_class_s* JAM_lookup_or_create_class(const char* name);
 JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const char* templateName,
                                                       const char* elementName);
+// The earlier form: a template class named by its own name over the template
+// ("BulkHeadListItemBuilderList" of "ObjectList") that names no item class.
+// An element an earlier look-up gave the class stays.
+JAM_type_class_s* JAM_lookup_or_create_template_class(const char* name, const char* templateName);
 JAM_type_struct_s* JAM_lookup_struct(const char* name);
 JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size);
+// The earlier form of enumeration creation: creates the enumeration, or
+// answers the handle of the one created under the name before (its size
+// stays). Members added to it again are added only where missing
+// (JAM_add_enum_member never doubles a member).
+JAM_type_enum_s* JAM_create_enum(const char* name, int size);
 void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int value);
 JAM_type_class_s* JAM_create_class(const char* name, const char* superclass);
 void JAM_destroy_class(const char* name, const char* superclass);
@@ -406,9 +428,19 @@ typedef void (*JAM_print_fn_t)(const tag_t* tag, const char* label, int flags);
 typedef void (*JAM_initialisation_fn_t)(tag_t tag, bool force);
 void JAM_test_register_print_fn(const char* className, JAM_print_fn_t print);
 void JAM_test_register_custom_print_fn(const char* className, JAM_print_fn_t print);
+// The custom print function registered for the class itself (null when none)
+// and the option the host holds for its custom printing (0 unless set). A
+// print function that finds a custom one prints its own dump only while the
+// option is 0, and calls the custom one in every case.
+JAM_print_fn_t JAM_test_get_custom_print_fn(const char* className);
+int JAM_test_get_custom_print_option(const char* className);
+void JAM_test_set_custom_print_option(const char* className, int option);
 void JAM_register_initialisation_function(const char* className, JAM_initialisation_fn_t init);
 void JAM_declare_ptr_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
                                        int attribute, bool flag);
+// The earlier form, with no method attribute: the accessor has attribute 0.
+void JAM_declare_ptr_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
+                                       bool flag);
 void JAM_declare_tag_property_accessor(JAM_type_class_s* cls, const char* property, Vemo::JAM::CallAdapter adapter,
                                        int attribute, bool flag);
 // How a replayed call reaches a member: type 0 method, 1 property get, 2
@@ -416,6 +448,25 @@ void JAM_declare_tag_property_accessor(JAM_type_class_s* cls, const char* proper
 void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* member, Vemo::JAM::CallAdapter adapter);
 void JAM_add_interface(JAM_type_class_s* cls, const char* interfaceName);
 void JAM_register_creator_method_name(const char* creatorClass, const char* method);
+// A creator method whose object a library's exported factory makes (a
+// library that has no creator functions of its own hands its factories over
+// this way). The method becomes a member of `creatorClass` that journals and
+// programs call like any creator:
+//   $b = Features.FeatureCollection(@work).CreateBulkHeadsBuilder()
+// calls `factory` with the tag of the part the collection stands for and
+// hands out the object it returns as an object of `resultClass` (an
+// automation class name), initialised as a creator's new object is. A
+// factory that raises fails the call with its code; one that returns null
+// fails it with ERROR_NULL_PTR (nothing is bound). A second registration of the method
+// replaces the first, as a second call adapter does. The method is recorded
+// as a creator method (AskCreatorMethods) only by
+// JAM_register_creator_method_name.
+typedef void* (*JAM_creator_factory_t)(tag_t part);
+void JAM_register_creator_method_factory(const char* creatorClass, const char* method, const char* resultClass,
+                                         JAM_creator_factory_t factory);
+// Drops the registration (a library calls it when it unloads): the class no
+// longer has the member. A method that has no factory is left alone.
+void JAM_unregister_creator_method_factory(const char* creatorClass, const char* method);
 const char* JAM_ask_class_name(const JAM_type_class_s* cls);
 
 // ---- Calls ------------------------------------------------------------------
@@ -511,6 +562,13 @@ void JAM_test_print_param_object(tag_t tag, const char* name, const char* classN
 void JAM_test_print_param_ptr(const void* pointer, const char* name, const char* className, int flags);
 void JAM_test_print_param_int(int value, const char* name, int flags);
 void JAM_test_print_param_double(double value, const char* name, int type);
+// A text ("null" for none), a logical, an enumeration member given as
+// "<Enum>.<Member>", and an enumeration value that is no member of its
+// enumeration (printed with its number, marked invalid).
+void JAM_test_print_param_text(const TEXT_s* value, const char* name, int type);
+void JAM_test_print_param_logical(bool value, const char* name, int type);
+void JAM_test_print_param_enum(const char* member, const char* name, int type);
+void JAM_test_print_param_invalid_enum(int value, const char* name, int type);
 void JAM_test_print_struct_start(const char* structName, int flags);
 void JAM_test_print_struct_end(const char* structName, int flags);
 

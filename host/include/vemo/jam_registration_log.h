@@ -13,13 +13,17 @@ namespace JAM {
 // registration routine of a class that runs on its own or lazily logs its
 // own calls. The lines:
 //   creator CLASS.METHOD                 JAM_register_creator_method_name
+//   creator factory CLASS.METHOD RESULT  JAM_register_creator_method_factory
+//                                        ("~creator factory CLASS.METHOD" JAM_unregister_creator_method_factory)
 //   file initializer CLASS               FileInitializer constructed ("~file initializer" destroyed)
 //   class initializer CLASS              ClassInitializer constructed ("~class initializer" destroyed)
 //   initialize CLASS                     FileInitializer::Initialize
 //   lookup class NAME                    JAM_lookup_or_create_class
 //   lookup template NAME = TEMPLATE(ELEMENT)
+//   lookup template NAME = TEMPLATE      the look-up that names no element
 //   lookup struct NAME
 //   lookup enum NAME SIZE
+//   create enum NAME SIZE                JAM_create_enum
 //   enum member ENUM.MEMBER = VALUE
 //   create class NAME : SUPERCLASS       JAM_create_class
 //   object class NAME OMCLASS            JAM_declare_object_class

@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
+#include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/debug.h"
@@ -14,6 +15,8 @@
 #include "vemo/kernel_attrib.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
+#include "vemo/part.h"
+#include "vemo/pdm.h"
 #include "vemo/sm.h"
 
 using namespace Vemo;
@@ -40,6 +43,16 @@ bool SHIP_UTILS_GetAttributeValue(tag_t tag, const char* title, UString* out) {
 
 void SHIP_UTILS_SetAttributeValue(tag_t tag, const char* title, const UString& value) {
     Attr::SetUserAttribute(Kernel::Prototype(tag), "", OrEmpty(title), Attr::Value(value));
+}
+
+// Declared with the part helpers (ship_utils_parts.h); defined beside the
+// attribute reader it uses, so that a library that holds these helpers
+// without the part helpers can name a part's reference set too.
+std::string OwnReferenceSetName(const PART_part* part) {
+    if (!ZANMGR_is_active()) return PART_ask_name(part).str();
+    UString name;
+    SHIP_UTILS_GetAttributeValue(OM_ask_object_tag(part), "DB_PART_NAME", &name);
+    return name.str();
 }
 
 }  // namespace Ship

@@ -138,13 +138,6 @@ UString GetFileName(tag_t part) {
     return p ? PART_name_for_display(PART_ask_filename_of_part(p), 1) : UString();
 }
 
-std::string OwnReferenceSetName(const PART_part* part) {
-    if (!ZANMGR_is_active()) return PART_ask_name(part).str();
-    UString name;
-    SHIP_UTILS_GetAttributeValue(OM_ask_object_tag(part), "DB_PART_NAME", &name);
-    return name.str();
-}
-
 FEATURE_RECORD* GetRootFeatureOfBody(tag_t tag) {
     if (!tag) return nullptr;
     tag_t body = Kernel::Prototype(tag);
