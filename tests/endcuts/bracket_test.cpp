@@ -62,6 +62,8 @@ using Vemo::Ship::Bracket;
 using Vemo::ShipJA::CustomBracketBuilder;
 using Vemo::ShipJA::CustomBracketBuilderFactory;
 
+// A name of its own: the file shares a unity batch with others.
+namespace bracket_builder_test {
 namespace {
 
 class BracketTest : public ::testing::Test {
@@ -589,3 +591,4 @@ TEST_F(BracketConversion, MissingPiecesStopTheConversion) {
 }
 
 }  // namespace
+}  // namespace bracket_builder_test

@@ -26,6 +26,8 @@
 namespace fs = std::filesystem;
 using Vemo::FEATURE_RECORD;
 
+// A name of its own: the file shares a unity batch with others.
+namespace older_end_cut_example_test {
 namespace {
 
 constexpr double kBarMm3 = 12.0 * 1000 * 200;
@@ -112,3 +114,4 @@ TEST(OlderEndCutExample, TheJournalCutsTheNotchAndThePartKeepsIt) {
 }
 
 }  // namespace
+}  // namespace older_end_cut_example_test

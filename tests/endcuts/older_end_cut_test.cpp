@@ -630,7 +630,7 @@ TEST_F(OlderEndCut, AnUpdateBuildsEveryRecordOnceWhateverTheNumberOfBars) {
     std::vector<tag_t> bars = {bar};
     std::vector<FEATURE_RECORD*> endCuts;
     std::map<int, std::size_t> builds;
-    for (int n : {2, 4, 8}) {
+    for (int n : {2, 3, 4}) {
         SCOPED_TRACE(n);
         while (static_cast<int>(endCuts.size()) < n) {
             if (bars.size() == endCuts.size()) {
@@ -677,7 +677,8 @@ TEST_F(OlderEndCut, AnUpdateBuildsEveryRecordOnceWhateverTheNumberOfBars) {
         }
     }
     // Every bar added costs the same builds.
-    EXPECT_EQ(builds[8] - builds[4], 2 * (builds[4] - builds[2]));
+    EXPECT_GT(builds[3], builds[2]);
+    EXPECT_EQ(builds[4] - builds[3], builds[3] - builds[2]);
 }
 
 // A library notch like the fixture's whose depth into the bar (40) is

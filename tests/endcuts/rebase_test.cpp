@@ -42,6 +42,8 @@ using Vemo::ShipJA::EndCutBuilderFactory;
 using Vemo::ShipJA::RebaseBuilder;
 using Vemo::ShipJA::RebaseBuilderFactory;
 
+// A name of its own: the file shares a unity batch with others.
+namespace rebase_element_test {
 namespace {
 
 Vemo::Ship::EndCutParms* ParmsOf(FEATURE_RECORD* cut) {
@@ -258,3 +260,4 @@ TEST_F(Rebase, TheManufacturingCopyDecidesWhichEndCutIsWhose) {
 }
 
 }  // namespace
+}  // namespace rebase_element_test

@@ -46,6 +46,8 @@ using namespace Vemo;
 using Ship::LastSlave;
 using Ship::Profile;
 
+// A name of its own: the file shares a unity batch with others.
+namespace profile_feature_test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -712,3 +714,4 @@ TEST_F(LastSlaveAttributes, RolesOnTheSidesTextsOnTheCapsAndFramesOutOfSight) {
 }
 
 }  // namespace
+}  // namespace profile_feature_test

@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,8 +18,16 @@ namespace {
 
 // The defined, global or weak function symbols of an ELF64 shared library.
 std::set<std::string> ExportedFunctions(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The library is tens of megabytes: read in one block, not a character
+    // at a time through stream iterators, which in this unoptimised test
+    // took seconds.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> data;
+    if (in) {
+        data.resize(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) data.clear();
+    }
     std::set<std::string> out;
     if (data.size() < sizeof(Elf64_Ehdr)) return out;
     const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(data.data());
