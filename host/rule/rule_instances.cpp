@@ -209,28 +209,6 @@ void deleteTree(Instance* inst) {
 Instance* newInstance(InstanceManager* manager, Instance* parent, const std::string& name, const Rule::RuleClass& cls,
                       int depth);
 
-// A rule expression that a class makes as its child (`rule Factor = child
-// zan_expression(formula = "1.0")`) is an expression of the part, linked
-// to its instance, as one the rule language takes over is: programs read
-// and edit it through the instance (EXP_zr_edit_exp keeps the two in step).
-void giveExpression(InstanceManager* manager, Instance* child,
-                    const std::vector<std::pair<std::string, RuleValue>>& params) {
-    std::string formula = "0", unit;
-    for (const auto& p : params) {
-        if (p.second.kind != RuleValue::String) continue;
-        if (Rule::SameName(p.first, "formula") && !p.second.text.empty()) formula = p.second.text;
-        if (Rule::SameName(p.first, "unit")) unit = p.second.text;
-    }
-    const Exp::Unit* u = unit.empty() ? nullptr : Exp::FindUnit(unit.c_str());
-    if (!unit.empty() && !u)
-        ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "Rule expression %s: no unit %s",
-                     child->AskNameChain().c_str(), unit.c_str());
-    const UNIT_unit* measure = u ? UNIT_ask_default_unit_obj_for_measure(u->type) : nullptr;
-    EXP_expression* e =
-        EXP_create_sys_exp_with_units_all_errors(Rule::PartOfManager(manager), formula.c_str(), measure);
-    KLINK_create(child, child->AskName(), KLINK_KIND_EXPRESSION, OM_ask_object_tag(e), KLINK_CREATE_MODE_CREATED);
-}
-
 // Makes the child-rule instances of a class under an instance.
 void makeChildRules(InstanceManager* manager, Instance* inst, const Rule::RuleClass& cls, int depth) {
     for (const Rule::RuleDef& r : cls.rules) {
@@ -250,7 +228,6 @@ void makeChildRules(InstanceManager* manager, Instance* inst, const Rule::RuleCl
             params.emplace_back(p->name, v);
         }
         writeParameters(child, params);
-        if (Rule::SameName(childClass->name, "zan_expression")) giveExpression(manager, child, params);
     }
 }
 
@@ -573,6 +550,7 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
                 params.push_back(std::move(g));
         }
         writeParameters(inst, params);
+        Rule::RealiseHostObjects(inst);
         made = inst->AskName();
     });
     if (!code && new_name) *new_name = TEXT_create(made.c_str());
