@@ -26,7 +26,8 @@ namespace {
 constexpr int kMaxFrameNumber = 100000;
 
 // The classes the host itself offers: the ship module's parameter instance,
-// feature sets, rule expressions and the template library, whose kind lists
+// feature sets, rule expressions, datum planes and reference sets, and the
+// template library, whose kind lists
 // keep what earlier loads gave while a later load gives another kind.
 const char kHostClasses[] = R"(# The host's own rule classes.
 class orvo_ship_parameter
@@ -46,6 +47,10 @@ class zan_datum_plane
 parameter origin = point(0.0, 0.0, 0.0)
 parameter normal = vector(0.0, 0.0, 1.0)
 parameter offset = 0.0
+end
+
+class zan_reference_set
+parameter name = ""
 end
 
 class orvo_ship_template_lib

@@ -1,6 +1,6 @@
 // The host objects rule classes make: the rule-language feature an instance
-// of a feature class drives, and the expressions and datum planes that
-// child rules of the host's own classes stand for. They are made once the
+// of a feature class drives, and the expressions, datum planes and
+// reference sets that child rules of the host's own classes stand for. They are made once the
 // instances of a child rule hold their parameters (a child's parameter bound
 // to a rule of its parent reads the value the parent was just given), and a
 // redefinition edits them in place, so that what hangs on them keeps its
@@ -120,22 +120,48 @@ void realiseDatumPlane(Instance* child) {
                  KLINK_CREATE_MODE_CREATED);
 }
 
-void realiseTree(Instance* inst, tag_t part, bool top) {
+// `rule Grid = child zan_reference_set(name = "GSD_GRID")`: the part's
+// reference set of the name, made when the part has none; the set is the
+// part's, not the instance's (other features fill it).
+void realiseReferenceSet(Instance* child, tag_t part) {
+    Value n = EvaluateRule(child, "name");
+    if (n.kind != Value::String || n.text.empty())
+        ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "%sname: the name of a reference set is needed",
+                     child->AskNameChain().c_str());
+    auto* owner = static_cast<PART_part*>(TAG_ask_pointer_of_tag(part));
+    if (!OCC_find_ref_set_by_name(owner, n.text.c_str())) PART_create_ref_set(owner, n.text.c_str(), nullptr, nullptr);
+}
+
+// The instance's feature, then the objects of its child rules, class by
+// class down the tree; instances of a class the rule files no longer give
+// (a part read with other classes) keep what they have.
+void realiseTree(Instance* inst, tag_t part) {
     const RuleClass* cls = *inst->AskClassName() ? FindClass(inst->AskClassName()) : nullptr;
-    if (cls && cls->feature && !linkedObjectOfClass<FEATURE_RECORD>(inst, FEATURE_RECORDClassId)) {
+    if (!cls) return;
+    if (cls->feature && !linkedObjectOfClass<FEATURE_RECORD>(inst, FEATURE_RECORDClassId)) {
         auto* owner = static_cast<PART_part*>(TAG_ask_pointer_of_tag(part));
         ZR_create_feature(PART_ask_cm_part_of_part_p(owner), inst);
     }
-    if (!top && cls && SameName(cls->name, "zan_expression")) realiseExpression(inst, part);
-    if (!top && cls && SameName(cls->name, "zan_datum_plane")) realiseDatumPlane(inst);
-    for (Instance* c : Children(inst)) realiseTree(c, part, false);
+    for (const RuleDef& r : cls->rules) {
+        if (r.kind != RuleDef::Child) continue;
+        Instance* child = FindChild(inst, r.name);
+        if (!child || !SameName(child->AskClassName(), r.childClass)) continue;
+        if (SameName(r.childClass, "zan_expression"))
+            realiseExpression(child, part);
+        else if (SameName(r.childClass, "zan_datum_plane"))
+            realiseDatumPlane(child);
+        else if (SameName(r.childClass, "zan_reference_set"))
+            realiseReferenceSet(child, part);
+        else
+            realiseTree(child, part);
+    }
 }
 
 }  // namespace
 
 void RealiseHostObjects(IM::Instance* inst) {
     if (!inst) return;
-    realiseTree(inst, PartOfManager(ManagerOfInstance(inst)), true);
+    realiseTree(inst, PartOfManager(ManagerOfInstance(inst)));
 }
 
 }  // namespace Rule

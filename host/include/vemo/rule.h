@@ -7,9 +7,7 @@
 // file and undone with it. A value that names a host object holds it as a
 // tag reference of the instance, so it follows the object through saving and
 // loading. Rule instances make no host objects; knowledge links
-// (vemo/klink.h) tie host objects to instances: the host objects a class
-// makes (a feature class's rule-language feature, expressions and datum
-// planes of the host's own child classes) hang on links too.
+// (vemo/klink.h) tie host objects to instances.
 //
 // Classes come from rule files ("*.rules" in the folders of the environment
 // variable KEELFORM_RULE_PATH, separated by ':') and from the host's own
@@ -20,21 +18,12 @@
 //   rule NAME = rule OTHER               the value of another rule or parameter
 //   rule NAME = child CLASS(P = ARG, ...)  a child instance made with the instance
 //   rule NAME = call FUNCTION(ARG, ...)  the result of a function
-//   feature                              each instance drives a rule-language
-//                                        feature of its part (vemo/klink.h)
 // An ARG is a literal or `rule OTHER`. A function is one of the built-ins
 // (`ids_types(LIST)`, `ids_sizes(LIST)`: the distinct texts before the first
 // '_' of the first elements of a list of records, and per such type the list
 // of texts after it; `nth(LIST, N)`: the element at position N, from 1;
-// `count(LIST)`: the number of elements of a list; `frame_numbers(ROWS)`: the
-// integers 1 to the end frame of the last row of a list of frame rows
-// {end frame, spacing}) or a
+// `count(LIST)`: the number of elements of a list) or a
 // function a registered library offers as rule-callable by that name.
-// A child of the host's class zan_expression (formula, type, unit) is an
-// expression of the part and one of zan_datum_plane (origin, normal, offset)
-// a fixed datum-plane feature through origin + offset × normal, each linked
-// to its instance; they are made when the instance above them is created
-// (its parameters given) and follow a redefinition.
 // There are no operators, conditions or loops. Names of classes, rules,
 // parameters and instances compare without regard to letter case. A file with
 // an error defines no class; the error names the file and the line.

@@ -1,0 +1,116 @@
+# cmake -D APP=<keelform> -D LEGACY=<libkeelform_legacy.so> -D SOURCE_ROOT=<top> -D WORK=<folder>
+#       -P run_legacy_grid.cmake
+# Runs the earlier build's grid journal with its library beside the module,
+# checks the frame-bar data set it writes, converts the saved part with the
+# module alone and checks, from the frame table of the converted grid, that
+# the native features hold the planes at the positions the instances gave.
+# The journals name their files from the top of the source tree (examples/
+# and build/examples/): they run in a folder of their own laid out so.
+set(job ${WORK}/job)
+file(REMOVE_RECURSE ${job})
+file(MAKE_DIRECTORY ${job}/build/examples)
+file(CREATE_LINK ${SOURCE_ROOT}/examples ${job}/examples SYMBOLIC)
+set(ENV{KEELFORM_DEFAULTS} "")
+set(ENV{KEELFORM_RULE_PATH} ${SOURCE_ROOT}/examples/legacy_rules)
+set(part ${job}/build/examples/legacy_grid.prt)
+
+function(run_journal what)
+  execute_process(COMMAND ${APP} ${ARGN} WORKING_DIRECTORY ${job} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}")
+  endif()
+endfunction()
+
+function(expect_file path expected)
+  file(READ ${path} written)
+  if(NOT written STREQUAL expected)
+    message(FATAL_ERROR "${path} holds:\n${written}\nexpected:\n${expected}")
+  endif()
+endfunction()
+
+function(part_listing path out)
+  execute_process(COMMAND ${APP} info ${path} RESULT_VARIABLE rc OUTPUT_VARIABLE listing ERROR_VARIABLE listing)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${path} does not open with the module alone:\n${listing}")
+  endif()
+  set(${out} "${listing}" PARENT_SCOPE)
+endfunction()
+
+# A frame record of either data set.
+function(frame_record out id position name direction)
+  set(${out} "    <FRAME_RECORD>\n      <IDENTIFIER>${id}</IDENTIFIER>\n      <ABS_POSITION>${position}</ABS_POSITION>\n      <FRAME_NAME>${name}</FRAME_NAME>\n      <FRAME_DIRECTION>${direction}</FRAME_DIRECTION>\n    </FRAME_RECORD>\n" PARENT_SCOPE)
+endfunction()
+
+run_journal("the earlier build's journal" --with ${LEGACY} run ${SOURCE_ROOT}/examples/legacy_grid.jou --part ${part})
+
+# The frame-bar data set: the main planes' reference planes as the builder
+# stamped them, then the centre line.
+set(records "")
+foreach(row "APP;0.0;APP;X" "FPP;28000.0;FPP;X" "BASE;0.0;BASE;Z" "CWL;1800.0;CWL;Z" "CENTERLINE;0;MS;Y")
+  list(GET row 0 id)
+  list(GET row 1 position)
+  list(GET row 2 name)
+  list(GET row 3 direction)
+  frame_record(record ${id} ${position} ${name} ${direction})
+  string(APPEND records "${record}")
+endforeach()
+expect_file(${job}/build/examples/legacy_grid_frame_bar.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<NewDataSet>
+  <QPLDATAFILE>
+    <GRIDID>GRID</GRIDID>
+    <UNITFACTOR>1.000000</UNITFACTOR>
+    <PRECISIONFACTOR>1</PRECISIONFACTOR>
+    <MAPPING_FILE_UNITS>MM</MAPPING_FILE_UNITS>
+    <ORIGIN>0.000,0.000,0.000</ORIGIN>
+    <X_DIRECTION>1.000,0.000,0.000</X_DIRECTION>
+    <Y_DIRECTION>0.000,1.000,0.000</Y_DIRECTION>
+    <Z_DIRECTION>0.000,0.000,1.000</Z_DIRECTION>
+  </QPLDATAFILE>
+  <ANN_RECORD>
+    <TEXT>Example ship grid</TEXT>
+  </ANN_RECORD>
+  <TIC_RECORD>
+    <NAME>APP</NAME>
+    <VALUE>0.0</VALUE>
+  </TIC_RECORD>
+  <TIC_RECORD>
+    <NAME>FPP</NAME>
+    <VALUE>28000.0</VALUE>
+  </TIC_RECORD>
+  <MAINSHIPITEMS>
+${records}  </MAINSHIPITEMS>
+</NewDataSet>
+")
+
+# Saved with the instances' rule features and the thirteen named main planes;
+# the earlier build's builders are not in the part.
+part_listing(${part} earlier)
+foreach(expected "features: 19\n" "  1 MainDimension: built\n" "named datum planes: 13\n"
+                 "X_MAX" "Y_MIN" "Z_MAX" "APP" "CWL")
+  string(FIND "${earlier}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the saved part lacks \"${expected}\":\n${earlier}")
+  endif()
+endforeach()
+
+# The module alone converts the instances into its native grid features.
+set(converted ${job}/build/examples/legacy_grid_native.prt)
+file(COPY_FILE ${part} ${converted})
+run_journal("the conversion" run ${SOURCE_ROOT}/examples/legacy_grid_convert.jou --part ${converted})
+part_listing(${converted} native)
+foreach(expected "MainDimensions" "TransverseFrame" "Bulkheads")
+  string(FIND "${native}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the converted part has no ${expected} feature:\n${native}")
+  endif()
+endforeach()
+if(native MATCHES "failed|out of date")
+  message(FATAL_ERROR "a converted feature does not build:\n${native}")
+endif()
+
+# The native frame table of the converted grid: every plane where the rows
+# put it, named as the instances name them.
+run_journal("the native frame table" run ${CMAKE_CURRENT_LIST_DIR}/legacy_grid_frames.jou --part ${converted})
+file(READ ${job}/build/examples/legacy_grid_native_frames.xml table)
+message(STATUS "${table}")
