@@ -49,7 +49,8 @@ void hostObjectCoords(const Value& v, Value::Kind kind, const Instance* inst, co
 }
 
 // `rule Factor = child zan_expression(formula = "1.0")`: an expression of
-// the part, linked to its instance, as one the rule language takes over is;
+// the part, linked to its instance under its name chain, as one the rule
+// language takes over is;
 // programs read and edit it through the instance (EXP_zr_edit_exp keeps the
 // two in step). A formula bound to a number of the parent is that number.
 void realiseExpression(Instance* child, tag_t part) {
@@ -73,7 +74,8 @@ void realiseExpression(Instance* child, tag_t part) {
                      child->AskNameChain().c_str(), unit.c_str());
     const UNIT_unit* measure = found ? UNIT_ask_default_unit_obj_for_measure(found->type) : nullptr;
     EXP_expression* e = EXP_create_sys_exp_with_units_all_errors(part, formula.c_str(), measure);
-    KLINK_create(child, child->AskName(), KLINK_KIND_EXPRESSION, OM_ask_object_tag(e), KLINK_CREATE_MODE_CREATED);
+    KLINK_create(child, child->AskNameChain().c_str(), KLINK_KIND_EXPRESSION, OM_ask_object_tag(e),
+                 KLINK_CREATE_MODE_CREATED);
 }
 
 // `rule Top = child zan_datum_plane(origin = rule ShipOrigin, normal =

@@ -86,31 +86,81 @@ ${records}  </MAINSHIPITEMS>
 # Saved with the instances' rule features and the thirteen named main planes;
 # the earlier build's builders are not in the part.
 part_listing(${part} earlier)
-foreach(expected "features: 19\n" "  1 MainDimension: built\n" "named datum planes: 13\n"
-                 "X_MAX" "Y_MIN" "Z_MAX" "APP" "CWL")
+foreach(expected "features: 4\n  1 ZR_feature_parms: built\n  2 ZR_feature_parms: built\n  3 ZR_feature_parms: built\n"
+                 "named datum planes: 13\n  X Y Z X_MIN X_MAX Y_MIN Y_MAX Z_MIN Z_MAX APP FPP BASE CWL\n")
   string(FIND "${earlier}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the saved part lacks \"${expected}\":\n${earlier}")
   endif()
 endforeach()
 
-# The module alone converts the instances into its native grid features.
+# The module alone converts the instances into its native grid features; the
+# update that ends the run builds them.
 set(converted ${job}/build/examples/legacy_grid_native.prt)
 file(COPY_FILE ${part} ${converted})
 run_journal("the conversion" run ${SOURCE_ROOT}/examples/legacy_grid_convert.jou --part ${converted})
 part_listing(${converted} native)
-foreach(expected "MainDimensions" "TransverseFrame" "Bulkheads")
-  string(FIND "${native}" "${expected}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the converted part has no ${expected} feature:\n${native}")
-  endif()
-endforeach()
-if(native MATCHES "failed|out of date")
-  message(FATAL_ERROR "a converted feature does not build:\n${native}")
+set(expected "features: 4\n  1 MainDimensions: built\n  2 TransverseFrames: built\n  3 TransverseBulkHeads: built\n")
+string(APPEND expected "  4 Block: built\n")
+string(FIND "${native}" "${expected}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the converted part does not hold the native grid features:\n${native}")
 endif()
 
-# The native frame table of the converted grid: every plane where the rows
-# put it, named as the instances name them.
+# The module's frame table of the converted grid: the main planes the
+# instances laid out, taken over with MID added, and every transverse frame
+# where the rows put it, named as the instance names them.
 run_journal("the native frame table" run ${CMAKE_CURRENT_LIST_DIR}/legacy_grid_frames.jou --part ${converted})
+set(main "")
+foreach(row "APP;0.000;APP;X" "FPP;28000.000;FPP;X" "BASE;0.000;BASE;Z" "CWL;1800.000;CWL;Z" "MID;14000.000;MID;X"
+            "CENTERLINE;0.000;MS;Y")
+  list(GET row 0 id)
+  list(GET row 1 position)
+  list(GET row 2 name)
+  list(GET row 3 direction)
+  frame_record(record ${id} ${position} ${name} ${direction})
+  string(APPEND main "${record}")
+endforeach()
+set(frames "")
+foreach(row "-2;-500.000;+X" "-1;-250.000;+X" "0;0.000;-X" "1;700.000;-X" "2;1400.000;-X" "3;2100.000;-X"
+            "4;2800.000;-X" "5;3500.000;-X" "6;4100.000;-X" "7;4700.000;-X" "8;5300.000;-X" "9;5900.000;-X"
+            "10;6500.000;-X")
+  list(GET row 0 k)
+  list(GET row 1 position)
+  list(GET row 2 direction)
+  frame_record(record TF${k} ${position} FR${k} ${direction})
+  string(APPEND frames "${record}")
+endforeach()
 file(READ ${job}/build/examples/legacy_grid_native_frames.xml table)
-message(STATUS "${table}")
+set(head "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<NewDataSet>
+  <QPLDATAFILE>
+    <GRIDID>GRID</GRIDID>
+    <MAPPING_FILE_UNITS>MM</MAPPING_FILE_UNITS>
+    <ORIGIN>0.000,0.000,0.000</ORIGIN>
+    <X_DIRECTION>1.000,0.000,0.000</X_DIRECTION>
+    <Y_DIRECTION>0.000,1.000,0.000</Y_DIRECTION>
+    <Z_DIRECTION>0.000,0.000,1.000</Z_DIRECTION>
+  </QPLDATAFILE>
+  <ANN_RECORD>
+    <TEXT>Example ship grid</TEXT>
+  </ANN_RECORD>
+  <TIC_RECORD>
+    <NAME>APP</NAME>
+    <VALUE>0.0</VALUE>
+  </TIC_RECORD>
+  <TIC_RECORD>
+    <NAME>FPP</NAME>
+    <VALUE>28000.0</VALUE>
+  </TIC_RECORD>
+  <MAINSHIPITEMS>
+${main}  </MAINSHIPITEMS>
+  <TRANSVERSALFRAMES>
+${frames}  </TRANSVERSALFRAMES>
+  <LONGITUDINALFRAMES/>
+")
+string(LENGTH "${head}" length)
+string(SUBSTRING "${table}" 0 ${length} written)
+if(NOT written STREQUAL head)
+  message(FATAL_ERROR "the converted grid's frame table holds:\n${table}\nexpected it to start:\n${head}")
+endif()

@@ -430,9 +430,10 @@ int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
                 }
                 if (!code) {
                     converted.push_back(record);
-                    // The update above found this one up to date as a rule
-                    // feature; as a native one it is yet to be built.
-                    if (inserts) FREC_mark_out_of_date(record);
+                    // Built as a rule feature (by the update above, or before
+                    // the part was saved), it is yet to be built as a native
+                    // one: its planes, axes and coordinate system come then.
+                    FREC_mark_out_of_date(record);
                 } else if (!result)
                     result = code;
             }
