@@ -14,6 +14,7 @@
 #include "vemo/klink.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -247,6 +248,8 @@ Instance* newInstance(InstanceManager* manager, Instance* parent, const std::str
     if (depth < ZRK_MAX_NESTING) makeChildRules(manager, inst, cls, depth);
     return inst;
 }
+
+const char kChildRuleMark[] = "KBL_create_child_rule";
 
 // The most child instances one child rule may make, all levels together.
 constexpr unsigned long long kMaxChildInstances = 100000;
@@ -516,42 +519,54 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
         checkChildRules(*cls, path, counted);
 
         OM::PartitionScope scope(OM_ask_object_partition(partObject));
-        if (!manager) {
-            manager = makeManager(part);
-            parentInst = manager->AskRoot();
-        }
-        IM::Instance* inst = Rule::FindChild(parentInst, childName);
-        std::vector<std::pair<std::string, RuleValue>> params;
-        if (inst && Rule::SameName(inst->AskClassName(), cls->name)) {
-            // A parameter given again is not read back only to be replaced.
-            params = Rule::StoredParameters(inst, [&given](const std::string& stored) {
-                return std::any_of(given.begin(), given.end(), [&stored](const std::pair<std::string, RuleValue>& g) {
-                    return Rule::SameName(g.first, stored);
-                });
-            });
-        } else {
-            if (inst) {
-                // Another class starts the instance afresh, in its place.
-                for (IM::Instance* c : Rule::Children(inst)) deleteTree(c);
-                setInstanceText(inst, InstanceAccess::classNameId, cls->name);
-                Rule::NoteTreeChange();
-                makeChildRules(manager, inst, *cls, 0);
-            } else {
-                inst = newInstance(manager, parentInst, childName, *cls, 0);
+        // The instances and the host objects their classes make are one step:
+        // an object that cannot be made takes back everything made for it.
+        const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, kChildRuleMark);
+        try {
+            if (!manager) {
+                manager = makeManager(part);
+                parentInst = manager->AskRoot();
             }
+            IM::Instance* inst = Rule::FindChild(parentInst, childName);
+            std::vector<std::pair<std::string, RuleValue>> params;
+            if (inst && Rule::SameName(inst->AskClassName(), cls->name)) {
+                // A parameter given again is not read back only to be replaced.
+                params = Rule::StoredParameters(inst, [&given](const std::string& stored) {
+                    return std::any_of(given.begin(), given.end(), [&stored](const std::pair<std::string, RuleValue>& g) {
+                        return Rule::SameName(g.first, stored);
+                    });
+                });
+            } else {
+                if (inst) {
+                    // Another class starts the instance afresh, in its place.
+                    for (IM::Instance* c : Rule::Children(inst)) deleteTree(c);
+                    setInstanceText(inst, InstanceAccess::classNameId, cls->name);
+                    Rule::NoteTreeChange();
+                    makeChildRules(manager, inst, *cls, 0);
+                } else {
+                    inst = newInstance(manager, parentInst, childName, *cls, 0);
+                }
+            }
+            for (auto& g : given) {
+                auto it = std::find_if(params.begin(), params.end(), [&](const std::pair<std::string, RuleValue>& p) {
+                    return Rule::SameName(p.first, g.first);
+                });
+                if (it != params.end())
+                    it->second = std::move(g.second);
+                else
+                    params.push_back(std::move(g));
+            }
+            writeParameters(inst, params);
+            Rule::RealiseHostObjects(inst);
+            made = inst->AskName();
+        } catch (...) {
+            if (mark > 0) {
+                UNDO_ZAN_undo_to_mark(mark, kChildRuleMark);
+                UNDO_ZAN_delete_mark(mark, kChildRuleMark);
+            }
+            throw;
         }
-        for (auto& g : given) {
-            auto it = std::find_if(params.begin(), params.end(), [&](const std::pair<std::string, RuleValue>& p) {
-                return Rule::SameName(p.first, g.first);
-            });
-            if (it != params.end())
-                it->second = std::move(g.second);
-            else
-                params.push_back(std::move(g));
-        }
-        writeParameters(inst, params);
-        Rule::RealiseHostObjects(inst);
-        made = inst->AskName();
+        if (mark > 0) UNDO_ZAN_delete_mark(mark, kChildRuleMark);
     });
     if (!code && new_name) *new_name = TEXT_create(made.c_str());
     return code;
