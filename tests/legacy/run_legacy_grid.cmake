@@ -37,24 +37,25 @@ function(part_listing path out)
   set(${out} "${listing}" PARENT_SCOPE)
 endfunction()
 
-# A frame record of either data set.
-function(frame_record out id position name direction)
-  set(${out} "    <FRAME_RECORD>\n      <IDENTIFIER>${id}</IDENTIFIER>\n      <ABS_POSITION>${position}</ABS_POSITION>\n      <FRAME_NAME>${name}</FRAME_NAME>\n      <FRAME_DIRECTION>${direction}</FRAME_DIRECTION>\n    </FRAME_RECORD>\n" PARENT_SCOPE)
+# The frame records of either data set, one per row "id|position|name|direction".
+function(frame_records out)
+  set(records "")
+  foreach(row IN LISTS ARGN)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 id)
+    list(GET fields 1 position)
+    list(GET fields 2 name)
+    list(GET fields 3 direction)
+    string(APPEND records "    <FRAME_RECORD>\n      <IDENTIFIER>${id}</IDENTIFIER>\n      <ABS_POSITION>${position}</ABS_POSITION>\n      <FRAME_NAME>${name}</FRAME_NAME>\n      <FRAME_DIRECTION>${direction}</FRAME_DIRECTION>\n    </FRAME_RECORD>\n")
+  endforeach()
+  set(${out} "${records}" PARENT_SCOPE)
 endfunction()
 
 run_journal("the earlier build's journal" --with ${LEGACY} run ${SOURCE_ROOT}/examples/legacy_grid.jou --part ${part})
 
 # The frame-bar data set: the main planes' reference planes as the builder
 # stamped them, then the centre line.
-set(records "")
-foreach(row "APP;0.0;APP;X" "FPP;28000.0;FPP;X" "BASE;0.0;BASE;Z" "CWL;1800.0;CWL;Z" "CENTERLINE;0;MS;Y")
-  list(GET row 0 id)
-  list(GET row 1 position)
-  list(GET row 2 name)
-  list(GET row 3 direction)
-  frame_record(record ${id} ${position} ${name} ${direction})
-  string(APPEND records "${record}")
-endforeach()
+frame_records(records "APP|0.0|APP|X" "FPP|28000.0|FPP|X" "BASE|0.0|BASE|Z" "CWL|1800.0|CWL|Z" "CENTERLINE|0|MS|Y")
 expect_file(${job}/build/examples/legacy_grid_frame_bar.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
 <NewDataSet>
   <QPLDATAFILE>
@@ -111,26 +112,12 @@ endif()
 # instances laid out, taken over with MID added, and every transverse frame
 # where the rows put it, named as the instance names them.
 run_journal("the native frame table" run ${CMAKE_CURRENT_LIST_DIR}/legacy_grid_frames.jou --part ${converted})
-set(main "")
-foreach(row "APP;0.000;APP;X" "FPP;28000.000;FPP;X" "BASE;0.000;BASE;Z" "CWL;1800.000;CWL;Z" "MID;14000.000;MID;X"
-            "CENTERLINE;0.000;MS;Y")
-  list(GET row 0 id)
-  list(GET row 1 position)
-  list(GET row 2 name)
-  list(GET row 3 direction)
-  frame_record(record ${id} ${position} ${name} ${direction})
-  string(APPEND main "${record}")
-endforeach()
-set(frames "")
-foreach(row "-2;-500.000;+X" "-1;-250.000;+X" "0;0.000;-X" "1;700.000;-X" "2;1400.000;-X" "3;2100.000;-X"
-            "4;2800.000;-X" "5;3500.000;-X" "6;4100.000;-X" "7;4700.000;-X" "8;5300.000;-X" "9;5900.000;-X"
-            "10;6500.000;-X")
-  list(GET row 0 k)
-  list(GET row 1 position)
-  list(GET row 2 direction)
-  frame_record(record TF${k} ${position} FR${k} ${direction})
-  string(APPEND frames "${record}")
-endforeach()
+frame_records(main "APP|0.000|APP|X" "FPP|28000.000|FPP|X" "BASE|0.000|BASE|Z" "CWL|1800.000|CWL|Z"
+              "MID|14000.000|MID|X" "CENTERLINE|0.000|MS|Y")
+frame_records(frames "TF-2|-500.000|FR-2|+X" "TF-1|-250.000|FR-1|+X" "TF0|0.000|FR0|-X" "TF1|700.000|FR1|-X"
+              "TF2|1400.000|FR2|-X" "TF3|2100.000|FR3|-X" "TF4|2800.000|FR4|-X" "TF5|3500.000|FR5|-X"
+              "TF6|4100.000|FR6|-X" "TF7|4700.000|FR7|-X" "TF8|5300.000|FR8|-X" "TF9|5900.000|FR9|-X"
+              "TF10|6500.000|FR10|-X")
 file(READ ${job}/build/examples/legacy_grid_native_frames.xml table)
 set(head "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
 <NewDataSet>
