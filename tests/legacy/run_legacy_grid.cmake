@@ -109,8 +109,9 @@ if(at EQUAL -1)
 endif()
 
 # The module's frame table of the converted grid: the main planes the
-# instances laid out, taken over with MID added, and every transverse frame
-# where the rows put it, named as the instance names them.
+# instances laid out, taken over with MID added, every transverse frame where
+# the rows put it, named as the instance names them, and the bulkheads on
+# their frames (AFT_PEAK on TF1, ENGINE_ROOM_FWD 200 forward of TF5).
 run_journal("the native frame table" run ${CMAKE_CURRENT_LIST_DIR}/legacy_grid_frames.jou --part ${converted})
 frame_records(main "APP|0.000|APP|X" "FPP|28000.000|FPP|X" "BASE|0.000|BASE|Z" "CWL|1800.000|CWL|Z"
               "MID|14000.000|MID|X" "CENTERLINE|0.000|MS|Y")
@@ -118,8 +119,8 @@ frame_records(frames "TF-2|-500.000|FR-2|+X" "TF-1|-250.000|FR-1|+X" "TF0|0.000|
               "TF2|1400.000|FR2|-X" "TF3|2100.000|FR3|-X" "TF4|2800.000|FR4|-X" "TF5|3500.000|FR5|-X"
               "TF6|4100.000|FR6|-X" "TF7|4700.000|FR7|-X" "TF8|5300.000|FR8|-X" "TF9|5900.000|FR9|-X"
               "TF10|6500.000|FR10|-X")
-file(READ ${job}/build/examples/legacy_grid_native_frames.xml table)
-set(head "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+frame_records(walls "BH1|700.000|AFT_PEAK|-X" "BH2|3700.000|ENGINE_ROOM_FWD|-X")
+expect_file(${job}/build/examples/legacy_grid_native_frames.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
 <NewDataSet>
   <QPLDATAFILE>
     <GRIDID>GRID</GRIDID>
@@ -145,9 +146,8 @@ ${main}  </MAINSHIPITEMS>
   <TRANSVERSALFRAMES>
 ${frames}  </TRANSVERSALFRAMES>
   <LONGITUDINALFRAMES/>
+  <DECKS/>
+  <BULKHEADS>
+${walls}  </BULKHEADS>
+</NewDataSet>
 ")
-string(LENGTH "${head}" length)
-string(SUBSTRING "${table}" 0 ${length} written)
-if(NOT written STREQUAL head)
-  message(FATAL_ERROR "the converted grid's frame table holds:\n${table}\nexpected it to start:\n${head}")
-endif()
