@@ -55,14 +55,9 @@ run_journal("the earlier build's journal" --with ${LEGACY} run ${SOURCE_ROOT}/ex
 
 # The frame-bar data set: the main planes' reference planes as the builder
 # stamped them, then the centre line.
-frame_records(records "APP|0.0|APP|X" "FPP|28000.0|FPP|X" "BASE|0.0|BASE|Z" "CWL|1800.0|CWL|Z" "CENTERLINE|0|MS|Y")
-expect_file(${job}/build/examples/legacy_grid_frame_bar.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
-<NewDataSet>
-  <QPLDATAFILE>
-    <GRIDID>GRID</GRIDID>
-    <UNITFACTOR>1.000000</UNITFACTOR>
-    <PRECISIONFACTOR>1</PRECISIONFACTOR>
-    <MAPPING_FILE_UNITS>MM</MAPPING_FILE_UNITS>
+# Both data sets end their header with the units and the ship's frame (the
+# part's axes), then copy the records of examples/frame_table_config.xml.
+set(frame_and_records "    <MAPPING_FILE_UNITS>MM</MAPPING_FILE_UNITS>
     <ORIGIN>0.000,0.000,0.000</ORIGIN>
     <X_DIRECTION>1.000,0.000,0.000</X_DIRECTION>
     <Y_DIRECTION>0.000,1.000,0.000</Y_DIRECTION>
@@ -79,7 +74,15 @@ expect_file(${job}/build/examples/legacy_grid_frame_bar.xml "<?xml version=\"1.0
     <NAME>FPP</NAME>
     <VALUE>28000.0</VALUE>
   </TIC_RECORD>
-  <MAINSHIPITEMS>
+")
+frame_records(records "APP|0.0|APP|X" "FPP|28000.0|FPP|X" "BASE|0.0|BASE|Z" "CWL|1800.0|CWL|Z" "CENTERLINE|0|MS|Y")
+expect_file(${job}/build/examples/legacy_grid_frame_bar.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<NewDataSet>
+  <QPLDATAFILE>
+    <GRIDID>GRID</GRIDID>
+    <UNITFACTOR>1.000000</UNITFACTOR>
+    <PRECISIONFACTOR>1</PRECISIONFACTOR>
+${frame_and_records}  <MAINSHIPITEMS>
 ${records}  </MAINSHIPITEMS>
 </NewDataSet>
 ")
@@ -124,24 +127,7 @@ expect_file(${job}/build/examples/legacy_grid_native_frames.xml "<?xml version=\
 <NewDataSet>
   <QPLDATAFILE>
     <GRIDID>GRID</GRIDID>
-    <MAPPING_FILE_UNITS>MM</MAPPING_FILE_UNITS>
-    <ORIGIN>0.000,0.000,0.000</ORIGIN>
-    <X_DIRECTION>1.000,0.000,0.000</X_DIRECTION>
-    <Y_DIRECTION>0.000,1.000,0.000</Y_DIRECTION>
-    <Z_DIRECTION>0.000,0.000,1.000</Z_DIRECTION>
-  </QPLDATAFILE>
-  <ANN_RECORD>
-    <TEXT>Example ship grid</TEXT>
-  </ANN_RECORD>
-  <TIC_RECORD>
-    <NAME>APP</NAME>
-    <VALUE>0.0</VALUE>
-  </TIC_RECORD>
-  <TIC_RECORD>
-    <NAME>FPP</NAME>
-    <VALUE>28000.0</VALUE>
-  </TIC_RECORD>
-  <MAINSHIPITEMS>
+${frame_and_records}  <MAINSHIPITEMS>
 ${main}  </MAINSHIPITEMS>
   <TRANSVERSALFRAMES>
 ${frames}  </TRANSVERSALFRAMES>
