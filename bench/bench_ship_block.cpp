@@ -13,8 +13,10 @@
 // ms_per_stiffener) and the update after the spacing of the transverse frames
 // is edited (update_ms), and the CPU time of each (cpu_ms_per_plate,
 // update_cpu_ms). The update counters: "builds", the records it built,
-// and "built_twice", the records it built more than once (each affected
-// record is built once: 0). In the same run it makes the same solids with
+// "built_twice", the records it built more than once (each affected
+// record is built once: 0), and "records", the feature records of the part
+// (the grid's main dimensions, longitudinal frames and decks do not move
+// with the transverse frames' spacing: every other record is affected). In the same run it makes the same solids with
 // Open CASCADE alone (direct_ms_per_plate): for each plate its outline on
 // the deck extruded through its thickness, and each bar's section extruded
 // along its length between the plate's frames (the end cuts of these bars
@@ -196,7 +198,7 @@ void BM_ShipBlock(benchmark::State& state) {
     Scratch scratch;
     KEELFORM_init_zanqkun();
     double build = 0, update = 0, direct = 0, buildCpu = 0, updateCpu = 0;
-    std::size_t builds = 0, twice = 0;
+    std::size_t builds = 0, twice = 0, records = 0;
     for (auto _ : state) {
         PART_close_all();
         PART_create_part((scratch.dir / "block.prt").c_str(), PART_UNITS_METRIC);
@@ -229,6 +231,7 @@ void BM_ShipBlock(benchmark::State& state) {
         std::set<tag_t> once(rebuilt.begin(), rebuilt.end());
         builds = rebuilt.size();
         twice = rebuilt.size() - once.size();
+        records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part())).size();
         t0 = Clock::now();
         DirectBlock(n, kFrameSpacing);
         direct += Seconds(t0);
@@ -243,6 +246,7 @@ void BM_ShipBlock(benchmark::State& state) {
     state.counters["direct_ratio"] = build / direct;
     state.counters["builds"] = static_cast<double>(builds);
     state.counters["built_twice"] = static_cast<double>(twice);
+    state.counters["records"] = static_cast<double>(records);
     PART_close_all();
 }
 

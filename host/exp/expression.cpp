@@ -661,8 +661,24 @@ int EXP_find_comment_position(const char* rhs) {
     return -1;
 }
 
+namespace {
+
+// Whether a formula holds nothing but numbers, operators and brackets, so
+// names no other expression (a name begins with a letter, an underscore or a
+// quote; anything else is read by the formula's parser).
+bool namesNoExpression(const char* rhs) {
+    for (const char* c = rhs; *c; ++c)
+        if (!std::strchr("0123456789.+-*/^(), \t\r\n", *c)) return false;
+    return true;
+}
+
+}  // namespace
+
 bool EXP_depends_on(const EXP_expression* exp, const std::function<bool(tag_t)>& changed) {
     if (!exp) return false;
+    // Most expressions of a part are plain numbers: asked for each record at
+    // every update, they are answered without parsing their formulas.
+    if (namesNoExpression(exp->AskRhs())) return changed(OM_ask_object_tag(exp));
     std::vector<const EXP_expression*> todo{exp};
     std::unordered_set<tag_t> seen;
     while (!todo.empty()) {

@@ -146,7 +146,7 @@ void RM_replace_object_data(tag_t oldObject, tag_t newObject) {
     OM::Object* o = oldObject ? TAG_ask_pointer_of_tag(oldObject) : nullptr;
     OM::Object* n = newObject ? TAG_ask_pointer_of_tag(newObject) : nullptr;
     if (!o || !n) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, nullptr);
-    for (int c = o->GetClassId(); c; c = OM::OM_describe_class(c).superclassId) {
+    for (int c = o->GetClassId(); c; c = OM::OM_ask_superclass_id(c)) {
         auto it = curveState().replacers.find(c);
         if (it != curveState().replacers.end() && OM::IsSubClass(n->GetClassId(), c)) {
             it->second(oldObject, newObject);

@@ -15,17 +15,15 @@
 using namespace Vemo;
 
 bool Feature::ExpressionsReach(FEATURE_RECORD* record, const std::function<bool(tag_t)>& picked) {
+    // Asked of every record at every update: the expressions alone, without
+    // the texts that describe them.
     EXP_expression** exps = nullptr;
-    TEXT_p_t* descriptions = nullptr;
     int n = 0;
-    FMI_invoke_ask_exps(record, &exps, &descriptions, &n);
+    FMI_invoke_ask_exps(record, &exps, nullptr, &n);
     bool reaches = false;
-    for (int i = 0; i < n; ++i) {
-        if (!reaches && exps && exps[i]) reaches = EXP_depends_on(exps[i], picked);
-        if (descriptions) TEXT_free(descriptions[i]);
-    }
+    for (int i = 0; i < n && !reaches; ++i)
+        if (exps && exps[i]) reaches = EXP_depends_on(exps[i], picked);
     SM_free(exps);
-    SM_free(descriptions);
     return reaches;
 }
 

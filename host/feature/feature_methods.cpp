@@ -104,7 +104,7 @@ const ClassTable& resolvedFor(int classId) {
             for (int a = 0; a < A_COUNT; ++a)
                 if (r.attributes[a] < 0) r.attributes[a] = own->second.attributes[a];
         }
-        c = OM::OM_describe_class(c).superclassId;
+        c = OM::OM_ask_superclass_id(c);
     }
     return t.resolved.emplace(classId, r).first->second;
 }
@@ -402,7 +402,7 @@ void FEATURE_set_delete_links_handler(int classId, FEATURE_delete_links_fn fn) {
 bool FEATURE_process_delete_links_of_object(tag_t object, bool deleting, OM::Set* toDelete) {
     OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr;
     if (!o || deleteLinkHandlers().empty()) return false;
-    for (int c = o->GetClassId(); c; c = OM::OM_describe_class(c).superclassId) {
+    for (int c = o->GetClassId(); c; c = OM::OM_ask_superclass_id(c)) {
         auto it = deleteLinkHandlers().find(c);
         if (it != deleteLinkHandlers().end()) {
             it->second(object, deleting, toDelete);

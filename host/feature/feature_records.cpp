@@ -15,6 +15,7 @@
 #include "vemo/feature_slaves.h"
 #include "vemo/kernel.h"
 #include "vemo/om_host.h"
+#include "vemo/om_set.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -386,18 +387,10 @@ bool FREC_compare_name_lc(FEATURE_RECORD* record, const char* name) {
 
 std::vector<tag_t> FREC_ask_parents(FEATURE_RECORD* record) {
     FEATURE_RECORD* r = CheckedRecord(record);
-    OM::Set* set = OM::OM_create_set();
-    std::vector<tag_t> out;
-    try {
-        FMI_invoke_ask_parents(r, 0, set);
-        FMI_invoke_ask_body_parents(r, set);
-        out = set->Members();
-    } catch (...) {
-        OM_delete_object(set);
-        throw;
-    }
-    OM_delete_object(set);
-    return out;
+    OM::ScratchSet set;
+    FMI_invoke_ask_parents(r, 0, set.get());
+    FMI_invoke_ask_body_parents(r, set.get());
+    return set->Members();
 }
 
 std::vector<FEATURE_RECORD*> FREC_ask_children(FEATURE_RECORD* record) {

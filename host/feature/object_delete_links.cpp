@@ -20,6 +20,8 @@ void FREC_process_delete_links_of_objects(const std::vector<tag_t>& objects) {
         if (cm && std::find(parts.begin(), parts.end(), cm) == parts.end()) parts.push_back(cm);
     }
     if (plain.empty() || parts.empty()) return;
+    // Every record of the part is asked: the sets its answer needs are reused.
+    OM::ScratchSetScope scratchSets;
     OM::Set* doomed = OM::OM_create_set();
     try {
         for (tag_t t : plain) doomed->Insert(t);

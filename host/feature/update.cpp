@@ -108,17 +108,9 @@ void noteChanged(FEATURE_RECORD* record, std::unordered_set<tag_t>& changed) {
 
 // The body references of the bodies a record changes without building them.
 std::vector<tag_t> bodyParents(FEATURE_RECORD* record) {
-    OM::Set* set = OM::OM_create_set();
-    std::vector<tag_t> parents;
-    try {
-        FMI_invoke_ask_body_parents(record, set);
-        parents = set->Members();
-    } catch (...) {
-        OM_delete_object(set);
-        throw;
-    }
-    OM_delete_object(set);
-    return parents;
+    OM::ScratchSet set;
+    FMI_invoke_ask_body_parents(record, set.get());
+    return set->Members();
 }
 
 std::vector<tag_t> sortedBodyParents(FEATURE_RECORD* record) {
@@ -376,6 +368,7 @@ private:
     void Refetch() {
         history_ = FREC_ask_all_frecs_of_part(part_);
         position_.clear();
+        position_.reserve(history_.size());
         for (std::size_t i = 0; i < history_.size(); ++i) position_[history_[i]] = i;
     }
 
@@ -879,6 +872,9 @@ int UPDATE_do_update() {
     const bool local = !st.localParts.empty();
     if ((st.locked && !local) || st.running) return 0;
     st.running = true;
+    // The walk asks every record for its parents and the bodies it changes:
+    // one set serves each question in turn.
+    OM::ScratchSetScope scratchSets;
     // The pool holds the failures of the latest update and of the updates
     // its end-of-update callbacks run.
     const bool outermost = st.endDepth == 0;

@@ -195,12 +195,12 @@ int askCurveLengthExpressions(FEATURE_RECORD* record, EXP_expression*** expressi
     EXP_expression* both[2] = {d.start, d.end};
     const char* names[2] = {"Start", "End"};
     *expressions = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*) * 2));
-    *descriptions = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t) * 2));
+    if (descriptions) *descriptions = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t) * 2));
     *count = 0;
     for (int i = 0; i < 2; ++i)
         if (both[i]) {
             (*expressions)[*count] = both[i];
-            (*descriptions)[*count] = TEXT_create(names[i]);
+            if (descriptions) (*descriptions)[*count] = TEXT_create(names[i]);
             ++*count;
         }
     return 0;

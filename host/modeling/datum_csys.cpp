@@ -241,6 +241,7 @@ int constrExps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** descri
     *count = has ? 1 : 0;
     *exps = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*)));
     (*exps)[0] = has ? static_cast<EXP_expression*>(o) : nullptr;
+    if (!descriptions) return 0;
     *descriptions = nullptr;
     if (has) {
         *descriptions = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t)));

@@ -184,6 +184,7 @@ int exps1(tag_t expression, const char* title, EXP_expression*** exps, TEXT_p_t*
     *count = e ? 1 : 0;
     *exps = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*)));
     (*exps)[0] = e;
+    if (!descriptions) return 0;
     *descriptions = nullptr;
     if (e) {
         *descriptions = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t)));

@@ -616,13 +616,12 @@ int askOffsetCurveExpressions(FEATURE_RECORD* record, EXP_expression*** expressi
             if (EXP_expression* e = OffsetCurveAccess::distance(OffsetCurveAccess::set(s))) exps.push_back(e);
     *count = static_cast<int>(exps.size());
     *expressions = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*) * std::max<std::size_t>(1, exps.size())));
+    for (std::size_t i = 0; i < exps.size(); ++i) (*expressions)[i] = exps[i];
+    if (!descriptions) return 0;
     *descriptions = nullptr;
     if (exps.empty()) return 0;
     *descriptions = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t) * exps.size()));
-    for (std::size_t i = 0; i < exps.size(); ++i) {
-        (*expressions)[i] = exps[i];
-        (*descriptions)[i] = TEXT_create("Offset");
-    }
+    for (std::size_t i = 0; i < exps.size(); ++i) (*descriptions)[i] = TEXT_create("Offset");
     return 0;
 }
 

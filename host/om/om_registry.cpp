@@ -476,6 +476,11 @@ const char* OM_ask_class_name(int classId) {
     return c ? c->name.c_str() : "";
 }
 
+int OM_ask_superclass_id(int classId) {
+    const ClassInfo* c = FindClass(classId);
+    return c && c->super ? c->super->id : 0;
+}
+
 namespace {
 std::map<std::string, std::string>& classAliases() {
     static std::map<std::string, std::string> aliases;

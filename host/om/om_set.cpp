@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "vemo/om_attribute.h"
 #include "vemo/om_host.h"
@@ -64,6 +66,59 @@ const HostClassRegistration kTagSet("Vemo::OM::TagSet", "Vemo::OM::Set", &TagSet
 
 Set* OM_create_set() { return static_cast<Set*>(createInSession(SetClassId)); }
 TagSet* OM_create_tag_set() { return static_cast<TagSet*>(createInSession(TagSetClassId)); }
+
+namespace {
+
+struct KeptScratchSets {
+    int scopes = 0;
+    std::vector<std::pair<Set*, tag_t>> kept;
+};
+
+KeptScratchSets& keptScratchSets() {
+    static KeptScratchSets k;
+    return k;
+}
+
+// The set still stands where it was made: undo did not take it away.
+bool scratchStands(Set* set, tag_t tag) { return tag != NULL_TAG && TAG_ask_pointer_of_tag(tag) == set; }
+
+}  // namespace
+
+ScratchSetScope::ScratchSetScope() { ++keptScratchSets().scopes; }
+
+ScratchSetScope::~ScratchSetScope() {
+    KeptScratchSets& k = keptScratchSets();
+    if (--k.scopes > 0) return;
+    std::vector<std::pair<Set*, tag_t>> kept;
+    kept.swap(k.kept);
+    for (const auto& [set, tag] : kept)
+        if (scratchStands(set, tag)) OM_delete_object(set);
+}
+
+ScratchSet::ScratchSet() {
+    KeptScratchSets& k = keptScratchSets();
+    while (k.scopes > 0 && !k.kept.empty()) {
+        auto [set, tag] = k.kept.back();
+        k.kept.pop_back();
+        if (!scratchStands(set, tag)) continue;
+        m_set = set;
+        m_tag = tag;
+        return;
+    }
+    m_set = OM_create_set();
+    m_tag = OM_ask_object_tag(m_set);
+}
+
+ScratchSet::~ScratchSet() {
+    if (!scratchStands(m_set, m_tag)) return;
+    KeptScratchSets& k = keptScratchSets();
+    if (k.scopes > 0) {
+        m_set->Clear();
+        k.kept.emplace_back(m_set, m_tag);
+    } else {
+        OM_delete_object(m_set);
+    }
+}
 
 }  // namespace OM
 }  // namespace Vemo

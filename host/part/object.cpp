@@ -52,7 +52,7 @@ const TypeEntry* typeOfClass(int classId) {
     for (int c = classId; c;) {
         auto it = declared.find(OM_ask_class_name(c));
         if (it != declared.end()) return &it->second;
-        c = OM::OM_describe_class(c).superclassId;
+        c = OM::OM_ask_superclass_id(c);
     }
     return nullptr;
 }

@@ -65,6 +65,38 @@ TEST_F(Expressions, ValuesAreInPartUnits) {
     EXPECT_DOUBLE_EQ(v, 30);
 }
 
+// What an update asks of every record's expressions: whether one reaches an
+// edited expression through the names its formula uses, at any depth. Plain
+// numbers, written in any form, reach only themselves.
+TEST_F(Expressions, AnExpressionDependsOnWhatItsFormulaNamesAtAnyDepth) {
+    EXP_expression* a = EXP_create_exp(m(), "a", "10", "mm");
+    EXP_expression* other = EXP_create_exp(m(), "other", "7", "mm");
+    const tag_t at = OM_ask_object_tag(a), ot = OM_ask_object_tag(other);
+    struct Case {
+        const char* name;
+        const char* rhs;
+        bool onA, onOther;
+    } cases[] = {
+        {"b", "a * 2", true, false},
+        {"c", "b + 1", true, false},  // through b
+        {"p", " 2.5 * (3 + 1) ", false, false},
+        {"q", "1e3", false, false},   // a number with a letter in it
+        {"r", "-(4 / 2)^2", false, false},
+        {"s", "other + c", true, true},
+        {"t", "10 // a", false, false},  // a name in a comment is none
+    };
+    for (const Case& c : cases) {
+        EXP_expression* x = EXP_create_exp(m(), c.name, c.rhs, "mm");
+        ASSERT_NE(x, nullptr) << c.rhs;
+        EXPECT_EQ(EXP_depends_on(x, [&](tag_t t) { return t == at; }), c.onA) << c.name << " = " << c.rhs;
+        EXPECT_EQ(EXP_depends_on(x, [&](tag_t t) { return t == ot; }), c.onOther) << c.name << " = " << c.rhs;
+        const tag_t self = OM_ask_object_tag(x);
+        EXPECT_TRUE(EXP_depends_on(x, [&](tag_t t) { return t == self; })) << "itself: " << c.rhs;
+    }
+    EXPECT_TRUE(EXP_depends_on(a, [&](tag_t t) { return t == at; }));
+    EXPECT_FALSE(EXP_depends_on(a, [&](tag_t t) { return t == ot; }));
+}
+
 TEST_F(Expressions, BadFormulasAreRefusedAndLeaveThePartAsItWas) {
     EXP_expression* a = EXP_create_exp(m(), "a", "10", "mm");
     EXP_expression* b = EXP_create_exp(m(), "b", "a + 1", "mm");

@@ -92,6 +92,7 @@ int askExps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT_p_t** descripti
     *count = 1;
     *exps = static_cast<EXP_expression**>(SM_alloc(sizeof(EXP_expression*)));
     (*exps)[0] = BlockOf(record)->m_size;
+    if (!descriptions) return 0;
     *descriptions = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t)));
     (*descriptions)[0] = TEXT_create("edge");
     return 0;

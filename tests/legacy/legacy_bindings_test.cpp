@@ -404,6 +404,19 @@ TEST_F(LegacyBindings, AJournalMakesFillsAndCommitsTheBuildersThroughTheCollecti
     }
 }
 
+// An object getter hands out the builder's own object, the same one on
+// every call.
+template <class Builder, class Value>
+void expectOwnObject(const char* getter, const Builder* builder, Value* own) {
+    SCOPED_TRACE(getter);
+    ASSERT_NE(own, nullptr);
+    for (int call = 0; call < 2; ++call) {
+        Value* value = nullptr;
+        ASSERT_EQ(bindGet(getter, builder, &value), 0);
+        EXPECT_EQ(value, own);
+    }
+}
+
 // The selection and collector getters hand out the builder's own object, the
 // same one on every call; the hide flag is stored as set.
 TEST_F(LegacyBindings, ObjectGettersHandOutTheBuildersOwnObjectsEveryTime) {
@@ -414,30 +427,19 @@ TEST_F(LegacyBindings, ObjectGettersHandOutTheBuildersOwnObjectsEveryTime) {
     auto* marking = bindMake<ShipJA::MarkingLineBuilder>(
         "_ZN4Vemo6ShipJA25MarkingLineBuilderFactory6CreateEPNS_7CM_partEPNS_14FEATURE_RECORDE");
     ASSERT_TRUE(sheet && dims && marking);
-    const struct {
-        const char* getter;
-        const void* builder;
-        const void* own;
-    } cases[] = {{"XJA_INSERT_SHEET_BODY_BUILDER_get_frame_plane", sheet, sheet->GetFramePlane()},
-                 {"XJA_INSERT_SHEET_BODY_BUILDER_get_frame_sheet", sheet, sheet->GetFrameSheet()},
-                 {"XJA_MAIN_DIMENSIONS_BUILDER_get_ship_body", dims, dims->GetShipBody()},
-                 {"XJA_MARKING_LINE_BUILDER_get_cutting_side_faces", marking, marking->GetCuttingSideFaces()}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.getter);
-        ASSERT_NE(c.own, nullptr);
-        for (int call = 0; call < 2; ++call) {
-            void* value = nullptr;
-            ASSERT_EQ(bindGet(c.getter, c.builder, &value), 0);
-            EXPECT_EQ(value, c.own);
-        }
-    }
+    // Each getter is called through its own type: the builder's class and the
+    // class of the object it hands out.
+    expectOwnObject("XJA_INSERT_SHEET_BODY_BUILDER_get_frame_plane", sheet, sheet->GetFramePlane());
+    expectOwnObject("XJA_INSERT_SHEET_BODY_BUILDER_get_frame_sheet", sheet, sheet->GetFrameSheet());
+    expectOwnObject("XJA_MAIN_DIMENSIONS_BUILDER_get_ship_body", dims, dims->GetShipBody());
+    expectOwnObject("XJA_MARKING_LINE_BUILDER_get_cutting_side_faces", marking, marking->GetCuttingSideFaces());
     EXPECT_NE(sheet->GetFramePlane(), sheet->GetFrameSheet());
     // No builder, or nowhere to put the value: the host's null-pointer code, no crash.
-    void* none = nullptr;
+    SELECT_OBJECT* none = nullptr;
     EXPECT_EQ(bindGet("XJA_MAIN_DIMENSIONS_BUILDER_get_ship_body", static_cast<const Ship::MainDimensionsBuilder*>(nullptr),
                       &none),
               ERROR_NULL_PTR);
-    EXPECT_EQ(bindGet("XJA_MAIN_DIMENSIONS_BUILDER_get_ship_body", dims, static_cast<void**>(nullptr)), ERROR_NULL_PTR);
+    EXPECT_EQ(bindGet("XJA_MAIN_DIMENSIONS_BUILDER_get_ship_body", dims, static_cast<SELECT_OBJECT**>(nullptr)), ERROR_NULL_PTR);
     for (bool hide : {true, false}) {
         ASSERT_EQ(bindSet("XJA_MARKING_LINE_BUILDER_set_hide_original", marking, hide), 0);
         bool read = !hide;

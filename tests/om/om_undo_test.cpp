@@ -9,6 +9,7 @@
 #include "../part/error_code.h"
 #include "om_fixture.h"
 #include "vemo/om.h"
+#include "vemo/om_set.h"
 
 using namespace Vemo::OM;
 using Fx::Node;
@@ -339,6 +340,60 @@ TEST_F(OmUndo, ThePartitionsObjectsOfAClassFollowEveryChange) {
     same("closed", {}, {}, {}, {x});
     OM_close_partition(q);
     EXPECT_TRUE(OM_ask_partition_objects(q).empty());
+}
+
+// Reused sets are handed out empty and alive, two held at once are never
+// one, a set that undo took away is never handed out again, and the sets a
+// scope kept go with it.
+TEST_F(OmUndo, ScratchSetsComeEmptyAndAliveAndGoWithTheirScope) {
+    const std::size_t before = OM_ask_live_object_count();
+    Node* member = Fx::NewNode();
+    {
+        ScratchSetScope scope;
+        tag_t first = NULL_TAG;
+        {
+            ScratchSet a;
+            a->Insert(member->ask_tag());
+            first = OM_ask_object_tag(a.get());
+        }
+        {
+            ScratchSet again;
+            ScratchSet other;
+            EXPECT_EQ(OM_ask_object_tag(again.get()), first) << "the scope keeps a set given back";
+            EXPECT_EQ(again->Count(), 0) << "given back emptied";
+            EXPECT_NE(again.get(), other.get());
+            EXPECT_EQ(other->Count(), 0);
+        }
+        // Two sets kept now, both made before the mark; a third made after it
+        // goes with the undo while the scope keeps it.
+        int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, nullptr);
+        tag_t undone = NULL_TAG;
+        {
+            ScratchSet x, y, z;
+            undone = OM_ask_object_tag(z.get());
+            z->Insert(member->ask_tag());
+        }
+        ASSERT_EQ(UNDO_ZAN_undo_to_mark(mark, nullptr), 0);
+        EXPECT_EQ(TAG_ask_pointer_of_tag(undone), nullptr);
+        {
+            ScratchSet p, q, r;
+            for (Set* s : {p.get(), q.get(), r.get()}) {
+                EXPECT_EQ(TAG_ask_pointer_of_tag(OM_ask_object_tag(s)), s) << "a live set";
+                EXPECT_NE(OM_ask_object_tag(s), undone);
+                EXPECT_EQ(s->Count(), 0);
+                EXPECT_TRUE(s->Insert(member->ask_tag()));
+            }
+        }
+        ASSERT_EQ(UNDO_ZAN_delete_mark(mark, nullptr), 0);
+    }
+    OM_delete_object(member);
+    EXPECT_EQ(OM_ask_live_object_count(), before) << "the scope deleted the sets it kept";
+    tag_t alone = NULL_TAG;
+    {
+        ScratchSet s;
+        alone = OM_ask_object_tag(s.get());
+    }
+    EXPECT_EQ(TAG_ask_pointer_of_tag(alone), nullptr) << "outside a scope a set is deleted when it goes";
 }
 
 }  // namespace

@@ -330,7 +330,8 @@ typedef int (*FMI_ask_parents_fn)(FEATURE_RECORD* record, int mode, Vemo::OM::Se
 typedef int (*FMI_process_delete_links_fn)(FEATURE_RECORD* record, bool deleting, Vemo::OM::Set* toDelete);
 typedef int (*FMI_process_reorder_fn)(FEATURE_RECORD* record);
 // Hands out host memory: the expression array (also for 0), and for 1 or more
-// an array of new texts.
+// an array of new texts. A caller that wants the expressions alone passes no
+// descriptions (null): no texts are made.
 typedef int (*FMI_ask_exps_fn)(FEATURE_RECORD* record, Vemo::EXP_expression*** exps, TEXT_p_t** descriptions,
                                int* count);
 // `body` receives the kernel body the feature built, 0 for none.

@@ -163,6 +163,10 @@ void OM_initialise_classes();
 bool IsSubClass(int classId, int superClassId);
 // The registered name of a class; "" for an unknown identifier.
 const char* OM_ask_class_name(int classId);
+// The identifier of a class's superclass: 0 for an unknown class, one with no
+// superclass, or one whose superclass is not registered yet. Walks up a class
+// chain cost no copy of the class's description.
+int OM_ask_superclass_id(int classId);
 // The identifier of a registered class, or 0. A name given as an alias of a
 // class (OM_add_class_alias) answers that class's identifier.
 int OM_ask_class_id(const char* name);

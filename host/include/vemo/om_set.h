@@ -53,5 +53,35 @@ extern int TagSetClassId;
 Set* OM_create_set();
 TagSet* OM_create_tag_set();
 
+// A set for one question asked over and over (a record's parents, the bodies
+// it changes, at every record of every update). Each new set is an object of
+// the session: its tag, its place in the class index and its entries in the
+// undo log cost more than most answers. While a ScratchSetScope lives, a
+// ScratchSet gives its set back emptied when it goes and the next one takes
+// it; the outermost scope deletes the sets kept. Outside any scope a
+// ScratchSet creates and deletes its own. A kept set that undo took away
+// (made after a mark undone since) is dropped, never handed out.
+class ScratchSetScope {
+public:
+    ScratchSetScope();
+    ~ScratchSetScope();
+    ScratchSetScope(const ScratchSetScope&) = delete;
+    ScratchSetScope& operator=(const ScratchSetScope&) = delete;
+};
+
+class ScratchSet {
+public:
+    ScratchSet();
+    ~ScratchSet();
+    ScratchSet(const ScratchSet&) = delete;
+    ScratchSet& operator=(const ScratchSet&) = delete;
+    Set* get() const { return m_set; }
+    Set* operator->() const { return m_set; }
+
+private:
+    Set* m_set = nullptr;
+    tag_t m_tag = NULL_TAG;
+};
+
 }  // namespace OM
 }  // namespace Vemo

@@ -9,6 +9,7 @@
 #include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/om_set.h"
 #include "vemo/om_undo.h"
 #include "vemo/sm.h"
 
@@ -126,26 +127,22 @@ int deleteLinksEntry(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
         p->ProcessDeleteLinks(record, deleting, toDelete, &goOn);
         tag_t self = OM_ask_object_tag(record);
         if (!goOn || !toDelete || toDelete->Contains(self)) return 0;
-        OM::Set* parents = OM::OM_create_set();
-        try {
-            p->GetParents(record, 0, parents);
-            for (tag_t parent : std::vector<tag_t>(parents->Members())) {
-                if (toDelete->Contains(parent)) {
-                    toDelete->Insert(self);
-                    break;
-                }
-                // A selection collector or curve section that goes takes the
-                // record along.
-                if (FEATURE_process_delete_links_of_object(parent, deleting, toDelete) && toDelete->Contains(parent)) {
-                    toDelete->Insert(self);
-                    break;
-                }
+        // Asked of every record of the part whenever objects go: a set kept
+        // by the host for the purpose, not a new one each time.
+        OM::ScratchSet parents;
+        p->GetParents(record, 0, parents.get());
+        for (tag_t parent : std::vector<tag_t>(parents->Members())) {
+            if (toDelete->Contains(parent)) {
+                toDelete->Insert(self);
+                break;
             }
-        } catch (...) {
-            OM_delete_object(parents);
-            throw;
+            // A selection collector or curve section that goes takes the
+            // record along.
+            if (FEATURE_process_delete_links_of_object(parent, deleting, toDelete) && toDelete->Contains(parent)) {
+                toDelete->Insert(self);
+                break;
+            }
         }
-        OM_delete_object(parents);
         return 0;
     });
 }

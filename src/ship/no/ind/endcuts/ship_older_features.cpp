@@ -238,22 +238,21 @@ int OlderFeatureAskExps(const std::vector<std::pair<EXP_expression*, const char*
                         TEXT_p_t** names, int* count) {
     const int n = static_cast<int>(all.size());
     auto* e = static_cast<EXP_expression**>(SM_alloc(n * sizeof(EXP_expression*)));
-    auto* d = static_cast<TEXT_p_t*>(SM_alloc(n * sizeof(TEXT_p_t)));
-    for (int i = 0; i < n; ++i) {
-        e[i] = all[i].first;
-        char* label = SM_sprintf("%s", all[i].second);
-        d[i] = TEXT_create(label);
-        SM_free(label);
-    }
+    for (int i = 0; i < n; ++i) e[i] = all[i].first;
     if (exps)
         *exps = e;
     else
         SM_free(e);
+    // The names are made only when asked for: the update asks every
+    // record for its expressions alone.
     if (names) {
+        auto* d = static_cast<TEXT_p_t*>(SM_alloc(n * sizeof(TEXT_p_t)));
+        for (int i = 0; i < n; ++i) {
+            char* label = SM_sprintf("%s", all[i].second);
+            d[i] = TEXT_create(label);
+            SM_free(label);
+        }
         *names = d;
-    } else {
-        for (int i = 0; i < n; ++i) TEXT_free(d[i]);
-        SM_free(d);
     }
     if (count) *count = n;
     return 0;
