@@ -21,8 +21,13 @@ namespace Vemo {
 namespace Rule {
 namespace {
 
+// The most planes frame_numbers lists: as many frames as a side of a frame
+// system may hold.
+constexpr int kMaxFrameNumber = 100000;
+
 // The classes the host itself offers: the ship module's parameter instance,
-// feature sets, rule expressions and the template library, whose kind lists
+// feature sets, rule expressions, datum planes and reference sets, and the
+// template library, whose kind lists
 // keep what earlier loads gave while a later load gives another kind.
 const char kHostClasses[] = R"(# The host's own rule classes.
 class orvo_ship_parameter
@@ -36,6 +41,16 @@ class zan_expression
 parameter formula = ""
 parameter type = "Number"
 parameter unit = ""
+end
+
+class zan_datum_plane
+parameter origin = point(0.0, 0.0, 0.0)
+parameter normal = vector(0.0, 0.0, 1.0)
+parameter offset = 0.0
+end
+
+class zan_reference_set
+parameter name = ""
 end
 
 class orvo_ship_template_lib
@@ -226,6 +241,11 @@ private:
                 for (const auto& b : r.bindings) checkArg(b.second);
             }
             m_done.push_back(std::move(m_current));
+            return;
+        }
+        if (keyword == "feature") {
+            expectEnd(s, pos);
+            m_current->feature = true;
             return;
         }
         if (keyword == "parameter") {
@@ -458,7 +478,8 @@ const RuleClass* FindClass(const std::string& name) {
 }
 
 bool IsBuiltin(const std::string& function) {
-    return function == "ids_types" || function == "ids_sizes" || function == "nth" || function == "count";
+    return function == "ids_types" || function == "ids_sizes" || function == "nth" || function == "count" ||
+           function == "frame_numbers";
 }
 
 Value RunBuiltin(const std::string& function, const std::vector<Value>& args) {
@@ -479,6 +500,28 @@ Value RunBuiltin(const std::string& function, const std::vector<Value>& args) {
         const Value& list = args.at(0);
         if (list.kind != Value::List) ERROR_raise(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "count needs a list");
         return Value::MakeInteger(static_cast<int>(list.items.size()));
+    }
+    if (function == "frame_numbers") {
+        // The numbers of the planes a list of frame rows ({end frame,
+        // spacing}, the first row {0,0.0}) lays out: 1 to the last row's end
+        // frame, so that a class can offer them without counting itself.
+        const Value& rows = args.at(0);
+        if (rows.kind != Value::List)
+            ERROR_raise(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "frame_numbers needs a list of frame rows");
+        int last = 0;
+        if (!rows.items.empty()) {
+            const Value& row = rows.items.back();
+            if (row.kind != Value::List || row.items.empty() || row.items.front().kind != Value::Integer ||
+                row.items.front().integer < 0 || row.items.front().integer > kMaxFrameNumber)
+                ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND,
+                             "frame_numbers: the last row is no {end frame, spacing} with an end frame of 0 to %d",
+                             kMaxFrameNumber);
+            last = row.items.front().integer;
+        }
+        std::vector<Value> out;
+        out.reserve(static_cast<std::size_t>(last));
+        for (int k = 1; k <= last; ++k) out.push_back(Value::MakeInteger(k));
+        return Value::MakeList(std::move(out));
     }
     const Value& records = args.at(0);
     if (records.kind != Value::List)

@@ -14,6 +14,7 @@
 #include "vemo/klink.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -209,28 +210,6 @@ void deleteTree(Instance* inst) {
 Instance* newInstance(InstanceManager* manager, Instance* parent, const std::string& name, const Rule::RuleClass& cls,
                       int depth);
 
-// A rule expression that a class makes as its child (`rule Factor = child
-// zan_expression(formula = "1.0")`) is an expression of the part, linked
-// to its instance, as one the rule language takes over is: programs read
-// and edit it through the instance (EXP_zr_edit_exp keeps the two in step).
-void giveExpression(InstanceManager* manager, Instance* child,
-                    const std::vector<std::pair<std::string, RuleValue>>& params) {
-    std::string formula = "0", unit;
-    for (const auto& p : params) {
-        if (p.second.kind != RuleValue::String) continue;
-        if (Rule::SameName(p.first, "formula") && !p.second.text.empty()) formula = p.second.text;
-        if (Rule::SameName(p.first, "unit")) unit = p.second.text;
-    }
-    const Exp::Unit* u = unit.empty() ? nullptr : Exp::FindUnit(unit.c_str());
-    if (!unit.empty() && !u)
-        ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "Rule expression %s: no unit %s",
-                     child->AskNameChain().c_str(), unit.c_str());
-    const UNIT_unit* measure = u ? UNIT_ask_default_unit_obj_for_measure(u->type) : nullptr;
-    EXP_expression* e =
-        EXP_create_sys_exp_with_units_all_errors(Rule::PartOfManager(manager), formula.c_str(), measure);
-    KLINK_create(child, child->AskName(), KLINK_KIND_EXPRESSION, OM_ask_object_tag(e), KLINK_CREATE_MODE_CREATED);
-}
-
 // Makes the child-rule instances of a class under an instance.
 void makeChildRules(InstanceManager* manager, Instance* inst, const Rule::RuleClass& cls, int depth) {
     for (const Rule::RuleDef& r : cls.rules) {
@@ -250,7 +229,6 @@ void makeChildRules(InstanceManager* manager, Instance* inst, const Rule::RuleCl
             params.emplace_back(p->name, v);
         }
         writeParameters(child, params);
-        if (Rule::SameName(childClass->name, "zan_expression")) giveExpression(manager, child, params);
     }
 }
 
@@ -270,6 +248,8 @@ Instance* newInstance(InstanceManager* manager, Instance* parent, const std::str
     if (depth < ZRK_MAX_NESTING) makeChildRules(manager, inst, cls, depth);
     return inst;
 }
+
+const char kChildRuleMark[] = "KBL_create_child_rule";
 
 // The most child instances one child rule may make, all levels together.
 constexpr unsigned long long kMaxChildInstances = 100000;
@@ -539,41 +519,54 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
         checkChildRules(*cls, path, counted);
 
         OM::PartitionScope scope(OM_ask_object_partition(partObject));
-        if (!manager) {
-            manager = makeManager(part);
-            parentInst = manager->AskRoot();
-        }
-        IM::Instance* inst = Rule::FindChild(parentInst, childName);
-        std::vector<std::pair<std::string, RuleValue>> params;
-        if (inst && Rule::SameName(inst->AskClassName(), cls->name)) {
-            // A parameter given again is not read back only to be replaced.
-            params = Rule::StoredParameters(inst, [&given](const std::string& stored) {
-                return std::any_of(given.begin(), given.end(), [&stored](const std::pair<std::string, RuleValue>& g) {
-                    return Rule::SameName(g.first, stored);
-                });
-            });
-        } else {
-            if (inst) {
-                // Another class starts the instance afresh, in its place.
-                for (IM::Instance* c : Rule::Children(inst)) deleteTree(c);
-                setInstanceText(inst, InstanceAccess::classNameId, cls->name);
-                Rule::NoteTreeChange();
-                makeChildRules(manager, inst, *cls, 0);
-            } else {
-                inst = newInstance(manager, parentInst, childName, *cls, 0);
+        // The instances and the host objects their classes make are one step:
+        // an object that cannot be made takes back everything made for it.
+        const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, kChildRuleMark);
+        try {
+            if (!manager) {
+                manager = makeManager(part);
+                parentInst = manager->AskRoot();
             }
+            IM::Instance* inst = Rule::FindChild(parentInst, childName);
+            std::vector<std::pair<std::string, RuleValue>> params;
+            if (inst && Rule::SameName(inst->AskClassName(), cls->name)) {
+                // A parameter given again is not read back only to be replaced.
+                params = Rule::StoredParameters(inst, [&given](const std::string& stored) {
+                    return std::any_of(given.begin(), given.end(), [&stored](const std::pair<std::string, RuleValue>& g) {
+                        return Rule::SameName(g.first, stored);
+                    });
+                });
+            } else {
+                if (inst) {
+                    // Another class starts the instance afresh, in its place.
+                    for (IM::Instance* c : Rule::Children(inst)) deleteTree(c);
+                    setInstanceText(inst, InstanceAccess::classNameId, cls->name);
+                    Rule::NoteTreeChange();
+                    makeChildRules(manager, inst, *cls, 0);
+                } else {
+                    inst = newInstance(manager, parentInst, childName, *cls, 0);
+                }
+            }
+            for (auto& g : given) {
+                auto it = std::find_if(params.begin(), params.end(), [&](const std::pair<std::string, RuleValue>& p) {
+                    return Rule::SameName(p.first, g.first);
+                });
+                if (it != params.end())
+                    it->second = std::move(g.second);
+                else
+                    params.push_back(std::move(g));
+            }
+            writeParameters(inst, params);
+            Rule::RealiseHostObjects(inst);
+            made = inst->AskName();
+        } catch (...) {
+            if (mark > 0) {
+                UNDO_ZAN_undo_to_mark(mark, kChildRuleMark);
+                UNDO_ZAN_delete_mark(mark, kChildRuleMark);
+            }
+            throw;
         }
-        for (auto& g : given) {
-            auto it = std::find_if(params.begin(), params.end(), [&](const std::pair<std::string, RuleValue>& p) {
-                return Rule::SameName(p.first, g.first);
-            });
-            if (it != params.end())
-                it->second = std::move(g.second);
-            else
-                params.push_back(std::move(g));
-        }
-        writeParameters(inst, params);
-        made = inst->AskName();
+        if (mark > 0) UNDO_ZAN_delete_mark(mark, kChildRuleMark);
     });
     if (!code && new_name) *new_name = TEXT_create(made.c_str());
     return code;

@@ -49,6 +49,7 @@ struct RuleClass {
     int line = 0;
     std::vector<ParamDef> params;
     std::vector<RuleDef> rules;
+    bool feature = false;  // its instances under the root drive a rule-language feature
     const ParamDef* FindParam(const std::string& n) const;
     const RuleDef* FindRule(const std::string& n) const;
 };
@@ -73,6 +74,12 @@ std::vector<std::pair<std::string, Value>> StoredParameters(
     const IM::Instance* instance, const std::function<bool(const std::string&)>& skip = nullptr);
 // The part (tag) an instance manager belongs to.
 tag_t PartOfManager(const IM::InstanceManager* manager);
+
+// Makes or edits the host objects of the instance and the instances below
+// it once they hold their parameters: the rule-language feature of a feature
+// class, and the expression or datum plane of each child of the host's
+// classes zan_expression and zan_datum_plane (rule_host_objects.cpp).
+void RealiseHostObjects(IM::Instance* instance);
 
 // Splits a name chain "root:a:b:" into its names after the root; false when
 // it does not start at the root or is malformed.

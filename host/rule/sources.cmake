@@ -5,6 +5,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/rule_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rule_errors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rule_eval.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rule_host_objects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rule_instances.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rule_syntax.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rule_value.cpp)

@@ -518,7 +518,8 @@ protected:
     }
 
     // A rule feature root:NAME: of the class whose planes list holds the
-    // planes, each planes also on the link `linkFormat` numbered from 1.
+    // planes, each planes also on the link `linkFormat` numbered from 1 (the
+    // instance's own feature when it drives one).
     FEATURE_RECORD* ruleFeature(const char* name, const char* ruleClass, const char* listRule,
                                 const std::vector<tag_t>& planes, const char* linkFormat) {
         tag_t partTag = OM_ask_object_tag(part);
@@ -533,6 +534,12 @@ protected:
         for (std::size_t k = 0; k < planes.size(); ++k)
             KLINK_create(instance, FormatC(linkFormat, static_cast<int>(k) + 1).c_str(), KLINK_KIND_DATUM_PLANE,
                          planes[k], KLINK_CREATE_MODE_CREATED);
+        // A part written with the earlier build's classes holds the feature
+        // the instance drives already.
+        for (KLINK* link : KLINK_ask_links_of_instance(instance))
+            if (KLINK_ask_kind(link) == KLINK_KIND_FEATURE)
+                if (auto* record = static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(KLINK_ask_object(link))))
+                    return record;
         return ZR_create_feature(cm(), instance);
     }
     // A datum-plane feature at `at` along X (axis 0) or Z (axis 2).

@@ -91,8 +91,13 @@ protected:
         return o[axis];
     }
 
-    // A rule-language feature driven by the instance.
+    // A rule-language feature driven by the instance: the one it drives
+    // already (a part written with rule classes that make it), else a new one.
     FEATURE_RECORD* RuleFeature(IM::Instance* instance) {
+        for (KLINK* link : KLINK_ask_links_of_instance(instance))
+            if (KLINK_ask_kind(link) == KLINK_KIND_FEATURE)
+                if (auto* record = static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(KLINK_ask_object(link))))
+                    return record;
         return ZR_create_feature(PART_ask_cm_part_of_part_p(part), instance);
     }
 
@@ -113,6 +118,16 @@ protected:
     RuleMainDimensions MakeRuleMainDimensions() {
         RuleMainDimensions md;
         IM::Instance* instance = Instance("MainDimension", "orvo_ship_maindimension_01");
+        // The earlier build's classes made the planes and reference
+        // positions of a part they wrote (examples/legacy_rules), and the
+        // feature: the conversion takes those; the update adds the rest.
+        IM::Instance* madePlanes =
+            KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()), "root:MainDimension:Main_Planes:");
+        KBL_clear_error();
+        if (madePlanes) {
+            md.record = RuleFeature(instance);
+            return md;
+        }
         struct PlaneRow {
             const char* rule;
             int axis;

@@ -6,8 +6,8 @@
 // Instances are object-manager objects of their part: they are stored in its
 // file and undone with it. A value that names a host object holds it as a
 // tag reference of the instance, so it follows the object through saving and
-// loading. Rule instances make no host objects; knowledge links
-// (vemo/klink.h) tie host objects to instances.
+// loading. Knowledge links (vemo/klink.h) tie host objects to instances:
+// the objects a class makes (below) and those programs link.
 //
 // Classes come from rule files ("*.rules" in the folders of the environment
 // variable KEELFORM_RULE_PATH, separated by ':') and from the host's own
@@ -18,12 +18,20 @@
 //   rule NAME = rule OTHER               the value of another rule or parameter
 //   rule NAME = child CLASS(P = ARG, ...)  a child instance made with the instance
 //   rule NAME = call FUNCTION(ARG, ...)  the result of a function
+//   feature                              each instance drives a rule-language
+//                                        feature of its part (vemo/klink.h)
 // An ARG is a literal or `rule OTHER`. A function is one of the built-ins
 // (`ids_types(LIST)`, `ids_sizes(LIST)`: the distinct texts before the first
 // '_' of the first elements of a list of records, and per such type the list
 // of texts after it; `nth(LIST, N)`: the element at position N, from 1;
-// `count(LIST)`: the number of elements of a list) or a
-// function a registered library offers as rule-callable by that name.
+// `count(LIST)`: the number of elements of a list; `frame_numbers(ROWS)`: 1
+// to the end frame of the last row of a list of frame rows {end frame,
+// spacing}) or a function a registered library offers as rule-callable by
+// that name. A child of the host's class zan_expression is an expression of
+// the part, one of zan_datum_plane (origin, normal, offset) a datum-plane
+// feature through origin + offset * normal, one of zan_reference_set (name)
+// the part's reference set of that name: made once the instance above holds
+// its parameters, edited by its redefinition (host/rule/README.md).
 // There are no operators, conditions or loops. Names of classes, rules,
 // parameters and instances compare without regard to letter case. A file with
 // an error defines no class; the error names the file and the line.

@@ -4,6 +4,7 @@
 // which every other feature reads the grid.
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -398,11 +399,14 @@ int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
     int result = 0;
     try {
         std::vector<FEATURE_RECORD*> converted;
-        // Insert frames find their start frame by the name their system gives
-        // its planes when it is built. Systems converted in this pass have not
-        // been built yet, so the inserts come after them and an update.
-        bool insertsPending = false;
-        auto convert = [&](bool inserts) {
+        // Insert frames find their start frame, and bulkheads the frame they
+        // stand on, by the identifier the frame system gives its planes when
+        // it is built. Systems converted in this pass have not been built
+        // yet, so those come after them and an update.
+        const int standOnFrames[] = {OM::OM_ask_class_id("Vemo::Ship::InsertFrames"),
+                                     OM::OM_ask_class_id("Vemo::Ship::Bulkheads")};
+        bool framesPending = false;
+        auto convert = [&](bool standingOnFrames) {
             for (FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(cm)) {
                 if (!ZR_is_rule_feature(record)) continue;
                 KLINK* link = KLINK_ask_klink_of_object(OM_ask_object_tag(record));
@@ -410,8 +414,10 @@ int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
                 if (!instance) continue;
                 int classId = nativeClassOfRuleClass(ruleClassOf(instance));
                 if (!classId) continue;
-                if ((classId == OM::OM_ask_class_id("Vemo::Ship::InsertFrames")) != inserts) {
-                    insertsPending = insertsPending || !inserts;
+                bool onFrames = std::find(std::begin(standOnFrames), std::end(standOnFrames), classId) !=
+                                std::end(standOnFrames);
+                if (onFrames != standingOnFrames) {
+                    framesPending = framesPending || !standingOnFrames;
                     continue;
                 }
                 OM::PartitionScope scope(OM_ask_object_partition(record));
@@ -430,15 +436,16 @@ int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
                 }
                 if (!code) {
                     converted.push_back(record);
-                    // The update above found this one up to date as a rule
-                    // feature; as a native one it is yet to be built.
-                    if (inserts) FREC_mark_out_of_date(record);
+                    // Built as a rule feature (by the update above, or before
+                    // the part was saved), it is yet to be built as a native
+                    // one: its planes, axes and coordinate system come then.
+                    FREC_mark_out_of_date(record);
                 } else if (!result)
                     result = code;
             }
         };
         convert(false);
-        if (insertsPending && !result) {
+        if (framesPending && !result) {
             if (!converted.empty()) result = UPDATE_do_update();
             if (!result) convert(true);
         }

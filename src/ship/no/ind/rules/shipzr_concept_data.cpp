@@ -9,6 +9,7 @@
 #include "ship/no/ind/rules/shipzr_reader.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/cformat.h"
+#include "vemo/datum.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/jam.h"
@@ -72,7 +73,10 @@ tag_t firstBody(tag_t feature) {
     FEATURE_RECORD* r = FREC_ask_frec_of_object(feature);
     if (!r || OM_ask_object_tag(r) != feature) return NULL_TAG;
     std::vector<tag_t> bodies = FREC_ask_body_eids(r);
-    return bodies.empty() ? NULL_TAG : bodies.front();
+    if (!bodies.empty()) return bodies.front();
+    // A datum feature builds no kernel body: its datum entity is what the
+    // grid names, stamps and collects.
+    return DATUM_ask_plane_of_feature(feature);
 }
 
 tag_t conceptGridReferenceSet() {
