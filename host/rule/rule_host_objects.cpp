@@ -15,6 +15,7 @@
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
 #include "vemo/feature.h"
+#include "vemo/kernel.h"
 #include "vemo/klink.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
@@ -91,21 +92,10 @@ void realiseDatumPlane(Instance* child) {
     if (!(length > 1e-12) || !std::isfinite(length))
         ERROR_raisef(__FILE__, __LINE__, KBL_ERR_WRONG_KIND, "%snormal: a vector of length 0 gives no plane",
                      child->AskNameChain().c_str());
-    double n[3], at[3];
-    for (int i = 0; i < 3; ++i) {
-        n[i] = normal[i] / length;
-        at[i] = origin[i] + offset * n[i];
-    }
-    // In-plane axes: x across the normal's largest component, y = n × x.
-    int big = std::fabs(n[0]) >= std::fabs(n[1]) && std::fabs(n[0]) >= std::fabs(n[2]) ? 0
-              : std::fabs(n[1]) >= std::fabs(n[2])                                      ? 1
-                                                                                         : 2;
-    double seed[3] = {0, 0, 0};
-    seed[(big + 1) % 3] = 1;
-    double dot = seed[0] * n[0] + seed[1] * n[1] + seed[2] * n[2];
-    double x[3] = {seed[0] - dot * n[0], seed[1] - dot * n[1], seed[2] - dot * n[2]};
-    double xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    for (double& c : x) c /= xl;
+    double n[3], x[3], at[3];
+    QG_VECTOR_normalise(normal, n);
+    QG_VECTOR_perpendicular(n, nullptr, x);
+    for (int i = 0; i < 3; ++i) at[i] = origin[i] + offset * n[i];
     double y[3] = {n[1] * x[2] - n[2] * x[1], n[2] * x[0] - n[0] * x[2], n[0] * x[1] - n[1] * x[0]};
     const double matrix[9] = {x[0], x[1], x[2], y[0], y[1], y[2], n[0], n[1], n[2]};
 
