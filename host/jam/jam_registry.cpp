@@ -502,23 +502,11 @@ JAM_type_struct_s* JAM_lookup_struct(const char* name) {
     return raw;
 }
 
-JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
-    JamLoggedRegistration logged("lookup enum %s %d", jamLogText(name), size);
-    std::string n = name ? name : "";
-    if (auto* pending = pendingLookups()) pending->enums.push_back(n);
-    auto& enums = registry().enums;
-    auto it = enums.find(n);
-    if (it != enums.end()) return it->second.get();
-    auto e = std::make_unique<JAM_type_enum_s>();
-    e->name = n;
-    e->size = size;
-    JAM_type_enum_s* raw = e.get();
-    enums[n] = std::move(e);
-    return raw;
-}
+namespace {
 
-JAM_type_enum_s* JAM_create_enum(const char* name, int size) {
-    JamLoggedRegistration logged("create enum %s %d", jamLogText(name), size);
+// The enumeration of the name, made on first use: the earlier form's creation
+// and the look-up answer the same handle.
+JAM_type_enum_s* enumerationOfName(const char* name, int size) {
     std::string n = name ? name : "";
     if (auto* pending = pendingLookups()) pending->enums.push_back(n);
     std::unique_ptr<JAM_type_enum_s>& e = registry().enums[n];
@@ -528,6 +516,18 @@ JAM_type_enum_s* JAM_create_enum(const char* name, int size) {
         e->size = size;
     }
     return e.get();
+}
+
+}  // namespace
+
+JAM_type_enum_s* JAM_lookup_or_create_enum(const char* name, int size) {
+    JamLoggedRegistration logged("lookup enum %s %d", jamLogText(name), size);
+    return enumerationOfName(name, size);
+}
+
+JAM_type_enum_s* JAM_create_enum(const char* name, int size) {
+    JamLoggedRegistration logged("create enum %s %d", jamLogText(name), size);
+    return enumerationOfName(name, size);
 }
 
 void JAM_add_enum_member(JAM_type_enum_s* enumeration, const char* member, int value) {
