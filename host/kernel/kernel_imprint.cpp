@@ -398,17 +398,15 @@ int QG_FACE_imprint_cus_normal(int n_faces, const tag_t* faces, int n_curves, co
     Vemo::Kernel::RaiseForeign(__func__);
 }
 
-int QG_BODY_imprint_faces(tag_t body, int n_faces, const tag_t* faces, double tolerance, int* n_new_edges,
-                          tag_t** new_edges, QG_TRACK_r_t* tracking) try {
-    const char* fn = __func__;
-    ClearOutputs(tracking, nullptr);
-    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
-    tag_t other;
-    TopoDS_Shape tool = FacesOf(fn, n_faces, faces, other);
-    if (other == body) QG_RAISE(QG_ERROR_bad_value, "%s: the faces belong to the body itself.", fn);
-    double tol = ImprintTolerance(fn, tolerance);
-    QG_TRY
-    BRepAlgoAPI_Section section(b.shape, tool, Standard_False);
+namespace {
+
+// The edges where the tool faces cross the shape (Open CASCADE's section),
+// each with the face that made it.
+std::vector<ImprintTool> FaceSectionEdges(const char* fn, tag_t body, const TopoDS_Shape& shape, int n_faces,
+                                          const tag_t* faces, double tol) {
+    std::vector<TopoDS_Shape> faceShapes;
+    for (int i = 0; i < n_faces; ++i) faceShapes.push_back(At(faces[i]).shape);
+    BRepAlgoAPI_Section section(shape, MakeCompound(faceShapes), Standard_False);
     section.ComputePCurveOn1(Standard_True);
     section.Approximation(Standard_True);
     if (tol > LinearPrecision()) section.SetFuzzyValue(tol);
@@ -425,8 +423,53 @@ int QG_BODY_imprint_faces(tag_t body, int n_faces, const tag_t* faces, double to
                 if (At(faces[i]).shape.IsSame(f)) source = faces[i];
         tools.push_back({TopoDS::Edge(ex.Current()), source});
     }
+    return tools;
+}
+
+}  // namespace
+
+int QG_BODY_imprint_faces(tag_t body, int n_faces, const tag_t* faces, double tolerance, int* n_new_edges,
+                          tag_t** new_edges, QG_TRACK_r_t* tracking) try {
+    const char* fn = __func__;
+    ClearOutputs(tracking, nullptr);
+    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    tag_t other;
+    FacesOf(fn, n_faces, faces, other);
+    if (other == body) QG_RAISE(QG_ERROR_bad_value, "%s: the faces belong to the body itself.", fn);
+    double tol = ImprintTolerance(fn, tolerance);
+    QG_TRY
+    std::vector<ImprintTool> tools = FaceSectionEdges(fn, body, b.shape, n_faces, faces, tol);
     Tracker tracker(tracking);
     std::vector<tag_t> made = ImprintEdges(fn, body, tools, tol, tracker);
+    FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
+    QG_CATCH
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_BODY_imprint_faces_of_bodies(tag_t body, int n_faces, const tag_t* faces, double tolerance, int* n_new_edges,
+                                    tag_t** new_edges) try {
+    const char* fn = __func__;
+    Entity& b = Expect(fn, body, QG_CLASS_body, "body");
+    ExpectCount(fn, n_faces, "the number of faces", false);
+    ExpectPtr(fn, faces, "the face array");
+    std::vector<ImprintFaceTool> faceTools;
+    for (int i = 0; i < n_faces; ++i) {
+        Entity& f = Expect(fn, faces[i], QG_CLASS_face, "face");
+        if (f.body == body) QG_RAISE(QG_ERROR_bad_value, "%s: face %u belongs to the body itself.", fn, faces[i]);
+        faceTools.push_back({TopoDS::Face(f.shape), faces[i]});
+    }
+    double tol = ImprintTolerance(fn, tolerance);
+    QG_TRY
+    Tracker tracker(nullptr);
+    // A sheet is split by the faces themselves, the crossings found and the
+    // split made in one run; a solid would be cut in two by a face, so it is
+    // split along the faces' section edges instead.
+    std::vector<tag_t> made = BodyType(b.shape) == QG_BODY_type_sheet
+                                  ? ImprintFaces(fn, body, faceTools, tol, tracker)
+                                  : ImprintEdges(fn, body, FaceSectionEdges(fn, body, b.shape, n_faces, faces, tol), tol,
+                                                 tracker);
     FinishImprint(fn, made, tracker, nullptr, n_new_edges, new_edges);
     QG_CATCH
     return 0;

@@ -163,6 +163,54 @@ TEST(KernelImprint, PlanesAndFacesOfOtherBodiesImprintWhereTheyCross) {
     QG_ENTITY_delete(4, all);
 }
 
+TEST(KernelImprint, FacesOfSeveralBodiesImprintInOneSplit) {
+    struct Case {
+        const char* name;
+        bool solid;
+        std::size_t edges, faces;
+    };
+    // Two walls of two bodies cross the unit square at x = 0.5 and y = 0.5:
+    // a sheet is split into quarters, a block's top and bottom too and each
+    // of its sides in two.
+    const Case cases[] = {{"sheet", false, 4, 4}, {"block", true, 12, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tag_t body = c.solid ? Block(0, 0, 0, 1, 1, 0.2) : Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+        tag_t walls[2] = {Polygon({{0.5, -1, -1}, {0.5, 2, -1}, {0.5, 2, 1}, {0.5, -1, 1}}),
+                          Polygon({{-1, 0.5, -1}, {2, 0.5, -1}, {2, 0.5, 1}, {-1, 0.5, 1}})};
+        tag_t wallFaces[2] = {Faces(walls[0])[0], Faces(walls[1])[0]};
+        Mark(wallFaces[0], 4);
+        Mark(wallFaces[1], 6);
+        const double area = Area(Faces(body)[0]);
+        // A face of the body itself is refused and the body stays whole.
+        tag_t own[2] = {wallFaces[0], Faces(body)[0]};
+        EXPECT_EQ(QG_ERROR_bad_value,
+                  CodeOf([&] { QG_BODY_imprint_faces_of_bodies(body, 2, own, 0, nullptr, nullptr); }));
+        EXPECT_EQ(c.solid ? 6u : 1u, Faces(body).size());
+        int n = 0;
+        tag_t* edges = nullptr;
+        ASSERT_EQ(0, QG_BODY_imprint_faces_of_bodies(body, 2, wallFaces, 0, &n, &edges));
+        std::vector<tag_t> made = Take(n, edges);
+        EXPECT_EQ(c.edges, made.size());
+        for (tag_t e : made) {
+            // Each new edge carries the attribute of the wall it lies on.
+            const std::vector<double> box = Box(e);
+            const bool onFirst = std::fabs(box[0] - 0.5) < 1e-6 && std::fabs(box[3] - 0.5) < 1e-6;
+            EXPECT_EQ(onFirst ? 4 : 6, MarkOf(e));
+        }
+        const std::vector<tag_t> faces = Faces(body);
+        EXPECT_EQ(c.faces, faces.size());
+        EXPECT_EQ(c.solid ? QG_BODY_type_solid : QG_BODY_type_sheet, BodyType(body));
+        if (c.solid)
+            EXPECT_NEAR(0.2, Volume(body), 1e-12);
+        else
+            for (tag_t f : faces) EXPECT_NEAR(area / 4, Area(f), 1e-12);
+        EXPECT_TRUE(Alive(walls[0]) && Alive(walls[1]));
+        tag_t all[3] = {body, walls[0], walls[1]};
+        QG_ENTITY_delete(3, all);
+    }
+}
+
 TEST(KernelImprint, FaceSplitsAtAParameter) {
     tag_t sheet = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}});
     tag_t face = Faces(sheet)[0];

@@ -296,6 +296,10 @@ int QG_FACE_imprint_cus_normal(int n_faces, const tag_t* faces, int n_curves, co
 // Where the faces (of another body) cross the body's faces.
 int QG_BODY_imprint_faces(tag_t body, int n_faces, const tag_t* faces, double tolerance, int* n_new_edges,
                           tag_t** new_edges, QG_TRACK_r_t* tracking);
+// Where the faces (of any bodies but this one) cross the body's faces, all
+// in one split.
+int QG_BODY_imprint_faces_of_bodies(tag_t body, int n_faces, const tag_t* faces, double tolerance, int* n_new_edges,
+                                    tag_t** new_edges);
 // Where the plane crosses the body's faces.
 int QG_BODY_imprint_plane(tag_t body, tag_t plane, double tolerance, int* n_new_edges, tag_t** new_edges,
                           QG_TRACK_r_t* tracking);

@@ -117,20 +117,21 @@ void PlateUtil_CreateSidePieces(const std::map<tag_t, tag_t>& objectToSheet, tag
             pieceToObject.emplace(p, object);
         }
     }
-    // Pieces that cross each other are split along their crossings. A face
-    // whose box stays apart from the piece's (a piece of the opposite
-    // boundary) cannot cross it and is passed over.
+    // Pieces that cross each other are split along their crossings, each
+    // piece once by the faces of all the others as they were before any
+    // split. A face whose box stays apart from the piece's (a piece of the
+    // opposite boundary) cannot cross it and is passed over.
     std::vector<tag_t> copies(pieces.size(), NULL_TAG);
     for (std::size_t i = 0; i < pieces.size(); ++i) PLATE_GUARDED(QG_ENTITY_copy(pieces[i], &copies[i]));
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         std::vector<tag_t> faces;
         for (std::size_t j = 0; j < copies.size(); ++j)
             if (j != i && copies[j])
-                for (tag_t f : K::BodyFaces(copies[j])) faces.push_back(f);
-        for (tag_t f : faces) {
-            if (!PlateDetail::BoxesMeet(pieces[i], f, tolerance)) continue;
-            PLATE_GUARDED(QG_BODY_imprint_faces(pieces[i], 1, &f, tolerance, nullptr, nullptr, nullptr));
-        }
+                for (tag_t f : K::BodyFaces(copies[j]))
+                    if (PlateDetail::BoxesMeet(pieces[i], f, tolerance)) faces.push_back(f);
+        if (faces.empty()) continue;
+        PLATE_GUARDED(QG_BODY_imprint_faces_of_bodies(pieces[i], static_cast<int>(faces.size()), faces.data(),
+                                                      tolerance, nullptr, nullptr));
     }
     PlateDetail::DeleteBodies(copies);
 }
