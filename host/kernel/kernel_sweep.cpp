@@ -9,6 +9,7 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepLib.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
@@ -275,14 +276,14 @@ bool ArcOfBCurve(const Handle(Geom_BSplineCurve)& bc, double f, double l, Handle
 
 // The chain as Open CASCADE sweeps it: an edge whose B-curve runs straight
 // (a line that came back from a join or a conversion as a B-curve) becomes
-// a line edge between the same vertices, and one whose B-curve runs on a
-// circle within the kernel's precision becomes that arc. Along a B-curve the
+// a line edge between the same vertices, and, when `arcs`, one whose B-curve
+// runs on a circle within the kernel's precision becomes that arc. Along a B-curve the
 // sweep approximates its frames and every new face, which costs several
 // times the sweep along the line or arc it is, where the faces are planes,
 // cylinders, cones and tori; the body is the same. The edges keep their
 // order, direction and vertices, so the sweep's history of vertices and its
 // faces per edge read as for the path itself.
-TopoDS_Wire SweptChain(const TopoDS_Wire& chain, double tolerance) {
+TopoDS_Wire SweptChain(const TopoDS_Wire& chain, double tolerance, bool arcs) {
     BRep_Builder b;
     TopoDS_Wire out;
     b.MakeWire(out);
@@ -316,7 +317,7 @@ TopoDS_Wire SweptChain(const TopoDS_Wire& chain, double tolerance) {
                 Handle(Geom_Line) line = new Geom_Line(a, gp_Dir(chord));
                 BRepBuilderAPI_MakeEdge edge(line, v1, v2, 0.0, chord.Magnitude());
                 if (edge.IsDone()) made = edge.Edge();
-            } else if (onEnds && ArcOfBCurve(bc, f, l, circle, a0, a1)) {
+            } else if (arcs && onEnds && ArcOfBCurve(bc, f, l, circle, a0, a1)) {
                 BRepBuilderAPI_MakeEdge edge(circle, v1, v2, a0, a1);
                 if (edge.IsDone()) made = edge.Edge();
             }
@@ -679,7 +680,12 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     gp_Dir lockNormal;
     const bool planarLock = req.lockType == QG_sweep_lock_faces && PlanarWithOneNormal(req.lockFaces, lockNormal);
     const double sweepTolerance = std::max(req.tolerance, 1e-6);
-    TopoDS_Wire swept = SweptChain(req.spine, sweepTolerance);
+    // Closed sections along an arc make the analytic faces of a bar; an open
+    // profile's sheet is a surface callers develop and measure along its
+    // parameters, which an arc would set otherwise than the B-curve did.
+    bool sections = true;
+    for (const Profile& p : req.profiles) sections = sections && p.wire.Closed();
+    TopoDS_Wire swept = SweptChain(req.spine, sweepTolerance, sections);
     TopoDS_Compound support;
     if (req.lockType == QG_sweep_lock_faces && !planarLock && req.twist.Constant() && TangentContinuous(spineEdges)) {
         TopoDS_Wire onFaces = ChainOnFaces(swept, req.lockFaces, sweepTolerance);
@@ -783,6 +789,16 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
                  static_cast<int>(pipe.GetStatus()));
     if (sheets && !pipe.MakeSolid())
         QG_RAISE(QG_ERROR_sweep_failed, "%s: the swept profile does not close into a solid.", fn);
+    // The end faces the solid is closed with come without their edges'
+    // curves on their planes, which every check and later use of an edge
+    // there would otherwise project anew: they are made once.
+    for (TopExp_Explorer ex(pipe.Shape(), TopAbs_FACE); sheets && ex.More(); ex.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(ex.Current());
+        if (BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane) continue;
+        TopTools_ListOfShape edges;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
+        BRepLib::BuildPCurveForEdgesOnPlane(edges, face);
+    }
     bool repaired = false;
     Handle(BRepTools_History) healing;
     TopoDS_Shape result =

@@ -150,7 +150,9 @@ TEST(KernelSweep, StraightBCurvePathSweepsLikeALine) {
 // axis on a radius of 1.01: swept as the arc it runs on, each side face one
 // of the analytic surfaces of a sweep round an arc, the body's volume that of
 // the section turned about the axis, and the faces per path edge as along
-// the B-curve. A B-curve that leaves the circle somewhere is swept as it is.
+// the B-curve. A B-curve that leaves the circle somewhere is swept as it is,
+// and so is one that carries an open profile (a sheet others develop along
+// its parameters).
 TEST(KernelSweep, BCurvePathOnACircleSweepsAsTheArcItRunsOn) {
     const double kPi = 3.14159265358979323846, r = 1.01, depth = 0.1, width = 0.01;
     auto at = [&](double angle, double radius, double y) {
@@ -160,12 +162,14 @@ TEST(KernelSweep, BCurvePathOnACircleSweepsAsTheArcItRunsOn) {
         const char* name;
         int stations;     // path vertices the curve is split at, besides its ends
         double bump;      // how far the seventh of 41 points lies off the circle
+        bool open;        // the profile is the section's inner side alone
         bool analytic;
     } cases[] = {
-        {"one edge on the circle", 0, 0.0, true},
-        {"split at 39 stations", 39, 0.0, true},
-        {"off the circle by 1e-5 at one point", 0, 1e-5, false},
-        {"off the circle, split at 39 stations", 39, 1e-5, false},
+        {"one edge on the circle", 0, 0.0, false, true},
+        {"split at 39 stations", 39, 0.0, false, true},
+        {"off the circle by 1e-5 at one point", 0, 1e-5, false, false},
+        {"off the circle, split at 39 stations", 39, 1e-5, false, false},
+        {"an open profile, split at 39 stations", 39, 0.0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,8 +203,10 @@ TEST(KernelSweep, BCurvePathOnACircleSweepsAsTheArcItRunsOn) {
         ASSERT_EQ(static_cast<size_t>(c.stations + 1), pathEdges.size());
         // The section across the path at its start: depth outward, width along y.
         const double a0 = kPi / 3;
-        tag_t profile = Polygon({at(a0, r, -width / 2), at(a0, r + depth, -width / 2), at(a0, r + depth, width / 2),
-                                 at(a0, r, width / 2)});
+        tag_t profile = c.open ? Polyline({at(a0, r, -width / 2), at(a0, r, width / 2)})
+                               : Polygon({at(a0, r, -width / 2), at(a0, r + depth, -width / 2),
+                                          at(a0, r + depth, width / 2), at(a0, r, width / 2)});
+        const size_t sides = c.open ? 1 : 4, caps = c.open ? 0 : 2;
         tag_t start = NULL_TAG;
         for (tag_t e : pathEdges) {
             tag_t v[2];
@@ -217,9 +223,9 @@ TEST(KernelSweep, BCurvePathOnACircleSweepsAsTheArcItRunsOn) {
         QG_TRACK_r_t tracking;
         tag_t body = Sweep({profile}, path, nullptr, &tracking, nullptr, &start);
         ASSERT_NE(NULL_TAG, body);
-        EXPECT_EQ(QG_BODY_type_solid, BodyType(body));
+        EXPECT_EQ(c.open ? QG_BODY_type_sheet : QG_BODY_type_solid, BodyType(body));
         std::vector<tag_t> faces = Faces(body);
-        EXPECT_EQ(4u * pathEdges.size() + 2, faces.size());
+        EXPECT_EQ(sides * pathEdges.size() + caps, faces.size());
         int bsurfs = 0;
         for (tag_t f : faces) {
             tag_t surf = NULL_TAG;
@@ -246,7 +252,7 @@ TEST(KernelSweep, BCurvePathOnACircleSweepsAsTheArcItRunsOn) {
             ++perPathEdge[rec.originals[1]];
         }
         ASSERT_EQ(pathEdges.size(), perPathEdge.size());
-        for (tag_t e : pathEdges) EXPECT_EQ(4, perPathEdge[e]);
+        for (tag_t e : pathEdges) EXPECT_EQ(static_cast<int>(sides), perPathEdge[e]);
         QG_TRACK_r_f(&tracking);
         tag_t all[4] = {body, profile, path, spline};
         QG_ENTITY_delete(4, all);
