@@ -8,9 +8,7 @@
 #include <GeomAbs_Shape.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepGProp.hxx>
 #include <BRepLib.hxx>
-#include <GProp_GProps.hxx>
 #include <BRepLib_FindSurface.hxx>
 #include <BRepTools.hxx>
 #include <Geom_Plane.hxx>
@@ -32,7 +30,6 @@
 #include <TopoDS_Solid.hxx>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <set>
 
@@ -120,18 +117,7 @@ TopoDS_Shape SolidIfClosed(const TopoDS_Shape& piece) {
     BRepBuilderAPI_MakeSolid ms(TopoDS::Shell(piece));
     if (!ms.IsDone()) return piece;
     TopoDS_Solid solid = ms.Solid();
-    // The volume a closed shell encloses, signed by its faces' sides, says
-    // whether the material is inside (positive) or the shell is turned inside
-    // out; integrating the faces costs a fraction of classifying a point from
-    // outside, which needs boxes round every face. A shell whose volume is
-    // too small to tell its sides by is classified.
-    GProp_GProps props;
-    BRepGProp::VolumeProperties(solid, props, Standard_True);
-    const double volume = props.Mass();
-    if (std::fabs(volume) <= 1e-12)
-        BRepLib::OrientClosedSolid(solid);
-    else if (volume < 0)
-        solid.Reverse();
+    BRepLib::OrientClosedSolid(solid);
     return solid;
 }
 
