@@ -406,6 +406,11 @@ bool ExtendPolygon(const TopoDS_Face& face, const TopTools_MapOfShape& chosen, d
         if (!it.Value().IsSame(outer)) mf.Add(TopoDS::Wire(it.Value()));
     if (!mf.IsDone()) return false;
     out = mf.Face();
+    // The edges' curves on the new plane, made once here rather than
+    // projected anew by every check and later use of the sheet.
+    TopTools_ListOfShape onPlane;
+    for (TopExp_Explorer e(out, TopAbs_EDGE); e.More(); e.Next()) onPlane.Append(e.Current());
+    BRepLib::BuildPCurveForEdgesOnPlane(onPlane, out);
     if (gp_Vec(plane->Pln().Axis().Direction()).Dot(n) < 0) out.Reverse();
     // The polygon's edges in order: edge i runs from corner i to corner i+1.
     std::vector<TopoDS_Shape> made;

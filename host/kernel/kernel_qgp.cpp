@@ -81,7 +81,12 @@ int QGP_FACE_eval_closest_pt_normal_on_faces_2(int n_faces, const tag_t* faces, 
         ERROR_RAISE(QG_ERROR_failed, "QGP_FACE_eval_closest_pt_normal_on_faces_2: no nearest point");
     tag_t hit = faces[range.index];
     for (int i = 0; i < 3; ++i) closest[i] = range.range.end.vector[i];
-    if (normal) QGP_FACE_evaluate_normal(hit, closest, normal);
+    // Inside the face the range has found the surface parameters already;
+    // on its boundary the nearest point of the surface may lie elsewhere.
+    if (normal && range.range.end.type == QG_CLASS_face && range.range.end.entity == hit)
+        NormalAt(hit, range.range.end.parameters, nullptr, normal);
+    else if (normal)
+        QGP_FACE_evaluate_normal(hit, closest, normal);
     if (face) *face = hit;
     return 0;
 }

@@ -9,13 +9,18 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepLib.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <ElCLib.hxx>
+#include <GC_MakeArcOfCircle.hxx>
 #include <GeomAPI_Interpolate.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Line.hxx>
@@ -26,7 +31,9 @@
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
+#include <NCollection_DataMap.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -233,14 +240,50 @@ bool TangentContinuous(const std::vector<TopoDS_Edge>& spine) {
     return true;
 }
 
+// Whether a B-curve between two of its parameters runs on one circle, as
+// close as the kernel tells points apart, going once round the arc from its
+// start through its middle to its end; and that arc. A curve through stations
+// taken round a cylinder comes back as such a B-curve.
+bool ArcOfBCurve(const Handle(Geom_BSplineCurve)& bc, double f, double l, Handle(Geom_Circle)& circle, double& a0,
+                 double& a1) {
+    const gp_Pnt a = bc->Value(f), m = bc->Value(0.5 * (f + l)), z = bc->Value(l);
+    GC_MakeArcOfCircle made(a, m, z);
+    if (!made.IsDone()) return false;
+    const Handle(Geom_TrimmedCurve)& arc = made.Value();
+    circle = Handle(Geom_Circle)::DownCast(arc->BasisCurve());
+    if (circle.IsNull()) return false;
+    a0 = arc->FirstParameter();
+    a1 = arc->LastParameter();
+    const double precision = LinearPrecision();
+    if (circle->Value(a0).Distance(a) > precision || circle->Value(a1).Distance(z) > precision) return false;
+    const gp_Circ c = circle->Circ();
+    // Eight samples in every knot span the stretch touches (at least 64):
+    // between them a cubic piece cannot leave the circle unseen.
+    int spans = 1;
+    for (int k = 1; k <= bc->NbKnots(); ++k)
+        if (bc->Knot(k) > f && bc->Knot(k) < l) ++spans;
+    const int samples = std::max(64, 8 * spans);
+    double previous = a0;
+    for (int k = 1; k < samples; ++k) {
+        const gp_Pnt p = bc->Value(f + (l - f) * k / samples);
+        if (c.Distance(p) > precision) return false;
+        const double at = ElCLib::InPeriod(ElCLib::Parameter(c, p), a0, a0 + 2 * M_PI);
+        if (at < previous || at > a1) return false;
+        previous = at;
+    }
+    return true;
+}
+
 // The chain as Open CASCADE sweeps it: an edge whose B-curve runs straight
 // (a line that came back from a join or a conversion as a B-curve) becomes
-// a line edge between the same vertices. Along a B-curve the sweep
-// approximates its frames and the curves on the new faces, which costs
-// about as much again as the sweep along the line it is; the body is the
-// same. The edges keep their order, direction and vertices, so the sweep's
-// history of vertices and its faces per edge read as for the path itself.
-TopoDS_Wire SweptChain(const TopoDS_Wire& chain, double tolerance) {
+// a line edge between the same vertices, and, when `arcs`, one whose B-curve
+// runs on a circle within the kernel's precision becomes that arc. Along a B-curve the
+// sweep approximates its frames and every new face, which costs several
+// times the sweep along the line or arc it is, where the faces are planes,
+// cylinders, cones and tori; the body is the same. The edges keep their
+// order, direction and vertices, so the sweep's history of vertices and its
+// faces per edge read as for the path itself.
+TopoDS_Wire SweptChain(const TopoDS_Wire& chain, double tolerance, bool arcs) {
     BRep_Builder b;
     TopoDS_Wire out;
     b.MakeWire(out);
@@ -266,13 +309,21 @@ TopoDS_Wire SweptChain(const TopoDS_Wire& chain, double tolerance) {
                 straight = (to - chord * t).Magnitude() <= tolerance && t >= along - 1e-12;
                 along = t;
             }
-            if (straight && a.Distance(BRep_Tool::Pnt(v1)) <= tolerance && z.Distance(BRep_Tool::Pnt(v2)) <= tolerance) {
+            const bool onEnds = a.Distance(BRep_Tool::Pnt(v1)) <= tolerance && z.Distance(BRep_Tool::Pnt(v2)) <= tolerance;
+            TopoDS_Edge made;
+            Handle(Geom_Circle) circle;
+            double a0 = 0, a1 = 0;
+            if (straight && onEnds) {
                 Handle(Geom_Line) line = new Geom_Line(a, gp_Dir(chord));
-                BRepBuilderAPI_MakeEdge made(line, v1, v2, 0.0, chord.Magnitude());
-                if (made.IsDone()) {
-                    use = e.Orientation() == TopAbs_REVERSED ? TopoDS::Edge(made.Edge().Reversed()) : made.Edge();
-                    changed = true;
-                }
+                BRepBuilderAPI_MakeEdge edge(line, v1, v2, 0.0, chord.Magnitude());
+                if (edge.IsDone()) made = edge.Edge();
+            } else if (arcs && onEnds && ArcOfBCurve(bc, f, l, circle, a0, a1)) {
+                BRepBuilderAPI_MakeEdge edge(circle, v1, v2, a0, a1);
+                if (edge.IsDone()) made = edge.Edge();
+            }
+            if (!made.IsNull()) {
+                use = e.Orientation() == TopAbs_REVERSED ? TopoDS::Edge(made.Reversed()) : made;
+                changed = true;
             }
         }
         b.Add(out, use);
@@ -629,7 +680,12 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     gp_Dir lockNormal;
     const bool planarLock = req.lockType == QG_sweep_lock_faces && PlanarWithOneNormal(req.lockFaces, lockNormal);
     const double sweepTolerance = std::max(req.tolerance, 1e-6);
-    TopoDS_Wire swept = SweptChain(req.spine, sweepTolerance);
+    // Closed sections along an arc make the analytic faces of a bar; an open
+    // profile's sheet is a surface callers develop and measure along its
+    // parameters, which an arc would set otherwise than the B-curve did.
+    bool sections = true;
+    for (const Profile& p : req.profiles) sections = sections && p.wire.Closed();
+    TopoDS_Wire swept = SweptChain(req.spine, sweepTolerance, sections);
     TopoDS_Compound support;
     if (req.lockType == QG_sweep_lock_faces && !planarLock && req.twist.Constant() && TangentContinuous(spineEdges)) {
         TopoDS_Wire onFaces = ChainOnFaces(swept, req.lockFaces, sweepTolerance);
@@ -733,6 +789,16 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
                  static_cast<int>(pipe.GetStatus()));
     if (sheets && !pipe.MakeSolid())
         QG_RAISE(QG_ERROR_sweep_failed, "%s: the swept profile does not close into a solid.", fn);
+    // The end faces the solid is closed with come without their edges'
+    // curves on their planes, which every check and later use of an edge
+    // there would otherwise project anew: they are made once.
+    for (TopExp_Explorer ex(pipe.Shape(), TopAbs_FACE); sheets && ex.More(); ex.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(ex.Current());
+        if (BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane) continue;
+        TopTools_ListOfShape edges;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
+        BRepLib::BuildPCurveForEdgesOnPlane(edges, face);
+    }
     bool repaired = false;
     Handle(BRepTools_History) healing;
     TopoDS_Shape result =
@@ -749,14 +815,22 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
         return TagOfSubShape(p.body, p.moved.IsIdentity() ? s : s.Moved(p.moved.Inverted()));
     };
     // The shapes of the body that a face or edge of the sweep's result became
-    // (itself unless the repair replaced it).
-    auto inResult = [&](const TopoDS_Shape& s) {
-        return Follow({healing}, s, s.ShapeType() == TopAbs_FACE ? c.faces : c.edges);
+    // (itself unless the repair replaced it), and their tags. Matched
+    // profiles all name the same faces and edges along the path, so each is
+    // followed once and looked up after.
+    NCollection_DataMap<TopoDS_Shape, std::vector<TopoDS_Shape>, TopTools_ShapeMapHasher> images;
+    NCollection_DataMap<TopoDS_Shape, std::vector<tag_t>, TopTools_ShapeMapHasher> imageTags;
+    auto inResult = [&](const TopoDS_Shape& s) -> const std::vector<TopoDS_Shape>& {
+        if (!images.IsBound(s)) images.Bind(s, Follow({healing}, s, s.ShapeType() == TopAbs_FACE ? c.faces : c.edges));
+        return images.Find(s);
     };
-    auto productTags = [&](const TopoDS_Shape& s) {
-        std::vector<tag_t> out;
-        for (const TopoDS_Shape& image : inResult(s)) out.push_back(TagOfSubShape(made, image));
-        return out;
+    auto productTags = [&](const TopoDS_Shape& s) -> const std::vector<tag_t>& {
+        if (!imageTags.IsBound(s)) {
+            std::vector<tag_t> out;
+            for (const TopoDS_Shape& image : inResult(s)) out.push_back(TagOfSubShape(made, image));
+            imageTags.Bind(s, out);
+        }
+        return imageTags.Find(s);
     };
     std::vector<tag_t> pathEdgeTags;
     for (const TopoDS_Edge& e : spineEdges) pathEdgeTags.push_back(TagOfSubShape(path, e));

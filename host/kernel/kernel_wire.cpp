@@ -542,10 +542,18 @@ int QG_EDGE_make_faces_from_wire(int n_edges, const tag_t* edges, const logical*
         for (int j = i + 1; j < n_edges; ++j)
             if (shared_loop && shared_loop[j] == i) mf.Add(loops[j]);
         if (!mf.IsDone()) QG_RAISE(QG_ERROR_bad_value, "%s: the loops of edge %u do not make a face.", fn, edges[i]);
-        ShapeFix_Face fix(mf.Face());
-        fix.FixOrientation();
-        fix.Perform();
-        TopoDS_Face face = fix.Face();
+        bool holes = false;
+        for (int j = i + 1; j < n_edges; ++j) holes = holes || (shared_loop && shared_loop[j] == i);
+        // One loop of a chain runs round the plane's normal as set above, so
+        // the face made in it faces the right way and has nothing to heal;
+        // the holes of a face need their sense set against its outer loop.
+        TopoDS_Face face = mf.Face();
+        if (holes) {
+            ShapeFix_Face fix(face);
+            fix.FixOrientation();
+            fix.Perform();
+            face = fix.Face();
+        }
         BRepLib::BuildPCurveForEdgesOnPlane(EdgesOfShape(face), face);
         faceOf[i] = static_cast<int>(faces.size());
         faces.push_back(face);

@@ -95,6 +95,38 @@ TEST(KernelSheet, SewnSheetsBecomeTheFirstSheetAndClosedOnesASolid) {
     QG_ENTITY_delete(3, all);
 }
 
+// Sheets turned inside out close into a shell whose faces all face inwards:
+// the solid still holds its material inside, as one of faces facing out does.
+TEST(KernelSheet, AClosedShellMakesASolidWithItsMaterialInsideWhicheverWayItsFacesFace) {
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "faces turned inwards" : "faces facing out");
+        tag_t box = Block(0, 0, 0, 2, 1, 1);
+        std::vector<tag_t> sheets;
+        for (tag_t face : Faces(box)) {
+            tag_t s;
+            ASSERT_EQ(0, QG_FACE_make_sheet_body(1, &face, &s));
+            if (turned) ASSERT_EQ(0, QG_BODY_reverse_orientation(s));
+            sheets.push_back(s);
+        }
+        int ns = 0, nu = 0;
+        tag_t *sewn = nullptr, *unsewn = nullptr;
+        ASSERT_EQ(0, QG_BODY_sew_bodies(static_cast<int>(sheets.size()), sheets.data(), 1e-6, nullptr, &ns, &sewn,
+                                        &nu, &unsewn));
+        ASSERT_EQ(std::vector<tag_t>{sheets[0]}, Take(ns, sewn));
+        Take(nu, unsewn);
+        EXPECT_EQ(QG_BODY_type_solid, BodyType(sheets[0]));
+        EXPECT_NEAR(2.0, Volume(sheets[0]), 1e-12);
+        const double inside[3] = {1.5, 0.5, 0.5}, outside[3] = {2.5, 0.5, 0.5};
+        int in = 0, out = 0;
+        QG_BODY_contains_vector(sheets[0], inside, &in);
+        QG_BODY_contains_vector(sheets[0], outside, &out);
+        EXPECT_EQ(QG_TOPOL_class_inside, in);
+        EXPECT_NE(QG_TOPOL_class_inside, out);
+        tag_t all[2] = {box, sheets[0]};
+        QG_ENTITY_delete(2, all);
+    }
+}
+
 // The first sheet has several faces (an open tube): the sewing reports its
 // faces only as sub-shapes, and it must still keep its tag.
 TEST(KernelSheet, ASheetOfSeveralFacesKeepsItsTagWhenItsEndsAreSewnOn) {

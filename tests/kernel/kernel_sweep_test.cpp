@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "kernel_ops_fixtures.h"
@@ -142,6 +143,120 @@ TEST(KernelSweep, StraightBCurvePathSweepsLikeALine) {
     EXPECT_NEAR(kH, box[5], 1e-6);
     tag_t all[4] = {body, profile, path, bcurve};
     QG_ENTITY_delete(4, all);
+}
+
+// A path given as the cubic B-curve through stations taken round a circle
+// (as a mounted bar's path comes back), from 60 to 120 degrees about the y
+// axis on a radius of 1.01: swept as the arc it runs on, each side face one
+// of the analytic surfaces of a sweep round an arc, the body's volume that of
+// the section turned about the axis, and the faces per path edge as along
+// the B-curve. A B-curve that leaves the circle somewhere is swept as it is,
+// and so is one that carries an open profile (a sheet others develop along
+// its parameters).
+TEST(KernelSweep, BCurvePathOnACircleSweepsAsTheArcItRunsOn) {
+    const double kPi = 3.14159265358979323846, r = 1.01, depth = 0.1, width = 0.01;
+    auto at = [&](double angle, double radius, double y) {
+        return std::vector<double>{radius * std::cos(angle), y, radius * std::sin(angle)};
+    };
+    struct Case {
+        const char* name;
+        int stations;     // path vertices the curve is split at, besides its ends
+        double bump;      // how far the seventh of 41 points lies off the circle
+        bool open;        // the profile is the section's inner side alone
+        bool analytic;
+    } cases[] = {
+        {"one edge on the circle", 0, 0.0, false, true},
+        {"split at 39 stations", 39, 0.0, false, true},
+        {"off the circle by 1e-5 at one point", 0, 1e-5, false, false},
+        {"off the circle, split at 39 stations", 39, 1e-5, false, false},
+        {"an open profile, split at 39 stations", 39, 0.0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = 41;
+        std::vector<double> points;
+        for (int i = 0; i < n; ++i) {
+            const std::vector<double> p = at(kPi / 3 + (kPi / 3) * i / (n - 1), r + (i == 6 ? c.bump : 0.0), 0);
+            points.insert(points.end(), p.begin(), p.end());
+        }
+        tag_t spline = NULL_TAG, path = NULL_TAG;
+        ASSERT_EQ(0, QG_BCURVE_create_spline(n, reinterpret_cast<const double(*)[3]>(points.data()), nullptr, &spline));
+        QG_INTERVAL_t interval{{0, 1}};
+        const QG_make_wire_body_o_t options{1, 1e-6, 0, 0};
+        ASSERT_EQ(0, QG_CURVE_make_wire_body(1, &spline, &interval, &options, &path, nullptr, nullptr, nullptr));
+        for (int k = 1; k <= c.stations; ++k) {
+            // Stations on the curve itself, each on the last piece split off.
+            double p[3];
+            QG_CURVE_eval(spline, static_cast<double>(k) / (c.stations + 1), 0, p);
+            tag_t point = NULL_TAG, vertex = NULL_TAG, piece = NULL_TAG;
+            QG_POINT_create(p, &point);
+            tag_t onEdge = NULL_TAG;
+            for (tag_t e : Edges(path))
+                if (!onEdge) {
+                    const std::vector<double> box = Box(e);
+                    if (p[0] >= box[0] - 1e-6 && p[0] <= box[3] + 1e-6) onEdge = e;
+                }
+            ASSERT_EQ(0, QG_EDGE_imprint_point(onEdge, point, &vertex, &piece));
+            QG_ENTITY_delete(1, &point);
+        }
+        std::vector<tag_t> pathEdges = Edges(path);
+        ASSERT_EQ(static_cast<size_t>(c.stations + 1), pathEdges.size());
+        // The section across the path at its start: depth outward, width along y.
+        const double a0 = kPi / 3;
+        tag_t profile = c.open ? Polyline({at(a0, r, -width / 2), at(a0, r, width / 2)})
+                               : Polygon({at(a0, r, -width / 2), at(a0, r + depth, -width / 2),
+                                          at(a0, r + depth, width / 2), at(a0, r, width / 2)});
+        const size_t sides = c.open ? 1 : 4, caps = c.open ? 0 : 2;
+        tag_t start = NULL_TAG;
+        for (tag_t e : pathEdges) {
+            tag_t v[2];
+            QG_EDGE_ask_vertices(e, v);
+            for (tag_t x : v) {
+                tag_t point = NULL_TAG;
+                double q[3];
+                QG_VERTEX_ask_point(x, &point);
+                QG_POINT_ask(point, q);
+                if (std::fabs(q[0] - r * std::cos(a0)) < 1e-9 && std::fabs(q[2] - r * std::sin(a0)) < 1e-9) start = x;
+            }
+        }
+        ASSERT_NE(NULL_TAG, start);
+        QG_TRACK_r_t tracking;
+        tag_t body = Sweep({profile}, path, nullptr, &tracking, nullptr, &start);
+        ASSERT_NE(NULL_TAG, body);
+        EXPECT_EQ(c.open ? QG_BODY_type_sheet : QG_BODY_type_solid, BodyType(body));
+        std::vector<tag_t> faces = Faces(body);
+        EXPECT_EQ(sides * pathEdges.size() + caps, faces.size());
+        int bsurfs = 0;
+        for (tag_t f : faces) {
+            tag_t surf = NULL_TAG;
+            int cls = 0;
+            QG_FACE_ask_surf(f, &surf);
+            QG_ENTITY_ask_class(surf, &cls);
+            if (cls == QG_CLASS_bsurf) ++bsurfs;
+        }
+        if (c.analytic) {
+            EXPECT_EQ(0, bsurfs);
+            // Pappus: the section's area times the path its centroid runs
+            // (to a millionth, which the sweep along the B-curve kept too).
+            EXPECT_NEAR(depth * width * (kPi / 3) * (r + depth / 2), Volume(body), 1e-9);
+        } else {
+            EXPECT_GT(bsurfs, 0);
+        }
+        // Every side face comes from one profile edge and one path edge, as
+        // many from each path edge.
+        std::map<tag_t, int> perPathEdge;
+        for (const Rec& rec : Records(tracking, QG_TRACK_create)) {
+            if (rec.products.size() != 1 || ClassOf(rec.products[0]) != QG_CLASS_face) continue;
+            if (ClassOf(rec.originals[0]) != QG_CLASS_edge) continue;
+            ASSERT_EQ(2u, rec.originals.size());
+            ++perPathEdge[rec.originals[1]];
+        }
+        ASSERT_EQ(pathEdges.size(), perPathEdge.size());
+        for (tag_t e : pathEdges) EXPECT_EQ(static_cast<int>(sides), perPathEdge[e]);
+        QG_TRACK_r_f(&tracking);
+        tag_t all[4] = {body, profile, path, spline};
+        QG_ENTITY_delete(4, all);
+    }
 }
 
 TEST(KernelSweep, WireProfileGivesASheetWithEdgesMadeFromProfileVerticesAndAtPathVertices) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -193,7 +194,31 @@ TEST_F(StiffenerMounting, MountedSectionsSweepIntoOneCappedSolid) {
     int type = 0;
     QG_BODY_ask_type(body, &type);
     EXPECT_EQ(type, QG_BODY_type_solid);
-    EXPECT_NEAR(VolumeMm3(body), 1000.0 * 1060.0 * 3.14159265358979323846 / 3, 0.01 * 1.11e6);
+    // The section's area turned about the cylinder's axis by the arc, to a
+    // millionth: the bar runs true to the circle the stations stand on.
+    const double turned = 1000.0 * 1060.0 * 3.14159265358979323846 / 3;
+    EXPECT_NEAR(VolumeMm3(body), turned, 1e-6 * turned);
+    // Four sides along each path edge between stations, each labelled with
+    // its section edge and path edge, and the two end caps labelled 1 and 2.
+    const std::size_t pathEdges = m.CrossSections().size() - 1;
+    const std::vector<tag_t> faces = kt::Faces(body);
+    EXPECT_EQ(faces.size(), 4 * pathEdges + 2);
+    std::map<int, int> labels;
+    int roles = 0;
+    for (tag_t face : faces) {
+        int label = 0, section = 0, path = 0, role = 0;
+        ASSERT_TRUE(StiffenerMaker::GetStiffenerQgAttr(face, StiffenerMaker::kLabel, label));
+        ++labels[label];
+        if (label <= 2) continue;
+        ASSERT_TRUE(StiffenerMaker::GetStiffenerQgAttr(face, StiffenerMaker::kSectionEdgeNumber, section));
+        ASSERT_TRUE(StiffenerMaker::GetStiffenerQgAttr(face, StiffenerMaker::kPathEdgeNumber, path));
+        EXPECT_EQ(label, section + 10000 * path);
+        if (StiffenerMaker::GetStiffenerQgAttr(face, StiffenerMaker::kSectionRole, role)) ++roles;
+    }
+    // The sides of one section edge share its label all along the bar.
+    ASSERT_EQ(labels.size(), 6u);
+    for (const auto& [label, count] : labels) EXPECT_EQ(count, label <= 2 ? 1 : static_cast<int>(pathEdges)) << label;
+    EXPECT_GT(roles, 0);
     QG_ENTITY_delete(1, &body);
 }
 
