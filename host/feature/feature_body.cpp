@@ -286,10 +286,10 @@ void DeleteKernelBodiesReplacedUnderMarks() {
 }
 
 void CollectKernelGarbage() {
-    if (UNDO_ZAN_ask_mark_count() != 0) return;
     // What waited for marks is garbage now or held again: the walk below
-    // tells which.
+    // tells which, now or at the end of a later update when marks are open.
     replacedUnderMarks().clear();
+    if (UNDO_ZAN_ask_mark_count() != 0) return;
     std::unordered_set<tag_t> held;
     std::vector<tag_t>& objects = bodyObjects();
     std::vector<tag_t> alive;
