@@ -218,6 +218,19 @@ const Unit* unitOf(const EXP_expression* e) {
     return u ? u : FindUnit("");
 }
 
+// The formula of a text, parsed once: an update reads the same expressions
+// build after build, and a parse depends on the text alone. The cache starts
+// over when it grows large; a formula in use is kept by its holder.
+std::shared_ptr<const Formula> parsedFormula(const char* text) {
+    static auto* parsed = new std::unordered_map<std::string, std::shared_ptr<const Formula>>;
+    auto at = parsed->find(text);
+    if (at != parsed->end()) return at->second;
+    auto formula = std::make_shared<const Formula>(text);
+    if (parsed->size() >= 4096) parsed->clear();
+    parsed->emplace(text, formula);
+    return formula;
+}
+
 // Evaluates expressions, following names; a name met again on the way down is
 // a cycle. One expression's formula may be replaced to check an edit.
 class Evaluator {
@@ -232,10 +245,10 @@ public:
             if (t == tag)
                 raiseExpError(EXP_ERR_CYCLE, FormatC("Circular reference between expressions: %s.", e->AskName()));
         m_stack.push_back(tag);
-        std::unique_ptr<Formula> own;
+        std::shared_ptr<const Formula> own;
         const Formula* f = m_replacement;
         if (e != m_replaced) {
-            own.reset(new Formula(e->AskRhs()));
+            own = parsedFormula(e->AskRhs());
             f = own.get();
         }
         Quantity q = Evaluate(partitionOf(e), *f);

@@ -3,7 +3,6 @@
 #include "vemo/face_label.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 #include <unordered_map>
 
@@ -56,27 +55,22 @@ void expectFace(tag_t face) {
         ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "Tag %u is no kernel face", face);
 }
 
-int field(tag_t attrib, int index) {
-    int n = 0;
-    int* values = nullptr;
-    QG_ATTRIB_ask_ints(attrib, index, &n, &values);
-    int v = n > 0 ? values[0] : 0;
-    SM_free(values);
-    return v;
-}
-
 FREF_face_label_t labelOfAttrib(tag_t attrib) {
+    int v[3] = {0, 0, 0};
+    QG_ATTRIB_ask_int_fields(attrib, 3, v);
     FREF_face_label_t l;
-    l.stamp = field(attrib, FIELD_STAMP);
-    l.number = field(attrib, FIELD_NUMBER);
-    l.piece = field(attrib, FIELD_PIECE);
+    l.stamp = v[FIELD_STAMP];
+    l.number = v[FIELD_NUMBER];
+    l.piece = v[FIELD_PIECE];
     return l;
 }
 
 void writeLabel(tag_t attrib, const FREF_face_label_t& label) {
-    QG_ATTRIB_set_ints(attrib, FIELD_STAMP, 1, &label.stamp);
-    QG_ATTRIB_set_ints(attrib, FIELD_NUMBER, 1, &label.number);
-    QG_ATTRIB_set_ints(attrib, FIELD_PIECE, 1, &label.piece);
+    int v[3];
+    v[FIELD_STAMP] = label.stamp;
+    v[FIELD_NUMBER] = label.number;
+    v[FIELD_PIECE] = label.piece;
+    QG_ATTRIB_set_int_fields(attrib, 3, v);
 }
 
 // The labelled faces of a kernel body with their labels, in the body's order.
@@ -132,26 +126,40 @@ namespace Feature {
 
 void SettleFaceLabelPieces(tag_t kernelBody) {
     if (!KernelLive(kernelBody)) return;
-    std::vector<std::pair<tag_t, FREF_face_label_t>> faces = labelledFaces(kernelBody);
-    std::map<std::tuple<int, int, int>, std::vector<tag_t>> byLabel;
-    std::map<std::pair<int, int>, int> lastPiece;  // per record and number
-    for (auto& [face, l] : faces) {
-        byLabel[{l.stamp, l.number, l.piece}].push_back(face);
-        int& last = lastPiece.emplace(std::make_pair(l.stamp, l.number), l.piece).first->second;
-        last = std::max(last, l.piece);
-    }
-    tag_t def = findDef();
-    for (auto& [key, list] : byLabel) {
-        if (list.size() < 2) continue;
-        // Kernel tags grow with time: the oldest face is the piece that kept
-        // the split face's tag, the others follow in the order they were made.
-        std::sort(list.begin(), list.end());
-        int& last = lastPiece[{std::get<0>(key), std::get<1>(key)}];
-        for (std::size_t i = 1; i < list.size(); ++i) {
-            tag_t attrib = NULL_TAG;
-            QG_ENTITY_ask_first_attrib(list[i], def, &attrib);
-            writeLabel(attrib, {std::get<0>(key), std::get<1>(key), ++last});
+    // The faces by label, and within a label by tag. Most builds split no
+    // labelled face: every label then stands once and nothing is written.
+    struct LabelledFace {
+        FREF_face_label_t label;
+        tag_t face;
+        bool operator<(const LabelledFace& o) const {
+            return std::tie(label.stamp, label.number, label.piece, face) <
+                   std::tie(o.label.stamp, o.label.number, o.label.piece, o.face);
         }
+    };
+    std::vector<LabelledFace> faces;
+    for (auto& [face, l] : labelledFaces(kernelBody)) faces.push_back({l, face});
+    std::sort(faces.begin(), faces.end());
+    auto sameLabel = [](const LabelledFace& a, const LabelledFace& b) { return a.label == b.label; };
+    if (std::adjacent_find(faces.begin(), faces.end(), sameLabel) == faces.end()) return;
+    tag_t def = findDef();
+    // A record's number at a time: its pieces numbered past the greatest it
+    // has, label by label in order.
+    for (std::size_t first = 0; first < faces.size();) {
+        std::size_t end = first;
+        while (end < faces.size() && faces[end].label.stamp == faces[first].label.stamp &&
+               faces[end].label.number == faces[first].label.number)
+            ++end;
+        int last = faces[end - 1].label.piece;
+        // Kernel tags grow with time: the oldest face of a label is the piece
+        // that kept the split face's tag, the others follow in the order they
+        // were made.
+        for (std::size_t i = first + 1; i < end; ++i) {
+            if (!sameLabel(faces[i], faces[i - 1])) continue;
+            tag_t attrib = NULL_TAG;
+            QG_ENTITY_ask_first_attrib(faces[i].face, def, &attrib);
+            writeLabel(attrib, {faces[i].label.stamp, faces[i].label.number, ++last});
+        }
+        first = end;
     }
 }
 
@@ -267,8 +275,8 @@ void FREF_set_edge_label_of_edge(tag_t edge, const FEATURE_RECORD* record, int n
     tag_t attrib = NULL_TAG;
     QG_ENTITY_ask_first_attrib(edge, def, &attrib);
     if (!attrib) QG_ATTRIB_create_empty(edge, def, &attrib);
-    QG_ATTRIB_set_ints(attrib, 0, 1, &stamp);
-    QG_ATTRIB_set_ints(attrib, 1, 1, &number);
+    const int v[2] = {stamp, number};
+    QG_ATTRIB_set_int_fields(attrib, 2, v);
 }
 
 FREF_face_label_t FREF_ask_edge_label(tag_t edge) {
@@ -277,6 +285,8 @@ FREF_face_label_t FREF_ask_edge_label(tag_t edge) {
     tag_t attrib = NULL_TAG;
     QG_ENTITY_ask_first_attrib(edge, def, &attrib);
     if (!attrib) return {};
-    return FREF_face_label_t{field(attrib, 0), field(attrib, 1), 0};
+    int v[2] = {0, 0};
+    QG_ATTRIB_ask_int_fields(attrib, 2, v);
+    return FREF_face_label_t{v[0], v[1], 0};
 }
 

@@ -53,6 +53,12 @@ std::vector<tag_t>& bodyObjects() {
     static std::vector<tag_t> v;
     return v;
 }
+// Kernel bodies replaced while undo marks were open, with the body objects
+// that held them.
+std::vector<std::pair<tag_t, tag_t>>& replacedUnderMarks() {
+    static std::vector<std::pair<tag_t, tag_t>> v;
+    return v;
+}
 
 // A body is stored as one byte (1 with a kernel body, 0 without) and the
 // kernel's body blob.
@@ -240,7 +246,7 @@ std::vector<tag_t> SetExtraBodies(FEATURE_RECORD* record, const std::vector<tag_
     for (std::size_t i = 0; i < kernelBodies.size(); ++i) {
         Solid::Body* b = i < bodies.size() ? BodyOf(bodies[i]) : nullptr;
         if (!b) b = newBodyOf(record);
-        DeleteReplacedKernelBody(swapKernel(b, kernelBodies[i]));
+        DeleteReplacedKernelBody(swapKernel(b, kernelBodies[i]), OM_ask_object_tag(b));
         out.push_back(OM_ask_object_tag(b));
     }
     for (std::size_t i = kernelBodies.size(); i < bodies.size(); ++i)
@@ -257,12 +263,32 @@ std::vector<tag_t> BodiesMadeBy(const std::unordered_set<tag_t>& records) {
 
 bool MayBeHeldByBody(tag_t kernelBody) { return kernelBody && knownKernelBodies().count(kernelBody) != 0; }
 
-void DeleteReplacedKernelBody(tag_t kernelBody) {
-    if (!kernelBody || UNDO_ZAN_ask_mark_count() != 0 || !knownKernelBodies().erase(kernelBody)) return;
+void DeleteReplacedKernelBody(tag_t kernelBody, tag_t holder) {
+    if (!kernelBody) return;
+    if (UNDO_ZAN_ask_mark_count() != 0) {
+        if (holder) replacedUnderMarks().emplace_back(holder, kernelBody);
+        return;
+    }
+    if (!knownKernelBodies().erase(kernelBody)) return;
     if (KernelLive(kernelBody)) QG_ENTITY_delete(1, &kernelBody);
 }
 
+void DeleteKernelBodiesReplacedUnderMarks() {
+    if (UNDO_ZAN_ask_mark_count() != 0) return;
+    std::vector<std::pair<tag_t, tag_t>> replaced;
+    replaced.swap(replacedUnderMarks());
+    for (const auto& [holder, kernel] : replaced) {
+        // Undo to a mark may have given the holder its body back.
+        Solid::Body* b = BodyOf(holder);
+        if (b && static_cast<tag_t>(BodyAccess::kernel(b)) == kernel) continue;
+        DeleteReplacedKernelBody(kernel);
+    }
+}
+
 void CollectKernelGarbage() {
+    // What waited for marks is garbage now or held again: the walk below
+    // tells which, now or at the end of a later update when marks are open.
+    replacedUnderMarks().clear();
     if (UNDO_ZAN_ask_mark_count() != 0) return;
     std::unordered_set<tag_t> held;
     std::vector<tag_t>& objects = bodyObjects();

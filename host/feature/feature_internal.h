@@ -94,8 +94,14 @@ void NotePending(const CM_part* part);
 tag_t ParentBody(tag_t parent);
 // Kernel bodies no longer held by any body object are deleted once no undo
 // mark can bring their holders back: one that a rebuild just replaced at
-// once, the others at the end of the update.
-void DeleteReplacedKernelBody(tag_t kernelBody);
+// once, the others at the end of the update. A body replaced in its holder
+// (a body object) while marks are open waits for them:
+// DeleteKernelBodiesReplacedUnderMarks deletes it when the last mark is gone
+// and the holder has not taken it back, so that an update whose walk keeps a
+// mark around each build lets each replaced body go after that build rather
+// than all of them at its end.
+void DeleteReplacedKernelBody(tag_t kernelBody, tag_t holder = NULL_TAG);
+void DeleteKernelBodiesReplacedUnderMarks();
 // The live body objects the records made: their own bodies and the bodies
 // they keep besides them (FREC_set_extra_bodies).
 std::vector<tag_t> BodiesMadeBy(const std::unordered_set<tag_t>& records);

@@ -648,6 +648,9 @@ private:
         UNDO_ZAN_delete_mark(batch_.mark, nullptr);
         batch_.mark = 0;
         batch_.steps.clear();
+        // The bodies the batch's builds replaced go now, while their memory
+        // is still warm, rather than with the update's garbage.
+        Feature::DeleteKernelBodiesReplacedUnderMarks();
     }
 
     // Called while a cut made for waiting records is failing: the cut is
@@ -855,7 +858,7 @@ int Rebuild(FEATURE_RECORD* record) {
             Diagnostic::LogDiagnostic(tag, code, ERROR_decode(code), nullptr, 0, Diagnostic::TYPE_ERROR);
     } else {
         UNDO_ZAN_delete_mark(mark, nullptr);
-        DeleteReplacedKernelBody(replaced);
+        DeleteReplacedKernelBody(replaced, FeatureAccess::body(record));
     }
     int s = record->GetState() & ~(FREC_STATE_OUT_OF_DATE | FREC_STATE_FAILED);
     SetState(record, s | (code ? FREC_STATE_FAILED : FREC_STATE_BUILT));

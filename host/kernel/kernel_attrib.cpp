@@ -240,6 +240,28 @@ int QG_ATTRIB_ask_ints(tag_t attrib, int field, int* n_values, int** values) try
     Vemo::Kernel::RaiseForeign(__func__);
 }
 
+int QG_ATTRIB_ask_int_fields(tag_t attrib, int n_fields, int* values) try {
+    ExpectPtr(__func__, values, "the value array");
+    for (int i = 0; i < n_fields; ++i) {
+        const std::vector<int>& ints = Field(__func__, attrib, i, QG_ATTRIB_field_integer).ints;
+        values[i] = ints.empty() ? 0 : ints.front();
+    }
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_ATTRIB_set_int_fields(tag_t attrib, int n_fields, const int* values) try {
+    ExpectPtr(__func__, values, "the value array");
+    // Every field is checked before any changes.
+    for (int i = 0; i < n_fields; ++i) Field(__func__, attrib, i, QG_ATTRIB_field_integer);
+    NoteEntityChange(attrib);
+    for (int i = 0; i < n_fields; ++i) At(attrib).attrib->fields[static_cast<std::size_t>(i)].ints.assign(1, values[i]);
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
 int QG_ATTRIB_set_doubles(tag_t attrib, int field, int n_values, const double* values) try {
     FieldValue& f = Field(__func__, attrib, field, QG_ATTRIB_field_real);
     NoteEntityChange(attrib);
@@ -306,8 +328,12 @@ int QG_ENTITY_ask_first_attrib(tag_t entity, tag_t attdef, tag_t* attrib) try {
     Entity& e = ExpectAny(__func__, entity);
     ExpectAttdefOrNull(__func__, attdef);
     ExpectPtr(__func__, attrib, "the attribute output");
-    std::vector<tag_t> list = AttribsOf(e, attdef);
-    *attrib = list.empty() ? NULL_TAG : list.front();
+    *attrib = NULL_TAG;
+    for (tag_t a : e.attribs)
+        if (attdef == NULL_TAG || At(a).attrib->attdef == attdef) {
+            *attrib = a;
+            break;
+        }
     return 0;
 } catch (...) {
     Vemo::Kernel::RaiseForeign(__func__);

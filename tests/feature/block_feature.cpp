@@ -19,6 +19,7 @@ namespace Fx {
 int BlockClassId = 0, DerivedBlockClassId = 0, UnlistedBlockClassId = 0, FixedBlockClassId = 0;
 OM::AttributeId Block::m_sizeAttId, Block::m_parentAttId, Block::m_failWithAttId, Block::m_throwAttId;
 std::vector<tag_t> g_built;
+std::function<void(FEATURE_RECORD*)> g_onBuild;
 
 OM::Object* Block::Create(void* memory, int classId, void* context) {
     return memory ? new (memory) Block(classId, context) : nullptr;
@@ -56,6 +57,7 @@ namespace {
 int createBody(FEATURE_RECORD* record, int, int* body) {
     Block* b = BlockOf(record);
     g_built.push_back(OM_ask_object_tag(record));
+    if (g_onBuild) g_onBuild(record);
     if (b->m_failWith) {
         if (b->m_throw) ERROR_raise(__FILE__, __LINE__, b->m_failWith, "block refused");
         return b->m_failWith;

@@ -2,6 +2,7 @@
 // feature-parameter class: a block whose edge is an expression, optionally
 // built on a parent block. Its method table records what the manager asked.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "vemo/exp.h"
@@ -56,6 +57,8 @@ void RegisterBlock();
 
 // Records built, in order.
 extern std::vector<tag_t> g_built;
+// Called at the start of each block's build when set.
+extern std::function<void(FEATURE_RECORD*)> g_onBuild;
 
 // A block record included and applied in the part: size is the edge formula
 // (mm), parent the record it sits on.

@@ -548,6 +548,49 @@ TEST_F(Features, ReplacedKernelBodiesGoUnlessAnUndoMarkCanBringThemBack) {
     EXPECT_NEAR(Fx::KernelEdge(a), 0.1, 1e-9);
     UPDATE_do_update();  // nothing to rebuild; the body the undo dropped goes
     EXPECT_TRUE(kernelAlive(second));
+    // The body the undo gave back is replaced in its turn once no mark is open.
+    FREC_mark_out_of_date(a);
+    UPDATE_do_update();
+    EXPECT_FALSE(kernelAlive(second));
+    EXPECT_TRUE(kernelAlive(FREC_ask_kernel_body(a)));
+    EXPECT_NEAR(Fx::KernelEdge(a), 0.1, 1e-9);
+}
+
+// With no mark open, a body a build replaced is gone before the next record
+// builds, not held with every other replaced body to the end of the update;
+// under a mark it stays for the mark's undo, which gives it back.
+TEST_F(Features, AReplacedBodyGoesBeforeTheNextBuildWhenNoMarkCanWantIt) {
+    FEATURE_RECORD* a = MakeBlock(cm, "100");
+    FEATURE_RECORD* b = MakeBlock(cm, "20");
+    struct Case {
+        bool marked;
+        bool firstAliveAtSecondBuild;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        const tag_t before = FREC_ask_kernel_body(a);
+        bool seen = false, alive = false;
+        Fx::g_onBuild = [&](FEATURE_RECORD* r) {
+            if (r != b) return;
+            seen = true;
+            alive = kernelAlive(before);
+        };
+        const int mark = c.marked ? UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "both") : 0;
+        FREC_mark_out_of_date(a);
+        FREC_mark_out_of_date(b);
+        UPDATE_do_update();
+        Fx::g_onBuild = nullptr;
+        EXPECT_TRUE(seen) << c.marked;
+        EXPECT_EQ(alive, c.firstAliveAtSecondBuild) << c.marked;
+        EXPECT_NE(FREC_ask_kernel_body(a), before) << c.marked;
+        if (mark) {
+            UNDO_ZAN_undo_to_mark(mark, nullptr);
+            UNDO_ZAN_delete_mark(mark, nullptr);
+            EXPECT_EQ(FREC_ask_kernel_body(a), before);
+            EXPECT_TRUE(kernelAlive(before));
+        }
+        EXPECT_NEAR(Fx::KernelEdge(a), 0.1, 1e-9) << c.marked;
+        EXPECT_NEAR(Fx::KernelEdge(b), 0.02, 1e-9) << c.marked;
+    }
 }
 
 }  // namespace

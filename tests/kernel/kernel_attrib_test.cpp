@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "kernel_bodies.h"
 #include "vemo/error.h"
+#include "vemo/om_undo.h"
 
 using namespace kt;
 
@@ -161,6 +163,62 @@ TEST(KernelAttributes, DefinitionsAreFoundByNameAndChecked) {
     EXPECT_EQ(StringOf(box, d), "HP200x10");
     QG_ENTITY_delete(1, &box);
     EXPECT_FALSE(Alive(a));
+}
+
+// A record of numbers read and set field by field in one call: the values of
+// each field, zeros for empty fields, nothing changed by a call that fails,
+// and undo giving back the values before.
+TEST(KernelAttributes, IntegerFieldsAreReadAndSetTogether) {
+    tag_t d;
+    QG_ATTDEF_find("TEST/INT_RECORD", &d);
+    if (d == NULL_TAG) {
+        const int owner = QG_CLASS_face;
+        const int fields[] = {QG_ATTRIB_field_integer, QG_ATTRIB_field_integer, QG_ATTRIB_field_real};
+        QG_ATTDEF_sf_t sf = {"TEST/INT_RECORD", QG_ATTDEF_class_01, 1, &owner, 3, fields, nullptr};
+        QG_ATTDEF_create(&sf, &d);
+    }
+    tag_t box = MakeBox();
+    tag_t a;
+    QG_ATTRIB_create_empty(Faces(box)[0], d, &a);
+    int read[2] = {-1, -1};
+    QG_ATTRIB_ask_int_fields(a, 2, read);
+    EXPECT_EQ(read[0], 0);
+    EXPECT_EQ(read[1], 0);
+    const int set[2] = {7, 11};
+    QG_ATTRIB_set_int_fields(a, 2, set);
+    for (int field = 0; field < 2; ++field) {
+        int n = 0;
+        int* v = nullptr;
+        QG_ATTRIB_ask_ints(a, field, &n, &v);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(v[0], set[field]);
+        SM_free(v);
+    }
+    // The third field holds reals: neither call takes it, and the first two
+    // fields keep their values.
+    const int three[3] = {1, 2, 3};
+    int out[3] = {0, 0, 0};
+    for (const auto& call : std::initializer_list<std::function<void()>>{
+             [&] { QG_ATTRIB_set_int_fields(a, 3, three); }, [&] { QG_ATTRIB_ask_int_fields(a, 3, out); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "a real field taken as an integer field";
+        } catch (const Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), QG_ERROR_attrib_bad_field);
+        }
+    }
+    QG_ATTRIB_ask_int_fields(a, 2, read);
+    EXPECT_EQ(read[0], 7);
+    EXPECT_EQ(read[1], 11);
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "int fields");
+    const int later[2] = {8, 12};
+    QG_ATTRIB_set_int_fields(a, 2, later);
+    ASSERT_EQ(0, UNDO_ZAN_undo_to_mark(mark, "int fields"));
+    UNDO_ZAN_delete_mark(mark, "int fields");
+    QG_ATTRIB_ask_int_fields(a, 2, read);
+    EXPECT_EQ(read[0], 7);
+    EXPECT_EQ(read[1], 11);
+    QG_ENTITY_delete(1, &box);
 }
 
 TEST(KernelAttributes, SeveralAttributesDeletionByDefinitionAndDeletedDefinitions) {

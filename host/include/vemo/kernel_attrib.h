@@ -31,6 +31,11 @@ int QG_ATTRIB_set_vectors(tag_t attrib, int field, int n_vectors, const double* 
 int QG_ATTRIB_ask_vectors(tag_t attrib, int field, int* n_vectors, double** vectors);
 int QG_ATTRIB_set_string(tag_t attrib, int field, const char* string);
 int QG_ATTRIB_ask_string(tag_t attrib, int field, char** string);
+// Fields 0 to n_fields - 1, integer fields each holding one value (a record
+// of numbers such as a label), read or set in one call: asking gives 0 for
+// an empty field; setting replaces each field with its one value.
+int QG_ATTRIB_ask_int_fields(tag_t attrib, int n_fields, int* values);
+int QG_ATTRIB_set_int_fields(tag_t attrib, int n_fields, const int* values);
 
 // The entity's attributes of the definition (all definitions for a null
 // one), oldest first.
