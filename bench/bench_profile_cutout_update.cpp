@@ -3,12 +3,14 @@
 // rebuilt and every cutout makes its tool from the library slot and cuts
 // it), against making the same slot tools and cutting them out of the same
 // plate one after the other directly with Open CASCADE
-// (BM_ProfileCutoutUpdate_Direct). Its counters: `cpu_ms_per_cutout` (the
+// (BM_ProfileCutoutUpdate_Direct), and in one boolean of all the tools
+// (BM_ProfileCutoutUpdate_DirectTogether). Its counters: `cpu_ms_per_cutout` (the
 // update's CPU time per cutout), `commit_cpu_ms` and
 // `commit_cpu_ms_per_cutout` (the one builder commit that made the cutouts,
 // outside the timing).
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -100,7 +102,36 @@ void BM_ProfileCutoutUpdate_Direct(benchmark::State& state) {
     }
 }
 
+// The same slots cut out of the same plate in one boolean of all the tools,
+// as the update cuts a plate's row of cutouts: the kernel's own cost per
+// tool at each size (`cpu_ms_per_tool`).
+void BM_ProfileCutoutUpdate_DirectTogether(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const double x0 = (PlateCentre(n) - PlateWidth(n) / 2.0) / 1000.0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = BenchRatio::CpuSeconds();
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(
+            BRepPrimAPI_MakeBox(gp_Pnt(x0, 0.5, -0.4), gp_Pnt(x0 + PlateWidth(n) / 1000.0, 0.51, 0.6)).Shape());
+        for (int i = 0; i < n; ++i) {
+            const double x = kSpacing * i / 1000.0;
+            tools.Append(BRepPrimAPI_MakeBox(gp_Pnt(x - 0.020, 0.49, 0.150), gp_Pnt(x + 0.032, 0.52, 0.230)).Shape());
+        }
+        BRepAlgoAPI_Cut cut;
+        cut.SetArguments(arguments);
+        cut.SetTools(tools);
+        cut.Build();
+        if (!cut.IsDone()) state.SkipWithError("the cut failed");
+        benchmark::DoNotOptimize(cut.Shape());
+        cpu += BenchRatio::CpuSeconds() - start;
+    }
+    const double runs = static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters["cpu_ms_per_tool"] = cpu / runs / n * 1e3;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ProfileCutoutUpdate)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProfileCutoutUpdate_Direct)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileCutoutUpdate_DirectTogether)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);

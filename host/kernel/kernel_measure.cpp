@@ -428,45 +428,20 @@ bool PointInside(const TopoDS_Shape& solid, const TopoDS_Shape& other, double to
     return cls.State() == TopAbs_IN;
 }
 
-void ClashBodies(const char* fn, tag_t ta, const TopoDS_Shape& a, const gp_Trsf* ma, tag_t tb, const TopoDS_Shape& b,
-                 const gp_Trsf* mb, ClashWork& w) {
-    (void)fn;
-    if (!Overlap(Box(a, w.tol), Box(b, w.tol))) return;
-    BRepExtrema_DistShapeShape d;
-    d.SetDeflection(w.tol);
-    bool aSolid = BodyType(a) == QG_BODY_type_solid, bSolid = BodyType(b) == QG_BODY_type_solid;
-    bool touching = false;
-    {
-        TopoDS_Shape ba = a, bbnd = b;
-        BRep_Builder bb;
-        auto boundary = [&](const TopoDS_Shape& s) {
-            TopoDS_Compound c;
-            bb.MakeCompound(c);
-            for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
-            for (TopExp_Explorer ex(s, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
-            for (TopExp_Explorer ex(s, TopAbs_VERTEX, TopAbs_EDGE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
-            return TopoDS_Shape(c);
-        };
-        d.LoadS1(boundary(ba));
-        d.LoadS2(boundary(bbnd));
-        touching = d.Perform() && d.NbSolution() > 0 && d.Value() <= w.tol;
-    }
-    if (!touching) {
-        // Apart, or one inside the other.
-        if (bSolid && PointInside(b, a, w.tol))
-            w.add(w.wantTopols ? QG_CLASH_a_in_b : QG_CLASH_exists, ta, tb);
-        else if (aSolid && PointInside(a, b, w.tol))
-            w.add(w.wantTopols ? QG_CLASH_b_in_a : QG_CLASH_exists, ta, tb);
-        return;
-    }
-    if (!w.wantTopols) {
-        w.add(QG_CLASH_exists, ta, tb);
-        return;
-    }
-    // Name the clashing faces (or edges) pairwise, target order then tool order.
+// Whether the clash elements of the body (its faces, or its edges when it has
+// none) make up its whole boundary: no edge outside the faces, no vertex
+// outside the edges.
+bool ClashElementsAreBoundary(const TopoDS_Shape& s) {
+    const bool faces = TopExp_Explorer(s, TopAbs_FACE).More();
+    if (faces && TopExp_Explorer(s, TopAbs_EDGE, TopAbs_FACE).More()) return false;
+    return !TopExp_Explorer(s, TopAbs_VERTEX, TopAbs_EDGE).More();
+}
+
+// Names the clashing faces (or edges) pairwise, target order then tool order.
+void ClashPairs(tag_t ta, const gp_Trsf* ma, tag_t tb, const gp_Trsf* mb, ClashWork& w) {
     Entity& ea = At(ta);
     Entity& eb = At(tb);
-    std::vector<TopoDS_Shape> xa = ClashElements(a, Cache(ea)), xb = ClashElements(b, Cache(eb));
+    std::vector<TopoDS_Shape> xa = ClashElements(ea.shape, Cache(ea)), xb = ClashElements(eb.shape, Cache(eb));
     std::vector<Bnd_Box> boxB;
     for (const TopoDS_Shape& s : xb) boxB.push_back(Box(mb ? s.Moved(TopLoc_Location(*mb)) : s, w.tol));
     for (const TopoDS_Shape& sa0 : xa) {
@@ -484,6 +459,54 @@ void ClashBodies(const char* fn, tag_t ta, const TopoDS_Shape& a, const gp_Trsf*
         }
         if (w.full()) return;
     }
+}
+
+void ClashBodies(const char* fn, tag_t ta, const TopoDS_Shape& a, const gp_Trsf* ma, tag_t tb, const TopoDS_Shape& b,
+                 const gp_Trsf* mb, ClashWork& w) {
+    (void)fn;
+    if (!Overlap(Box(a, w.tol), Box(b, w.tol))) return;
+    bool aSolid = BodyType(a) == QG_BODY_type_solid, bSolid = BodyType(b) == QG_BODY_type_solid;
+    if (w.wantTopols && ClashElementsAreBoundary(a) && ClashElementsAreBoundary(b)) {
+        // The pairs within the tolerance are the boundaries' touching places:
+        // none found, the boundaries are apart. Measuring the whole
+        // boundaries first would only repeat the pairs' work, at a cost that
+        // grows with the bodies' extent (a long plate's edges against a
+        // small tool).
+        const std::size_t before = w.out.size();
+        ClashPairs(ta, ma, tb, mb, w);
+        if (w.out.size() > before) return;
+    } else {
+        BRepExtrema_DistShapeShape d;
+        d.SetDeflection(w.tol);
+        bool touching = false;
+        {
+            TopoDS_Shape ba = a, bbnd = b;
+            BRep_Builder bb;
+            auto boundary = [&](const TopoDS_Shape& s) {
+                TopoDS_Compound c;
+                bb.MakeCompound(c);
+                for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+                for (TopExp_Explorer ex(s, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+                for (TopExp_Explorer ex(s, TopAbs_VERTEX, TopAbs_EDGE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+                return TopoDS_Shape(c);
+            };
+            d.LoadS1(boundary(ba));
+            d.LoadS2(boundary(bbnd));
+            touching = d.Perform() && d.NbSolution() > 0 && d.Value() <= w.tol;
+        }
+        if (touching) {
+            if (w.wantTopols)
+                ClashPairs(ta, ma, tb, mb, w);
+            else
+                w.add(QG_CLASH_exists, ta, tb);
+            return;
+        }
+    }
+    // Apart, or one inside the other.
+    if (bSolid && PointInside(b, a, w.tol))
+        w.add(w.wantTopols ? QG_CLASH_a_in_b : QG_CLASH_exists, ta, tb);
+    else if (aSolid && PointInside(a, b, w.tol))
+        w.add(w.wantTopols ? QG_CLASH_b_in_a : QG_CLASH_exists, ta, tb);
 }
 
 }  // namespace

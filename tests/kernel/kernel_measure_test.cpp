@@ -418,6 +418,58 @@ TEST(KernelMeasure, ClashOfBlocksNamesEveryFacePairWithinTheTolerance) {
 // A sheet lying face to face on the holed plate's top, over its hole, abuts
 // it however the faces' sample points fall: some of the sheet's lie over the
 // hole, some of the plate's beyond the sheet.
+// A wire (one straight edge along z) against a plate (x, y -5..5, z 0..1):
+// the clash names the edge against exactly the faces within the tolerance,
+// says whether it crosses them or only touches, and finds the wire inside
+// the plate when no face is near it.
+TEST(KernelMeasure, ClashOfAWireWithAPlate) {
+    constexpr double kTol = 1e-3;
+    QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    tag_t plate = NULL_TAG;
+    ASSERT_EQ(QG_BODY_create_solid_block(10, 10, 1, &frame, &plate), 0);
+    struct Case {
+        const char* name;
+        double z0, z1;
+        int interferes, touches, inside;
+    } cases[] = {
+        {"through the plate", -3, 4, 2, 0, 0},
+        {"ending on the plate", 1, 4, 0, 1, 0},
+        {"ending short of the plate within the tolerance", 1 + kTol / 2, 4, 0, 1, 0},
+        {"ending short of the plate beyond the tolerance", 1 + 2 * kTol, 4, 0, 0, 0},
+        {"inside the plate", 0.25, 0.75, 0, 0, 1},
+    };
+    QG_TOPOL_clash_o_t all = {2, 0, kTol, 1, 1, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double at[3] = {1, 2, 0}, along[3] = {0, 0, 1};
+        tag_t line = NULL_TAG, wire = NULL_TAG;
+        ASSERT_EQ(QG_LINE_create(at, along, &line), 0);
+        QG_INTERVAL_t interval{{c.z0, c.z1}};
+        ASSERT_EQ(QG_CURVE_make_wire_body(1, &line, &interval, nullptr, &wire, nullptr, nullptr, nullptr), 0);
+        int n = 0;
+        QG_TOPOL_clash_t* clashes = nullptr;
+        QG_TOPOL_clash(1, &plate, nullptr, 1, &wire, nullptr, &all, &n, &clashes);
+        int interferes = 0, touches = 0, inside = 0;
+        for (int i = 0; i < n; ++i) {
+            interferes += clashes[i].clash_type == QG_CLASH_interferes;
+            touches += clashes[i].clash_type == QG_CLASH_touches;
+            inside += clashes[i].clash_type == QG_CLASH_b_in_a;
+            if (clashes[i].clash_type != QG_CLASH_b_in_a) {
+                EXPECT_EQ(ClassOf(clashes[i].topols[0]), QG_CLASS_face);
+                EXPECT_EQ(ClassOf(clashes[i].topols[1]), QG_CLASS_edge);
+            }
+        }
+        SM_free(clashes);
+        EXPECT_EQ(n, interferes + touches + inside);
+        EXPECT_EQ(interferes, c.interferes);
+        EXPECT_EQ(touches, c.touches);
+        EXPECT_EQ(inside, c.inside);
+        tag_t both[2] = {wire, line};
+        QG_ENTITY_delete(2, both);
+    }
+    QG_ENTITY_delete(1, &plate);
+}
+
 TEST(KernelMeasure, FacesOverlappingInPartAbut) {
     tag_t plate = MakeBoxWithHole();
     const double corners[4][3] = {{1.4, 0.4, 1}, {1.4, 1.6, 1}, {2.6, 1.6, 1}, {2.6, 0.4, 1}};  // facing down
