@@ -26,7 +26,10 @@ tag_t AttachAttrib(tag_t owner, tag_t attdef, AttribData data) {
     data.attdef = attdef;
     At(tag).attrib.reset(new AttribData(std::move(data)));
     At(owner).attribs.push_back(tag);
-    At(attdef).attdef->attribs.push_back(tag);
+    {
+        auto& all = At(attdef).attdef->attribs;  // tags grow: the newest goes last
+        all.insert(all.end(), tag);
+    }
     return tag;
 }
 

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,10 +49,11 @@ struct AttdefData {
     std::vector<int> ownerTypes;
     std::vector<int> fieldTypes;
     std::vector<std::string> fieldNames;
-    // Live attributes of this definition, in tag order: attributes are made
-    // with growing tags and undo puts them back in order, so one is found by
-    // halving the list however many the session holds (EraseSortedTag).
-    std::vector<tag_t> attribs;
+    // Live attributes of this definition, in tag order. A definition may hold
+    // an attribute of every plate, profile and face of a ship: taking one out
+    // (a deletion, an undo) or putting one back costs the logarithm of their
+    // number, never a shift of all the later ones.
+    std::set<tag_t> attribs;
 };
 
 struct AttribData {
@@ -326,9 +328,6 @@ void RefreshGeometry(Entity& topol);
 // Copies the attributes of one entity onto another (new attribute tags).
 void CopyAttribs(tag_t from, tag_t to);
 void DeleteAttrib(tag_t attrib);
-// Takes a tag out of a list in tag order; a list found out of order is
-// searched whole.
-void EraseSortedTag(std::vector<tag_t>& tags, tag_t tag);
 // A new attribute of the definition on the owner holding the given fields.
 tag_t AttachAttrib(tag_t owner, tag_t attdef, AttribData data);
 // A new definition registered under its name; the live definition of a name.

@@ -65,20 +65,41 @@ std::size_t SubKeyHash::operator()(const SubKey& k) const {
 namespace {
 // Tags that were made as bodies or geometry and may still be live roots of
 // the session: the session queries prune dead and owned ones as they go, so
-// that they cost the live roots, not every tag ever made.
-std::set<tag_t>& rootCandidates() {
-    static std::set<tag_t> s;
+// that they cost the live roots, not every tag ever made. Every body and
+// every face's surface and edge's curve joins as it is made, so a long
+// session that never asks would grow the set without end: it is also pruned
+// whole each time it has doubled since it was last pruned, which costs each
+// tag made a constant share.
+struct RootCandidateSet {
+    std::set<tag_t> tags;
+    std::size_t prunedSize = 0;  // the size left by the last whole pruning
+};
+RootCandidateSet& rootCandidates() {
+    static RootCandidateSet s;
     return s;
 }
 bool IsRootClass(int cls) {
     return cls == QG_CLASS_body || cls == QG_CLASS_point || IsKindOf(cls, QG_CLASS_curve) ||
            IsKindOf(cls, QG_CLASS_surf);
 }
+// Whether a candidate is no root any more: dead, or geometry of a topology
+// (which dies with it). A body brought back by undo registers again.
+bool IsSpentRootCandidate(const Entity* e) {
+    return !e || (e->cls != QG_CLASS_body && e->owner != NULL_TAG && Find(e->owner));
+}
+void AddRootCandidate(tag_t tag) {
+    RootCandidateSet& c = rootCandidates();
+    c.tags.insert(c.tags.end(), tag);
+    if (c.tags.size() < std::max<std::size_t>(2 * c.prunedSize, 1024)) return;
+    for (auto it = c.tags.begin(); it != c.tags.end();)
+        it = IsSpentRootCandidate(Find(*it)) ? c.tags.erase(it) : std::next(it);
+    c.prunedSize = c.tags.size();
+}
 }  // namespace
 
 void NoteRootEntity(tag_t tag) {
     if (Entity* e = Find(tag))
-        if (IsRootClass(e->cls)) rootCandidates().insert(tag);
+        if (IsRootClass(e->cls)) AddRootCandidate(tag);
 }
 
 tag_t Create(int cls) {
@@ -86,7 +107,7 @@ tag_t Create(int cls) {
     t.emplace_back(new Entity);
     t.back()->cls = cls;
     tag_t tag = static_cast<tag_t>(t.size() - 1);
-    if (IsRootClass(cls)) rootCandidates().insert(tag);
+    if (IsRootClass(cls)) AddRootCandidate(tag);
     return tag;
 }
 
@@ -94,19 +115,18 @@ tag_t Create(int cls) {
 // above `after`, in tag order.
 static std::vector<tag_t> SessionRootsAfter(bool wantBodies, tag_t after) {
     std::vector<tag_t> out;
-    auto& all = rootCandidates();
+    RootCandidateSet& c = rootCandidates();
+    auto& all = c.tags;
     for (auto it = all.upper_bound(after); it != all.end();) {
         Entity* e = Find(*it);
-        bool owned = e && e->cls != QG_CLASS_body && e->owner != NULL_TAG && Find(e->owner);
-        if (!e || owned) {
-            // Dead, or geometry of a topology (which dies with it); a body
-            // brought back by undo registers again.
+        if (IsSpentRootCandidate(e)) {
             it = all.erase(it);
             continue;
         }
         if ((e->cls == QG_CLASS_body) == wantBodies) out.push_back(*it);
         ++it;
     }
+    if (after == NULL_TAG) c.prunedSize = all.size();
     return out;
 }
 
@@ -460,16 +480,8 @@ void DeleteAttrib(tag_t attrib) {
         auto& v = owner->attribs;
         v.erase(std::remove(v.begin(), v.end(), attrib), v.end());
     }
-    if (Entity* def = Find(d.attdef)) EraseSortedTag(def->attdef->attribs, attrib);
+    if (Entity* def = Find(d.attdef)) def->attdef->attribs.erase(attrib);
     g_entities[attrib].reset();
-}
-
-void EraseSortedTag(std::vector<tag_t>& tags, tag_t tag) {
-    auto at = std::lower_bound(tags.begin(), tags.end(), tag);
-    if (at != tags.end() && *at == tag)
-        tags.erase(at);
-    else
-        tags.erase(std::remove(tags.begin(), tags.end(), tag), tags.end());
 }
 
 void KillSubEntities(tag_t body) {
@@ -497,7 +509,7 @@ void Kill(tag_t tag) {
     std::vector<tag_t> attribs = e->attribs;
     for (tag_t a : attribs) DeleteAttrib(a);
     if (e->cls == QG_CLASS_attdef) {
-        std::vector<tag_t> all = e->attdef->attribs;
+        std::vector<tag_t> all(e->attdef->attribs.begin(), e->attdef->attribs.end());
         for (tag_t a : all) DeleteAttrib(a);
     }
     if (e->geom != NULL_TAG) Kill(e->geom);

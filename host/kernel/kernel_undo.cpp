@@ -110,7 +110,7 @@ void InsertSorted(std::vector<tag_t>& v, tag_t t) {
 }
 
 void RemoveFromAttdef(tag_t attrib, tag_t attdef) {
-    if (Entity* d = Find(attdef)) EraseSortedTag(d->attdef->attribs, attrib);
+    if (Entity* d = Find(attdef)) d->attdef->attribs.erase(attrib);
 }
 
 int Participant();
@@ -158,7 +158,7 @@ void RestoreBody(UndoRecord& r) {
     }
     for (Saved& s : r.entities) {
         if (s.entity->cls == QG_CLASS_attrib)
-            if (Entity* d = Find(s.entity->attrib->attdef)) InsertSorted(d->attdef->attribs, s.tag);
+            if (Entity* d = Find(s.entity->attrib->attdef)) d->attdef->attribs.insert(s.tag);
         g_entities[s.tag] = std::move(s.entity);
     }
     NoteRootEntity(r.tag);
@@ -175,17 +175,16 @@ void RestoreBody(UndoRecord& r) {
 // the others).
 void RestoreAttdef(UndoRecord& r) {
     Saved& def = r.entities.front();
-    std::vector<tag_t> back;
+    std::set<tag_t> back;
     for (std::size_t i = 1; i < r.entities.size(); ++i) {
         Saved& s = r.entities[i];
         Entity* owner = Find(s.entity->attrib->owner);
         if (!owner) continue;
         InsertSorted(owner->attribs, s.tag);
         g_entities[s.tag] = std::move(s.entity);
-        back.push_back(s.tag);
+        back.insert(s.tag);
     }
-    std::sort(back.begin(), back.end());
-    def.entity->attdef->attribs = back;
+    def.entity->attdef->attribs = std::move(back);
     g_entities[def.tag] = std::move(def.entity);
     BindAttdefName(def.tag);
 }

@@ -3,6 +3,7 @@
 // curves and the checks of what is loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -250,6 +251,82 @@ TEST(KernelAttributes, SeveralAttributesDeletionByDefinitionAndDeletedDefinition
     EXPECT_NE(d2b, d2);
     tag_t defs[3] = {box, d1, d2b};
     QG_ENTITY_delete(3, defs);
+}
+
+// The faces a definition labels in each body, as a caller reads them, through
+// attributes deleted one by one, a labelled body deleted, the definition
+// deleted, and undo of each.
+TEST(KernelAttributes, LabelledFacesOfADefinitionFollowDeletionsAndUndo) {
+    tag_t d = Definition("TEST/PLATE_MARK", QG_CLASS_face, QG_ATTRIB_field_integer);
+    const tag_t first = MakeBox(), second = MakeBox();
+    for (tag_t body : {first, second}) {
+        int value = 0;
+        for (tag_t f : Faces(body)) SetInt(f, d, ++value);
+    }
+    auto sorted = [](std::vector<tag_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto labelled = [&](tag_t body) {
+        int n = 0;
+        tag_t* e = nullptr;
+        QG_TOPOL_ask_entities_by_attdef(body, d, &n, &e);
+        return Take(n, e);
+    };
+    // Every face of both bodies, still holding its own number.
+    auto expectAllLabelled = [&](const char* what) {
+        for (tag_t body : {first, second}) {
+            ASSERT_TRUE(Alive(body)) << what;
+            std::vector<tag_t> faces = Faces(body);
+            EXPECT_EQ(labelled(body), sorted(faces)) << what;
+            for (std::size_t i = 0; i < faces.size(); ++i)
+                EXPECT_EQ(IntOf(faces[i], d), static_cast<int>(i) + 1) << what;
+        }
+    };
+    expectAllLabelled("as made");
+    const std::vector<tag_t> faces = Faces(first);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<tag_t> firstAfter;  // the labelled faces of `first` after the change, if any
+    } cases[] = {
+        {"two faces unlabelled",
+         [&] {
+             QG_ENTITY_delete_attribs(faces[1], d, nullptr);
+             QG_ENTITY_delete_attribs(faces[4], d, nullptr);
+         },
+         sorted({faces[0], faces[2], faces[3], faces[5]})},
+        {"the other body deleted",
+         [&] {
+             tag_t b = second;
+             QG_ENTITY_delete(1, &b);
+         },
+         sorted(faces)},
+        {"the definition deleted",
+         [&] {
+             tag_t def = d;
+             QG_ENTITY_delete(1, &def);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "labels");
+        c.change();
+        if (Alive(d)) {
+            EXPECT_EQ(labelled(first), c.firstAfter) << c.what;
+        } else {
+            for (tag_t f : faces) {
+                int n = -1;
+                QG_ENTITY_ask_attribs(f, NULL_TAG, &n, nullptr);
+                EXPECT_EQ(n, 0) << c.what;
+            }
+        }
+        ASSERT_EQ(0, UNDO_ZAN_undo_to_mark(mark, "labels"));
+        UNDO_ZAN_delete_mark(mark, "labels");
+        expectAllLabelled(c.what);
+    }
+    tag_t all[3] = {first, second, d};
+    QG_ENTITY_delete(3, all);
 }
 
 TEST(KernelAttributes, AttributesSurviveCopyTransformAndStorage) {

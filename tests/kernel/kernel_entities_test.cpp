@@ -11,6 +11,7 @@
 #include "vemo/error.h"
 #include "vemo/kernel_ops.h"
 #include "vemo/kernel_session_marks.h"
+#include "vemo/om_undo.h"
 
 using namespace kt;
 
@@ -86,6 +87,45 @@ TEST(KernelEntities, BodiesSinceAMarkAreTheLiveBodiesMadeAfterIt) {
         EXPECT_EQ(Take(n, bodies), c.bodies) << c.what;
     }
     for (tag_t b : {older, kept, last, freeSurf}) QG_ENTITY_delete(1, &b);
+}
+
+// The session forgets the roots it made and lost on its own, without being
+// asked for them: a body deleted, and undone after many more roots came and
+// went, is a root again, and a free point kept all along still is one.
+TEST(KernelEntities, RootsStayListedThroughALongSessionAndUndo) {
+    int nBodies = 0, nGeoms = 0;
+    tag_t* listed = nullptr;
+    QG_SESSION_ask_bodies(&nBodies, &listed);
+    SM_free(listed);
+    QG_SESSION_ask_geoms(&nGeoms, &listed);
+    SM_free(listed);
+    const tag_t body = MakeBox();
+    const double at[3] = {1, 2, 3};
+    tag_t kept = NULL_TAG;
+    QG_POINT_create(at, &kept);
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "roots");
+    tag_t gone = body;
+    QG_ENTITY_delete(1, &gone);
+    // More roots made and lost than the session held: enough that it drops
+    // the dead ones on its own at least once.
+    tag_t lastLost = NULL_TAG;
+    for (int i = 0; i < 2 * (nBodies + nGeoms) + 2048; ++i) {
+        QG_POINT_create(at, &lastLost);
+        tag_t p = lastLost;
+        QG_ENTITY_delete(1, &p);
+    }
+    ASSERT_EQ(0, UNDO_ZAN_undo_to_mark(mark, "roots"));
+    UNDO_ZAN_delete_mark(mark, "roots");
+    ASSERT_TRUE(Alive(body));
+    int n = 0;
+    QG_SESSION_ask_bodies(&n, &listed);
+    std::vector<tag_t> bodies = Take(n, listed);
+    EXPECT_NE(std::find(bodies.begin(), bodies.end(), body), bodies.end());
+    QG_SESSION_ask_geoms(&n, &listed);
+    std::vector<tag_t> geoms = Take(n, listed);
+    EXPECT_NE(std::find(geoms.begin(), geoms.end(), kept), geoms.end());
+    EXPECT_EQ(std::find(geoms.begin(), geoms.end(), lastLost), geoms.end());
+    for (tag_t t : {body, kept}) QG_ENTITY_delete(1, &t);
 }
 
 TEST(KernelEntities, DeleteRefusesPartsOfBodiesAndDeletesNothingThen) {
