@@ -413,11 +413,10 @@ int TopolPair(const TopoDS_Shape& a, const TopoDS_Shape& b, double tol) {
 }
 
 // The faces of a body, or its edges when it has no faces.
-std::vector<TopoDS_Shape> ClashElements(const TopoDS_Shape& s, const BodyCache& c) {
+std::vector<TopoDS_Shape> ClashElements(const BodyCache& c) {
     std::vector<TopoDS_Shape> out;
     const TopTools_IndexedMapOfShape& m = c.faces.Extent() ? c.faces : c.edges;
     for (int i = 1; i <= m.Extent(); ++i) out.push_back(m(i));
-    (void)s;
     return out;
 }
 
@@ -439,9 +438,7 @@ bool ClashElementsAreBoundary(const TopoDS_Shape& s) {
 
 // Names the clashing faces (or edges) pairwise, target order then tool order.
 void ClashPairs(tag_t ta, const gp_Trsf* ma, tag_t tb, const gp_Trsf* mb, ClashWork& w) {
-    Entity& ea = At(ta);
-    Entity& eb = At(tb);
-    std::vector<TopoDS_Shape> xa = ClashElements(ea.shape, Cache(ea)), xb = ClashElements(eb.shape, Cache(eb));
+    std::vector<TopoDS_Shape> xa = ClashElements(Cache(At(ta))), xb = ClashElements(Cache(At(tb)));
     std::vector<Bnd_Box> boxB;
     for (const TopoDS_Shape& s : xb) boxB.push_back(Box(mb ? s.Moved(TopLoc_Location(*mb)) : s, w.tol));
     for (const TopoDS_Shape& sa0 : xa) {
