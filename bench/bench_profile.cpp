@@ -12,7 +12,12 @@
 // line edges of the rectangle joined in a wire, one prism of the wire (a
 // sheet of four faces), and the prism made for the profile before let go
 // (the update deletes the body it replaces, the direct path drops each prism
-// as it makes the next).
+// as it makes the next). The module builds a sheet of straight edges face by
+// face, the same shell as the general prism's (the kernel's tests compare
+// them entity by entity) without its general search: the direct path keeps
+// the general prism, the road a direct user of Open CASCADE takes, so this
+// ratio shows what the module's road saves as well as what its bookkeeping
+// costs.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>

@@ -30,6 +30,10 @@
 #include "vemo/kernel_types.h"
 
 class gp_Lin;
+class gp_Vec;
+class TopoDS_Face;
+class TopoDS_Shell;
+class TopoDS_Wire;
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -275,6 +279,15 @@ int BodyType(const TopoDS_Shape& shape);
 int ClassOfShape(const TopoDS_Shape& s);
 // The shape to hand to Open CASCADE algorithms for a topology.
 const TopoDS_Shape& ShapeOf(const char* fn, tag_t topol);
+
+// The sheet the wire sweeps along the vector, the same faces, edges and
+// surfaces in the same order as Open CASCADE's prism of it makes, built face
+// by face; `faceOfEdge` the face each edge of the wire swept, in the wire's
+// order. Only for a wire of forward straight edges at the precision, each
+// starting where the one before it ends, no two neighbours in line and none
+// along the vector: false (nothing made) for any other.
+bool PrismOfStraightWire(const TopoDS_Wire& wire, const gp_Vec& sweep, TopoDS_Shell& shell,
+                         std::vector<TopoDS_Face>* faceOfEdge);
 
 // A compound of the shapes.
 TopoDS_Compound MakeCompound(const std::vector<TopoDS_Shape>& shapes);

@@ -19,6 +19,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/kernel_local.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_measure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_offset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernel_prism.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_pick_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_qgp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernel_ops_common.cpp

@@ -15,6 +15,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Trsf.hxx>
 
@@ -256,16 +257,19 @@ gp_Pnt MiddleOf(tag_t curve) {
     return Kernel::CurveOf("EXTRUDE_SHEET", CURVE_ask_kernel_curve(curve))->Value(0.5 * (interval[0] + interval[1]));
 }
 
-// The labels of the faces a prism of the wire made: each side face the
+// The labels of the side faces a sweep of the wire made: each face the
 // lateral label of the chain's curve its edge came from (the curve whose
-// middle the edge's middle meets), a solid's faces at the limits theirs.
-void LabelPrism(const Sweep& sw, BRepPrimAPI_MakePrism& prism, const TopoDS_Wire& wire,
-                const std::vector<tag_t>& chain, int firstCurve, const gp_Trsf& toStart, double scale, bool caps,
+// middle the edge's middle meets). `sideFaces(edge, n)` gives the faces the
+// wire's n-th edge swept.
+template <typename SideFaces>
+void LabelSides(const Sweep& sw, const TopoDS_Wire& wire, const std::vector<tag_t>& chain, int firstCurve,
+                const gp_Trsf& toStart, double scale, SideFaces sideFaces,
                 std::vector<std::pair<TopoDS_Shape, int>>* labels) {
     std::vector<gp_Pnt> middles;
     for (tag_t c : chain) middles.push_back(MiddleOf(c).Transformed(toStart));
     const double tolerance = std::max(sw.tolerances[0], sw.tolerances[2]) * scale + Kernel::LinearPrecision();
-    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
+    int n = 0;
+    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next(), ++n) {
         double first = 0, last = 0;
         Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(e.Current()), first, last);
         if (curve.IsNull()) continue;
@@ -280,12 +284,8 @@ void LabelPrism(const Sweep& sw, BRepPrimAPI_MakePrism& prism, const TopoDS_Wire
         if (best < 0) continue;
         const std::size_t at = static_cast<std::size_t>(firstCurve + best);
         const int label = at < sw.lateralLabels.size() ? sw.lateralLabels[at] : static_cast<int>(at) + 1;
-        for (const TopoDS_Shape& face : prism.Generated(e.Current())) labels->emplace_back(face, label);
+        for (const TopoDS_Shape& face : sideFaces(e.Current(), n)) labels->emplace_back(face, label);
     }
-    // A sheet's prism ends in the wire's edges: only a solid has caps.
-    if (!caps) return;
-    labels->emplace_back(prism.FirstShape(), EXTRUDE_LABEL_START_CAP);
-    labels->emplace_back(prism.LastShape(), EXTRUDE_LABEL_END_CAP);
 }
 
 void DeleteKernelBodies(const std::vector<tag_t>& bodies) {
@@ -337,15 +337,34 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                         BRepPrimAPI_MakePrism prism(face.Face(), sweep);
                         if (!prism.IsDone()) continue;
                         shape = prism.Shape();
-                        if (sw.labelled)
-                            LabelPrism(sw, prism, wire, output[i], firstCurve, toStart, scale, true, &labels);
+                        if (sw.labelled) {
+                            LabelSides(
+                                sw, wire, output[i], firstCurve, toStart, scale,
+                                [&](const TopoDS_Shape& edge, int) { return prism.Generated(edge); }, &labels);
+                            labels.emplace_back(prism.FirstShape(), EXTRUDE_LABEL_START_CAP);
+                            labels.emplace_back(prism.LastShape(), EXTRUDE_LABEL_END_CAP);
+                        }
                     }
                 } else {
-                    BRepPrimAPI_MakePrism prism(wire, sweep);
-                    if (!prism.IsDone()) continue;
-                    shape = prism.Shape();
-                    if (sw.labelled)
-                        LabelPrism(sw, prism, wire, output[i], firstCurve, toStart, scale, false, &labels);
+                    // A sheet's sweep ends in the wire's edges: it has no caps.
+                    TopoDS_Shell sides;
+                    std::vector<TopoDS_Face> faceOfEdge;
+                    if (Kernel::PrismOfStraightWire(wire, sweep, sides, &faceOfEdge)) {
+                        shape = sides;
+                        if (sw.labelled)
+                            LabelSides(
+                                sw, wire, output[i], firstCurve, toStart, scale,
+                                [&](const TopoDS_Shape&, int n) { return std::vector<TopoDS_Shape>{faceOfEdge[n]}; },
+                                &labels);
+                    } else {
+                        BRepPrimAPI_MakePrism prism(wire, sweep);
+                        if (!prism.IsDone()) continue;
+                        shape = prism.Shape();
+                        if (sw.labelled)
+                            LabelSides(
+                                sw, wire, output[i], firstCurve, toStart, scale,
+                                [&](const TopoDS_Shape& edge, int) { return prism.Generated(edge); }, &labels);
+                    }
                 }
                 made.push_back(Kernel::CreateBody(shape));
                 if (labels.empty()) continue;
