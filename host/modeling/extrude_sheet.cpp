@@ -2,12 +2,12 @@
 // flat sheets they bound.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Line.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_HSequenceOfTransient.hxx>
@@ -190,15 +190,37 @@ bool OrderedChainWire(const std::vector<ChainCurve>& curves, double tolerance, T
             if (joint(a, b) ? d > precision : d <= tolerance) return false;
         }
     // A joint's vertex is the end vertex of the curve before it.
-    std::vector<TopoDS_Vertex> endVertices;
-    for (std::size_t i = 0; i < n; ++i) endVertices.push_back(BRepBuilderAPI_MakeVertex(ends[2 * i + 1]).Vertex());
-    const TopoDS_Vertex firstStart = closed ? endVertices.back() : BRepBuilderAPI_MakeVertex(ends.front()).Vertex();
     BRep_Builder builder;
+    auto vertexAt = [&](const gp_Pnt& p) {
+        TopoDS_Vertex v;
+        builder.MakeVertex(v, p, precision);
+        return v;
+    };
+    std::vector<TopoDS_Vertex> endVertices;
+    for (std::size_t i = 0; i < n; ++i) endVertices.push_back(vertexAt(ends[2 * i + 1]));
+    const TopoDS_Vertex firstStart = closed ? endVertices.back() : vertexAt(ends.front());
     TopoDS_Wire made;
     builder.MakeWire(made);
     for (std::size_t i = 0; i < n; ++i) {
-        BRepBuilderAPI_MakeEdge edge(curves[i].curve, i ? endVertices[i - 1] : firstStart, endVertices[i],
-                                     curves[i].first, curves[i].last);
+        const TopoDS_Vertex& start = i ? endVertices[i - 1] : firstStart;
+        const ChainCurve& c = curves[i];
+        // A line needs none of the general edge maker's work (trimming,
+        // periods, finding the vertices' parameters): its ends lie within
+        // the precision of its vertices, checked above.
+        if (c.curve->DynamicType() == STANDARD_TYPE(Geom_Line) && c.last - c.first > precision) {
+            const TopoDS_Vertex from = TopoDS::Vertex(start.Oriented(TopAbs_FORWARD));
+            const TopoDS_Vertex to = TopoDS::Vertex(endVertices[i].Oriented(TopAbs_REVERSED));
+            TopoDS_Edge edge;
+            builder.MakeEdge(edge, c.curve, precision);
+            builder.Add(edge, from);
+            builder.Add(edge, to);
+            builder.Range(edge, c.first, c.last);
+            builder.UpdateVertex(from, c.first, edge, precision);
+            builder.UpdateVertex(to, c.last, edge, precision);
+            builder.Add(made, edge);
+            continue;
+        }
+        BRepBuilderAPI_MakeEdge edge(c.curve, start, endVertices[i], c.first, c.last);
         if (!edge.IsDone()) return false;
         builder.Add(made, edge.Edge());
     }
