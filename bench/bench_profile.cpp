@@ -10,14 +10,18 @@
 // kernel does not check an extruded sheet either), directly. Per profile the
 // extruded update and its direct path do the same geometric work: the four
 // line edges of the rectangle joined in a wire, one prism of the wire (a
-// sheet of four faces), and the prism made for the profile before let go
-// (the update deletes the body it replaces, the direct path drops each prism
-// as it makes the next). The module builds a sheet of straight edges face by
+// sheet of four faces), and the prism made for the profile before let go:
+// the update deletes the body it replaces, made in the update before, and
+// the direct paths likewise keep each profile's shape until the next pass
+// makes its replacement (freeing a shape made a whole pass ago, not one
+// still in the caches, as a ship's update does). The module builds a sheet of straight edges face by
 // face, the same shell as the general prism's (the kernel's tests compare
 // them entity by entity) without its general search: the direct path keeps
 // the general prism, the road a direct user of Open CASCADE takes, so this
 // ratio shows what the module's road saves as well as what its bookkeeping
-// costs.
+// costs; BM_ProfileExtrudeUpdate_DirectFaceByFace makes the same shells by
+// the module's road with nothing else around it, so that the ratio to it is
+// the bookkeeping alone.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -26,6 +30,9 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shape.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Wire.hxx>
 #include <benchmark/benchmark.h>
 #include <gp_Circ.hxx>
@@ -34,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "../host/kernel/kernel_internal.h"
 #include "vemo/datum.h"
 #include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
@@ -146,6 +154,7 @@ TopoDS_Wire DirectGuide(double z) {
 
 void BM_ProfileSweptUpdate_Direct(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    std::vector<TopoDS_Shape> made(static_cast<std::size_t>(n));
     for (auto _ : state) {
         for (int i = 0; i < n; ++i) {
             BRepOffsetAPI_MakePipeShell pipe(DirectGuide(kSpacing * i));
@@ -155,16 +164,33 @@ void BM_ProfileSweptUpdate_Direct(benchmark::State& state) {
             if (!pipe.IsDone() || !pipe.MakeSolid()) state.SkipWithError("the pipe failed");
             BRepCheck_Analyzer check(pipe.Shape());
             if (!check.IsValid()) state.SkipWithError("the pipe is not valid");
+            made[static_cast<std::size_t>(i)] = pipe.Shape();
         }
     }
 }
 
 void BM_ProfileExtrudeUpdate_Direct(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    std::vector<TopoDS_Shape> made(static_cast<std::size_t>(n));
     for (auto _ : state) {
         for (int i = 0; i < n; ++i) {
             BRepPrimAPI_MakePrism prism(DirectRectangle(kSpacing * i), gp_Vec(2.0, 0, 0));
-            benchmark::DoNotOptimize(prism.Shape());
+            made[static_cast<std::size_t>(i)] = prism.Shape();
+        }
+    }
+}
+
+void BM_ProfileExtrudeUpdate_DirectFaceByFace(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<TopoDS_Shape> made(static_cast<std::size_t>(n));
+    std::vector<TopoDS_Face> faceOfEdge;
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            TopoDS_Shell shell;
+            if (!Vemo::Kernel::PrismOfStraightWire(DirectRectangle(kSpacing * i), gp_Vec(2.0, 0, 0), shell,
+                                                   &faceOfEdge))
+                state.SkipWithError("the rectangle was not swept face by face");
+            made[static_cast<std::size_t>(i)] = shell;
         }
     }
 }
@@ -175,3 +201,4 @@ BENCHMARK(BM_ProfileSweptUpdate)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMi
 BENCHMARK(BM_ProfileSweptUpdate_Direct)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileExtrudeUpdate)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileExtrudeUpdate_Direct)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileExtrudeUpdate_DirectFaceByFace)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
