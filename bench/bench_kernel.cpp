@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "vemo/kernel.h"
+#include "vemo/kernel_attrib.h"
+#include "vemo/sm.h"
 
 namespace {
 
@@ -207,5 +209,45 @@ void BM_CurveEval_Direct(benchmark::State& state) {
         }
 }
 BENCHMARK(BM_CurveEval_Direct)->Unit(benchmark::kMicrosecond);
+
+// The labelled faces of each of N blocks whose faces all carry an attribute
+// of one definition, as the end cuts ask them body by body: the time per
+// body (items per second) must not fall as N grows, or asking every body of
+// a ship costs the square of its size.
+void BM_LabelledFacesOfEachBody(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    int owner = QG_CLASS_face, field = QG_ATTRIB_field_integer;
+    QG_ATTDEF_sf_t sf = {"BENCH/FACE_MARK", QG_ATTDEF_class_01, 1, &owner, 1, &field, nullptr};
+    tag_t def = NULL_TAG;
+    QG_ATTDEF_create(&sf, &def);
+    std::vector<tag_t> bodies;
+    for (int i = 0; i < n; ++i) {
+        QG_AXIS2_sf_t f = {{2.0 * i, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+        tag_t b = NULL_TAG;
+        QG_BODY_create_solid_block(1, 1, 1, &f, &b);
+        int count = 0;
+        tag_t* faces = nullptr;
+        QG_BODY_ask_faces(b, &count, &faces);
+        for (int k = 0; k < count; ++k) {
+            tag_t a = NULL_TAG;
+            QG_ATTRIB_create_empty(faces[k], def, &a);
+            QG_ATTRIB_set_ints(a, 0, 1, &k);
+        }
+        SM_free(faces);
+        bodies.push_back(b);
+    }
+    for (auto _ : state)
+        for (tag_t b : bodies) {
+            int count = 0;
+            tag_t* labelled = nullptr;
+            QG_TOPOL_ask_entities_by_attdef(b, def, &count, &labelled);
+            if (count != 6) state.SkipWithError("a block lost a labelled face");
+            SM_free(labelled);
+        }
+    state.SetItemsProcessed(state.iterations() * n);
+    QG_ENTITY_delete(static_cast<int>(bodies.size()), bodies.data());
+    QG_ENTITY_delete(1, &def);
+}
+BENCHMARK(BM_LabelledFacesOfEachBody)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -358,18 +358,26 @@ int QG_TOPOL_ask_entities_by_attdef(tag_t topol, tag_t attdef, int* n_entities, 
     Entity& t = Expect(fn, topol, QG_CLASS_topol, "topology");
     Expect(fn, attdef, QG_CLASS_attdef, "attribute definition");
     ExpectPtr(fn, n_entities, "the count output");
-    // Entities with attributes all have tags: walk the definition's
-    // attributes and keep the owners in this body, in a fixed class order.
+    // Entities with attributes all have tags, and every tagged entity of a
+    // body is in its table: walk the body's own entities, not the
+    // definition's attributes (which may be on every plate of a ship), and
+    // keep the owners in a fixed class order.
     static const int order[] = {QG_CLASS_body, QG_CLASS_face, QG_CLASS_edge, QG_CLASS_vertex,
                                 QG_CLASS_loop, QG_CLASS_fin,  QG_CLASS_shell};
     std::vector<std::pair<int, tag_t>> owners;
-    for (tag_t a : At(attdef).attdef->attribs) {
-        tag_t o = At(a).attrib->owner;
+    auto consider = [&](tag_t o) {
         Entity* oe = Find(o);
-        if (!oe || !IsKindOf(oe->cls, QG_CLASS_topol) || oe->body != t.body) continue;
-        int rank = static_cast<int>(std::find(std::begin(order), std::end(order), oe->cls) - std::begin(order));
-        owners.push_back({rank, o});
-    }
+        if (!oe || !IsKindOf(oe->cls, QG_CLASS_topol) || oe->body != t.body) return;
+        for (tag_t a : oe->attribs)
+            if (At(a).attrib->attdef == attdef) {
+                int rank =
+                    static_cast<int>(std::find(std::begin(order), std::end(order), oe->cls) - std::begin(order));
+                owners.push_back({rank, o});
+                return;
+            }
+    };
+    consider(t.body);
+    for (const auto& kv : At(t.body).bodyData->subTags) consider(kv.second);
     std::sort(owners.begin(), owners.end());
     owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
     std::vector<tag_t> out;

@@ -57,6 +57,12 @@ TEST(KernelImprint, CurveAcrossAFaceSplitsItAndBothPiecesKeepItsAttributes) {
             EXPECT_NEAR(1.0, Area(p), 1e-9);
             EXPECT_EQ(1, MarkCount(p));
         }
+        // The new piece is found among the body's marked entities as well.
+        int nMarked = 0;
+        tag_t* marked = nullptr;
+        ASSERT_EQ(0, QG_TOPOL_ask_entities_by_attdef(body, MarkDef(), &nMarked, &marked));
+        std::sort(pieces.begin(), pieces.end());
+        EXPECT_EQ(pieces, Take(nMarked, marked));
         EXPECT_NEAR(0.2, Volume(body), 1e-12);
         std::vector<Rec> created = Records(tracking, QG_TRACK_create);
         ASSERT_EQ(1u, created.size());
