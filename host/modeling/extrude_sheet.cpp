@@ -229,28 +229,38 @@ bool OrderedChainWire(const std::vector<ChainCurve>& curves, double tolerance, T
     return true;
 }
 
+// A wire of a chain and, when it is known, the chain's curve each edge of
+// the wire was made of (by the edges' order in the wire).
+struct ChainWire {
+    TopoDS_Wire wire;
+    std::vector<int> curveOfEdge;
+};
+
 // The wires of a chain of curves (kernel units), joined within the tolerance.
-std::vector<TopoDS_Wire> wiresOf(const std::vector<tag_t>& chain, double tolerance) {
+std::vector<ChainWire> wiresOf(const std::vector<tag_t>& chain, double tolerance) {
     std::vector<ChainCurve> curves;
-    for (tag_t c : chain) {
+    std::vector<int> curveOfEdge;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const tag_t c = chain[i];
         tag_t kernel = CURVE_is_curve(c) ? CURVE_ask_kernel_curve(c) : NULL_TAG;
         if (!kernel) continue;
         double interval[2];
         CURVE_ask_interval(c, interval);
         curves.push_back({Kernel::CurveOf("EXTRUDE_SHEET", kernel), interval[0], interval[1]});
+        curveOfEdge.push_back(static_cast<int>(i));
     }
     TopoDS_Wire ordered;
-    if (OrderedChainWire(curves, tolerance, ordered)) return {ordered};
+    if (OrderedChainWire(curves, tolerance, ordered)) return {{ordered, curveOfEdge}};
     Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape;
     for (const ChainCurve& c : curves) {
         BRepBuilderAPI_MakeEdge edge(c.curve, c.first, c.last);
         if (edge.IsDone()) edges->Append(edge.Edge());
     }
-    std::vector<TopoDS_Wire> out;
+    std::vector<ChainWire> out;
     if (edges->IsEmpty()) return out;
     Handle(TopTools_HSequenceOfShape) wires;
     ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, tolerance, Standard_False, wires);
-    for (int i = 1; wires && i <= wires->Length(); ++i) out.push_back(TopoDS::Wire(wires->Value(i)));
+    for (int i = 1; wires && i <= wires->Length(); ++i) out.push_back({TopoDS::Wire(wires->Value(i)), {}});
     return out;
 }
 
@@ -280,13 +290,24 @@ gp_Pnt MiddleOf(tag_t curve) {
 }
 
 // The labels of the side faces a sweep of the wire made: each face the
-// lateral label of the chain's curve its edge came from (the curve whose
-// middle the edge's middle meets). `sideFaces(edge, n)` gives the faces the
-// wire's n-th edge swept.
+// lateral label of the chain's curve its edge came from (the wire's own
+// record of it, or else the curve whose middle the edge's middle meets).
+// `sideFaces(edge, n)` gives the faces the wire's n-th edge swept.
 template <typename SideFaces>
-void LabelSides(const Sweep& sw, const TopoDS_Wire& wire, const std::vector<tag_t>& chain, int firstCurve,
-                const gp_Trsf& toStart, double scale, SideFaces sideFaces,
+void LabelSides(const Sweep& sw, const ChainWire& made, const TopoDS_Wire& wire, const std::vector<tag_t>& chain,
+                int firstCurve, const gp_Trsf& toStart, double scale, SideFaces sideFaces,
                 std::vector<std::pair<TopoDS_Shape, int>>* labels) {
+    auto labelOf = [&](int curve) {
+        const std::size_t at = static_cast<std::size_t>(firstCurve + curve);
+        return at < sw.lateralLabels.size() ? sw.lateralLabels[at] : static_cast<int>(at) + 1;
+    };
+    if (!made.curveOfEdge.empty()) {
+        int n = 0;
+        for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next(), ++n)
+            for (const TopoDS_Shape& face : sideFaces(e.Current(), n))
+                labels->emplace_back(face, labelOf(made.curveOfEdge[static_cast<std::size_t>(n)]));
+        return;
+    }
     std::vector<gp_Pnt> middles;
     for (tag_t c : chain) middles.push_back(MiddleOf(c).Transformed(toStart));
     const double tolerance = std::max(sw.tolerances[0], sw.tolerances[2]) * scale + Kernel::LinearPrecision();
@@ -304,9 +325,7 @@ void LabelSides(const Sweep& sw, const TopoDS_Wire& wire, const std::vector<tag_
                 best = static_cast<int>(i);
             }
         if (best < 0) continue;
-        const std::size_t at = static_cast<std::size_t>(firstCurve + best);
-        const int label = at < sw.lateralLabels.size() ? sw.lateralLabels[at] : static_cast<int>(at) + 1;
-        for (const TopoDS_Shape& face : sideFaces(e.Current(), n)) labels->emplace_back(face, label);
+        for (const TopoDS_Shape& face : sideFaces(e.Current(), n)) labels->emplace_back(face, labelOf(best));
     }
 }
 
@@ -339,11 +358,12 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
         const gp_Vec sweep = along * ((sw.end - sw.start) * scale);
         for (std::size_t i = 0; i < output.size(); firstCurve += static_cast<int>(output[i].size()), ++i) {
             if (std::find(sw.leftOut.begin(), sw.leftOut.end(), static_cast<int>(i)) != sw.leftOut.end()) continue;
-            for (const TopoDS_Wire& raw : wiresOf(output[i], chaining)) {
+            for (const ChainWire& raw : wiresOf(output[i], chaining)) {
                 // From its start of nothing the wire is swept where it stands.
                 TopoDS_Wire wire =
-                    sw.start == 0.0 ? raw
-                                    : TopoDS::Wire(BRepBuilderAPI_Transform(raw, toStart, Standard_True).Shape());
+                    sw.start == 0.0
+                        ? raw.wire
+                        : TopoDS::Wire(BRepBuilderAPI_Transform(raw.wire, toStart, Standard_True).Shape());
                 TopoDS_Shape shape;
                 std::vector<std::pair<TopoDS_Shape, int>> labels;
                 if (sw.solid || flat) {
@@ -361,7 +381,7 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                         shape = prism.Shape();
                         if (sw.labelled) {
                             LabelSides(
-                                sw, wire, output[i], firstCurve, toStart, scale,
+                                sw, raw, wire, output[i], firstCurve, toStart, scale,
                                 [&](const TopoDS_Shape& edge, int) { return prism.Generated(edge); }, &labels);
                             labels.emplace_back(prism.FirstShape(), EXTRUDE_LABEL_START_CAP);
                             labels.emplace_back(prism.LastShape(), EXTRUDE_LABEL_END_CAP);
@@ -375,7 +395,7 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                         shape = sides;
                         if (sw.labelled)
                             LabelSides(
-                                sw, wire, output[i], firstCurve, toStart, scale,
+                                sw, raw, wire, output[i], firstCurve, toStart, scale,
                                 [&](const TopoDS_Shape&, int n) { return std::vector<TopoDS_Shape>{faceOfEdge[n]}; },
                                 &labels);
                     } else {
@@ -384,7 +404,7 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                         shape = prism.Shape();
                         if (sw.labelled)
                             LabelSides(
-                                sw, wire, output[i], firstCurve, toStart, scale,
+                                sw, raw, wire, output[i], firstCurve, toStart, scale,
                                 [&](const TopoDS_Shape& edge, int) { return prism.Generated(edge); }, &labels);
                     }
                 }
