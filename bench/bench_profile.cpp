@@ -14,9 +14,10 @@
 // the update deletes the body it replaces, made in the update before, and
 // the direct paths likewise keep each profile's shape until the next pass
 // makes its replacement (freeing a shape made a whole pass ago, not one
-// still in the caches, as a ship's update does). The module builds a sheet of straight edges face by
-// face, the same shell as the general prism's (the kernel's tests compare
-// them entity by entity) without its general search: the direct path keeps
+// still in the caches, as a ship's update does). The module builds a sheet
+// of straight edges face by face, the same shell as the general prism's
+// (the kernel's tests compare them entity by entity) without its general
+// search: the direct path keeps
 // the general prism, the road a direct user of Open CASCADE takes, so this
 // ratio shows what the module's road saves as well as what its bookkeeping
 // costs; BM_ProfileExtrudeUpdate_DirectFaceByFace makes the same shells by

@@ -475,23 +475,18 @@ void ClashBodies(const char* fn, tag_t ta, const TopoDS_Shape& a, const gp_Trsf*
     } else {
         BRepExtrema_DistShapeShape d;
         d.SetDeflection(w.tol);
-        bool touching = false;
-        {
-            TopoDS_Shape ba = a, bbnd = b;
-            BRep_Builder bb;
-            auto boundary = [&](const TopoDS_Shape& s) {
-                TopoDS_Compound c;
-                bb.MakeCompound(c);
-                for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
-                for (TopExp_Explorer ex(s, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
-                for (TopExp_Explorer ex(s, TopAbs_VERTEX, TopAbs_EDGE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
-                return TopoDS_Shape(c);
-            };
-            d.LoadS1(boundary(ba));
-            d.LoadS2(boundary(bbnd));
-            touching = d.Perform() && d.NbSolution() > 0 && d.Value() <= w.tol;
-        }
-        if (touching) {
+        BRep_Builder bb;
+        auto boundary = [&](const TopoDS_Shape& s) {
+            TopoDS_Compound c;
+            bb.MakeCompound(c);
+            for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+            for (TopExp_Explorer ex(s, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+            for (TopExp_Explorer ex(s, TopAbs_VERTEX, TopAbs_EDGE); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+            return TopoDS_Shape(c);
+        };
+        d.LoadS1(boundary(a));
+        d.LoadS2(boundary(b));
+        if (d.Perform() && d.NbSolution() > 0 && d.Value() <= w.tol) {
             if (w.wantTopols)
                 ClashPairs(ta, ma, tb, mb, w);
             else

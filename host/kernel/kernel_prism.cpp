@@ -40,6 +40,11 @@ bool PrismOfStraightWire(const TopoDS_Wire& wire, const gp_Vec& sweep, TopoDS_Sh
         Handle(Geom_Line) line;
         double from = 0.0, to = 0.0;
     };
+    // Sides meeting in line share a smooth edge, which the general prism
+    // marks as such: such a wire is left to it.
+    auto inLine = [](const Side& a, const Side& b) {
+        return a.line->Lin().Direction().IsParallel(b.line->Lin().Direction(), 0.02);
+    };
     std::vector<Side> sides;
     for (TopoDS_Iterator it(wire); it.More(); it.Next()) {
         Side s;
@@ -56,20 +61,12 @@ bool PrismOfStraightWire(const TopoDS_Wire& wire, const gp_Vec& sweep, TopoDS_Sh
             return false;
         // Swept along itself an edge makes no face.
         if (s.line->Lin().Direction().IsParallel(along, 1e-6)) return false;
-        if (!sides.empty()) {
-            const Side& before = sides.back();
-            if (!before.last.IsSame(s.first)) return false;
-            // Sides meeting in line share a smooth edge, which the general
-            // prism marks as such: it is left to it.
-            if (before.line->Lin().Direction().IsParallel(s.line->Lin().Direction(), 0.02)) return false;
-        }
+        if (!sides.empty() && (!sides.back().last.IsSame(s.first) || inLine(sides.back(), s))) return false;
         sides.push_back(s);
     }
     if (sides.empty()) return false;
     const bool closed = sides.back().last.IsSame(sides.front().first);
-    if (closed && sides.size() > 1 &&
-        sides.back().line->Lin().Direction().IsParallel(sides.front().line->Lin().Direction(), 0.02))
-        return false;
+    if (closed && sides.size() > 1 && inLine(sides.back(), sides.front())) return false;
 
     // The far side of the sheet is the wire itself moved: its edges and
     // vertices share the wire's, under the translation.

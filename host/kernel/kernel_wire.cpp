@@ -539,11 +539,13 @@ int QG_EDGE_make_faces_from_wire(int n_edges, const tag_t* edges, const logical*
             QG_RAISE(QG_ERROR_bad_value, "%s: the loop of edge %u encloses no area.", fn, edges[i]);
         if (gp_Vec(plane.Axis().Direction()).Dot(normals[i]) < 0) plane.SetAxis(plane.Axis().Reversed());
         BRepBuilderAPI_MakeFace mf(plane, loops[i], Standard_True);
-        for (int j = i + 1; j < n_edges; ++j)
-            if (shared_loop && shared_loop[j] == i) mf.Add(loops[j]);
-        if (!mf.IsDone()) QG_RAISE(QG_ERROR_bad_value, "%s: the loops of edge %u do not make a face.", fn, edges[i]);
         bool holes = false;
-        for (int j = i + 1; j < n_edges; ++j) holes = holes || (shared_loop && shared_loop[j] == i);
+        for (int j = i + 1; j < n_edges; ++j)
+            if (shared_loop && shared_loop[j] == i) {
+                mf.Add(loops[j]);
+                holes = true;
+            }
+        if (!mf.IsDone()) QG_RAISE(QG_ERROR_bad_value, "%s: the loops of edge %u do not make a face.", fn, edges[i]);
         // One loop of a chain runs round the plane's normal as set above, so
         // the face made in it faces the right way and has nothing to heal;
         // the holes of a face need their sense set against its outer loop.

@@ -294,18 +294,18 @@ gp_Pnt MiddleOf(tag_t curve) {
 // record of it, or else the curve whose middle the edge's middle meets).
 // `sideFaces(edge, n)` gives the faces the wire's n-th edge swept.
 template <typename SideFaces>
-void LabelSides(const Sweep& sw, const ChainWire& made, const TopoDS_Wire& wire, const std::vector<tag_t>& chain,
+void LabelSides(const Sweep& sw, const ChainWire& chainWire, const TopoDS_Wire& wire, const std::vector<tag_t>& chain,
                 int firstCurve, const gp_Trsf& toStart, double scale, SideFaces sideFaces,
                 std::vector<std::pair<TopoDS_Shape, int>>* labels) {
     auto labelOf = [&](int curve) {
         const std::size_t at = static_cast<std::size_t>(firstCurve + curve);
         return at < sw.lateralLabels.size() ? sw.lateralLabels[at] : static_cast<int>(at) + 1;
     };
-    if (!made.curveOfEdge.empty()) {
+    if (!chainWire.curveOfEdge.empty()) {
         int n = 0;
         for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next(), ++n)
             for (const TopoDS_Shape& face : sideFaces(e.Current(), n))
-                labels->emplace_back(face, labelOf(made.curveOfEdge[static_cast<std::size_t>(n)]));
+                labels->emplace_back(face, labelOf(chainWire.curveOfEdge[static_cast<std::size_t>(n)]));
         return;
     }
     std::vector<gp_Pnt> middles;
