@@ -213,8 +213,9 @@ protected:
         return config;
     }
 
-    // Commits a builder with the two files; 0 or the code raised.
-    int Run(const std::string& config, const std::string& summary) {
+    // A builder of the part with the two files.
+    std::unique_ptr<ShipJA::ManufacturingOutBuilder, CuttingFxBuilderDeleter> Builder(const std::string& config,
+                                                                                     const std::string& summary) {
         std::unique_ptr<ShipJA::ManufacturingOutBuilder, CuttingFxBuilderDeleter> builder(
             ShipJA::ManufacturingOutBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr));
         TEXT_s* c = TEXT_create(config.c_str());
@@ -223,6 +224,12 @@ protected:
         builder->SetOutputFile(s);
         TEXT_free(c);
         TEXT_free(s);
+        return builder;
+    }
+
+    // Commits a builder with the two files; 0 or the code raised.
+    int Run(const std::string& config, const std::string& summary) {
+        auto builder = Builder(config, summary);
         try {
             builder->commit_feature(nullptr);
         } catch (Error::Exception& e) {
@@ -239,14 +246,7 @@ protected:
         std::string text;
     };
     Outcome Commit(const std::string& config, const std::string& summary) {
-        std::unique_ptr<ShipJA::ManufacturingOutBuilder, CuttingFxBuilderDeleter> builder(
-            ShipJA::ManufacturingOutBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr));
-        TEXT_s* c = TEXT_create(config.c_str());
-        TEXT_s* s = TEXT_create(summary.c_str());
-        builder->SetConfigFile(c);
-        builder->SetOutputFile(s);
-        TEXT_free(c);
-        TEXT_free(s);
+        auto builder = Builder(config, summary);
         Outcome out;
         try {
             JAX_commit_builder(builder.get());

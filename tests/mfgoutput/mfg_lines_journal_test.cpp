@@ -33,17 +33,13 @@ using namespace Vemo;
 
 namespace {
 
-TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("mfg_lines_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string part = (dir / "stiffened_plate.prt").string();
-
-    // The fixture part: one stiffener with its length and extra material.
+// The fixture part, saved and closed: one stiffener with its length and
+// extra material. The stiffener is a plain body of the host typed as a
+// profile, so that the command-line host, which knows no test classes,
+// opens the part.
+void SaveStiffenedPlate(const std::string& part) {
     KEELFORM_init_zanqkun();
     PART_close_all();
-    // The stiffener is a plain body of the host typed as a profile, so that
-    // the command-line host, which knows no test classes, opens the part.
     PART_part* fixture = PlateFx::NewPart(part);
     ManPrepFx::SetIdentifiers();
     QG_AXIS2_sf_t frame = {{0, 0, 0.1}, {0, 0, 1}, {1, 0, 0}};
@@ -56,6 +52,14 @@ TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
         Attr::SetUserAttribute(OM_ask_object_tag(fixture), "", a.first, Attr::Value(UString(a.second)));
     PART_save(fixture);
     PART_close_all();
+}
+
+TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("mfg_lines_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string part = (dir / "stiffened_plate.prt").string();
+    ASSERT_NO_FATAL_FAILURE(SaveStiffenedPlate(part));
 
     const std::string defaults = (dir / "mfg_lines.defaults").string();
     std::ofstream(defaults) << "PMAN_Ship_Feature_Identifier_Profile = " << ManPrepFx::kProfileType << "\n"
@@ -116,17 +120,7 @@ TEST(MfgLinesJournal, AProfileListIsNeverWrittenOverTheRunsPartJournalOrAUsersFi
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string part = (dir / "stiffened_plate.prt").string();
-    KEELFORM_init_zanqkun();
-    PART_close_all();
-    PART_part* fixture = PlateFx::NewPart(part);
-    ManPrepFx::SetIdentifiers();
-    QG_AXIS2_sf_t frame = {{0, 0, 0.1}, {0, 0, 1}, {1, 0, 0}};
-    tag_t kernel = 0;
-    ASSERT_EQ(QG_BODY_create_solid_block(0.012, 1.2, 0.2, &frame, &kernel), 0);
-    Attr::SetUserAttribute(SOLID_create_free_body(fixture, kernel), "", "VUZ_TYPE",
-                           Attr::Value(UString(ManPrepFx::kProfileType)));
-    PART_save(fixture);
-    PART_close_all();
+    ASSERT_NO_FATAL_FAILURE(SaveStiffenedPlate(part));
     const std::string defaults = (dir / "list.defaults").string();
     std::ofstream(defaults) << "PMAN_Ship_Feature_Identifier_Profile = " << ManPrepFx::kProfileType << "\n";
     std::ofstream(dir / "notes.txt") << "stiffened_plate 1250\n";
