@@ -1136,7 +1136,7 @@ class Generator:
             lines += [f"    if ({matches(p)}) {{",
                       f'        if (!value) ERROR_raise({ns}::kFile, __LINE__, ERROR_NULL_PTR, "null ptr");'] + pre + [
                       f"        int code = {ns}::Interface(true)->{suffix}(static_cast<{t}*>(object), {content});",
-                      f'        if (code) ERROR_raise({ns}::kFile, __LINE__, code, "prop err");', "        return 0;", "    }"]
+                      f"        if (code) Property::RaiseSetFailure({ns}::kFile, __LINE__, code);", "        return 0;", "    }"]
         for p in ignored:
             lines.append(f"    if ({matches(p)}) return 0;")
         lines += ["    return PropertyMapper::GetSuperclassOwner(this)->SetProperty(object, name, value);", "}", ""]
