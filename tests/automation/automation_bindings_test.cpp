@@ -646,18 +646,19 @@ TEST_F(TestBindings, TheOwnerBuildsAnEnumerationOnceAndAFailingGetterStopsTheLis
     EXPECT_EQ(static_cast<Property::Enum&>(*second).GetMembers(), members) << "the member names are built once";
     EXPECT_EQ(*members, (std::vector<std::string>{"Single", "Several", "PerElement"}));
 
-    b->m_getterCodes["Mode"] = 3685002;
+    // A getter's code comes with the code's message.
+    b->m_getterCodes["Mode"] = ERROR_INVALID_ARGUMENT;
     try {
         read(b, "Test.FeatureBuilder", "Mode");
         ADD_FAILURE() << "a failing getter gave a value";
     } catch (const Error::Exception& e) {
-        EXPECT_EQ(e.askCode(), 3685002);
-        EXPECT_EQ(e.askText(), "prop err");
+        EXPECT_EQ(e.askCode(), ERROR_INVALID_ARGUMENT);
+        EXPECT_EQ(e.askText(), "Invalid argument.");
     }
     // The list holds what was read before the failing getter, nothing after.
     Property::List list;
     EXPECT_EQ(AutoFx::CodeOf([&] { JAM::PropertyMapper::GetOwner("Test.FeatureBuilder")->GetProperties(b, list); }),
-              3685002);
+              ERROR_INVALID_ARGUMENT);
     EXPECT_NE(list.GetProperty("Edge"), nullptr);
     EXPECT_NE(list.GetProperty("Count"), nullptr);
     for (const char* later : {"Mode", "Label", "Target", "Origin", "Ignored"})

@@ -1064,7 +1064,8 @@ class Generator:
                         "vector": "Vemo::Math::Vector3 out;"}[p.kind]
             lines += [f"    if ({matches(p)}) {{", f"        {out_decl}", "        if (object) {",
                       f"            int code = {call};",
-                      '            if (code) ERROR_raise(kFile, __LINE__, code, "prop err");', "        }"]
+                      # A getter runs without a call of its own: what it has to say is its code's message.
+                      "            if (code) ERROR_raise(kFile, __LINE__, code, nullptr);", "        }"]
             if p.kind == "sub-object":
                 lines += ["        auto* v = new Property::Subobject;", "        v->SetSubobject(out);",
                           f'        v->SetClassName("{p.subclass}");']
