@@ -205,6 +205,9 @@ const char* KBL_ask_name_chain(const Vemo::IM::Instance* instance);
 // The engine's error state: the code (0 when clear) and its message.
 int KBL_ask_error(std::string* message);
 void KBL_clear_error();
+// Sets the error state: a conversion function (vemo/klink.h) that answers a
+// code says with it why, so that the caller reports its own message.
+void KBL_set_error(int code, const char* message);
 
 // ---- Child rules -------------------------------------------------------------------
 // Makes (or redefines) the instance `name` of the class under the parent
