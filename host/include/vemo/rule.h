@@ -201,6 +201,10 @@ Vemo::IM::Instance* KBL_ask_part_from_name_chain(Vemo::IM::InstanceManager* mana
 // The instance's name chain as the engine keeps it: the text stays valid for
 // the rest of the session (null for no instance).
 const char* KBL_ask_name_chain(const Vemo::IM::Instance* instance);
+// The names of the parameters the instance holds as it was given them, in
+// that order: the defaults of its class, which stand in for a parameter not
+// given, are not among them.
+std::vector<std::string> KBL_ask_instance_parameter_names(const Vemo::IM::Instance* instance);
 
 // The engine's error state: the code (0 when clear) and its message.
 int KBL_ask_error(std::string* message);
