@@ -497,4 +497,46 @@ TEST_F(GridConversion, AFailingFeatureLeavesEveryFeatureAsItWasAndSaysSo) {
     EXPECT_FALSE(ConceptParms::IsFeatureExist("MainDimensions"));
 }
 
+// Instances of the earlier build's own classes (examples/legacy_rules) that
+// lack a parameter its builders always write: the conversion reads no made-up
+// value for it, but fails whole and names the rule.
+TEST_F(GridConversion, AnInstanceWithoutAParameterItsBuilderWritesFailsNamingTheRule) {
+    setenv("KEELFORM_RULE_PATH", KEELFORM_EXAMPLES_DIR "/legacy_rules", 1);
+    KBL_reload_rule_files();
+    const std::vector<std::pair<std::string, std::string>> frames = {
+        {"orvoVersion", "3"},           {"categoryLayer", "201"},
+        {"categoryName", "\"GRID\""},    {"framePosData", "{{0,0.0},{10,700.000000}}"},
+        {"changeMaterialSideAtFrame", "100"}, {"nameOfFrames", "\"FR\""},
+        {"numberOfFrames", "\"Index\""}};
+    const struct {
+        const char* missing;
+        const char* said;
+    } cases[] = {
+        {"nameOfFrames", "The rule root:TransverseFrames:nameOfFrames: cannot be read: it holds no value."},
+        {"framePosData", "The rule root:TransverseFrames:numPosFrames: cannot be read: count needs a list."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        PART_close_all();
+        part = GridFx::NewPart(std::string("missing_") + c.missing);
+        ListWin::Clear();
+        Instance("MainDimension", "orvo_ship_maindimension_01",
+                 {{"shipXmin", "-500.0"}, {"shipXmax", "30000.0"}, {"shipYmax", "2500.0"}, {"shipZmin", "0.0"},
+                  {"shipZmax", "2500.0"}, {"cwl", "1800.0"}, {"base", "0.0"}, {"app", "0.0"}, {"fpp", "28000.0"},
+                  {"ShipOrigin", "point(0.0,0.0,0.0)"}, {"X_Direction", "vector(1.0,0.0,0.0)"},
+                  {"Y_Direction", "vector(0.0,1.0,0.0)"}});
+        std::vector<std::pair<std::string, std::string>> given;
+        for (const auto& p : frames)
+            if (p.first != c.missing) given.push_back(p);
+        FEATURE_RECORD* record = GridFx::RuleFeature(Instance("TransverseFrames", "orvo_ship_transverseframes_01", given));
+
+        EXPECT_NE(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
+        std::string message;
+        KBL_ask_error(&message);
+        EXPECT_EQ(message, std::string("root:TransverseFrames: ") + c.said);
+        EXPECT_TRUE(ZR_is_rule_feature(record));
+        EXPECT_FALSE(ConceptParms::IsFeatureExist("MainDimensions"));
+    }
+}
+
 }  // namespace

@@ -26,18 +26,22 @@ const char kConceptRuleValuesSource[] = "src/ship/no/ind/ship_concept_rule_value
 void ConceptReadRule(const std::string& chain, const char* rule, const std::function<int(TEXT_s*)>& read) {
     std::string name = chain + rule + ":";
     TEXT_p_t text = TEXT_create(name.c_str());
-    int code = read(text);
+    // The readers keep no reason and read a rule without value (a parameter
+    // the instance was not given) as 0: the engine answers both first.
+    KBL_clear_error();
+    ZRK_value_s* value = nullptr;
+    int code = SHIPZR_evaluate_rule_to_value(text, &value);
+    bool none = !code && !value;
+    KBL_free_value(value);
     std::string reason;
-    if (code) {
-        // The readers keep no reason; the engine gives it again for the rule.
-        KBL_clear_error();
-        ZRK_value_s* value = nullptr;
-        SHIPZR_evaluate_rule_to_value(text, &value);
-        KBL_free_value(value);
-        KBL_ask_error(&reason);
-        KBL_clear_error();
-    }
+    KBL_ask_error(&reason);
+    KBL_clear_error();
+    if (!code && !none) code = read(text);
     TEXT_free(text);
+    if (none) {
+        code = KBL_ERR_WRONG_KIND;
+        reason = "it holds no value";
+    }
     if (!code) return;
     // The readers answer -1 for a value of another kind than they read.
     if (reason.empty() && code == -1) reason = "it holds a value of another kind";
