@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid_fixture.h"
+#include "part_compare.h"
 #include "ship/no/ind/Ship_InsertFrames_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/cformat.h"
@@ -537,6 +538,30 @@ TEST_F(GridConversion, AnInstanceWithoutAParameterItsBuilderWritesFailsNamingThe
         EXPECT_TRUE(ZR_is_rule_feature(record));
         EXPECT_FALSE(ConceptParms::IsFeatureExist("MainDimensions"));
     }
+}
+
+// Every grid family the earlier build's builders wrote (a CTest fixture runs
+// tests/legacy/legacy_full_grid.jou, converts the part with the module alone
+// and builds the same grid with the module's builders, native_full_grid.jou,
+// saving both and naming them in KEELFORM_LEGACY_CONVERTED_GRID and
+// KEELFORM_NATIVE_GRID): the saved parts, read back, hold the same datum
+// planes in the same places, and every feature is built.
+TEST_F(GridConversion, EveryFamilyTheEarlierBuildWroteConvertsIntoTheGridTheBuildersMake) {
+    const char* converted = std::getenv("KEELFORM_LEGACY_CONVERTED_GRID");
+    const char* native = std::getenv("KEELFORM_NATIVE_GRID");
+    if (!converted || !native) GTEST_SKIP() << "KEELFORM_LEGACY_CONVERTED_GRID or KEELFORM_NATIVE_GRID names no part";
+    keelform_test::SavedPart fromEarlier = keelform_test::ReadSavedPart(converted);
+    keelform_test::SavedPart fromBuilders = keelform_test::ReadSavedPart(native);
+    EXPECT_EQ(fromBuilders.planes.size(), 45u);
+    for (const keelform_test::SavedPart* p : {&fromEarlier, &fromBuilders}) {
+        EXPECT_EQ(p->features.size(), 8u);
+        for (const std::string& f : p->features) EXPECT_NE(f.find(": built"), std::string::npos) << f;
+    }
+    // The features are compared by what they build: the builders name an
+    // inserted family's feature by its kind only once it is made.
+    fromEarlier.features.clear();
+    fromBuilders.features.clear();
+    EXPECT_TRUE(keelform_test::SameParts(fromBuilders, fromEarlier));
 }
 
 }  // namespace
