@@ -11,12 +11,7 @@
 #   the run names the rule instance or the rule and leaves the part file as
 #   it was.
 cmake_minimum_required(VERSION 3.25)
-set(job ${WORK}/job)
-file(REMOVE_RECURSE ${job})
-file(MAKE_DIRECTORY ${job}/build/examples)
-file(CREATE_LINK ${SOURCE_ROOT}/examples ${job}/examples SYMBOLIC)
-set(ENV{KEELFORM_DEFAULTS} "")
-set(ENV{KEELFORM_RULE_PATH} ${SOURCE_ROOT}/examples/legacy_rules)
+include(${CMAKE_CURRENT_LIST_DIR}/legacy_job.cmake)
 set(here ${CMAKE_CURRENT_LIST_DIR})
 set(convert ${SOURCE_ROOT}/examples/legacy_grid_convert.jou)
 
