@@ -184,7 +184,7 @@ set(ranges_back "
 ")
 set(cases
   "twin_bulkheads|${good_frames}${twins}|root:BulkHeads: error 3685508: Two bulk heads cannot use the same name\\."
-  "backward_frames|${backwards}|root:TransverseFrames: error 3685403: "
+  "backward_frames|${backwards}|root:TransverseFrames: error 3685486: "
   "too_many_frames|${too_many}|error 3095010: The rule root:TransverseFrames:transverseFramePositiv: cannot be read: frame_numbers: "
   "deck_above_the_ship|${good_frames}${decks_above}|root:Decks: error 3685551: "
   "backward_range|${good_frames}${ranges_back}|root:InterTransverseFrames: error 3685664: "
