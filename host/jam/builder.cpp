@@ -13,6 +13,7 @@
 
 #include "jam_internal.h"
 #include "vemo/error.h"
+#include "vemo/error_reported.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/om_host.h"
@@ -245,8 +246,16 @@ tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder) {
     OutputFile::CommitReads reads;
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "Commit");
     try {
+        const std::size_t reportedBefore = Vemo::Error::AskLastReportedError().serial;
         int code = builder->validate_for_commit_nothrow();
-        if (code) ERROR_raise("host/jam/builder", __LINE__, code, nullptr);
+        if (code) {
+            // A validation that reported its error in its own words (which
+            // input is wrong) is refused with them, not with the code's
+            // general text.
+            const Vemo::Error::ReportedError last = Vemo::Error::AskLastReportedError();
+            const bool own = last.serial != reportedBefore && last.code == code && !last.text.empty();
+            ERROR_raise("host/jam/builder", __LINE__, code, own ? last.text.c_str() : nullptr);
+        }
         tag_t made = builder->commit();
         // What the commit changed is rebuilt now; a feature that cannot be
         // built fails the commit.
