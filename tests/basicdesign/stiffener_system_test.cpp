@@ -451,40 +451,44 @@ TEST_F(StiffenerSystems, WithoutAStructureTheCommitMakesOneFeature) {
     EXPECT_EQ(said[0].code, 3686746);
 }
 
-// Boundaries that cannot limit the stiffener are refused instead of built
-// as something else: a plane parallel to the trace (the bar would run over
-// the whole deck), both boundaries at one frame (it would have no length),
-// a boundary given both as an object and as a plane (one would be dropped).
-// A cutting plane that misses the deck keeps its feature, which warns that
-// it places nothing. Good boundaries limit the bar, also in the reopened
+// Definitions that cannot give the stiffener asked for are refused instead
+// of built as something else: a boundary parallel to the trace (the bar
+// would run over the whole deck), both boundaries at one frame (it would
+// have no length), a boundary given both as an object and as a plane (one
+// would be dropped), a cutting plane beside the deck or lying in it (no
+// stiffener at all). Good boundaries limit the bar, also in the reopened
 // part.
-TEST_F(StiffenerSystems, BoundariesThatCannotLimitTheStiffenerAreRefused) {
+TEST_F(StiffenerSystems, DefinitionsThatCannotGiveTheStiffenerAreRefused) {
     const tag_t deck = MainDeck();
+    const std::array<double, 6> across = {0, 1000, 0, 0, 1, 0};
+    const std::array<double, 6> frame2000 = {2000, 0, 0, 1, 0, 0}, frame8000 = {8000, 0, 0, 1, 0, 0};
+    const char* const noTrace = "The system gives no trace curve: its definition does not meet its ship structure.";
     const struct {
         const char* name;
-        double cut;  // the cutting plane y
-        std::vector<std::array<double, 6>> planes;  // boundary planes: point, normal
+        std::array<double, 6> cut;  // the cutting plane: point, normal
+        std::array<double, 6> boundary1, boundary2;
         bool object;  // boundary 1 also given as an object
         int code;
         const char* text;
     } cases[] = {
-        {"a boundary parallel to the trace", 1000, {{2000, 0, 0, 1, 0, 0}, {0, 3000, 0, 0, 1, 0}}, false, 3686750,
+        {"a boundary parallel to the trace", across, frame2000, {0, 3000, 0, 0, 1, 0}, false, 3686750,
          "A boundary does not cross the traces of the system: the member would run past it."},
-        {"both boundaries at one frame", 1000, {{2000, 0, 0, 1, 0, 0}, {2000, 0, 0, 1, 0, 0}}, false, 3686751,
+        {"both boundaries at one frame", across, frame2000, frame2000, false, 3686751,
          "The two boundaries meet the traces of the system at one point: the member would have no length."},
-        {"a boundary object and plane", 1000, {{2000, 0, 0, 1, 0, 0}, {8000, 0, 0, 1, 0, 0}}, true, 3686320,
+        {"a boundary object and plane", across, frame2000, frame8000, true, 3686320,
          "An invalid boundary is defined."},
-        {"a cutting plane beside the deck", 9000, {{2000, 0, 0, 1, 0, 0}, {8000, 0, 0, 1, 0, 0}}, false, 0, nullptr},
-        {"boundaries across the trace", 1000, {{2000, 0, 0, 1, 0, 0}, {8000, 0, 0, 1, 0, 0}}, false, 0, nullptr},
+        {"a cutting plane beside the deck", {0, 9000, 0, 0, 1, 0}, frame2000, frame8000, false, 670156, noTrace},
+        {"a cutting plane lying in the deck", {0, 0, 6000, 0, 0, 1}, frame2000, frame8000, false, 670156, noTrace},
+        {"boundaries across the trace", across, frame2000, frame8000, false, 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = Systems().size();
         StiffenerSystemBuilder* b = NewBuilder({deck});
         b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
-        b->GetPlanes()->Add(PlateFx::DatumPlane(0, c.cut, 0, 0, 1, 0));
-        const auto& p1 = c.planes[0];
-        const auto& p2 = c.planes[1];
+        b->GetPlanes()->Add(PlateFx::DatumPlane(c.cut[0], c.cut[1], c.cut[2], c.cut[3], c.cut[4], c.cut[5]));
+        const auto& p1 = c.boundary1;
+        const auto& p2 = c.boundary2;
         b->SetBoundary1Plane(PlateFx::DatumPlane(p1[0], p1[1], p1[2], p1[3], p1[4], p1[5]));
         b->SetBoundary2Plane(PlateFx::DatumPlane(p2[0], p2[1], p2[2], p2[3], p2[4], p2[5]));
         if (c.object) b->GetBoundary1()->Add(deck);
@@ -505,15 +509,7 @@ TEST_F(StiffenerSystems, BoundariesThatCannotLimitTheStiffenerAreRefused) {
             continue;
         }
         ASSERT_EQ(Systems().size(), before + 1);
-        FEATURE_RECORD* made = Systems().back();
-        const std::vector<Diagnostic::Entry> said = Diagnostic::AskDiagnostics(OM_ask_object_tag(made));
-        if (c.cut > 5000) {
-            EXPECT_TRUE(CurvesOf(made).empty());
-            ASSERT_EQ(said.size(), 1u);
-            EXPECT_EQ(said[0].code, 3686746);
-            continue;
-        }
-        EXPECT_TRUE(said.empty());
+        EXPECT_TRUE(Diagnostic::AskDiagnostics(OM_ask_object_tag(Systems().back())).empty());
     }
     // The part keeps the bar between the boundaries: 6000 of 150 x 10.
     const std::string file = ::testing::TempDir() + "stiffener_boundaries_" + std::to_string(::getpid()) + ".prt";
@@ -521,12 +517,12 @@ TEST_F(StiffenerSystems, BoundariesThatCannotLimitTheStiffenerAreRefused) {
     PART_close_all();
     m_part = PART_open(file);
     ASSERT_NE(m_part, nullptr);
-    ASSERT_EQ(Systems().size(), 2u);
+    ASSERT_EQ(Systems().size(), 1u);
     // A system keeps its traces in the file and makes its solid again.
     for (FEATURE_RECORD* r : Systems()) FREC_mark_out_of_date(r);
     ASSERT_EQ(UPDATE_do_update(), 0);
     std::vector<int> solids;
-    SystemOf(Systems()[1])->GetSolidBodies(solids);
+    SystemOf(Systems()[0])->GetSolidBodies(solids);
     ASSERT_EQ(solids.size(), 1u);
     const double volume = 6000.0 * 150 * 10;
     EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(solids[0])), volume, 1e-6 * volume);
