@@ -27,38 +27,14 @@
 
 namespace {
 
-void BM_VentHolesUpdate(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    HoleRow::Plate row("bench_vent_holes", n);
-    const double a[3] = {0, 100, HoleRow::kThickness}, b[3] = {row.length, 100, HoleRow::kThickness};
-    const tag_t guide = CURVE_create_line(a, b);
-    {
-        SteelFx::BuilderPtr<Vemo::ShipJA::SteelVentHolesBuilder> builder(
-            Vemo::ShipJA::SteelVentHolesBuilderFactory::Create(row.cm, nullptr));
-        builder->GetSelectTargetFace()->Add(row.top);
-        SC_section_add_element(OM_ask_object_tag(builder->GetSectionGuide()), {guide});
-        builder->SetToggleEqualSpacing(false);
-        builder->SetNumVents(n);
-        EXP_edit_exp(row.partTag, builder->GetVentSpacing(), std::to_string(HoleRow::kSpacing).c_str());
-        EXP_edit_exp(row.partTag, builder->GetOnPathStartOffset()->GetExpression(), "50");
-        builder->GetSketchBlock()->SetSketchTag(row.sketch);
-        builder->GetSketchBlock()->SetExpressions();
-        Vemo::FEATURE_RECORD* record = nullptr;
-        if (builder->commit_feature(&record) != 0 || !record) state.SkipWithError("the vent holes could not be made");
-    }
-    row.TimeUpdate(state, n);
-}
+using VentHolesBuilderPtr = SteelFx::BuilderPtr<Vemo::ShipJA::SteelVentHolesBuilder>;
 
-// Committing a new row of n holes through the builder: its frames, its
-// overlap check, one extrusion a hole and the update that cuts them. The
-// cost of a hole stays flat as the row grows ("ms_per_hole").
-void BM_VentHolesCommit(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    HoleRow::Plate row("bench_vent_holes_commit", n);
+// A vent-holes builder of the row's n holes: on the plate's top along a
+// guide at y = 100, the row's spacing from 50, the row's rectangle.
+VentHolesBuilderPtr RowBuilder(const HoleRow::Plate& row, int n) {
     const double a[3] = {0, 100, HoleRow::kThickness}, b[3] = {row.length, 100, HoleRow::kThickness};
     const tag_t guide = CURVE_create_line(a, b);
-    SteelFx::BuilderPtr<Vemo::ShipJA::SteelVentHolesBuilder> builder(
-        Vemo::ShipJA::SteelVentHolesBuilderFactory::Create(row.cm, nullptr));
+    VentHolesBuilderPtr builder(Vemo::ShipJA::SteelVentHolesBuilderFactory::Create(row.cm, nullptr));
     builder->GetSelectTargetFace()->Add(row.top);
     SC_section_add_element(OM_ask_object_tag(builder->GetSectionGuide()), {guide});
     builder->SetToggleEqualSpacing(false);
@@ -67,6 +43,27 @@ void BM_VentHolesCommit(benchmark::State& state) {
     EXP_edit_exp(row.partTag, builder->GetOnPathStartOffset()->GetExpression(), "50");
     builder->GetSketchBlock()->SetSketchTag(row.sketch);
     builder->GetSketchBlock()->SetExpressions();
+    return builder;
+}
+
+void BM_VentHolesUpdate(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    HoleRow::Plate row("bench_vent_holes", n);
+    {
+        VentHolesBuilderPtr builder = RowBuilder(row, n);
+        Vemo::FEATURE_RECORD* record = nullptr;
+        if (builder->commit_feature(&record) != 0 || !record) state.SkipWithError("the vent holes could not be made");
+    }
+    row.TimeUpdate(state, n);
+}
+
+// Committing a new row of n holes through the builder: its frames, its
+// overlap check, one extrusion a hole and the update that cuts them. The
+// cost of a hole stays flat as the row grows ("cpu_ms_per_hole").
+void BM_VentHolesCommit(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    HoleRow::Plate row("bench_vent_holes_commit", n);
+    VentHolesBuilderPtr builder = RowBuilder(row, n);
     double seconds = 0;
     for (auto _ : state) {
         const double start = BenchRatio::CpuSeconds();

@@ -737,14 +737,7 @@ TEST_F(PillarSystemFixture, PointPairsThatGiveNoPillarAreRefusedOrWarnAboutIt) {
         }
         EXPECT_EQ(b->validate_nothrow(), c.code);
         std::string text;
-        const int code = PlateFx::CodeOf([&] {
-            try {
-                JAX_commit_builder(b);
-            } catch (const Error::Exception& e) {
-                text = e.askText();
-                throw;
-            }
-        });
+        const int code = PlateFx::CodeOf([&] { JAX_commit_builder(b); }, &text);
         EXPECT_EQ(code, c.code);
         JAX_destroy_builder(b);
         if (c.code) {

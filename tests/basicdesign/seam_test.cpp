@@ -250,6 +250,17 @@ TEST_F(SeamFeatures, ValidationRefusesEachMethodsIncompleteInputWithItsCode) {
     auto addCurves = [](SC_section* section, const std::vector<tag_t>& curves) {
         SC_section_add_curves_rule(OM_ask_object_tag(section), curves, 0.01, 0.01, 0.5, nullptr);
     };
+    // A grid from the deck's corner along x of cells of that length and width.
+    auto rectangle = [&](const char* length, const char* width) {
+        return [this, length, width](SeamBuilder* b) {
+            b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
+            b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
+            b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+            b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
+            EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularLength(), length);
+            EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularWidth(), width);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(SeamBuilder*)> set;
@@ -284,34 +295,12 @@ TEST_F(SeamFeatures, ValidationRefusesEachMethodsIncompleteInputWithItsCode) {
         {"rectangular without a corner",
          [&](SeamBuilder* b) { b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular); }, 690000,
          "The rectangular seams have no corner point."},
-        {"rectangular of length 0",
-         [&](SeamBuilder* b) {
-             b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
-             b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
-             b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
-             b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
-             EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularLength(), "0");
-         },
-         690000, "The length of the rectangular cells must be greater than 0; it is 0."},
-        {"rectangular of width -3000",
-         [&](SeamBuilder* b) {
-             b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
-             b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
-             b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
-             b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
-             EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularWidth(), "-3000");
-         },
-         690000, "The width of the rectangular cells must be greater than 0; it is -3000."},
-        {"rectangular of too many cells",
-         [&](SeamBuilder* b) {
-             b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
-             b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
-             b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
-             b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
-             EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularLength(), "100");
-             EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularWidth(), "100");
-         },
-         3686331, "Too many seams generated for rectangular type seam. Increase length or width value."},
+        {"rectangular of length 0", rectangle("0", "5000"), 690000,
+         "The length of the rectangular cells must be greater than 0; it is 0."},
+        {"rectangular of width -3000", rectangle("8000", "-3000"), 690000,
+         "The width of the rectangular cells must be greater than 0; it is -3000."},
+        {"rectangular of too many cells", rectangle("100", "100"), 3686331,
+         "Too many seams generated for rectangular type seam. Increase length or width value."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

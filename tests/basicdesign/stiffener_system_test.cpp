@@ -493,14 +493,7 @@ TEST_F(StiffenerSystems, DefinitionsThatCannotGiveTheStiffenerAreRefused) {
         b->SetBoundary2Plane(PlateFx::DatumPlane(p2[0], p2[1], p2[2], p2[3], p2[4], p2[5]));
         if (c.object) b->GetBoundary1()->Add(deck);
         std::string text;
-        const int code = PlateFx::CodeOf([&] {
-            try {
-                JAX_commit_builder(b);
-            } catch (const Error::Exception& e) {
-                text = e.askText();
-                throw;
-            }
-        });
+        const int code = PlateFx::CodeOf([&] { JAX_commit_builder(b); }, &text);
         JAX_destroy_builder(b);
         EXPECT_EQ(code, c.code);
         if (c.code) {

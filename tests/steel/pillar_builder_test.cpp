@@ -86,6 +86,20 @@ public:
         return b;
     }
 
+    // A builder placing from the start plane to the end plane where the two
+    // lines cross.
+    PillarBuilder* PlanesBuilder(tag_t start, tag_t end, tag_t line1, tag_t line2) {
+        auto* b = ShipJA::PillarBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
+        b->SetPlacementMethod(JA_PILLAR_BUILDER_CreationMethod_TwoPlanesandLines);
+        b->SetStartPlane(start);
+        b->SetEndPlane(end);
+        b->Line1()->SetValue(line1);
+        b->Line2()->SetValue(line2);
+        b->SetDistanceTolerance(0.0254);
+        b->SetAngleTolerance(0.5);
+        return b;
+    }
+
     // Saves the part, opens it again and measures every body of the pillar.
     std::vector<PillarBuilderBody> ReopenedBodies() {
         const std::string path = (m_dir / "ship.prt").string();
@@ -253,15 +267,8 @@ TEST_F(PillarBuilderFixture, AnEditOntoAYoungerStartPlaneMovesThePillarBehindIt)
     const tag_t line1 = pillarBuilderFx_Plane(frame, acrossX, &f3);
     const tag_t line2 = pillarBuilderFx_Plane(zero, acrossY, &f4);
 
-    auto* builder = ShipJA::PillarBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
+    PillarBuilder* builder = PlanesBuilder(bottom, deck, line1, line2);
     SteelFx::BuilderPtr<PillarBuilder> keep(builder);
-    builder->SetPlacementMethod(JA_PILLAR_BUILDER_CreationMethod_TwoPlanesandLines);
-    builder->SetStartPlane(bottom);
-    builder->SetEndPlane(deck);
-    builder->Line1()->SetValue(line1);
-    builder->Line2()->SetValue(line2);
-    builder->SetDistanceTolerance(0.0254);
-    builder->SetAngleTolerance(0.5);
     JAX_commit_builder(builder);
     keep.reset();
     ASSERT_EQ(Pillars().size(), 1u);
@@ -341,24 +348,10 @@ TEST_F(PillarBuilderFixture, ParallelLocatingLinesAreRefused) {
     const tag_t line2 = pillarBuilderFx_Plane(zero, acrossX, &f4);
     const std::size_t records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size();
 
-    auto* builder = ShipJA::PillarBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
+    PillarBuilder* builder = PlanesBuilder(bottom, deck, line1, line2);
     SteelFx::BuilderPtr<PillarBuilder> keep(builder);
-    builder->SetPlacementMethod(JA_PILLAR_BUILDER_CreationMethod_TwoPlanesandLines);
-    builder->SetStartPlane(bottom);
-    builder->SetEndPlane(deck);
-    builder->Line1()->SetValue(line1);
-    builder->Line2()->SetValue(line2);
-    builder->SetDistanceTolerance(0.0254);
-    builder->SetAngleTolerance(0.5);
-    int code = 0;
     std::string text;
-    try {
-        JAX_commit_builder(builder);
-    } catch (Error::Exception& e) {
-        e.Acknowledge();
-        code = e.askCode();
-        text = e.askText();
-    }
+    const int code = PlateFx::CodeOf([&] { JAX_commit_builder(builder); }, &text);
     EXPECT_EQ(code, 3686740);
     EXPECT_EQ(text, ERROR_decode(3686740));
     EXPECT_NE(text.find("do not cross"), std::string::npos) << text;

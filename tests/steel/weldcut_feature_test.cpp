@@ -322,15 +322,7 @@ TEST_F(WeldCutFeatureTest, ACornerCutAtNoCornerIsRefused) {
         b->SetWeldLocation(c.location);
         FEATURE_RECORD* record = nullptr;
         std::string text;
-        EXPECT_EQ(PlateFx::CodeOf([&] {
-                      try {
-                          b->commit_feature(&record);
-                      } catch (const Vemo::Error::Exception& x) {
-                          text = x.askText();
-                          throw;
-                      }
-                  }),
-                  3686743);
+        EXPECT_EQ(PlateFx::CodeOf([&] { b->commit_feature(&record); }, &text), 3686743);
         EXPECT_EQ(text, ERROR_decode(3686743));
         EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::WeldCutClassId).empty());
         EXPECT_EQ(WeldCutSketchCount(), sketches);
