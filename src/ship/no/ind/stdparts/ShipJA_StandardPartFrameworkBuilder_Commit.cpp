@@ -162,7 +162,7 @@ bool StandardPartFrameworkBuilder::ApplySmartRule(StandardPartItemBuilder* item,
     }
     const int code = Ship::SHIP_STDPART_UTILS_apply_smart_rule(rules, record, part ? OM_ask_object_tag(part) : NULL_TAG,
                                                                this, objects, planes, &names, &values, &descriptions);
-    if (code) ERROR_raise(kCommitSource, __LINE__, code, "Smart rule execute failed.");
+    if (code) ERROR_raise(kCommitSource, __LINE__, code, Ship::SHIP_STDPART_UTILS_smart_rule_failure(code).c_str());
     return true;
 }
 
