@@ -281,6 +281,10 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(StandardPartFrameworkBuilder
     std::vector<UString> names, values;
     std::vector<int> statuses;
     const bool found = object->InitialSpreadsheetData(names, values, statuses);
+    // A classification the registration has no record of has no data file:
+    // saying so tells why.
+    if (object->GetRegistrationRow() < 0)
+        ERROR_raise(kJaxSource, __LINE__, kRegistrationError, "Cannot find the record in registration.");
     char* path = nullptr;
     object->GetDataFile(&path);
     if (!path) ERROR_raise(kJaxSource, __LINE__, kDataFileNotSet, "data file not found");
