@@ -516,6 +516,7 @@ void JAM_end_of_arguments() {
         if (t != NULL_TAG && !IsKindOf(f.cls->name.c_str(), "TaggedObjectCollection"))
             SetObjectClass(t, f.cls->name.c_str());
     }
+    if (callState().stack.size() == 1) NameCallInputs(f);
 }
 
 void JAM_AssociateTemplateTypeClass(const void* object, JAM_type_class_s* cls) {
