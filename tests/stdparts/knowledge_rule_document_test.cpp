@@ -2,6 +2,7 @@
 // the rules compute, read back from the result store with value, unit and
 // rule chain.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -287,6 +288,47 @@ TEST_F(KnowledgeRuleFiles, RulesThatCallThemselvesStopWithACodeThatNamesTheRule)
             EXPECT_EQ(failed.substr(failed.size() - c.failed.size()), c.failed) << failed;
         }
     }
+}
+
+// Calls made from deep inside conditions nest statements as deep as calls
+// do: the run stops with the same code, well within a small stack.
+TEST_F(KnowledgeRuleFiles, CallsFromDeepInsideConditionsStopWithinASmallStack) {
+    const std::string dir = ::testing::TempDir() + "knowledge_rules_deep";
+    fs::create_directories(dir);
+    std::string body =
+        "<Action name=\"ExecuteRule\"><Param value=\"&quot;./deep.xml&quot;\"/><Param value=\"&quot;Loop&quot;\"/>"
+        "<Param value=\"&quot;Again&quot;\"/></Action>";
+    for (int i = 0; i < 240; ++i)
+        body = "<If><Condition left_exp=\"1\" relation_op=\"==\" right_exp=\"1\"/>" + body + "</If>";
+    std::ofstream(dir + "/deep.xml") << "<StandardPartFrameworkKnowledgeRules><Category name=\"Loop\"><Rule name=\"Again\">"
+                                     << body << "</Rule></Category></StandardPartFrameworkKnowledgeRules>";
+    struct Run {
+        std::string file;
+        int code = -1;
+        std::string failed;
+    } run{dir + "/deep.xml"};
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, 1 << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &small,
+                  [](void* argument) -> void* {
+                      Run& r = *static_cast<Run*>(argument);
+                      KnowledgeRuleExecResult result;
+                      r.code = RunRule(r.file, {"Loop", "Again"}, ShipRuleInput(), result);
+                      r.failed = ShipRuleEngine::GetEngine()->GetFailedRule();
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&small);
+    EXPECT_EQ(run.code, 3685332);
+    const std::string end = "deep.xml::Loop::Again";
+    ASSERT_GE(run.failed.size(), end.size());
+    EXPECT_EQ(run.failed.substr(run.failed.size() - end.size()), end) << run.failed;
+    fs::remove_all(dir);
 }
 
 // A zero divisor is refused by its own code, and the engine names the rule

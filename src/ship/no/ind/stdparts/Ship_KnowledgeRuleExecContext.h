@@ -72,6 +72,10 @@ public:
     virtual void PushFrame(std::unique_ptr<RunningRuleFrame> frame) = 0;
     virtual void PopFrame() = 0;
     virtual std::size_t FrameCount() const = 0;
+    // How deep statements run inside each other now, across every running
+    // frame: a statement adds one while it runs.
+    virtual int GetStatementDepth() const = 0;
+    virtual void SetStatementDepth(int depth) = 0;
     // Whether the rule of the path runs now: a running frame works in it or
     // in a rule nested in it.
     virtual bool IsRuleRunning(const RulePath& rule) const = 0;
@@ -106,6 +110,8 @@ public:
         if (!m_runningStack.empty()) m_runningStack.pop_back();
     }
     std::size_t FrameCount() const override { return m_runningStack.size(); }
+    int GetStatementDepth() const override { return m_statementDepth; }
+    void SetStatementDepth(int depth) override { m_statementDepth = depth; }
     bool IsRuleRunning(const RulePath& rule) const override;
     void NoteFailure(int code, const RulePath& rule) override;
     const RulePath& GetFailedRule() const override { return m_failedRule; }
@@ -120,6 +126,7 @@ private:
     const ShipRuleEvaluationUnit* m_evaluationUnit = nullptr;
     int m_failure = 0;
     RulePath m_failedRule;
+    int m_statementDepth = 0;
 };
 
 }  // namespace Ship

@@ -216,6 +216,14 @@ int KnowledgeRuleStatement::Parse(XERCES_DOM_node* node, KnowledgeRuleParseConte
 }
 
 int KnowledgeRuleStatement::Execute(KnowledgeRuleExecContext* context) {
+    const int depth = context->GetStatementDepth();
+    if (depth >= KR_MAX_STATEMENT_DEPTH) return KR_ERR_RULE_CALLS_TOO_DEEP;
+    struct Deeper {
+        KnowledgeRuleExecContext* context;
+        int depth;
+        ~Deeper() { context->SetStatementDepth(depth); }
+    } deeper{context, depth};
+    context->SetStatementDepth(depth + 1);
     RunningRuleFrame* frame = IsScopeStatement() ? context->TopFrame() : nullptr;
     if (frame) frame->m_variableStack.emplace_front();
     int code = ExecuteStatement(context);

@@ -45,9 +45,11 @@ enum {
 };
 
 // Rules started by the engine nest at most this deep (the rule run first
-// included): rules that call each other without end stop here instead of
-// exhausting the stack.
-enum { KR_MAX_RULE_CALL_DEPTH = 64 };
+// included), and statements inside each other, across all the rules running,
+// at most KR_MAX_STATEMENT_DEPTH deep: rules that call each other without
+// end, or from deep inside their conditions, stop there instead of
+// exhausting the stack. One rule alone nests no deeper than its document.
+enum { KR_MAX_RULE_CALL_DEPTH = 64, KR_MAX_STATEMENT_DEPTH = 512 };
 
 // What the parse of one document keeps track of: the path of the category
 // and rules being parsed, the goal map being filled, and per enclosing rule
