@@ -441,7 +441,7 @@ TEST_F(Journals, ABuilderDestroyedWithoutACommitLeavesNothingInThePart) {
     EXPECT_TRUE(xMax) << "the committed main dimensions lost their X max";
 }
 
-// A call that hands out values, no objects, binds them to the line's
+// A method that hands out values, no objects, binds them to the line's
 // variables, and later lines give them as arguments.
 TEST_F(Journals, ValuesACallHandsOutAreGivenToLaterCalls) {
     PART_part* p = AutoFx::NewPart("bound");
