@@ -329,6 +329,9 @@ void SetPendingCall(Call* call);
 // The outermost call that ended last, with its declarations (its value
 // addresses point into the call's storage or the caller's variables).
 const Frame& LastFinishedCall();
+// The text of the error that ended the call that ended last, at any depth,
+// when that call ended with `code`; "" otherwise.
+std::string LastEndedCallError(int code);
 // Depth of calls in progress; the host's replay restores it after a call
 // that ended by an exception.
 std::size_t CallDepth();
