@@ -789,6 +789,45 @@ TEST_F(StdPartFrameworkBuilder, RunSmartRuleAfterTheUpdateIgnoresKeyedInValues) 
     PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", "");
 }
 
+// Results handed back reach the item and the placed part's expressions at
+// once; one the data or the part cannot take is refused, and the sheet, the
+// item and the part keep the values they had. Without a configuration
+// record the item has no rule to run, and the run says so.
+TEST_F(StdPartFrameworkBuilder, RuleResultsReachThePlacedPartOrLeaveItAsItWas) {
+    std::ofstream(folder + "/configuration.xml") << StdPartFx::ValveConfiguration();
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* item = NewItem(b);
+    int count = -1;
+    TEXT_s **names = nullptr, **values = nullptr, **descriptions = nullptr;
+    EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_RunSmartRule(
+                  b, item, JA_STANDARD_PART_FRAMEWORK_BUILDER_SmartRuleStage_PostUpdate, &count, &names, &values,
+                  &descriptions),
+              3685267)
+        << "no record: no rule";
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, true), 0);
+    item->SetObjSel(0, FREC_ask_body(deck));
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+    const tag_t placed = OM_ask_object_tag(OCC_ask_child_part_of_instance(item->GetStdPartInst()));
+    struct Case {
+        const char* name;
+        const char* value;
+        int code;
+        double thickness;  // in the sheet, the item and the placed part afterwards
+    } cases[] = {{"Thickness", "20", 0, 20}, {"Thickness", "ten", 780006, 20}, {"Nope", "1", 3685266, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.value);
+        TEXT_p_t n = Text(c.name), v = Text(c.value);
+        EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_ApplySmartRuleResult(b, 1, &n, &v), c.code);
+        TEXT_free(n);
+        TEXT_free(v);
+        EXPECT_EQ(std::stod(b->GetStdPartParamInput()->FindParameter(UString("Thickness"))->GetValue().str()),
+                  c.thickness);
+        EXPECT_EQ(std::stod(item->GetParamValue(item->FindParameter("Thickness")).str()), c.thickness);
+        EXPECT_EQ(EXP_ask_value_of_exp(EXP_ask_local_exp_of_var(placed, "Thickness")), c.thickness);
+    }
+}
+
 }  // namespace
 
 // A builder dismissed without a commit leaves the part as it found it: its

@@ -1,6 +1,7 @@
 // Utilities of placed standard parts: the parameters stored on a placed
 // part's parameter object, and comparing and applying parameter values.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
@@ -115,6 +116,11 @@ KEELFORM_EXPORT int SHIP_STDPART_UTILS_apply_smart_rule(
     const StandardPartXMLConfigParser::_StdConfigInfo* config, tag_t part, const IStdInteractionUIBinding* binding,
     const tag_t* objects, const tag_t* planes, std::vector<UString>* names, std::vector<UString>* values,
     std::vector<UString>* descriptions);
+
+// The text a failed smart rule is raised with: "Smart rule execute failed.",
+// followed by the rule it failed in and the code's message when the rule
+// engine names one ("Rule rules.xml::Size::Valve: Division by zero.").
+KEELFORM_EXPORT std::string SHIP_STDPART_UTILS_smart_rule_failure(int code);
 
 // --- Instances -------------------------------------------------------------
 // A placed standard part is a component (its instance) of the user's
