@@ -25,6 +25,7 @@
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/curve_eval.h"
+#include "vemo/diagnostic.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
