@@ -238,18 +238,12 @@ TEST_F(DesignBuilder, AFailureGoingUpLeavesNoCacheNoProgressAndTheWorkPart) {
 namespace {
 
 // The marking lines of a plate part, as the saved part holds them: every
-// curve of the part with "MK_TYPE" "MARKING_LINE", by its ends.
+// line or spline of the part with "MK_TYPE" "MARKING_LINE", by its ends.
 std::vector<std::array<double, 6>> LinesInPart(PART_part* part) {
-    std::vector<std::array<double, 6>> out;
+    std::vector<tag_t> curves;
     for (int type : {OBJ_TYPE_LINE, OBJ_TYPE_SPLINE})
-        for (tag_t curve : OBJ_ask_objects_of_type(part, type)) {
-            if (PlateFx::HostString(curve, "MK_TYPE") != "MARKING_LINE") continue;
-            EVC_p_t e = nullptr;
-            if (EVC_initialize(curve, &e)) continue;
-            double a[3], b[3], length = 0;
-            if (EVC_ask_line_data(e, a, b, &length) == 0) out.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
-            EVC_free(e);
-        }
+        for (tag_t curve : OBJ_ask_objects_of_type(part, type)) curves.push_back(curve);
+    std::vector<std::array<double, 6>> out = DesignBuilder::MarkingLinesOf(curves);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -426,16 +426,8 @@ TEST_F(StdPartFrameworkBuilder, AValveOnAFaceSeenThroughABlockIsCommittedAndSits
     EXPECT_EQ(Tooling::APO_GetSelectionParam(Tooling::APO_GetShipStdPartParamInPart(valve)).front(), seen);
 
     // The placed valve's copy of the deck, in its own coordinates.
-    auto deckCopy = [](PART_part* part, double box[6]) {
-        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
-            if (FERREL_is_extraction(r)) {
-                CONTEXT_set_work_part(part);
-                return MODL_ask_object_box(FREC_ask_body(r), box);
-            }
-        return false;
-    };
     double copy[6];
-    ASSERT_TRUE(deckCopy(valve, copy));
+    ASSERT_TRUE(StdPartFx::LinkedCopyBox(valve, copy));
     const double want[6] = {0, 0, 510, 2000, 1000, 510};
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(copy[k], want[k], 1e-6) << k;
 
@@ -452,7 +444,7 @@ TEST_F(StdPartFrameworkBuilder, AValveOnAFaceSeenThroughABlockIsCommittedAndSits
     ASSERT_TRUE(OCC_is_occurrence(again));
     EXPECT_EQ(OCC_ask_part_occ(again), OCC_ask_occs_of_part_in_assy(ship, blocks).at(0));
     double reopened[6];
-    ASSERT_TRUE(deckCopy(valve, reopened));
+    ASSERT_TRUE(StdPartFx::LinkedCopyBox(valve, reopened));
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(reopened[k], want[k], 1e-6) << "reopened " << k;
 }
 

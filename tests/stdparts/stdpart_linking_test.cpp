@@ -435,16 +435,8 @@ TEST_F(StdPartLinking, AFaceSeenThroughAPlacedComponentIsCopiedWhereTheAssemblyS
         // ship, less where the placed part lies.
         double want[6];
         for (int k = 0; k < 6; ++k) want[k] = face[k] + (k % 3 == 2 ? 500 : 0) - c.placed[k % 3];
-        auto linkBox = [](PART_part* p, double box[6]) {
-            for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)))
-                if (FERREL_is_extraction(r)) {
-                    CONTEXT_set_work_part(p);
-                    return MODL_ask_object_box(FREC_ask_body(r), box);
-                }
-            return false;
-        };
         double got[6];
-        ASSERT_TRUE(linkBox(placed, got));
+        ASSERT_TRUE(StdPartFx::LinkedCopyBox(placed, got));
         for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << k;
 
         // Saved beside the ship (as a placed part is, under a name of its
@@ -460,12 +452,12 @@ TEST_F(StdPartLinking, AFaceSeenThroughAPlacedComponentIsCopiedWhereTheAssemblyS
 
         placed = PART_ask_part_of_name("placed");
         ASSERT_NE(placed, nullptr);
-        ASSERT_TRUE(linkBox(placed, got));
+        ASSERT_TRUE(StdPartFx::LinkedCopyBox(placed, got));
         for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << "reopened " << k;
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(placed)))
             if (FERREL_is_extraction(r)) FREC_mark_out_of_date(r);
         ASSERT_EQ(UPDATE_do_update(), 0);
-        ASSERT_TRUE(linkBox(placed, got));
+        ASSERT_TRUE(StdPartFx::LinkedCopyBox(placed, got));
         for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << "rebuilt " << k;
     }
 }
