@@ -17,6 +17,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "vemo/sc.h"
 #include "vemo/update.h"
 
 namespace K = Vemo::Ship::Kernel;
@@ -55,9 +56,15 @@ Standing StandingNow(MarkingLineDesign* parms) {
     for (int i = 0; i < parms->GetNumMarkingLineData(); ++i) {
         MarkingLineDesignData* data = parms->GetMarkingLineData(i);
         if (!data) continue;
-        // The body the entry held during its last run may have gone since.
-        data->CleanTransientData();
-        const tag_t body = data->GetBodyFromCollector();
+        // The entry's body as its collector selects it now (not the one the
+        // entry held during its last run, which may have gone since).
+        tag_t body = NULL_TAG;
+        if (const tag_t collector = data->ProfileBodyCollector())
+            for (tag_t b : SC_ask_bodies(collector))
+                if (b && K::Of(b)) {
+                    body = b;
+                    break;
+                }
         double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
         if (body) MarkSteps::WorkPlacement(body, m);
         s.bodies.push_back(body);
