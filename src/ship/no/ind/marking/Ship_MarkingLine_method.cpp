@@ -76,13 +76,17 @@ bool OlderPlateQualifies(tag_t body, int flatLayer) {
     return member && PART_ask_layer(prototype) != flatLayer;
 }
 
-// The face references of the body's faces marked as its cutting side.
+// The face references of the body's faces marked as its cutting side, as
+// the body's component shows them: the marks are drawn where the assembly
+// places the plate.
 std::vector<tag_t> OlderCuttingFacesOf(tag_t plate, const std::string& cuttingName) {
     std::vector<tag_t> out;
+    const tag_t partOcc = OCC_is_occurrence(plate) ? OCC_ask_part_occ(plate) : NULL_TAG;
     for (tag_t face : BODY_ask_faces(K::Prototype(plate))) {
         const std::string side = Ship::MarkingLineUtils::StringAttributeText(face, "MK_SIDE");
         if (cuttingName.empty() || side != cuttingName) continue;
-        if (const tag_t ref = MOD_UI_ask_fref_of_disp_entity(face)) out.push_back(ref);
+        const tag_t shown = partOcc ? OCC_find_occurrence(partOcc, face) : NULL_TAG;
+        if (const tag_t ref = MOD_UI_ask_fref_of_disp_entity(shown ? shown : face)) out.push_back(ref);
     }
     return out;
 }

@@ -224,9 +224,11 @@ KEELFORM_EXPORT bool SHIP_STDPART_UTILS_prepare_linking_geometries(
 
 // Whether the tag is a feature that links geometry of another body.
 KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_ferrel_link_feature(tag_t tag);
-// Makes the face link copy the face (an occurrence stands for its
-// prototype); 0, or 3685270 for a link that copies no single face.
-KEELFORM_EXPORT int SetFaceMapping(tag_t link, tag_t face);
+// Makes the face link copy the face where the placed part's occurrence
+// (`partOcc`) sees it: a face seen through a component is copied from where
+// that component places it; a face of a part itself from that part's own
+// coordinates. 0, or 3685270 for a link that copies no single face.
+KEELFORM_EXPORT int SetFaceMapping(tag_t link, tag_t face, tag_t partOcc);
 // Re-points the placed part's links to the usages' linking entities (else
 // their first entities), each usage the first link found by its name string;
 // a target a link cannot follow is reported in the messages. With `update`
