@@ -33,6 +33,9 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
+// A file's bytes as a number, to compare before and after.
+std::size_t hashOf(const std::string& path) { return std::hash<std::string>{}(slurp(path)); }
+
 // A run of keelform in a child process of its own; `Wait` gives its exit code.
 class KeelformRun {
 public:
@@ -102,11 +105,12 @@ protected:
     }
     // Starts a run whose journal is a FIFO, and returns once the run reads it:
     // the run holds its part by then.
-    std::pair<KeelformRun, int> startHeldRun() {
+    std::pair<KeelformRun, int> startHeldRun() { return startHeldRun(m_part); }
+    std::pair<KeelformRun, int> startHeldRun(const std::string& part) {
         std::string fifo = m_dir + "/slow.jou";
         std::remove(fifo.c_str());
         EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        KeelformRun run(m_dir, {"run", fifo, "--part", m_part});
+        KeelformRun run(m_dir, {"run", fifo, "--part", part});
         // Opened without waiting, so that a run that ends before it reads
         // fails the test instead of hanging it.
         int writer = -1;
@@ -119,9 +123,10 @@ protected:
         return {std::move(run), writer};
     }
     // The x of each datum plane of the saved part, in order.
-    std::vector<double> savedPlanes() const {
+    std::vector<double> savedPlanes() const { return savedPlanes(m_part); }
+    static std::vector<double> savedPlanes(const std::string& part) {
         std::vector<double> xs;
-        PART_part* p = PART_open(m_part.c_str());
+        PART_part* p = PART_open(part.c_str());
         for (tag_t plane : OBJ_ask_objects_of_type(p, OBJ_TYPE_DATUM_PLANE)) {
             double origin[3], normal[3];
             if (DPLANE_ask(plane, origin, normal)) xs.push_back(origin[0]);
@@ -163,6 +168,51 @@ TEST_F(TwoRuns, TheSecondRunOnAHeldPartFailsAtOnceAndTheFirstKeepsItsWork) {
     EXPECT_FALSE(std::filesystem::exists(m_part + ".lock"));
 }
 
+// Whatever road a second session takes to write the held part (a journal's
+// save, a hard link of the part, here or in another folder), it is refused
+// and writes nothing; the first run saves its own work.
+TEST_F(TwoRuns, EveryRoadToAHeldPartIsRefusedAndTheHolderKeepsItsWork) {
+    std::filesystem::create_directories(m_dir + "/sub");
+    const std::string link = m_dir + "/link.prt", farLink = m_dir + "/sub/far.prt", other = m_dir + "/other.prt";
+    ASSERT_EQ(::link(m_part.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::link(m_part.c_str(), farLink.c_str()), 0);
+    auto [first, writer] = startHeldRun();
+    const std::size_t before = hashOf(m_part);
+    struct Road {
+        const char* what;
+        std::string journal, part;
+    };
+    const Road roads[] = {
+        {"SavePartAs onto the part", planeAt(300) + "@session.SavePartAs(filename=\"" + m_part + "\")\n", other},
+        {"OpenPart and SavePart of the part",
+         "@session.OpenPart(filename=\"" + m_part + "\")\n" + planeAt(300) + "@session.SavePart()\n", other},
+        {"SavePartAs onto a hard link of the part", planeAt(300) + "@session.SavePartAs(filename=\"" + link + "\")\n",
+         other},
+        {"a run on a hard link of the part", planeAt(300), link},
+        {"a run on a hard link in another folder", planeAt(300), farLink},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        KeelformRun refused(m_dir, {"run", write("road.jou", road.journal), "--part", road.part});
+        EXPECT_EQ(refused.Wait(), 1);
+        std::string out = refused.Output();
+        EXPECT_NE(out.find("error 600014"), std::string::npos) << out;
+        EXPECT_NE(out.find("in use by another session"), std::string::npos) << out;
+        EXPECT_EQ(out.find("saved"), std::string::npos) << out;
+        EXPECT_EQ(hashOf(m_part), before);
+        EXPECT_EQ(hashOf(link), before);
+        EXPECT_EQ(hashOf(farLink), before);
+        EXPECT_FALSE(std::filesystem::exists(other));
+    }
+    std::string text = planeAt(100);
+    ASSERT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(writer);
+    ASSERT_EQ(first.Wait(), 0) << first.Output();
+    EXPECT_EQ(savedPlanes(), (std::vector<double>{0, 100}));
+    for (const std::string& leftOver : {m_part + ".lock", link + ".lock", farLink + ".lock", other + ".lock"})
+        EXPECT_FALSE(std::filesystem::exists(leftOver)) << leftOver;
+}
+
 TEST_F(TwoRuns, AKilledRunHoldsItsPartNoLonger) {
     auto [first, writer] = startHeldRun();
     first.Kill();
@@ -200,6 +250,34 @@ TEST(PartFileHold, ASecondHoldOfOnePartIsRefusedUntilTheFirstEnds) {
     } catch (const Vemo::Error::Exception& e) {
         EXPECT_EQ(e.askCode(), PART_ERR_WRITE);
         EXPECT_NE(e.askText().find("no/such/folder"), std::string::npos) << e.askText();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A part's lock file carries the part's whole name, or past what a file name
+// holds a digest of it: parts whose long names begin alike are held at once,
+// and each is still refused a second hold.
+TEST(PartFileHold, PartsOfLongNamesThatBeginAlikeAreHeldApart) {
+    std::string dir = ::testing::TempDir() + "keelform_hold_long_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // Lengths of the file names: the longest that takes ".lock" whole, and
+    // the longest a file name can be.
+    for (std::size_t length : {std::size_t{240}, std::size_t{250}, std::size_t{251}, std::size_t{255}}) {
+        SCOPED_TRACE(length);
+        const std::string a = std::string(length - 5, 'n') + "a.prt", b = std::string(length - 5, 'n') + "b.prt";
+        Vemo::Part::FileHold holdA(dir + "/" + a);
+        Vemo::Part::FileHold holdB(dir + "/" + b);
+        EXPECT_NE(holdA.LockPath(), holdB.LockPath());
+        if (length <= 250) {
+            EXPECT_EQ(std::filesystem::path(holdA.LockPath()).filename(), a + ".lock");
+        }
+        try {
+            Vemo::Part::FileHold again(dir + "/./" + a);
+            ADD_FAILURE() << "held twice";
+        } catch (const Vemo::Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), PART_ERR_IN_USE) << e.askText();
+        }
     }
     std::filesystem::remove_all(dir);
 }
