@@ -23,6 +23,7 @@
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/part_file.h"
+#include "vemo/pdm.h"
 
 namespace {
 
@@ -223,6 +224,63 @@ TEST_F(TwoRuns, AKilledRunHoldsItsPartNoLonger) {
     ASSERT_EQ(next.Wait(), 0) << next.Output();
     EXPECT_EQ(savedPlanes(), (std::vector<double>{0, 200}));
     EXPECT_FALSE(std::filesystem::exists(m_part + ".lock"));
+}
+
+// A part the product-data store keeps runs by its managed name: the run holds
+// and writes the store's file, and a name the store cannot resolve fails with
+// the store's code, writing nothing anywhere.
+TEST_F(TwoRuns, APartOfTheStoreRunsByItsManagedName) {
+    const std::string store = m_dir + "/store";
+    std::filesystem::create_directories(store);
+    setenv("KEELFORM_PDM_DIR", store.c_str(), 1);
+    ASSERT_EQ(ZANMGR_create_item("P1", "ShipPart", "A"), 0);
+    const std::string kept = store + "/items/P1/A/P1.prt";
+    struct Case {
+        const char* what;
+        const char* part;
+        bool active;
+        int rc;
+        const char* said;  // in the run's output
+        std::vector<double> planes;  // of the store's file afterwards
+    };
+    const Case cases[] = {
+        {"a revision with no part file yet", "@DB/P1/A", true, 0, "saved @DB/P1/A", {0}},
+        {"the same part, its prefix in lower case", "@db/P1/A", true, 0, "saved @db/P1/A", {0, 100}},
+        {"an item the store does not have", "@DB/P9/A", true, 1, "error 943003", {0, 100}},
+        {"a revision the item does not have", "@DB/P1/B", true, 1, "error 943004", {0, 100}},
+        {"no store", "@DB/P1/A", false, 1, "error 943001", {0, 100}},
+    };
+    double x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.active)
+            setenv("KEELFORM_PDM_DIR", store.c_str(), 1);
+        else
+            unsetenv("KEELFORM_PDM_DIR");
+        KeelformRun run(m_dir, {"run", write("managed.jou", planeAt(x)), "--part", c.part});
+        EXPECT_EQ(run.Wait(), c.rc) << run.Output();
+        EXPECT_NE(run.Output().find(c.said), std::string::npos) << run.Output();
+        EXPECT_EQ(savedPlanes(kept), c.planes);
+        if (c.rc == 0) x += 100;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/@DB"));
+    EXPECT_FALSE(std::filesystem::exists("@DB"));
+    EXPECT_FALSE(std::filesystem::exists(kept + ".lock"));
+
+    // The hold is on the store's file, whichever name reaches it.
+    setenv("KEELFORM_PDM_DIR", store.c_str(), 1);
+    auto [first, writer] = startHeldRun("@DB/P1/A");
+    const std::size_t before = hashOf(kept);
+    KeelformRun refused(m_dir, {"run", write("second.jou", planeAt(300)), "--part", kept});
+    EXPECT_EQ(refused.Wait(), 1);
+    EXPECT_NE(refused.Output().find("error 600014"), std::string::npos) << refused.Output();
+    EXPECT_EQ(hashOf(kept), before);
+    std::string text = planeAt(200);
+    ASSERT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(writer);
+    ASSERT_EQ(first.Wait(), 0) << first.Output();
+    EXPECT_EQ(savedPlanes(kept), (std::vector<double>{0, 100, 200}));
+    unsetenv("KEELFORM_PDM_DIR");
 }
 
 // Within one process the hold is refused all the same; a part not yet made is
