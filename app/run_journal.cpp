@@ -132,8 +132,11 @@ int RunJournal(const RunOptions& options) {
                 ERROR_lprintf("keelform: saved %s\n", PART_ask_filename_of_part(copy));
             }
         } else {
-            std::printf("keelform: %s: %d %s\n", options.journal.c_str(), result.callsRun,
-                        result.callsRun == 1 ? "call" : "calls");
+            // The journal closed the work part: what the run leaves is what the
+            // journal saved itself.
+            std::printf("keelform: %s: %d %s; no work part is left, nothing saved at the end\n",
+                        options.journal.c_str(), result.callsRun, result.callsRun == 1 ? "call" : "calls");
+            ERROR_lprintf("keelform: no work part is left, nothing saved at the end\n");
         }
     } catch (...) {
         // Whatever the update or the save let out ends the run in order,
