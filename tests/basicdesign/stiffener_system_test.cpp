@@ -29,6 +29,7 @@
 #include "ship/no/ind/ja_features_ship_design_stiffener_system_builder_jam.h"
 #include "vemo/attr.h"
 #include "vemo/jam_list.h"
+#include "vemo/journal.h"
 #include "vemo/om_object.h"
 #include "vemo/builder.h"
 #include "vemo/curve_eval.h"
@@ -145,6 +146,19 @@ public:
     int Commit(StiffenerSystemBuilder* b) {
         FEATURE_RECORD* record = nullptr;
         return b->commit_feature(&record);
+    }
+    // Commits through the host's builder commit (validation first, then the
+    // commit and the update, all undone on failure) and destroys the builder:
+    // the code raised, or 0.
+    static int HostCommit(JAX_BASE_BUILDER* b) {
+        int code = 0;
+        try {
+            JAX_commit_builder(b);
+        } catch (Error::Exception& e) {
+            code = e.askCode();
+        }
+        JAX_destroy_builder(b);
+        return code;
     }
     // A free system of the type on the structures (no record): for the
     // traces alone.
@@ -514,6 +528,89 @@ TEST_F(StiffenerSystems, TheBuilderChecksItsDefinition) {
         }
         EXPECT_EQ(b->validate_nothrow(), c.code);
         JAX_destroy_builder(b);
+    }
+}
+
+// A flat bar the stiffener system could never sweep is refused at the
+// commit, before any trace is cut, as a bar of no height already is: no
+// feature is made.
+TEST_F(StiffenerSystems, ACommitRefusesAFlatBarNoSolidCanBeMadeOf) {
+    const tag_t deck = MainDeck();
+    struct Case {
+        const char* name;
+        const char* height;
+        const char* thickness;
+        int code;
+    } cases[] = {
+        {"thickness -12", "150", "-12", 3685204},
+        {"thickness 0", "150", "0", 3685204},
+        {"thickness beyond the model", "150", "1e200", 3686680},
+        {"height 0", "0", "12", 690004},
+        {"height beyond the model", "1e200", "12", 3686682},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StiffenerSystemBuilder* b = NewBuilder({deck}, c.thickness);
+        SetValue(b->AskStockData()->GetPlateHeight(), c.height);
+        b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+        b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
+        EXPECT_EQ(HostCommit(b), c.code);
+        EXPECT_TRUE(Systems().empty());
+    }
+}
+
+// The edit-stock tool gives a stiffener system a new flat bar in place, and
+// refuses one the system's builder would refuse before anything is written:
+// the system keeps its stock and its solid.
+TEST_F(StiffenerSystems, TheEditStockToolGivesAStiffenerSystemOnlyAFlatBarItsBuilderWouldTake) {
+    const tag_t deck = MainDeck();
+    StiffenerSystemBuilder* b = NewBuilder({deck}, "12");
+    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
+    b->SetBoundary1Plane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
+    b->SetBoundary2Plane(PlateFx::DatumPlane(6500, 0, 0, 1, 0, 0));
+    ASSERT_EQ(Commit(b), 0);
+    JAX_destroy_builder(b);
+    ASSERT_EQ(Systems().size(), 1u);
+    FEATURE_RECORD* record = Systems()[0];
+    const tag_t trace = CurvesOf(record).at(0);
+    struct Case {
+        const char* thickness;
+        int code;
+        double kept;  // the system's thickness afterwards
+    } cases[] = {{"-12", 3685204, 12}, {"1e200", 3686680, 12}, {"14", 0, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thickness);
+        const Journal::ReplayResult r = Journal::ReplayText(
+            "$b = Features.ShipCollection(@work).CreateEditStockBuilder()\n"
+            "$s = $b.ShipStructure\n"
+            "$s.Add(object=#" + std::to_string(trace) + ")\n"
+            "$bar = $b.StiffenerStock\n"
+            "$bar.SectionType = Plate\n"
+            "$h = $bar.PlateHeight\n"
+            "$h.Value = 150\n"
+            "$p = $bar.PlateStockData\n"
+            "$p.MaterialName = \"S235\"\n"
+            "$t = $p.Thickness\n"
+            "$t.RightHandSide = \"" + std::string(c.thickness) + "\"\n"
+            "$b.Commit()\n"
+            "$b.Destroy()\n",
+            "edit_stock.jou");
+        EXPECT_EQ(r.code, c.code) << r.message;
+        if (c.code) {
+            EXPECT_EQ(r.line, 12) << "the commit's line";
+        }
+
+        Ship::StiffenerStock* stock = nullptr;
+        tag_t sheet = NULL_TAG;
+        SystemOf(record)->GetStock(&stock, &sheet);
+        ASSERT_NE(stock, nullptr);
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(stock->GetPlateStockObject()->GetThickness()), c.kept);
+        std::vector<int> solids;
+        SystemOf(record)->GetSolidBodies(solids);
+        ASSERT_EQ(solids.size(), 1u);
+        const double volume = 6500.0 * 150 * c.kept;
+        EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(solids[0])), volume, 1e-6 * volume);
     }
 }
 
