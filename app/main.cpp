@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -60,6 +59,37 @@ void usage(std::FILE* out) {
         "                 beside the module's of the same names and are never saved\n"
         "settings: KEELFORM_DEFAULTS, KEELFORM_DEBUG, KEELFORM_CHECK_LEVEL, KEELFORM_SYSLOG\n",
         out);
+}
+
+// Words that begin with "--" are options; a file of such a name is given
+// as ./--NAME.
+bool isOption(const std::string& word) { return word.rfind("--", 0) == 0; }
+
+// Takes the value of the option at words[i] (a file, a library) into
+// `value`; false when the option ends the line or another option follows
+// it, with `why` saying so.
+bool optionValue(const std::vector<std::string>& words, std::size_t i, const char* wanted, std::string* value,
+                 std::string* why) {
+    if (i + 1 < words.size() && !isOption(words[i + 1])) {
+        *value = words[i + 1];
+        return true;
+    }
+    *why = words[i] + " needs " + wanted + (i + 1 < words.size() ? ", not \"" + words[i + 1] + "\"" : std::string());
+    return false;
+}
+
+// The message for an option given twice: the second value would silently
+// replace the first.
+std::string givenTwice(const std::string& option, const std::string& first, const std::string& second) {
+    return option + " is given twice (\"" + first + "\" and \"" + second + "\")";
+}
+
+// A command line that cannot be run: the message names the word that is
+// wrong, the usage follows.
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "keelform: %s\n", message.c_str());
+    usage(stderr);
+    return 2;
 }
 
 typedef void (*entry_fn)();
@@ -245,49 +275,54 @@ int main(int argc, char** argv) {
     std::string modulePath;
     std::vector<std::string> withPaths;
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--module") || !std::strcmp(argv[i], "--with")) {
-            if (i + 1 >= argc) {
-                usage(stderr);
-                return 2;
-            }
-            std::string& path = !std::strcmp(argv[i], "--module") ? modulePath : withPaths.emplace_back();
-            path = argv[++i];
-        } else if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
+    bool module = false;  // --module given
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--module" || word == "--with") {
+            std::string path, why;
+            if (!optionValue(words, i, "a library (LIB)", &path, &why)) return usageError(why);
+            if (word == "--module" && module) return usageError(givenTwice(word, modulePath, path));
+            module |= word == "--module";
+            (word == "--module" ? modulePath : withPaths.emplace_back()) = path;
+            ++i;
+        } else if (word == "-h" || word == "--help") {
             usage(stdout);
             return 0;
         } else {
-            args.emplace_back(argv[i]);
+            args.push_back(word);
         }
     }
     if (args.empty()) args.emplace_back("info");
     if (modulePath.empty()) modulePath = keelform_app::ExecutableDir() + "/libkeelform.so";
     const std::string& command = args[0];
-    if (command != "info" && command != "run") {
-        std::fprintf(stderr, "keelform: unknown command \"%s\"\n", command.c_str());
-        usage(stderr);
-        return 2;
-    }
+    if (isOption(command)) return usageError("unknown option \"" + command + "\"");
+    if (command != "info" && command != "run") return usageError("unknown command \"" + command + "\"");
 
     // The command line first: the settings are checked against the files of
     // the run (the system log must not be written into its part or journal).
     keelform_app::RunOptions options;
     if (command == "run") {
+        std::set<std::string> given;  // the options given so far
         for (std::size_t i = 1; i < args.size(); ++i) {
-            if ((args[i] == "--part" || args[i] == "--record") && i + 1 < args.size()) {
-                (args[i] == "--part" ? options.part : options.record) = args[i + 1];
+            const std::string& word = args[i];
+            if (word == "--part" || word == "--record") {
+                std::string value, why;
+                if (!optionValue(args, i, "a file (FILE)", &value, &why)) return usageError("run " + why);
+                std::string& file = word == "--part" ? options.part : options.record;
+                if (given.count(word)) return usageError("run " + givenTwice(word, file, value));
+                given.insert(word);
+                file = value;
                 ++i;
-            } else if (options.journal.empty() && args[i].rfind("--", 0) != 0) {
-                options.journal = args[i];
+            } else if (isOption(word)) {
+                return usageError("run has no option \"" + word + "\"");
+            } else if (!options.journal.empty()) {
+                return usageError("run takes one journal: \"" + word + "\" follows \"" + options.journal + "\"");
             } else {
-                usage(stderr);
-                return 2;
+                options.journal = word;
             }
         }
-        if (options.journal.empty()) {
-            usage(stderr);
-            return 2;
-        }
+        if (options.journal.empty()) return usageError("run needs a journal (JOURNAL)");
         if (options.part.empty()) {
             std::fprintf(stderr,
                          "keelform: run needs --part FILE: the part the journal works on (created in millimetres "
@@ -304,8 +339,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     } else if (args.size() > 2) {
-        usage(stderr);
-        return 2;
+        return usageError("info takes one part or --automation: \"" + args[2] + "\" is one word too many");
+    } else if (args.size() == 2 && args[1] != "--automation" && isOption(args[1])) {
+        return usageError("info has no option \"" + args[1] + "\"");
     }
 
     // A wrong setting stops the program here, before it can be ignored or

@@ -1,6 +1,10 @@
 #include "vemo/debug.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -59,7 +63,7 @@ std::string RDEBUG_output_body(tag_t body, const char* title) {
         name += (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' || *c == '_') ? *c : '_';
     if (name.empty()) name = "body";
     static int count = 0;
-    std::string path = std::string(dir) + "/" + name + "_" + std::to_string(++count) + ".kbody";
+    std::string path;
     std::size_t size = 0;
     unsigned char* blob = nullptr;
     try {
@@ -68,11 +72,28 @@ std::string RDEBUG_output_body(tag_t body, const char* title) {
         ERROR_lprintf("Body output \"%s\": body %u not written: %s\n", name.c_str(), body, e.what());
         return std::string();
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool written = f && std::fwrite(blob, 1, size, f) == size;
-    if (f && std::fclose(f) != 0) written = false;
+    // A dump is always a new file: one of an earlier run, or anything else
+    // that took its name, stays as it is and the next number is taken.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+        path = std::string(dir) + "/" + name + "_" + std::to_string(++count) + ".kbody";
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    bool written = fd >= 0;
+    for (std::size_t done = 0; written && done < size;) {
+        ssize_t n = ::write(fd, blob + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) written = false;
     SM_free(blob);
     if (!written) {
+        if (fd < 0) {
+            ERROR_lprintf("Body output \"%s\": no new file could be made in %s\n", name.c_str(), dir);
+            return std::string();
+        }
         ERROR_lprintf("Body output \"%s\": %s could not be written\n", name.c_str(), path.c_str());
         std::remove(path.c_str());
         return std::string();

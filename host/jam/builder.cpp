@@ -17,6 +17,7 @@
 #include "vemo/feature.h"
 #include "vemo/om_host.h"
 #include "vemo/om_storage.h"
+#include "vemo/output_file.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -240,6 +241,8 @@ JAX_BASE_BUILDER* JAX_ask_builder(void* object) {
 
 tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder) {
     if (!builder) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
+    // What the commit reads, no output of it may replace.
+    OutputFile::CommitReads reads;
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "Commit");
     try {
         int code = builder->validate_for_commit_nothrow();

@@ -23,6 +23,10 @@ namespace {
 struct CallState {
     std::vector<Frame> stack;
     Frame lastFinished;
+    // The code and error text of the call that ended last, nested or not:
+    // a property owner raises the setter's own text.
+    int lastEndedCode = 0;
+    std::string lastEndedError;
     Call* pending = nullptr;
     int pauses = 0;
 };
@@ -66,6 +70,10 @@ void declare(ArgDecl d) {
 
 void SetPendingCall(Call* call) { callState().pending = call; }
 const Frame& LastFinishedCall() { return callState().lastFinished; }
+std::string LastEndedCallError(int code) {
+    const CallState& s = callState();
+    return s.lastEndedCode == code ? s.lastEndedError : std::string();
+}
 std::size_t CallDepth() { return callState().stack.size(); }
 void UnwindCalls(std::size_t depth) {
     auto& st = callState().stack;
@@ -503,6 +511,7 @@ void JAM_end_of_arguments() {
         if (t != NULL_TAG && !IsKindOf(f.cls->name.c_str(), "TaggedObjectCollection"))
             SetObjectClass(t, f.cls->name.c_str());
     }
+    if (callState().stack.size() == 1) NameCallInputs(f);
 }
 
 void JAM_AssociateTemplateTypeClass(const void* object, JAM_type_class_s* cls) {
@@ -540,6 +549,8 @@ void JAM_end_call(int code) {
     st.pop_back();
     f.code = code;
     f.ended = true;
+    callState().lastEndedCode = code;
+    callState().lastEndedError = f.errorText;
     if (code == 0) {
         // What the results are (a builder of a class, a sub-object) is worth
         // knowing later: a replayed line refers to them by class.

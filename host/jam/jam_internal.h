@@ -311,6 +311,13 @@ struct Frame {
     int code = 0;
     bool ended = false;
     std::string errorText;  // the text of the error that ended the call
+    // The journal's text of the call's object and inputs, written as they
+    // stood when the call began (a call may make its input the work part,
+    // or move the feature it names): empty when no recording saw the call
+    // begin.
+    bool named = false;
+    std::string objectText;
+    std::vector<std::string> inputTexts;
 
     // The call's object (NULL_TAG when it has none).
     tag_t ThisTag() const { return hasThis ? thisTag : NULL_TAG; }
@@ -322,6 +329,9 @@ void SetPendingCall(Call* call);
 // The outermost call that ended last, with its declarations (its value
 // addresses point into the call's storage or the caller's variables).
 const Frame& LastFinishedCall();
+// The text of the error that ended the call that ended last, at any depth,
+// when that call ended with `code`; "" otherwise.
+std::string LastEndedCallError(int code);
 // Depth of calls in progress; the host's replay restores it after a call
 // that ended by an exception.
 std::size_t CallDepth();
@@ -339,7 +349,9 @@ void ResumeRecording();
 std::string FormatDouble(double value);
 std::string QuoteText(const char* utf8);
 
-// The journal's hook into finished calls (journal recorder).
+// The journal's hooks into calls (journal recorder): an outermost call
+// whose arguments are all declared, before it runs, and a finished one.
+void NameCallInputs(Frame& frame);
 void RecordFinishedCall(const Frame& frame);
 // The recorder's name of an object gone for good is no longer needed.
 void ForgetRecordedName(tag_t tag);

@@ -806,12 +806,29 @@ void writeLine(const std::string& line) {
 
 }  // namespace
 
+void NameCallInputs(Frame& f) {
+    Recorder& r = recorder();
+    if (!r.on || RecordingPaused()) return;
+    // Named now, before the call runs, as a replay resolves them before it
+    // runs the call: what the call does to them afterwards (the part it makes
+    // the work part, the features it adds before a named one) must not change
+    // what the line says it was given.
+    f.objectText = callObject(f);
+    f.inputTexts.clear();
+    for (const ArgDecl& a : f.args)
+        if (a.direction == ARG_IN) f.inputTexts.push_back(inputText(a));
+    f.named = true;
+}
+
 void RecordFinishedCall(const Frame& f) {
     Recorder& r = recorder();
     if (!r.on || RecordingPaused()) return;
-    std::string object = callObject(f);
+    std::string object = f.named ? f.objectText : callObject(f);
     std::vector<const ArgDecl*> inputs, outputs;
     for (const ArgDecl& a : f.args) (a.direction == ARG_IN ? inputs : outputs).push_back(&a);
+    auto input = [&](std::size_t i) {
+        return f.named && i < f.inputTexts.size() ? f.inputTexts[i] : inputText(*inputs[i]);
+    };
 
     if (f.code != 0) {
         std::string call = object + "." + f.member;
@@ -819,7 +836,7 @@ void RecordFinishedCall(const Frame& f) {
         return;
     }
     if (f.type == 2) {
-        writeLine(object + "." + f.member + " = " + (inputs.empty() ? "null" : inputText(*inputs[0])));
+        writeLine(object + "." + f.member + " = " + (inputs.empty() ? "null" : input(0)));
         return;
     }
     // Objects that come out of the call get names for the lines after it.
@@ -856,7 +873,7 @@ void RecordFinishedCall(const Frame& f) {
     if (f.type == 0) {
         line += "(";
         for (std::size_t i = 0; i < inputs.size(); ++i)
-            line += (i ? ", " : "") + inputs[i]->name + "=" + inputText(*inputs[i]);
+            line += (i ? ", " : "") + inputs[i]->name + "=" + input(i);
         line += ")";
     }
     if (!notes.empty()) line += "  # " + notes;
@@ -864,6 +881,37 @@ void RecordFinishedCall(const Frame& f) {
 }
 
 void ForgetRecordedName(tag_t tag) { recorder().names.erase(tag); }
+
+namespace {
+
+// A property read that the property owners answered (the name in another
+// letter case, or its snake_case alias) runs no journalled getter: it is
+// written here as the journal gave it, so that the object it handed out has
+// a name in the lines after it, as one read through its getter has.
+void RecordOwnersRead(const ResolvedObject& object, const std::string& member, tag_t result) {
+    Recorder& r = recorder();
+    if (!r.on || RecordingPaused()) return;
+    Frame f;
+    f.cls = EnsureClass(object.className);
+    f.type = 1;
+    f.member = member;
+    f.hasThis = true;
+    f.thisTag = object.tag;
+    const std::string read = callObject(f) + "." + member;
+    if (result == NULL_TAG) {
+        writeLine("# " + read + " -> null");
+        return;
+    }
+    auto it = r.names.find(result);
+    std::string lower;
+    for (char c : member)
+        if (c != '_') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = it != r.names.end() ? it->second : newName(lower);
+    r.names[result] = name;
+    writeLine("$" + name + " = " + read);
+}
+
+}  // namespace
 
 // ---- Replay ---------------------------------------------------------------------------------
 
@@ -1089,6 +1137,7 @@ private:
                   Vemo::IndefiniteArticle(value->KindName()), value->KindName());
         }
         if (line.targets[0] != "_") m_vars[line.targets[0]] = r;
+        RecordOwnersRead(object, line.member, r.tag);
         return 0;
     }
 

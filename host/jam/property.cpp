@@ -330,6 +330,11 @@ void SetPropertyByPath(void* object, const char* className, const char* path, co
     SetPropertyByPath(so->GetSubobject(), so->GetClassName().c_str(), p.substr(dot + 1).c_str(), text);
 }
 
+void RaiseSetFailure(const char* file, int line, int code) {
+    std::string text = JAM::Internal::LastEndedCallError(code);
+    ERROR_raise(file, line, code, text.empty() ? nullptr : text.c_str());
+}
+
 }  // namespace Property
 
 // ---- Mapper -----------------------------------------------------------------------------

@@ -297,9 +297,21 @@ void ThrowDeletedTagError(tag_t tag, const char* typeName) {
     RaiseOm(OM_ERR_DELETED_TAG, "Tag %u of %s %s has been deleted", tag, Vemo::IndefiniteArticle(what), what);
 }
 
+// The object is named by its tag and class: an address tells a user nothing.
 void ThrowBadObjectError(const Object* object, const char* typeName) {
-    RaiseOm(OM_ERR_BAD_OBJECT, "%p is not a valid %s", static_cast<const void*>(object),
-            typeName ? typeName : "object");
+    const char* what = typeName ? typeName : "object";
+    if (!object) RaiseOm(OM_ERR_BAD_OBJECT, "A null object is not a valid %s", what);
+    const ClassInfo* c = FindClass(object->GetClassId());
+    const char* cls = c ? c->name.c_str() : "unknown";
+    switch (Internal::state(object)) {
+    case STATE_ALIVE:
+        RaiseOm(OM_ERR_BAD_OBJECT, "Tag %u is an object of class %s, not a valid %s", Internal::tag(object), cls, what);
+    case STATE_DELETED:
+        RaiseOm(OM_ERR_BAD_OBJECT, "Tag %u is a deleted object of class %s, not a valid %s", Internal::tag(object), cls,
+                what);
+    default:
+        RaiseOm(OM_ERR_BAD_OBJECT, "An object of class %s that is still being made is not a valid %s", cls, what);
+    }
 }
 
 void OM_set_not_logged(Object* object, bool notLogged) {

@@ -16,6 +16,7 @@
 #include "vemo/error.h"
 #include "vemo/rule_registry.h"
 #include "vemo/sm.h"
+#include "vemo/output_file.h"
 
 namespace Vemo {
 namespace Rule {
@@ -421,6 +422,7 @@ Classes& loaded() {
         if (std::find(excluded.begin(), excluded.end(), folder) != excluded.end()) continue;
         for (const std::string& file : ruleFilesOf(folder)) {
             std::ifstream in(file, std::ios::binary);
+            OUTPUT_FILE_note_read(file.c_str());
             std::stringstream text;
             text << in.rdbuf();
             if (!in) {

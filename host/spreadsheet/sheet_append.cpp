@@ -9,7 +9,6 @@
 
 #include "spreadsheet_internal.h"
 #include "vemo/error.h"
-#include "vemo/sm.h"
 #include "vemo/spreadsheet.h"
 #include "vemo/spreadsheet_append.h"
 
@@ -31,26 +30,25 @@ bool appendFileExists(const std::string& path) {
 }
 
 // The first sheet's rows of an existing workbook; 0 or the reader's code.
+// The workbook is the appender's own earlier output, which it replaces at
+// close: read without telling the output guard.
 int appendReadRows(AppendSheet* sheet) {
-    int count = 0;
-    char** names = nullptr;
-    int code = TOOLING_SHEET_ask_sheetnames(sheet->path.c_str(), SHEET_APPLICATION_WORKBOOK, &count, &names);
-    if (code != 0) return code;
-    std::string first = count > 0 && names[0] ? names[0] : "";
-    for (int i = 0; i < count; ++i) SM_free(names[i]);
-    SM_free(names);
-    if (first.empty()) return 0;
-    sheet->sheetName = first;
-    KRU_sheet_table_t* table = nullptr;
-    code = KRU_read_spreadsheet((sheet->path + "::" + first).c_str(), &table);
-    if (code != 0) return code;
-    for (int r = 0; r < table->n_rows; ++r) {
+    std::vector<std::string> names;
+    if (int code = SheetNames(sheet->path, &names)) return code;
+    if (names.empty() || names.front().empty()) return 0;
+    sheet->sheetName = names.front();
+    Grid grid;
+    if (int code = ReadSheet(sheet->path, sheet->sheetName, &grid)) return code;
+    for (const auto& in : grid.Rows()) {
+        // A row without any cell stays empty; a missing cell among others
+        // is kept as one without value.
         std::vector<std::string> row;
-        if (const KRU_sheet_row_s* in = table->rows[r])
-            for (int c = 0; c < in->n_cells; ++c) row.push_back(in->cells[c] ? in->cells[c] : "");
+        bool any = false;
+        for (const auto& cell : in) any = any || cell.has_value();
+        if (any)
+            for (const auto& cell : in) row.push_back(cell ? *cell : "");
         sheet->rows.push_back(row);
     }
-    TOOLING_SHEET_release_memo(table);
     return 0;
 }
 
@@ -60,6 +58,11 @@ int OpenAppendSheet(const std::string& path, int mode, AppendSheet** sheet) {
     if (!sheet) return ERROR_NULL_PTR;
     *sheet = nullptr;
     if (mode != 1 || path.empty()) return ERROR_INVALID_ARGUMENT;
+    ClearFailure();
+    // Refused before anything is read or kept: a run learns at once that its
+    // rows have nowhere to go.
+    if (std::string problem = WorkbookOutputProblem(path); !problem.empty())
+        return Fail(SHEET_ERR_WRITE, "Cannot write the workbook " + path + ": " + problem + ", and it is left as it is");
     auto* opened = new AppendSheet;
     opened->path = path;
     if (appendFileExists(path)) {

@@ -10,6 +10,7 @@
 #include "vemo/cformat.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/output_file.h"
 #include "vemo/sm.h"
 
 namespace Vemo {
@@ -45,18 +46,33 @@ bool splitName(const char* name, std::string* file, std::string* sheet) {
     return true;
 }
 
-int sheetNames(const std::string& path, std::vector<std::string>* names) {
+// Runs the reader of the workbook's format, told by its first bytes.
+template <typename Xlsx, typename Xls>
+int byFormat(const std::string& path, Xlsx xlsx, Xls xls) {
     Format format = Format::UNKNOWN;
     if (!DetectFormat(path, &format)) return Fail(SHEET_ERR_NO_FILE, "Cannot open the workbook " + path);
     switch (format) {
         case Format::XLSX:
-            return XlsxSheetNames(path, names);
+            return xlsx();
         case Format::XLS:
-            return XlsSheetNames(path, names);
+            return xls();
         default:
             return Fail(SHEET_ERR_NOT_WORKBOOK, "The file " + path + " is not a workbook");
     }
 }
+
+}  // namespace
+
+int SheetNames(const std::string& path, std::vector<std::string>* names) {
+    return byFormat(path, [&] { return XlsxSheetNames(path, names); }, [&] { return XlsSheetNames(path, names); });
+}
+
+int ReadSheet(const std::string& file, const std::string& sheet, Grid* grid) {
+    return byFormat(file, [&] { return XlsxReadSheet(file, sheet, grid); },
+                    [&] { return XlsReadSheet(file, sheet, grid); });
+}
+
+namespace {
 
 char** copyTexts(const std::vector<std::string>& texts) {
     if (texts.empty()) return nullptr;
@@ -188,21 +204,10 @@ int KRU_read_spreadsheet(const char* sheetName, KRU_sheet_table_t** table) {
     if (!table || !splitName(sheetName, &file, &sheet))
         return Fail(SHEET_ERR_BAD_NAME, std::string("Not a sheet name of the form <file>::<sheet>: ") +
                                             (sheetName ? sheetName : "(null)"));
-    Format format = Format::UNKNOWN;
-    if (!DetectFormat(file, &format)) return Fail(SHEET_ERR_NO_FILE, "Cannot open the workbook " + file);
+    // The commit's outputs may not take this input's place.
+    OUTPUT_FILE_note_read(file.c_str());
     Grid grid;
-    int code = 0;
-    switch (format) {
-        case Format::XLSX:
-            code = XlsxReadSheet(file, sheet, &grid);
-            break;
-        case Format::XLS:
-            code = XlsReadSheet(file, sheet, &grid);
-            break;
-        default:
-            return Fail(SHEET_ERR_NOT_WORKBOOK, "The file " + file + " is not a workbook");
-    }
-    if (code != 0) return code;
+    if (int code = ReadSheet(file, sheet, &grid)) return code;
     *table = MakeTable(grid);
     return 0;
 }
@@ -218,8 +223,9 @@ int TOOLING_SHEET_ask_sheetnames(const char* file, int applicationType, int* cou
     if (!file || !count || !names) return Fail(ERROR_NULL_PTR, "No workbook or no output for its sheet names");
     if (applicationType != SHEET_APPLICATION_WORKBOOK)
         return Fail(ERROR_INVALID_ARGUMENT, FormatC("Unknown spreadsheet application type %d", applicationType));
+    OUTPUT_FILE_note_read(file);
     std::vector<std::string> list;
-    int code = sheetNames(file, &list);
+    int code = SheetNames(file, &list);
     if (code != 0) return code;
     *count = static_cast<int>(list.size());
     *names = copyTexts(list);

@@ -43,6 +43,16 @@ enum class Format { XLSX, XLS, UNKNOWN };
 // The workbook's format from its first bytes; false when it cannot be opened.
 bool DetectFormat(const std::string& path, Format* format);
 
+// A workbook's sheet names and one sheet's cells, in whichever format the
+// file is. The public readers wrap these, telling the output guard of the
+// file they read; a writer reading its own earlier output calls these.
+int SheetNames(const std::string& path, std::vector<std::string>* names);
+int ReadSheet(const std::string& file, const std::string& sheet, Grid* grid);
+
+// Why no workbook may be written at `path` ("" when one may): the output
+// guard's rules, and a file there must be an earlier xlsx workbook.
+std::string WorkbookOutputProblem(const std::string& path);
+
 // The readers of each format. Each returns 0 or a code (recorded with Fail).
 int XlsxSheetNames(const std::string& path, std::vector<std::string>* names);
 int XlsxReadSheet(const std::string& path, const std::string& sheet, Grid* grid);

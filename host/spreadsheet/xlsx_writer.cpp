@@ -1,14 +1,18 @@
 // Writing xlsx workbooks with libxlsxwriter. The workbook is written beside
 // its path under a temporary name and renamed over it, so that a failed
-// write leaves what was there.
-#include <xlsxwriter.h>
-
-#include <cstdio>
-#include <string>
+// write leaves what was there; the path is the output guard's to allow.
 #include <unistd.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "spreadsheet_internal.h"
-#include "vemo/cformat.h"
+#include "vemo/output_file.h"
 
 namespace Vemo {
 namespace Spreadsheet {
@@ -43,11 +47,53 @@ Cell Cell::FormulaText(std::string f, std::string result) {
     return c;
 }
 
+namespace {
+
+// What the file open on `fd` is, against an earlier workbook of this writer:
+// "" for an xlsx archive holding a workbook, else what it is instead.
+std::string earlierWorkbookProblem(int fd) {
+    static const unsigned char zipSignature[4] = {'P', 'K', 3, 4};
+    unsigned char head[4] = {0};
+    if (pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+        std::memcmp(head, zipSignature, sizeof head) != 0)
+        return "it is not an xlsx workbook";
+    // The archive takes a descriptor of its own, which it closes.
+    int own = dup(fd);
+    if (own < 0) return std::strerror(errno);
+    int error = 0;
+    zip_t* archive = zip_fdopen(own, 0, &error);
+    if (!archive) {
+        close(own);
+        return "it is not an xlsx workbook (a damaged archive)";
+    }
+    const bool workbook = zip_name_locate(archive, "xl/workbook.xml", 0) >= 0;
+    zip_discard(archive);
+    return workbook ? std::string() : "it is an archive that holds no workbook";
+}
+
+}  // namespace
+
+std::string WorkbookOutputProblem(const std::string& path) {
+    return OUTPUT_FILE_ask_problem(path.c_str(), earlierWorkbookProblem);
+}
+
 int WriteWorkbook(const std::string& path, const std::vector<Sheet>& sheets) {
     ClearFailure();
-    std::string temp = FormatC("%s.%ld.tmp", path.c_str(), static_cast<long>(getpid()));
+    // A workbook never takes the place of a user's file, a part, a journal
+    // or the commit's own input; it replaces an earlier workbook only.
+    if (std::string problem = WorkbookOutputProblem(path); !problem.empty())
+        return Fail(SHEET_ERR_WRITE, "Cannot write the workbook " + path + ": " + problem + ", and it is left as it is");
+    // A new file of its own beside the path, so that nothing else of the
+    // folder is overwritten on the way.
+    std::string temp;
+    int fd = OUTPUT_FILE_create_temporary(path.c_str(), &temp);
+    if (fd < 0) return Fail(SHEET_ERR_WRITE, "Cannot write the workbook " + path + ": " + std::strerror(errno));
+    close(fd);
     lxw_workbook* book = workbook_new(temp.c_str());
-    if (!book) return Fail(SHEET_ERR_WRITE, "Cannot write the workbook " + path);
+    if (!book) {
+        std::remove(temp.c_str());
+        return Fail(SHEET_ERR_WRITE, "Cannot write the workbook " + path);
+    }
     // A cell without value is written as a blank cell, which the format
     // keeps in the file.
     lxw_format* blank = workbook_add_format(book);

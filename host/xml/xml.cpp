@@ -4,6 +4,7 @@
 #include "vemo/xml_edit.h"
 
 #include <fcntl.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -59,42 +60,213 @@ void requireDoc(XML_document_t doc, int line) {
 // one for XML_ask_last_error_text instead.
 void quietErrors(void*, xmlErrorPtr) {}
 
-// The folder of a path ("." for a bare file name).
-std::string xmlFolderOf(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+// Entities are refused where the parser meets them: a declaration, or a
+// reference to an entity the document does not declare (one of an external
+// document type, which is never read). Expanding them would let a small
+// file grow without bound on every read of a value, and a reference kept
+// unexpanded would be copied into outputs that declare nothing.
+struct EntityRefusal {
+    std::string why;
+};
+
+void refuseEntity(xmlParserCtxtPtr ctxt, const std::string& why) {
+    auto* refusal = static_cast<EntityRefusal*>(ctxt->_private);
+    if (refusal->why.empty())
+        refusal->why = "line " + std::to_string(xmlSAX2GetLineNumber(ctxt)) + ": " + why;
+    xmlStopParser(ctxt);
 }
 
-std::string baseOf(const std::string& path) {
-    std::string::size_type slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+void refuseEntityDecl(void* context, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    refuseEntity(static_cast<xmlParserCtxtPtr>(context),
+                 std::string("it declares the entity \"") + cc(name) + "\", and documents that declare entities are not read");
 }
 
-// Whether the file at `path` is missing, empty or starts as an XML document
-// does (after a byte-order mark and blanks, a "<").
-bool holdsXmlOrNothing(const char* path) {
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
-    char head[256];
-    ssize_t n = pread(fd, head, sizeof head, 0);
-    close(fd);
-    if (n < 0) return false;
-    ssize_t at = 0;
-    if (n >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) at = 3;
-    // UTF-16 documents start with their byte-order mark.
-    if (n >= 2 && (std::memcmp(head, "\xFF\xFE", 2) == 0 || std::memcmp(head, "\xFE\xFF", 2) == 0)) return true;
-    while (at < n && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n')) ++at;
-    return at == n || head[at] == '<';
+void refuseUnparsedEntityDecl(void* context, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*) {
+    refuseEntityDecl(context, name, 0, nullptr, nullptr, nullptr);
 }
 
-// The mode a newly created file gets: what open(2) gives under the umask.
-mode_t newFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+void refuseReference(void* context, const xmlChar* name) {
+    refuseEntity(static_cast<xmlParserCtxtPtr>(context),
+                 std::string("it refers to the entity \"") + cc(name) +
+                     "\", which it does not declare, and entities are not read");
 }
+
+// What an existing file at an output's path is, against an earlier document
+// of the root `root`: "" when it is one, else what it is instead. Only its
+// head is read: up to the root element's name, past the declaration,
+// comments and processing instructions that may stand before it.
+std::string earlierDocumentProblem(int fd, const std::string& root) {
+    std::string head(64 * 1024, '\0');
+    ssize_t n = pread(fd, &head[0], head.size(), 0);
+    if (n < 0) return std::strerror(errno);
+    head.resize(static_cast<std::size_t>(n));
+    const std::string other = "it is not an earlier " + root + " document";
+    std::size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    auto blanks = [&]() {
+        while (at < head.size() && (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n')) ++at;
+    };
+    blanks();
+    if (at == head.size()) return std::string();  // blanks only: nothing to lose
+    if (head[at] != '<') return "it is not an XML document";
+    for (;;) {
+        blanks();
+        if (head.compare(at, 4, "<!--") == 0) {
+            std::size_t end = head.find("-->", at + 4);
+            if (end == std::string::npos) return other;
+            at = end + 3;
+        } else if (head.compare(at, 2, "<?") == 0) {
+            std::size_t end = head.find("?>", at + 2);
+            if (end == std::string::npos) return other;
+            at = end + 2;
+        } else {
+            break;
+        }
+    }
+    // The writer's documents have no document type declaration.
+    if (at >= head.size() || head[at] != '<' || head.compare(at, 2, "<!") == 0) return other;
+    std::size_t end = head.find_first_of(" \t\r\n/>", at + 1);
+    if (end == std::string::npos) return other;
+    const std::string name = head.substr(at + 1, end - at - 1);
+    if (name != root)
+        return "it is an XML document of another kind (its root element is " + name + ", not " + root + ")";
+    return std::string();
+}
+
+// Whether the bytes at `at` start a character XML may hold, UTF-8 encoded;
+// its length in *length.
+bool xmlCharAt(const std::string& text, std::size_t at, std::size_t* length) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    unsigned int code = 0;
+    std::size_t n = 0;
+    if (c < 0x80) {
+        *length = 1;
+        return c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+    }
+    if (c >= 0xC2 && c <= 0xDF) n = 2, code = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, code = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, code = c & 0x07;
+    else return false;
+    if (at + n > text.size()) return false;
+    for (std::size_t i = 1; i < n; ++i) {
+        const unsigned char k = static_cast<unsigned char>(text[at + i]);
+        if ((k & 0xC0) != 0x80) return false;
+        code = (code << 6) | (k & 0x3F);
+    }
+    // Overlong forms, surrogates, the two non-characters XML excludes and
+    // code points beyond Unicode are not characters of a document.
+    static const unsigned int least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+        return false;
+    *length = n;
+    return true;
+}
+
+// The text as a message shows it: bytes that are no character as \xNN.
+std::string shownText(const std::string& text) {
+    std::string shown;
+    std::size_t at = 0, length = 0;
+    while (at < text.size() && shown.size() < 120) {
+        if (xmlCharAt(text, at, &length) && text[at] != '\t' && text[at] != '\n' && text[at] != '\r') {
+            shown.append(text, at, length);
+            at += length;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(text[at]));
+            shown += hex;
+            ++at;
+        }
+    }
+    if (at < text.size()) shown += "...";
+    return shown;
+}
+
+// "" when every character of the text may stand in a document, else why not.
+std::string textProblem(const std::string& text) {
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < text.size(); at += length)
+        if (!xmlCharAt(text, at, &length)) {
+            char what[64];
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            std::snprintf(what, sizeof what, c < 0x20 ? "the control character 0x%02X" : "the byte 0x%02X", c);
+            return std::string(what) + (c < 0x20 ? "" : ", which is not part of a UTF-8 character XML can hold");
+        }
+    return std::string();
+}
+
+// An element's name as written, with its namespace prefix.
+std::string qualifiedName(xmlNodePtr e) {
+    if (!e->name) return std::string();
+    return e->ns && e->ns->prefix ? std::string(cc(e->ns->prefix)) + ":" + cc(e->name) : cc(e->name);
+}
+
+std::string elementNameOf(xmlNodePtr e) {
+    if (!e || e->type != XML_ELEMENT_NODE || !e->name) return "the document";
+    return "<" + qualifiedName(e) + ">";
+}
+
+// Why the document cannot be written as well-formed XML, "" when it can:
+// every text, attribute value, comment and instruction must be characters
+// XML holds, and no entity may be referred to (a written document declares
+// none). Walked without recursion, in document order.
+std::string documentProblem(xmlDocPtr doc) {
+    xmlNodePtr top = xmlDocGetRootElement(doc);
+    for (xmlNodePtr n = top; n;) {
+        std::string problem, what;
+        if (n->type == XML_ENTITY_REF_NODE) {
+            return std::string("the text of ") + elementNameOf(n->parent) + " refers to the entity \"" +
+                   (n->name ? cc(n->name) : "") + "\", which no written document declares";
+        }
+        if (n->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr a = n->properties; a && problem.empty(); a = a->next) {
+                for (xmlNodePtr v = a->children; v && problem.empty(); v = v->next) {
+                    if (v->type == XML_ENTITY_REF_NODE)
+                        return "the attribute " + std::string(cc(a->name)) + " of " + elementNameOf(n) +
+                               " refers to the entity \"" + (v->name ? cc(v->name) : "") +
+                               "\", which no written document declares";
+                    std::string value = v->content ? cc(v->content) : "";
+                    if (!(problem = textProblem(value)).empty())
+                        what = "the attribute " + std::string(cc(a->name)) + " \"" + shownText(value) + "\" of " +
+                               elementNameOf(n);
+                }
+            }
+        } else if (n->content) {
+            std::string value = cc(n->content);
+            if (!(problem = textProblem(value)).empty())
+                what = "the text \"" + shownText(value) + "\" of " + elementNameOf(n->parent);
+        }
+        if (!problem.empty()) return what + " holds " + problem;
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && n != top && !n->next) n = n->parent;
+        n = n && n != top ? n->next : nullptr;
+    }
+    return std::string();
+}
+
+// The document's bytes go to the file through this, so that a failure keeps
+// the system's own reason (a full disk is "No space left on device").
+struct SaveSink {
+    int fd = -1;
+    int error = 0;
+};
+
+int saveWrite(void* context, const char* buffer, int length) {
+    auto* sink = static_cast<SaveSink*>(context);
+    for (int done = 0; done < length;) {
+        ssize_t n = write(sink->fd, buffer + done, static_cast<std::size_t>(length - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            sink->error = n < 0 ? errno : EIO;
+            return -1;
+        }
+        done += static_cast<int>(n);
+    }
+    return length;
+}
+
+int saveClose(void*) { return 0; }
 
 const ERROR_table_entry_s kXmlErrors[] = {
     {XML_ERR_NO_FILE, "The XML file cannot be opened"},
@@ -104,6 +276,7 @@ const ERROR_table_entry_s kXmlErrors[] = {
     {XML_ERR_NULL, "No XML document or node"},
     {XML_ERR_INVALID, "The XML document does not follow its schema"},
     {XML_ERR_SCHEMA, "The XML schema cannot be read"},
+    {XML_ERR_BAD_TEXT, "A text XML cannot hold (bytes that are not UTF-8, a control character)"},
     {0, nullptr},
 };
 struct XmlRegistrar {
@@ -229,19 +402,29 @@ int XML_parse_file(const char* path, const char* encoding, XML_document_t* doc) 
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     lastXmlErrno() = 0;
+    // The commit's outputs may not take this input's place.
+    OUTPUT_FILE_note_read_fd(fd);
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         close(fd);
         return fail(XML_ERR_PARSE, std::string("No parser for ") + path);
     }
+    EntityRefusal refusal;
+    ctxt->_private = &refusal;
+    ctxt->sax->entityDecl = refuseEntityDecl;
+    ctxt->sax->unparsedEntityDecl = refuseUnparsedEntityDecl;
+    ctxt->sax->reference = refuseReference;
     xmlSetStructuredErrorFunc(nullptr, quietErrors);
-    // No network, no external DTD, no entity expansion: a file cannot make
-    // the parser fetch anything or grow beyond what it holds.
+    // No network, no external DTD, no entities: a file cannot make the
+    // parser fetch anything or grow beyond what it holds.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr parsed = xmlCtxtReadFd(ctxt, fd, path, encoding, options);
     close(fd);
-    std::string why;
-    if (!parsed) {
+    std::string why = refusal.why;
+    if (!why.empty()) {
+        xmlFreeDoc(parsed);
+        parsed = nullptr;
+    } else if (!parsed) {
         xmlErrorPtr e = xmlCtxtGetLastError(ctxt);
         why = e && e->message ? e->message : "unknown error";
         while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
@@ -258,25 +441,37 @@ int XML_write_document(XML_document_t doc, const char* path) {
     XML_initialize();
     if (!doc || !path || !*path) return fail(XML_ERR_WRITE, "No document or no path to write it to");
     const std::string target = path;
-    // An output never takes the place of a user's file, a part or a journal.
-    if (std::string problem = OUTPUT_FILE_ask_problem(path); !problem.empty())
+    xmlNodePtr root = xmlDocGetRootElement(docOf(doc));
+    if (!root) return fail(XML_ERR_WRITE, "Cannot write " + target + ": the document has no root element");
+    // An output never takes the place of a user's file, a part, a journal or
+    // the commit's own input; what it replaces is an earlier document of the
+    // same root (or an empty file): a user's notes, defaults, configuration
+    // or workbook under that name stay.
+    const std::string rootName = qualifiedName(root);
+    std::string problem =
+        OUTPUT_FILE_ask_problem(path, [&rootName](int fd) { return earlierDocumentProblem(fd, rootName); });
+    if (!problem.empty())
         return fail(XML_ERR_WRITE, "Cannot write " + target + ": " + problem + ", and it is left as it is");
-    // What a document replaces is an earlier document (or an empty file):
-    // a user's notes, defaults or workbook under that name stay.
-    if (!holdsXmlOrNothing(path))
-        return fail(XML_ERR_WRITE, "Cannot write " + target + ": it is not an XML document, and it is left as it is");
-    std::string temp = xmlFolderOf(target) + "/." + baseOf(target) + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
+    // A text XML cannot hold would make a file no reader accepts.
+    if (!(problem = documentProblem(docOf(doc))).empty())
+        return fail(XML_ERR_BAD_TEXT, "Cannot write " + target + ": " + problem + ", and it is left as it is");
+    std::string temp;
+    int fd = OUTPUT_FILE_create_temporary(path, &temp);
     if (fd < 0) return fail(XML_ERR_WRITE, "Cannot write " + target + ": " + std::strerror(errno));
-    fchmod(fd, newFileMode());
+    SaveSink sink;
+    sink.fd = fd;
     bool ok = false;
-    if (xmlSaveCtxtPtr save = xmlSaveToFd(fd, "UTF-8", XML_SAVE_FORMAT)) {
+    // The writer's own messages would go to stderr; the reason is the
+    // system's, kept by the sink.
+    xmlSetStructuredErrorFunc(nullptr, quietErrors);
+    if (xmlSaveCtxtPtr save = xmlSaveToIO(saveWrite, saveClose, &sink, "UTF-8", XML_SAVE_FORMAT)) {
         long written = xmlSaveDoc(save, docOf(doc));
         // xmlSaveClose flushes; it answers -1 when the flush fails.
         int closed = xmlSaveClose(save);
-        ok = written >= 0 && closed >= 0;
+        ok = written >= 0 && closed >= 0 && sink.error == 0;
     }
-    int err = ok ? 0 : EIO;
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    int err = ok ? 0 : (sink.error ? sink.error : EIO);
     if (ok && fsync(fd) != 0) ok = false, err = errno;
     if (close(fd) != 0 && ok) ok = false, err = errno;
     if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
@@ -450,6 +645,8 @@ void XML_set_text(XML_node_t element, const char* text) {
 }
 
 namespace {
+xmlParserInputPtr refuseLoad(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
 // The first message of a schema run, kept with its line.
 void keepSchemaError(void* context, xmlErrorPtr error) {
     auto* first = static_cast<std::string*>(context);
@@ -463,11 +660,28 @@ int XML_validate_document(XML_document_t doc, const char* schemaPath) {
     XML_initialize();
     if (!doc || !schemaPath) return fail(XML_ERR_NULL, "No document or no schema");
     std::string first;
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(schemaPath);
-    if (!parser) return fail(XML_ERR_SCHEMA, std::string("Cannot read the schema ") + schemaPath);
+    // The schema is read as every document is (no entities, no network),
+    // and from its own file only: what it includes or imports is not
+    // fetched.
+    XML_document_t schemaDoc = nullptr;
+    if (XML_parse_file(schemaPath, nullptr, &schemaDoc) != 0)
+        return fail(XML_ERR_SCHEMA, std::string("Cannot read the schema ") + XML_ask_last_error_text());
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewDocParserCtxt(docOf(schemaDoc));
+    if (!parser) {
+        XML_free_document(schemaDoc);
+        return fail(XML_ERR_SCHEMA, std::string("Cannot read the schema ") + schemaPath);
+    }
     xmlSchemaSetParserStructuredErrors(parser, keepSchemaError, &first);
+    xmlExternalEntityLoader loader = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(refuseLoad);
     xmlSchemaPtr schema = xmlSchemaParse(parser);
+    xmlSetExternalEntityLoader(loader);
     xmlSchemaFreeParserCtxt(parser);
+    // The schema keeps pointers into its document: both go together.
+    struct SchemaDoc {
+        XML_document_t doc;
+        ~SchemaDoc() { XML_free_document(doc); }
+    } keep{schemaDoc};
     if (!schema) return fail(XML_ERR_SCHEMA, std::string("Cannot read the schema ") + schemaPath + ": " + first);
     int rc = -1;
     if (xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema)) {

@@ -19,13 +19,13 @@ using namespace AppTest;
 const char* const kFilesJournal = "$b = Features.ShipCollection(@work).CreateFeaturesToMarkBuilder()\n$b.Destroy()\n";
 
 // A journal that makes the main dimensions and writes the frame table to
-// `table` (its line 7).
-std::string frameTableJournal(const std::string& table) {
+// `table` (its line 7), with the records of `config`.
+std::string frameTableJournal(const std::string& table, const std::string& config = "") {
     return "$md = Features.ShipCollection(@work).CreateMainDimensionsBuilder(mainDimensions=null)\n"
            "$md.Commit()\n"
            "$md.Destroy()\n"
            "$ft = Features.ShipCollection(@work).CreateFrameBarOutBuilder(frameBarOut=null)\n"
-           "$ft.ConfigFile = \"\"\n"
+           "$ft.ConfigFile = \"" + config + "\"\n"
            "$ft.OutputFile = \"" +
            table +
            "\"\n"
@@ -66,6 +66,47 @@ TEST_F(App, AFrameTableIsNeverWrittenOverTheRunsPartOrJournal) {
     Outcome r = keelform({"run", write("ok.jou", frameTableJournal(path("frames.xml"))), "--part", part});
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_NE(slurp(path("frames.xml")).find("<NewDataSet>"), std::string::npos);
+}
+
+// The table's configuration is never the table's place: named for both, or
+// the two names swapped, the run fails on the commit's line with the path
+// and the reason; the configuration, the earlier table and the part stay
+// byte for byte, and the part opens again.
+TEST_F(App, AFrameTableIsNeverWrittenOverItsConfiguration) {
+    std::string part = path("p.prt");
+    const std::string config = write("config.xml", "<CONFIGURATION><TIC_RECORD><NAME>TIC_AFT</NAME></TIC_RECORD>"
+                                                   "</CONFIGURATION>\n");
+    const std::string table = path("frames.xml");
+    ASSERT_EQ(keelform({"run", write("first.jou", frameTableJournal(table, config)), "--part", part}).rc, 0);
+    const std::string partBytes = slurp(part), configBytes = slurp(config), tableBytes = slurp(table);
+    ASSERT_NE(tableBytes.find("TIC_AFT"), std::string::npos);
+    struct Case {
+        const char* what;
+        std::string config, table;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one name for both", config, config, "it is read by this commit"},
+        {"the names swapped", table, config,
+         "it is an XML document of another kind (its root element is CONFIGURATION, not NewDataSet)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The part has its grid: the table alone, committed on line 4.
+        const std::string journal = "$ft = Features.ShipCollection(@work).CreateFrameBarOutBuilder(frameBarOut=null)\n"
+                                    "$ft.ConfigFile = \"" + c.config + "\"\n"
+                                    "$ft.OutputFile = \"" + c.table + "\"\n"
+                                    "$ft.Commit()\n"
+                                    "$ft.Destroy()\n";
+        Outcome r = keelform({"run", write("table.jou", journal), "--part", part});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_NE(r.err.find("table.jou:4:"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Cannot write " + c.table + ": " + c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(config), configBytes);
+        EXPECT_EQ(slurp(table), tableBytes);
+        EXPECT_EQ(slurp(part), partBytes);
+    }
+    EXPECT_EQ(keelform({"run", write("again.jou", kFilesJournal), "--part", part}).rc, 0);
 }
 
 // A recording replaces only a journal recorded before, or nothing; any

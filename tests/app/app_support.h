@@ -33,32 +33,36 @@ inline std::string slurp(const std::string& path) {
     return s.str();
 }
 
-// Runs keelform with the arguments in a child process whose environment has
-// the host's settings cleared, then set as given. `fileSizeLimit` (bytes, 0
-// for none) makes every write past it fail as on a full disk.
-inline Outcome keelform(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
-                        long fileSizeLimit = 0) {
+// Runs the program with the arguments in a child process whose environment
+// has the host's settings cleared, then set as given, in the folder `cwd`
+// (where the test runs when empty). `fileSizeLimit` (bytes, 0 for none)
+// makes every write past it fail as on a full disk.
+inline Outcome run(const std::string& program, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env = {}, const std::string& cwd = "",
+                   long fileSizeLimit = 0) {
     std::string base = ::testing::TempDir() + "keelform_app_" + std::to_string(getpid());
     std::string outPath = base + ".out", errPath = base + ".err";
     pid_t pid = fork();
     if (pid == 0) {
-        for (const char* v : {"KEELFORM_DEFAULTS", "KEELFORM_SYSLOG", "KEELFORM_CHECK_LEVEL", "KEELFORM_DEBUG"})
+        for (const char* v : {"KEELFORM_DEFAULTS", "KEELFORM_SYSLOG", "KEELFORM_CHECK_LEVEL", "KEELFORM_DEBUG",
+                              "KEELFORM_RULE_PATH", "KEELFORM_EXAMPLE_DIR", "RAREVIRE_CONFIG_DIR"})
             unsetenv(v);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(o, 1);
         dup2(e, 2);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         if (fileSizeLimit > 0) {
             // The write fails with EFBIG instead of the signal ending the program.
             signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        std::vector<char*> argv{const_cast<char*>(KEELFORM_APP)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(KEELFORM_APP, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
@@ -70,6 +74,12 @@ inline Outcome keelform(const std::vector<std::string>& args, const std::map<std
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return r;
+}
+
+// Runs keelform as `run` runs a program, in the folder where the test runs.
+inline Outcome keelform(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+                        long fileSizeLimit = 0) {
+    return run(KEELFORM_APP, args, env, "", fileSizeLimit);
 }
 
 class App : public ::testing::Test {

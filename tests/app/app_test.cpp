@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_support.h"
+#include "part_compare.h"
 
 namespace {
 
@@ -51,13 +52,23 @@ TEST_F(App, ARecordThatWouldOverwriteTheInputOrTheResultIsRefused) {
     }
 }
 
-TEST_F(App, ARecordedRunReplaysToTheSameJournal) {
-    std::string journal = write("j.jou", kJournal);
+TEST_F(App, ARecordedRunReplaysToTheSamePart) {
+    // A block, a datum plane across it and a builder made and destroyed.
+    std::string journal = write("j.jou",
+                                "$b = Features.FeatureCollection(@work).CreateBlockFeatureBuilder(feature=null)\n"
+                                "$b.SetTwoDiagonalPoints(origin=(0, 0, 0), corner=(300, 200, 10))\n"
+                                "$block = $b.Commit()\n"
+                                "$b.Destroy()\n"
+                                "$plane = DatumCollection(@work).CreateFixedDatumPlane(origin=(150, 0, 0), normal=(1, 0, 0))\n"
+                                + std::string(kJournal));
     Outcome first = keelform({"run", journal, "--part", path("a.prt"), "--record", path("rec.jou")});
     ASSERT_EQ(first.rc, 0) << first.err;
-    Outcome second = keelform({"run", path("rec.jou"), "--part", path("b.prt"), "--record", path("rec2.jou")});
+    Outcome second = keelform({"run", path("rec.jou"), "--part", path("b.prt")});
     ASSERT_EQ(second.rc, 0) << second.err;
-    EXPECT_EQ(slurp(path("rec.jou")), slurp(path("rec2.jou")));
+    const keelform_test::SavedPart made = keelform_test::ReadSavedPart(path("a.prt"));
+    EXPECT_EQ(made.bodies.size(), 1u);
+    EXPECT_EQ(made.planes.size(), 1u);
+    EXPECT_TRUE(keelform_test::SameParts(made, keelform_test::ReadSavedPart(path("b.prt"))));
 }
 
 TEST_F(App, AWrongSettingStopsTheProgramBeforeItRuns) {

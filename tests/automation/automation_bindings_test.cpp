@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "../core/ship_test_feature.h"
@@ -150,7 +151,7 @@ TEST_P(BuiltOwners, EveryPropertyByNameAndAliasReadOnlyForwardedWritesJournalled
                     ADD_FAILURE() << "a null object was written";
                 } catch (const Error::Exception& e) {
                     EXPECT_EQ(e.askCode(), ERROR_NULL_PTR);
-                    EXPECT_EQ(e.askText(), "prop err");
+                    EXPECT_EQ(e.askText(), "null ptr");
                 }
             }
         }
@@ -645,22 +646,59 @@ TEST_F(TestBindings, TheOwnerBuildsAnEnumerationOnceAndAFailingGetterStopsTheLis
     EXPECT_EQ(static_cast<Property::Enum&>(*second).GetMembers(), members) << "the member names are built once";
     EXPECT_EQ(*members, (std::vector<std::string>{"Single", "Several", "PerElement"}));
 
-    b->m_getterCodes["Mode"] = 3685002;
+    // A getter's code comes with the code's message.
+    b->m_getterCodes["Mode"] = ERROR_INVALID_ARGUMENT;
     try {
         read(b, "Test.FeatureBuilder", "Mode");
         ADD_FAILURE() << "a failing getter gave a value";
     } catch (const Error::Exception& e) {
-        EXPECT_EQ(e.askCode(), 3685002);
-        EXPECT_EQ(e.askText(), "prop err");
+        EXPECT_EQ(e.askCode(), ERROR_INVALID_ARGUMENT);
+        EXPECT_EQ(e.askText(), "Invalid argument.");
     }
     // The list holds what was read before the failing getter, nothing after.
     Property::List list;
     EXPECT_EQ(AutoFx::CodeOf([&] { JAM::PropertyMapper::GetOwner("Test.FeatureBuilder")->GetProperties(b, list); }),
-              3685002);
+              ERROR_INVALID_ARGUMENT);
     EXPECT_NE(list.GetProperty("Edge"), nullptr);
     EXPECT_NE(list.GetProperty("Count"), nullptr);
     for (const char* later : {"Mode", "Label", "Target", "Origin", "Ignored"})
         EXPECT_EQ(list.GetProperty(later), nullptr) << later;
+}
+
+// A property written through its owner fails with what its setter said: the
+// code and text of the error that ended the setter's call, or the code's
+// message for a setter that returned its code without raising, never the
+// text of an earlier call that failed with the same code.
+TEST_F(TestBindings, AFailingSetterReachesTheWriterWithItsOwnCodeAndText) {
+    const struct {
+        const char* what;
+        const char* property;
+        const char* value;
+        std::function<void()> fault;  // run by the Count setter
+        int modeCode;                 // returned by the Mode setter
+        int code;
+        std::string text;
+    } cases[] = {
+        {"a module error with a text", "Edge", "-1", nullptr, 0, 3685001, "a negative edge"},
+        {"the same code returned right after it", "Mode", "Several", nullptr, 3685001, 3685001, ERROR_decode(3685001)},
+        {"a host error with its code's message", "Count", "9",
+         [] { ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, nullptr); }, 0, ERROR_INVALID_ARGUMENT,
+         "Invalid argument."},
+        {"a standard exception", "Count", "9", [] { throw std::out_of_range("the count runs past its list"); }, 0,
+         ERROR_STANDARD_EXCEPTION, "the count runs past its list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        b->m_fault = c.fault;
+        b->m_modeSetterCode = c.modeCode;
+        try {
+            Property::SetPropertyFromText(b, "Test.FeatureBuilder", c.property, c.value);
+            ADD_FAILURE() << "the write succeeded";
+        } catch (const Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), c.code);
+            EXPECT_EQ(e.askText(), c.text);
+        }
+    }
 }
 
 TEST_F(TestBindings, SetPropertiesLeavesAPropertyWhoseWritesAreIgnored) {

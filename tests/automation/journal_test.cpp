@@ -15,6 +15,7 @@
 
 #include "../core/ship_test_feature.h"
 #include "automation_fixture.h"
+#include "part_compare.h"
 #include "ship/no/ind/ja_test_collection_jam.h"
 #include "ship/no/ind/ja_test_feature_builder_jam.h"
 #include "test_builder.h"
@@ -463,6 +464,53 @@ TEST_F(Journals, SelectionsStructuresTagsAndMethodsReplay) {
     EXPECT_EQ(b2->m_origin.y, 2.5);
     EXPECT_EQ(b2->m_mode, 2);
     EXPECT_EQ(b2->m_edge, 13.0);
+}
+
+TEST_F(Journals, ObjectsReadInAnotherLetterCaseOrByAliasKeepTheirNamesInTheRecording) {
+    // Excess material on the edge face of a block plate 1000 x 500 x 10: the
+    // face at x = 1000 offset by 5.
+    struct Spelling {
+        const char* what;
+        const char* amount;
+        const char* faces;
+    };
+    const Spelling spellings[] = {{"snake_case aliases", "offset_distance", "select_faces"},
+                                  {"other letter cases", "OFFSETDISTANCE", "selectFaces"}};
+    for (const Spelling& s : spellings) {
+        SCOPED_TRACE(s.what);
+        const std::string journal =
+            "$block = Features.FeatureCollection(@work).CreateBlockFeatureBuilder(feature=null)\n"
+            "$block.SetTwoDiagonalPoints(origin=(0, 0, 0), corner=(1000, 500, 10))\n"
+            "$plate = $block.Commit()\n"
+            "$block.Destroy()\n"
+            "$excess = Features.ShipCollection(@work).CreateExcessMaterialBuilder(excessMaterial=null)\n"
+            "$amount = $excess." + std::string(s.amount) + "\n"
+            "$amount.RightHandSide = \"5\"\n"
+            "$faces = $excess." + s.faces + "\n"
+            "$faces.AddObjects(objects=[@face($plate, 2)])\n"
+            "$excess.Commit()\n"
+            "$excess.Destroy()\n";
+        PART_part* recorded = AutoFx::NewPart(std::string("alias_recorded_") + s.amount);
+        Journal::StartRecording(nullptr);
+        Journal::ReplayResult r = AutoFx::Replay(journal);
+        Journal::StopRecording();
+        ASSERT_EQ(r.code, 0) << r.message;
+        const std::string recording = Journal::RecordedText();
+        const std::string recordedFile = AutoFx::TempPath(std::string("alias_recorded_") + s.amount + ".prt");
+        PART_save_as(recorded, recordedFile);
+
+        // The objects of the session that recorded are not the replay's.
+        PART_part* replayed = AutoFx::NewPart(std::string("alias_replayed_") + s.amount);
+        r = AutoFx::Replay(recording);
+        ASSERT_EQ(r.code, 0) << r.message << "\n" << recording;
+        const std::string replayedFile = AutoFx::TempPath(std::string("alias_replayed_") + s.amount + ".prt");
+        PART_save_as(replayed, replayedFile);
+
+        const keelform_test::SavedPart made = keelform_test::ReadSavedPart(recordedFile);
+        ASSERT_EQ(made.bodies.size(), 1u);
+        EXPECT_NEAR(made.bodies[0].amount, 1005.0 * 500 * 10, 1e-3) << "the edge face was not offset";
+        EXPECT_TRUE(keelform_test::SameParts(made, keelform_test::ReadSavedPart(replayedFile))) << recording;
+    }
 }
 
 }  // namespace

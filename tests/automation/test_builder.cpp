@@ -153,6 +153,7 @@ int JAX_TEST_FEATURE_BUILDER_get_Mode(const FeatureBuilder* object, int* mode) {
     return 0;
 }
 int JAX_TEST_FEATURE_BUILDER_set_Mode(FeatureBuilder* object, int mode) {
+    if (object->m_modeSetterCode) return object->m_modeSetterCode;
     object->m_mode = mode;
     return 0;
 }

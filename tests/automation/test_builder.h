@@ -35,6 +35,8 @@ public:
         auto it = m_getterCodes.find(property);
         return it == m_getterCodes.end() ? 0 : it->second;
     }
+    // The code the Mode setter returns, without raising, instead of storing.
+    int m_modeSetterCode = 0;
 
     // What the commit asks.
     std::vector<std::pair<int, int>> m_failAt;  // element index, code its body creation raises

@@ -181,7 +181,8 @@ TEST_F(FrameTable, ATableIsNeverWrittenOverAUsersPartOrAnythingButARegularFile) 
     std::remove(workFile.c_str());
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "/folder'").c_str()), 0);
     ASSERT_EQ(std::system(("printf 'keep' > '" + dir + "/kept.xml' && chmod 444 '" + dir + "/kept.xml'").c_str()), 0);
-    ASSERT_EQ(std::system(("printf '<old/>' > '" + dir + "/target.xml' && ln -s target.xml '" + dir + "/link.xml'").c_str()),
+    ASSERT_EQ(std::system(("printf '<NewDataSet/>' > '" + dir + "/target.xml' && ln -s target.xml '" + dir +
+                           "/link.xml'").c_str()),
               0);
     ASSERT_EQ(std::system(("mkfifo '" + dir + "/fifo'").c_str()), 0);
     std::ofstream(dir + "/notes.txt") << "PMAN_Ship_Number = 100\n";
@@ -217,11 +218,89 @@ TEST_F(FrameTable, ATableIsNeverWrittenOverAUsersPartOrAnythingButARegularFile) 
     }
     struct stat st;
     EXPECT_NE(stat(workFile.c_str(), &st), 0) << "a table took the place of the work part's file";
-    EXPECT_EQ(Read(dir + "/target.xml"), "<old/>");
+    EXPECT_EQ(Read(dir + "/target.xml"), "<NewDataSet/>");
     // An earlier table, and a new file, take the table.
     EXPECT_EQ(Commit("", dir + "/target.xml").code, 0);
     EXPECT_EQ(Commit("", dir + "/new.xml").code, 0);
     EXPECT_EQ(Read(dir + "/target.xml"), Read(dir + "/new.xml"));
+}
+
+// The configuration a table is made from is never the table's place, under
+// whatever name: the commit fails with the path and the reason, the
+// configuration and the earlier table stay byte for byte.
+TEST_F(FrameTable, AConfigurationIsNeverReplacedByTheTableItConfigures) {
+    ExampleGrid();
+    const std::string config = dir + "/config.xml", table = dir + "/frames.xml", other = dir + "/other.xml";
+    ASSERT_EQ(std::system(("cp '" + kFixtures + "config.xml' '" + config + "' && cp '" + kFixtures +
+                           "config.xml' '" + other + "' && ln '" + config + "' '" + dir + "/hard.xml'")
+                              .c_str()),
+              0);
+    ASSERT_EQ(Write(config, table), 0);
+    const std::string configBytes = Read(config), tableBytes = Read(table);
+    struct Case {
+        const char* what;
+        std::string config, output;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one name for both", config, config, "it is read by this commit"},
+        {"another spelling", config, dir + "/./config.xml", "it is read by this commit"},
+        {"a link", config, dir + "/hard.xml", "it is read by this commit"},
+        // The names swapped: the table is read as the configuration, and
+        // the configuration is no earlier table.
+        {"the names swapped", table, config,
+         "it is an XML document of another kind (its root element is CONFIGURATION, not NewDataSet)"},
+        {"a configuration the commit does not read", config, other,
+         "it is an XML document of another kind (its root element is CONFIGURATION, not NewDataSet)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome r = Commit(c.config, c.output);
+        EXPECT_EQ(r.code, XML_ERR_WRITE);
+        EXPECT_NE(r.text.find("Cannot write " + c.output + ": " + c.reason), std::string::npos) << r.text;
+        EXPECT_EQ(Read(config), configBytes);
+        EXPECT_EQ(Read(other), configBytes);
+        EXPECT_EQ(Read(table), tableBytes);
+    }
+    // Read once, then written in a later commit: an earlier table like any.
+    EXPECT_EQ(Commit(table, table).code, XML_ERR_WRITE);
+    EXPECT_EQ(Write(config, table), 0);
+}
+
+// A grid id the table cannot hold as XML (bytes that are not UTF-8, a
+// control character) fails the commit naming the id and its element, and the
+// earlier table stays; any other id is written and reads back as it is.
+TEST_F(FrameTable, AGridIdXmlCannotHoldFailsTheCommit) {
+    struct Case {
+        const char* what;
+        std::string id;
+        const char* shown;  // null: written
+    };
+    const Case cases[] = {
+        {"Latin-1", "SKIB\xC5", "\"SKIB\\xC5\" of <GRIDID> holds the byte 0xC5"},
+        {"a control character", std::string("GRID\x07", 5), "\"GRID\\x07\" of <GRIDID> holds the control character 0x07"},
+        {"UTF-8", "SKIB\xC3\x85", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridFx::NewPart(name);
+        ASSERT_EQ(Write("", dir + "/frames.xml"), 0);
+        const std::string old = Read(dir + "/frames.xml");
+        ASSERT_EQ(GridFx::MakeMainDimensions([&](ShipJA::MainDimensionsBuilder* b) { b->SetGridID(UString(c.id.c_str())); }),
+                  0);
+        Outcome r = Commit("", dir + "/frames.xml");
+        if (c.shown) {
+            EXPECT_EQ(r.code, XML_ERR_BAD_TEXT);
+            EXPECT_NE(r.text.find("Cannot write " + dir + "/frames.xml: the text " + c.shown), std::string::npos)
+                << r.text;
+            EXPECT_EQ(Read(dir + "/frames.xml"), old);
+        } else {
+            ASSERT_EQ(r.code, 0) << r.text;
+            // The XML parser reads only well-formed files.
+            EXPECT_EQ(Texts(dir + "/frames.xml", "QPLDATAFILE", "GRIDID"), std::vector<std::string>{c.id});
+        }
+        PART_close_all();
+    }
 }
 
 // A configuration the table cannot copy fails the commit, naming the file
@@ -234,6 +313,12 @@ TEST_F(FrameTable, AConfigurationThatCannotBeReadFailsTheCommit) {
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "/folder' && mkfifo '" + dir + "/fifo'").c_str()), 0);
     std::ofstream(dir + "/empty.xml").close();
     std::ofstream(dir + "/words.xml") << "TIC_RECORD NAME TIC_AFT\n";
+    // Entities would be expanded on every read of a record, or copied into
+    // the table unexpanded where nothing declares them.
+    std::ofstream(dir + "/entities.xml") << "<!DOCTYPE C [<!ENTITY yard \"Yard\">]>\n"
+                                            "<C><TIC_RECORD><NAME>&yard;</NAME></TIC_RECORD></C>\n";
+    std::ofstream(dir + "/external.xml") << "<!DOCTYPE C SYSTEM \"yard.dtd\">\n"
+                                            "<C><TIC_RECORD><NAME>&yard;</NAME></TIC_RECORD></C>\n";
     struct Case {
         std::string config;
         int code;
@@ -246,6 +331,8 @@ TEST_F(FrameTable, AConfigurationThatCannotBeReadFailsTheCommit) {
         {dir + "/fifo", 3685077, "not a regular file"},
         {dir + "/empty.xml", 3685077, "empty"},
         {dir + "/words.xml", 3685077, "line 1"},
+        {dir + "/entities.xml", 3685077, "line 1: it declares the entity \"yard\""},
+        {dir + "/external.xml", 3685077, "line 2: it refers to the entity \"yard\", which it does not declare"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);

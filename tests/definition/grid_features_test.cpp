@@ -529,7 +529,7 @@ TEST_F(Grid, FrameBuilderValidationGivesTheFirstFailingCode) {
         {"a zero row beside a valid other list", {{5, 0}}, {{2, 500}}, true, 0},
         {"same end frame twice", {{5, 700}, {5, 600}}, {}, true, 3685483},
         {"end frame 0", {{0, 700}, {5, 600}}, {}, true, 3685485},
-        {"negative spacing", {{5, -700}, {6, 600}}, {}, true, 3685403},
+        {"negative spacing", {{5, -700}, {6, 600}}, {}, true, 3685486},
         {"valid", {{5, 700}, {10, 600}}, {{2, 500}}, true, 0},
         // Counted against what a part holds before a frame is made.
         {"an end frame beyond what a part holds", {{2147483647, 700}}, {}, true, 3685402},

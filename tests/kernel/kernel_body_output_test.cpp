@@ -79,4 +79,26 @@ TEST_F(BodyOutput, WritesABodyThatReadsBackOnlyWhenAskedFor) {
               before);
 }
 
+// A dump is always a new file: a file that has the next name (an earlier
+// run's dump, a link to elsewhere) stays as it is, and the dump takes the
+// name after it.
+TEST_F(BodyOutput, ADumpNeverReplacesAFileThatHasItsName) {
+    tag_t block = Block(0, 0, 0, 2, 3, 4);
+    setenv("KEELFORM_DEBUG", "BODY_OUTPUT", 1);
+    setenv("KEELFORM_DEBUG_BODY_DIR", (dir / "inner").c_str(), 1);
+    // The number the next dump takes.
+    const std::string probe = RDEBUG_output_body(block, "probe");
+    const int next = std::stoi(probe.substr(probe.rfind('_') + 1)) + 1;
+    const std::filesystem::path kept = dir / "inner" / ("kept_" + std::to_string(next) + ".kbody");
+    const std::filesystem::path link = dir / "inner" / ("kept_" + std::to_string(next + 1) + ".kbody");
+    std::ofstream(kept) << "an earlier dump";
+    std::ofstream(dir / "elsewhere.txt") << "elsewhere";
+    std::filesystem::create_symlink(dir / "elsewhere.txt", link);
+    const std::string path = RDEBUG_output_body(block, "kept");
+    EXPECT_EQ(path, (dir / "inner" / ("kept_" + std::to_string(next + 2) + ".kbody")).string());
+    std::ifstream k(kept), e(dir / "elsewhere.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(k), std::istreambuf_iterator<char>()), "an earlier dump");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>()), "elsewhere");
+}
+
 }  // namespace

@@ -47,6 +47,7 @@
 #include "vemo/listwin.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
+#include "vemo/spreadsheet.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
 #include "vemo/rule.h"
@@ -212,8 +213,9 @@ protected:
         return config;
     }
 
-    // Commits a builder with the two files; 0 or the code raised.
-    int Run(const std::string& config, const std::string& summary) {
+    // A builder of the part with the two files.
+    std::unique_ptr<ShipJA::ManufacturingOutBuilder, CuttingFxBuilderDeleter> Builder(const std::string& config,
+                                                                                     const std::string& summary) {
         std::unique_ptr<ShipJA::ManufacturingOutBuilder, CuttingFxBuilderDeleter> builder(
             ShipJA::ManufacturingOutBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr));
         TEXT_s* c = TEXT_create(config.c_str());
@@ -222,6 +224,12 @@ protected:
         builder->SetOutputFile(s);
         TEXT_free(c);
         TEXT_free(s);
+        return builder;
+    }
+
+    // Commits a builder with the two files; 0 or the code raised.
+    int Run(const std::string& config, const std::string& summary) {
+        auto builder = Builder(config, summary);
         try {
             builder->commit_feature(nullptr);
         } catch (Error::Exception& e) {
@@ -229,6 +237,25 @@ protected:
             return e.askCode();
         }
         return 0;
+    }
+
+    // Commits a builder as a journal does, through the host's commit: the
+    // code raised (0 when none) and its text.
+    struct Outcome {
+        int code = 0;
+        std::string text;
+    };
+    Outcome Commit(const std::string& config, const std::string& summary) {
+        auto builder = Builder(config, summary);
+        Outcome out;
+        try {
+            JAX_commit_builder(builder.get());
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            out.code = e.askCode();
+            out.text = e.askText();
+        }
+        return out;
     }
 
     fs::path XmlPath() const { return m_dir / "out" / "sec12" / "P-1.prt.xml"; }
@@ -442,6 +469,72 @@ TEST_F(CuttingOutput, BadInputEndsTheRunAfterTheCleanUp) {
     EXPECT_TRUE(fs::exists(Summary()));
     EXPECT_EQ(CONTEXT_ask_work_part(), m_part);
     EXPECT_FALSE(BASE_LISTWIN_is_open());
+}
+
+// A summary or a cutting file goes only where an earlier one or nothing is:
+// the run fails with the writer's code, naming the path and why, before any
+// file is written, and what stands there stays byte for byte.
+TEST_F(CuttingOutput, ASummaryOrCuttingFileThatCannotBeWrittenFailsTheRun) {
+    MakeFixture();
+    const std::string config = WriteConfig("", "");
+    ASSERT_EQ(Run(config, Summary()), 0);
+    fs::permissions(Summary(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::ofstream(m_dir / "out" / "notes.txt") << "P-1 S235\n";
+    struct Case {
+        const char* what;
+        std::string summary;
+        int code;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a read-only summary", Summary(), SHEET_ERR_WRITE, "Cannot write the workbook " + Summary() + ": it is read-only"},
+        {"a user's notes", (m_dir / "out" / "notes.txt").string(), SHEET_ERR_WRITE, "it is not an xlsx workbook"},
+        {"the part", m_path, SHEET_ERR_WRITE, "it is the file of the part"},
+        {"the configuration", config, SHEET_ERR_WRITE, "Cannot write the workbook " + config + ": it is read by this commit"},
+    };
+    const std::string xmlBefore = cuttingFxFile(XmlPath().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = cuttingFxFile(c.summary);
+        Outcome r = Commit(config, c.summary);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.text.find(c.reason), std::string::npos) << r.text;
+        EXPECT_EQ(cuttingFxFile(c.summary), before);
+        EXPECT_EQ(cuttingFxFile(XmlPath().string()), xmlBefore);
+    }
+    // A cutting file the run may not replace ends the run with its reason;
+    // it was only logged before, and the run reported success.
+    fs::permissions(Summary(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(XmlPath(), fs::perms::owner_read);
+    const std::string always = WriteConfig("<Directive name=\"XMLFileName\">",
+                                           "<Directive name=\"XMLUpdate\"><Value>Always</Value></Directive>"
+                                           "<Directive name=\"XMLFileName\">");
+    Outcome r = Commit(always, Summary());
+    EXPECT_EQ(r.code, XML_ERR_WRITE);
+    EXPECT_NE(r.text.find("Cannot write " + XmlPath().string() + ": it is read-only"), std::string::npos) << r.text;
+    EXPECT_EQ(cuttingFxFile(XmlPath().string()), xmlBefore);
+}
+
+// A configuration that declares an entity, or refers to one of a document
+// type it does not hold, is refused: its references would be copied into a
+// cutting file that declares nothing, which no reader accepts.
+TEST_F(CuttingOutput, AConfigurationWithEntitiesIsRefused) {
+    MakeFixture();
+    const char* const heads[] = {
+        "<!DOCTYPE CuttingConfiguration SYSTEM \"yard.dtd\">\n<CuttingConfiguration>",
+        "<!DOCTYPE CuttingConfiguration [<!ENTITY yard \"Yard\">]>\n<CuttingConfiguration>",
+    };
+    for (const char* head : heads) {
+        SCOPED_TRACE(head);
+        const std::string config = WriteConfig(
+            "<CuttingConfiguration>",
+            std::string(head) + "<Property destination=\"Part\" name=\"Yard\"><Value>&yard;</Value></Property>");
+        Outcome r = Commit(config, Summary());
+        EXPECT_EQ(r.code, MO::kMfgOutConfigNotParsed);
+        EXPECT_NE(r.text.find("entity \"yard\""), std::string::npos) << r.text;
+        EXPECT_FALSE(fs::exists(XmlPath()));
+        EXPECT_FALSE(fs::exists(Summary()));
+    }
 }
 
 // The plate system decides the coordinates: a cutting face marked on the

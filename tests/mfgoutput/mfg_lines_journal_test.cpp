@@ -17,6 +17,7 @@
 #include "plate_fixtures.h"
 #include "ship/no/ind/Ship_RollingLine_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TraceLines_SchemaRegistrant.h"
+#include "ship/no/ind/core/ship_body_classification.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/attr.h"
 #include "vemo/curve_on_surface.h"
@@ -32,17 +33,13 @@ using namespace Vemo;
 
 namespace {
 
-TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("mfg_lines_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string part = (dir / "stiffened_plate.prt").string();
-
-    // The fixture part: one stiffener with its length and extra material.
+// The fixture part, saved and closed: one stiffener with its length and
+// extra material. The stiffener is a plain body of the host typed as a
+// profile, so that the command-line host, which knows no test classes,
+// opens the part.
+void SaveStiffenedPlate(const std::string& part) {
     KEELFORM_init_zanqkun();
     PART_close_all();
-    // The stiffener is a plain body of the host typed as a profile, so that
-    // the command-line host, which knows no test classes, opens the part.
     PART_part* fixture = PlateFx::NewPart(part);
     ManPrepFx::SetIdentifiers();
     QG_AXIS2_sf_t frame = {{0, 0, 0.1}, {0, 0, 1}, {1, 0, 0}};
@@ -55,6 +52,14 @@ TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
         Attr::SetUserAttribute(OM_ask_object_tag(fixture), "", a.first, Attr::Value(UString(a.second)));
     PART_save(fixture);
     PART_close_all();
+}
+
+TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("mfg_lines_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string part = (dir / "stiffened_plate.prt").string();
+    ASSERT_NO_FATAL_FAILURE(SaveStiffenedPlate(part));
 
     const std::string defaults = (dir / "mfg_lines.defaults").string();
     std::ofstream(defaults) << "PMAN_Ship_Feature_Identifier_Profile = " << ManPrepFx::kProfileType << "\n"
@@ -104,6 +109,66 @@ TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
     const std::vector<std::vector<std::string>> expected = {{"Part", "Length", "Material"},
                                                             {"stiffened_plate", "1250", "S355"}};
     EXPECT_EQ(rows, expected);
+    fs::remove_all(dir);
+}
+
+// The profile list of a run names the run's own files or a user's: the run
+// fails on the commit's line with the path and the reason, every file stays
+// byte for byte, and the part opens again with its stiffener.
+TEST(MfgLinesJournal, AProfileListIsNeverWrittenOverTheRunsPartJournalOrAUsersFile) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("profile_list_run_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string part = (dir / "stiffened_plate.prt").string();
+    ASSERT_NO_FATAL_FAILURE(SaveStiffenedPlate(part));
+    const std::string defaults = (dir / "list.defaults").string();
+    std::ofstream(defaults) << "PMAN_Ship_Feature_Identifier_Profile = " << ManPrepFx::kProfileType << "\n";
+    std::ofstream(dir / "notes.txt") << "stiffened_plate 1250\n";
+    const std::string journal = (dir / "list.jou").string();
+    auto listJournal = [](const std::string& list) {
+        return "$pl = Features.ShipCollection(@work).CreateProfileListBuilder(profileList=null)\n"
+               "$pl.ListFile = \"" + list + "\"\n"
+               "$pl.Commit()\n"
+               "$pl.Destroy()\n"
+               "@session.SavePart()\n";
+    };
+    auto run = [&](const std::string& list) {
+        std::ofstream(journal) << listJournal(list);
+        return AppTest::keelform({"run", journal, "--part", part},
+                                 {{"KEELFORM_DEFAULTS", defaults},
+                                  {"RAREVIRE_CONFIG_DIR", std::string(KEELFORM_EXAMPLES) + "/mfg_config"}});
+    };
+    const std::string partBytes = AppTest::slurp(part);
+    struct Case {
+        const char* what;
+        std::string list;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the run's part", part, "it is the file of the part"},
+        {"the journal", journal, "it is a journal of this session"},
+        {"a user's notes", (dir / "notes.txt").string(), "it is not an xlsx workbook"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = c.list == journal ? listJournal(journal) : AppTest::slurp(c.list);
+        AppTest::Outcome r = run(c.list);
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_NE(r.err.find("list.jou:3:"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Cannot write the workbook " + c.list + ": " + c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(AppTest::slurp(c.list), before);
+        EXPECT_EQ(AppTest::slurp(part), partBytes);
+    }
+    PART_part* opened = PART_open(part.c_str());
+    ASSERT_NE(opened, nullptr);
+    std::vector<tag_t> profiles;
+    Ship::GetStiffenerBodies(0, OM_ask_object_tag(opened), &profiles, nullptr);
+    EXPECT_EQ(profiles.size(), 1u);
+    PART_close_all();
+    // A new list beside them is written, and the run saves.
+    AppTest::Outcome r = run((dir / "profiles.xlsx").string());
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "profiles.xlsx"));
     fs::remove_all(dir);
 }
 

@@ -186,4 +186,60 @@ TEST_F(ProfileListFixture, NoProfileAndAnUnwritableFileFailWithTheirCodes) {
     EXPECT_EQ(CONTEXT_ask_work_part(), m_assembly);
 }
 
+// A list goes only where an earlier list or nothing is: another part, the
+// work part's own file, the column file the commit reads, a user's notes and
+// a read-only list are refused by name and reason, and stay byte for byte;
+// the work part, named as the list, still saves and opens whole.
+TEST_F(ProfileListFixture, AListNeverTakesThePlaceOfAPartOrAUsersFile) {
+    const std::string work = PART_ask_filename_of_part(m_assembly);
+    PART_save(m_first);
+    PART_save(m_assembly);
+    fs::copy_file(PART_ask_stored_file(PART_ask_filename_of_part(m_first)), m_dir / "other.prt");
+    std::ofstream(m_dir / "notes.txt") << "stiffener_a 1250\n";
+    ProfileListBuilder* b = Builder(false);
+    JAX_commit_builder(b);
+    JAX_destroy_builder(b);
+    fs::rename(m_dir / "profiles.xlsx", m_dir / "kept.xlsx");
+    fs::permissions(m_dir / "kept.xlsx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string columns =
+        (fs::path(::testing::TempDir()) / "profile_list_config" / "rarevire_profilelist_config.dat").string();
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(m_dir / "other.prt").string(), "it is a part file"},
+        {PART_ask_stored_file(work.c_str()), "it is the file of the part"},
+        {columns, "it is read by this commit"},
+        {(m_dir / "notes.txt").string(), "it is not an xlsx workbook"},
+        {(m_dir / "kept.xlsx").string(), "it is read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::ifstream in(c.path, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ProfileListBuilder* list = Builder(false);
+        TEXT_s* name = UString(c.path).copy();
+        list->SetListFileName(name);
+        TEXT_free(name);
+        try {
+            JAX_commit_builder(list);
+            ADD_FAILURE() << "the list was reported written";
+        } catch (const Error::Exception& e) {
+            EXPECT_EQ(e.askCode(), 3715003);
+            EXPECT_NE(e.askText().find("Cannot write the workbook " + c.path + ": " + c.reason), std::string::npos)
+                << e.askText();
+        }
+        JAX_destroy_builder(list);
+        std::ifstream after(c.path, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+    }
+    // The assembly saves and reopens with its two components.
+    PART_save(m_assembly);
+    PART_close_all();
+    PART_part* opened = PART_open(work.c_str());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(ASSY_ask_components(opened).size(), 2u);
+}
+
 }  // namespace

@@ -109,6 +109,8 @@ protected:
         // The valve's data: parameters in the order Width, Thickness, H.
         Vemo::Spreadsheet::Sheet sheet{"Valve", {Row({"PARAMETERS"}), Row({"Width", "Thickness", "H", "Thickness_Direction"}),
                                                  Row({"0", "0", "0", "0"}), Row({"40", "10", "50", "1"}), Row({"END"})}};
+        // In place of the registration's placeholder, which is no workbook.
+        std::filesystem::remove(folder + "/lib/a.xlsx");
         ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(folder + "/lib/a.xlsx", {sheet}), 0);
         std::ofstream(folder + "/configuration.xml") << kFrameworkConfiguration;
         PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (folder + "/configuration.xml").c_str());

@@ -6,6 +6,8 @@
 // says what became of its parameters.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -92,6 +94,8 @@ void WriteValveData(const std::string& path) {
     Vemo::Spreadsheet::Sheet sheet{"Valve", {row({"PARAMETERS"}), row({"DN", "H", "Height", "Thickness"}),
                                              row({"4", "0", "0", "0"}), row({"100", "50", "100", "10"}),
                                              row({"END"})}};
+    // In place of the registration's placeholder, which is no workbook.
+    std::remove(path.c_str());
     ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(path, {sheet}), 0);
 }
 

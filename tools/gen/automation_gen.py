@@ -1064,7 +1064,8 @@ class Generator:
                         "vector": "Vemo::Math::Vector3 out;"}[p.kind]
             lines += [f"    if ({matches(p)}) {{", f"        {out_decl}", "        if (object) {",
                       f"            int code = {call};",
-                      '            if (code) ERROR_raise(kFile, __LINE__, code, "prop err");', "        }"]
+                      # A getter runs without a call of its own: what it has to say is its code's message.
+                      "            if (code) ERROR_raise(kFile, __LINE__, code, nullptr);", "        }"]
             if p.kind == "sub-object":
                 lines += ["        auto* v = new Property::Subobject;", "        v->SetSubobject(out);",
                           f'        v->SetClassName("{p.subclass}");']
@@ -1136,7 +1137,7 @@ class Generator:
             lines += [f"    if ({matches(p)}) {{",
                       f'        if (!value) ERROR_raise({ns}::kFile, __LINE__, ERROR_NULL_PTR, "null ptr");'] + pre + [
                       f"        int code = {ns}::Interface(true)->{suffix}(static_cast<{t}*>(object), {content});",
-                      f'        if (code) ERROR_raise({ns}::kFile, __LINE__, code, "prop err");', "        return 0;", "    }"]
+                      f"        if (code) Property::RaiseSetFailure({ns}::kFile, __LINE__, code);", "        return 0;", "    }"]
         for p in ignored:
             lines.append(f"    if ({matches(p)}) return 0;")
         lines += ["    return PropertyMapper::GetSuperclassOwner(this)->SetProperty(object, name, value);", "}", ""]

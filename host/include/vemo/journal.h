@@ -58,6 +58,12 @@ ReplayResult ReplayText(const std::string& text, const std::string& name);
 // A recording names a feature's face by its face label and an edge by two
 // such faces, where the label finds that face and no other, so that the
 // journal replays onto the same faces in a session whose tags differ.
+// A line names the call's object and inputs as they stood when the call
+// began, as a replay resolves them before it runs the line (a call that
+// makes its input the work part is given that part, not @work). A property
+// read that the replay answers by another letter case or the snake_case
+// alias is recorded as written, so that the object it hands out keeps a name
+// in the lines after it.
 //
 // Starts recording every journalled call of the session into the file (or,
 // with a null path, only into memory). The calls go to a temporary file beside

@@ -250,6 +250,12 @@ void SetPropertyFromText(void* object, const char* className, const char* name, 
 // the first one yields.
 void SetPropertyByPath(void* object, const char* className, const char* path, const char* text);
 
+// Raises the code a property's set operation returned, with the text of the
+// error that ended the operation's call: the user reads what the setter
+// said. A setter that returned its code without raising gets the code's
+// message.
+[[noreturn]] void RaiseSetFailure(const char* file, int line, int code);
+
 }  // namespace Property
 
 namespace JAM {

@@ -2,11 +2,11 @@
 // nodes, parsing a file, finding elements by tag name, walking child nodes and
 // writing a document to a file.
 //
-// Parsing never reaches the network, never loads an external DTD and never
-// expands entities: a reference to an entity stays a node of its own (type
-// XML_NODE_ENTITY_REF) and nothing of the entity's text appears in the tree.
-// Writing goes to a temporary file beside the target, which is then renamed
-// over it: a reader sees the old file or the whole new one, never a part.
+// Parsing never reaches the network, never loads an external DTD and reads
+// no entities: a document that declares an entity, or refers to one it does
+// not declare, is refused. Writing goes to a temporary file beside the
+// target, which is then renamed over it: a reader sees the old file or the
+// whole new one, never a part; what is written is always well-formed.
 #pragma once
 #include <string>
 #include <vector>
@@ -18,7 +18,8 @@ enum {
     XML_ERR_PARSE = 760002,     // the file is not well-formed XML
     XML_ERR_WRITE = 760003,     // the document cannot be written
     XML_ERR_BAD_NAME = 760004,  // not a valid XML name for an element
-    XML_ERR_NULL = 760005       // a null document or node was given
+    XML_ERR_NULL = 760005,      // a null document or node was given
+    XML_ERR_BAD_TEXT = 760008   // a text XML cannot hold: bytes that are not UTF-8, a control character
 };
 
 // Node types, numbered as the DOM numbers them.
@@ -77,16 +78,21 @@ bool XML_has_attribute(XML_node_t element, const char* name);
 // with the document in *doc, or XML_ERR_NO_FILE or XML_ERR_PARSE with *doc
 // null; XML_ask_last_error_text() then tells why (naming the file), and
 // XML_ask_last_error_errno() the system's reason when the file could not be
-// opened (ENOENT for a missing file).
+// opened (ENOENT for a missing file). A document that declares an entity,
+// or refers to one it does not declare, is XML_ERR_PARSE. The file counts as
+// read by the commit at work (vemo/output_file.h).
 int XML_parse_file(const char* path, const char* encoding, XML_document_t* doc);
 int XML_ask_last_error_errno();
 // Writes the document to `path` (indented, with its declaration), replacing
 // an existing file only once the whole document is written. A path where no
 // output may go (vemo/output_file.h: a part file, a read-only file, a folder,
-// a journal of the session…) and a file that is no XML document (a user's
-// notes, defaults, workbook) are refused before anything is written. 0, or
-// XML_ERR_WRITE (nothing at `path` changed) with the path and the reason in
-// XML_ask_last_error_text().
+// a journal of the session, a file the commit at work read…) and a file that
+// is not an earlier document of the same root element (a configuration, a
+// user's notes, defaults, workbook) are XML_ERR_WRITE before anything is
+// written; a text XML cannot hold (bytes that are not UTF-8, a control
+// character) is XML_ERR_BAD_TEXT. 0, or the code (nothing at `path` changed)
+// with the path and the reason in XML_ask_last_error_text(); a write the
+// system refuses gives the system's reason ("No space left on device").
 int XML_write_document(XML_document_t doc, const char* path);
 // Why the last failing parse or write failed.
 const char* XML_ask_last_error_text();

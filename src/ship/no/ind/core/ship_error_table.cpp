@@ -232,6 +232,7 @@ const ERROR_table_entry_s kShipErrorTable[] = {
     {3685664, "Reference frame index overlap."},
     {3685484, "Frame list is empty."},
     {3685485, "End frame index cannot be less than 1."},
+    {3685486, "Spacing value cannot be negative."},
     {3685800, "Unknown Steel Insulation Error."},
     {3685801, "Insulation faces are not adjacent to each other."},
     {3685802, "No insulation body is created."},

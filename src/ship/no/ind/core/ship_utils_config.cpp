@@ -8,6 +8,7 @@
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/sm.h"
+#include "vemo/output_file.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ std::string limited(std::string word) {
 std::string valueOf(const std::string& path, const std::string& key) {
     std::ifstream in(path);
     if (!in) return "";
+    OUTPUT_FILE_note_read(path.c_str());
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -78,7 +80,9 @@ std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials() {
     std::vector<std::string> out{""};
     const std::string* folder = configFolder();
     if (!folder) return out;
-    std::ifstream in(*folder + "/rarevire_manufacturing_config.dat");
+    const std::string file = *folder + "/rarevire_manufacturing_config.dat";
+    std::ifstream in(file);
+    OUTPUT_FILE_note_read(file.c_str());
     const std::string key = "MANUFACTURING_MATERIAL", blanks = " \t\r";
     std::string line;
     while (std::getline(in, line)) {

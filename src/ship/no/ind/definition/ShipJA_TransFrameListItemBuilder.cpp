@@ -36,7 +36,7 @@ void TransFrameListItemBuilder::implement_destroy() { Ship::SHIP_DeleteRowExpres
 int TransFrameListItemBuilder::validate_nothrow() {
     try {
         if (m_endFrame < 1) return 3685485;
-        if (itemSpacingOf(this) < -kTransFrameItemTolerance) return 3685403;
+        if (itemSpacingOf(this) < -kTransFrameItemTolerance) return 3685486;
     } catch (Error::Exception& e) {
         e.SetLocation(kTransFrameListItemBuilderSource, __LINE__);
         ERROR_report(e);

@@ -3,6 +3,6 @@
 #ifdef KEELFORM_SCHEMA_PROLOGUE
 #else
 public:
-    // 3685485 for an end frame below 1, 3685403 for a negative spacing.
+    // 3685485 for an end frame below 1, 3685486 for a negative spacing.
     int validate_nothrow() override;
 #endif

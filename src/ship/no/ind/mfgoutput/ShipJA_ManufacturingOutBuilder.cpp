@@ -403,8 +403,11 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
         }
         if (s.xmlPath.empty()) {
             MO::Log("No XML out file name", 0);
-        } else if (XML_write_document(s.out, s.xmlPath.c_str()) != 0) {
+        } else if (int code = XML_write_document(s.out, s.xmlPath.c_str())) {
+            // A cutting file that is not there ends the run with its reason,
+            // as it ends every run that cannot do its job.
             MO::Log(XML_ask_last_error_text(), 0);
+            ERROR_raise(kMfgOutSource, __LINE__, code, XML_ask_last_error_text());
         }
     }
     XML_free_document(s.out);
@@ -534,7 +537,7 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
         const std::string summary = GetOutputFile().str();
         Spreadsheet::AppendSheet* sheet = nullptr;
         if (int status = Spreadsheet::OpenAppendSheet(summary, 1, &sheet))
-            ERROR_raise(kMfgOutSource, __LINE__, status, "Ouput file");
+            ERROR_raisef(kMfgOutSource, __LINE__, status, "Ouput file: %s", TOOLING_SHEET_ask_last_error_text());
         s.summary = sheet;
         MO::SpreadsheetLine(true);
         // The layer whose bodies of the root part are flat solids.
@@ -571,6 +574,12 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
         }
         // Tell the user when no part had anything to write.
         if (parts.empty()) MO::Log("No bodies to process were found", 0);
+        // The summary is saved now: a summary that cannot be written fails
+        // the run instead of ending it as if it were there.
+        Spreadsheet::AppendSheet* written = s.summary;
+        s.summary = nullptr;
+        if (int status = Spreadsheet::CloseAppendSheet(written))
+            ERROR_raisef(kMfgOutSource, __LINE__, status, "Ouput file: %s", TOOLING_SHEET_ask_last_error_text());
     } catch (Error::Exception& e) {
         e.SetLocation(kMfgOutSource, __LINE__);
         end();

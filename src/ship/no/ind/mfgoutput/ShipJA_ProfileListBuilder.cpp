@@ -40,6 +40,7 @@
 #include "vemo/sm.h"
 #include "vemo/spreadsheet.h"
 #include "vemo/tabular_note.h"
+#include "vemo/output_file.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -61,7 +62,9 @@ std::vector<ProfileListColumn> profileListColumns() {
     std::vector<ProfileListColumn> columns;
     const char* folder = ENV_translate_variable("RAREVIRE_CONFIG_DIR");
     if (!folder || !*folder) return columns;
-    std::ifstream in(std::string(folder) + "/rarevire_profilelist_config.dat");
+    const std::string file = std::string(folder) + "/rarevire_profilelist_config.dat";
+    std::ifstream in(file);
+    OUTPUT_FILE_note_read(file.c_str());
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#' || line.find("COLUMN") == std::string::npos) continue;
@@ -246,7 +249,6 @@ int ProfileListBuilder::validate_nothrow() {
 int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
     PART_part* work = CONTEXT_ask_work_part();
     const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, "ShipJA::ProfileListBuilder::commit_feature");
-    int code = 0;
     try {
         const std::vector<ProfileListColumn> columns = profileListColumns();
         const std::vector<tag_t> parts = ProfileParts();
@@ -387,14 +389,16 @@ int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
         }
         UNDO_ZAN_delete_mark(mark, nullptr);
     } catch (Error::Exception& e) {
+        // Rolled back, the failure goes on with its text: which file, and
+        // why, is the user's to know, not only its code.
         e.SetLocation(kProfileListSource, __LINE__);
-        e.Acknowledge();
-        code = e.askCode();
         UNDO_ZAN_undo_to_mark(mark, nullptr);
         UNDO_ZAN_delete_mark(mark, nullptr);
+        if (CONTEXT_ask_work_part() != work) CONTEXT_set_work_part_quiet(work);
+        throw;
     }
     if (CONTEXT_ask_work_part() != work) CONTEXT_set_work_part_quiet(work);
-    return code;
+    return 0;
 }
 
 }  // namespace ShipJA

@@ -10,6 +10,7 @@
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/env.h"
 #include "vemo/sm.h"
+#include "vemo/output_file.h"
 
 using Vemo::UString;
 using Vemo::Ship::OwnedValue;
@@ -38,8 +39,10 @@ void SHIPZR_get_excluded_sketch_set(int kind, std::vector<UString>& names) {
     const char* file = ExclusionFile(kind);
     const char* folder = ENV_translate_variable("RAREVIRE_CONFIG_DIR");
     if (!file || !folder || !*folder) return;
-    std::ifstream in(std::filesystem::path(folder) / file);
+    const std::filesystem::path path = std::filesystem::path(folder) / file;
+    std::ifstream in(path);
     if (!in) return;
+    OUTPUT_FILE_note_read(path.c_str());
     // Words are read whole: a long name is compared as it stands, never cut.
     for (std::string line; std::getline(in, line);) {
         if (line.find("EXCLUDE") == std::string::npos) continue;
