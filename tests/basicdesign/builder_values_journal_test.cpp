@@ -58,55 +58,22 @@ $stock = $b.PlateStock
 $value = $stock.Thickness
 )";
 
-const char kDeck[] = R"($tween = DatumCollection(@work).FindObject(name="TWEEN_DECK")
-$xmin = DatumCollection(@work).FindObject(name="X_MIN")
-$b = Features.ShipCollection(@work).CreateDeckBuilder(deck=null)
-$b.Type = Planes
-$planes = $b.MoldFacePlanes
-$planes.Add(object=$tween)
-$bounds = $b.BoundarySheets
-$bounds.Add(object=$xmin)
-$stock = $b.Stock
-$value = $stock.Thickness
-)";
+// A plate-system builder made by the creator call, on the grid plane named,
+// bounded by another.
+std::string PlateSystem(const std::string& creator, const std::string& plane, const std::string& bound) {
+    return "$plane = DatumCollection(@work).FindObject(name=\"" + plane + "\")\n"
+           "$bound = DatumCollection(@work).FindObject(name=\"" + bound + "\")\n"
+           "$b = Features.ShipCollection(@work)." + creator + "\n"
+           "$b.Type = Planes\n"
+           "$planes = $b.MoldFacePlanes\n"
+           "$planes.Add(object=$plane)\n"
+           "$bounds = $b.BoundarySheets\n"
+           "$bounds.Add(object=$bound)\n"
+           "$stock = $b.Stock\n"
+           "$value = $stock.Thickness\n";
+}
 
 const char kHull[] = R"($b = Features.ShipCollection(@work).CreateHullBuilder(hull=null)
-$stock = $b.Stock
-$value = $stock.Thickness
-)";
-
-const char kTransverseBulkhead[] = R"($fr6 = DatumCollection(@work).FindObject(name="FR6")
-$ymin = DatumCollection(@work).FindObject(name="Y_MIN")
-$b = Features.ShipCollection(@work).CreateTransverseBulkheadBuilder(transverseBulkhead=null)
-$b.Type = Planes
-$planes = $b.MoldFacePlanes
-$planes.Add(object=$fr6)
-$bounds = $b.BoundarySheets
-$bounds.Add(object=$ymin)
-$stock = $b.Stock
-$value = $stock.Thickness
-)";
-
-const char kLongitudinalBulkhead[] = R"($ly = DatumCollection(@work).FindObject(name="LY_1_A")
-$xmin = DatumCollection(@work).FindObject(name="X_MIN")
-$b = Features.ShipCollection(@work).CreateLongitudinalBulkheadBuilder(longitudinalBulkhead=null)
-$b.Type = Planes
-$planes = $b.MoldFacePlanes
-$planes.Add(object=$ly)
-$bounds = $b.BoundarySheets
-$bounds.Add(object=$xmin)
-$stock = $b.Stock
-$value = $stock.Thickness
-)";
-
-const char kGeneric[] = R"($main = DatumCollection(@work).FindObject(name="MAIN_DECK")
-$xmin = DatumCollection(@work).FindObject(name="X_MIN")
-$b = Features.ShipCollection(@work).CreateGenericPlateSystemBuilder(genericPlateSystem=null)
-$b.Type = Planes
-$planes = $b.MoldFacePlanes
-$planes.Add(object=$main)
-$bounds = $b.BoundarySheets
-$bounds.Add(object=$xmin)
 $stock = $b.Stock
 $value = $stock.Thickness
 )";
@@ -140,12 +107,6 @@ $cuts = $b.Planes
 $cuts.Add(object=$ly)
 $b.Boundary1Plane = $fr0
 $b.Boundary2Plane = $fr10
-$bar = $b.StockData
-$bar.SectionType = Plate
-$height = $bar.PlateHeight
-$plate = $bar.PlateStockData
-$plate.MaterialName = "S235"
-$thickness = $plate.Thickness
 )";
 
 const char kStiffenerStart[] = R"($plate = Features.FeatureCollection(@work).FindObject(name="Plate")
@@ -155,7 +116,11 @@ $place = $b.PlacementGeometry
 $place.Add(object=@face($plate, 200000))
 $paths = $b.PathGeometry
 $paths.Add(object=$ly)
-$bar = $b.StockData
+)";
+
+// The flat bar of a stiffener builder `$b`: `$height` and `$thickness` are
+// the expressions a row sets.
+const char kFlatBar[] = R"($bar = $b.StockData
 $bar.SectionType = Plate
 $height = $bar.PlateHeight
 $barplate = $bar.PlateStockData
@@ -176,18 +141,25 @@ struct Row {
 };
 
 std::vector<Row> Rows() {
-    const std::string stiffenerSystem = kStiffenerSystemStart;
-    const std::string stiffener = kStiffenerStart;
+    const std::string stiffenerSystem = std::string(kStiffenerSystemStart) + kFlatBar;
+    const std::string stiffener = std::string(kStiffenerStart) + kFlatBar;
+    const std::string deck = PlateSystem("CreateDeckBuilder(deck=null)", "TWEEN_DECK", "X_MIN");
     return {
         {"plate", kPlate, "0", kThicknessNotAboveTolerance},
         {"plate", kPlate, "1e200", kThicknessBeyondModel},
         {"plate", kPlate, kInfinity, kThicknessBeyondModel},
-        {"deck", kDeck, "-10", kThicknessNotAboveTolerance},
-        {"deck", kDeck, "1e200", kThicknessBeyondModel},
+        {"deck", deck, "-10", kThicknessNotAboveTolerance},
+        {"deck", deck, "1e200", kThicknessBeyondModel},
         {"hull", kHull, "0", kThicknessNotAboveTolerance},
-        {"transverse bulkhead", kTransverseBulkhead, "-10", kThicknessNotAboveTolerance},
-        {"longitudinal bulkhead", kLongitudinalBulkhead, "1e200", kThicknessBeyondModel},
-        {"generic plate system", kGeneric, kNotANumber, kThicknessBeyondModel},
+        {"transverse bulkhead",
+         PlateSystem("CreateTransverseBulkheadBuilder(transverseBulkhead=null)", "FR6", "Y_MIN"), "-10",
+         kThicknessNotAboveTolerance},
+        {"longitudinal bulkhead",
+         PlateSystem("CreateLongitudinalBulkheadBuilder(longitudinalBulkhead=null)", "LY_1_A", "X_MIN"), "1e200",
+         kThicknessBeyondModel},
+        {"generic plate system",
+         PlateSystem("CreateGenericPlateSystemBuilder(genericPlateSystem=null)", "MAIN_DECK", "X_MIN"), kNotANumber,
+         kThicknessBeyondModel},
         {"sub-plate", kSubPlate, "-10", kThicknessNotAboveTolerance},
         {"sub-plate", kSubPlate, "1e200", kThicknessBeyondModel},
         {"edit stock", kEditStock, "0", kThicknessNotAboveTolerance},

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
+#include "../definition/grid_fixture.h"
 #include "../platefx/plate_sheets.h"
+#include "flat_bar_journal.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PlanePairBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
@@ -147,18 +149,18 @@ public:
         FEATURE_RECORD* record = nullptr;
         return b->commit_feature(&record);
     }
-    // Commits through the host's builder commit (validation first, then the
-    // commit and the update, all undone on failure) and destroys the builder:
-    // the code raised, or 0.
-    static int HostCommit(JAX_BASE_BUILDER* b) {
-        int code = 0;
-        try {
-            JAX_commit_builder(b);
-        } catch (Error::Exception& e) {
-            code = e.askCode();
-        }
+    // One system of a flat bar 150 high of the thickness along y = 1000,
+    // from x = 0 to 6500; its record.
+    FEATURE_RECORD* OneFlatBar(tag_t deck, const char* thickness) {
+        StiffenerSystemBuilder* b = NewBuilder({deck}, thickness);
+        b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+        b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
+        b->SetBoundary1Plane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
+        b->SetBoundary2Plane(PlateFx::DatumPlane(6500, 0, 0, 1, 0, 0));
+        EXPECT_EQ(Commit(b), 0);
         JAX_destroy_builder(b);
-        return code;
+        EXPECT_EQ(Systems().size(), 1u);
+        return Systems().empty() ? nullptr : Systems()[0];
     }
     // A free system of the type on the structures (no record): for the
     // traces alone.
@@ -462,16 +464,8 @@ TEST_F(StiffenerSystems, WithoutAStructureTheCommitMakesOneFeature) {
 // --- output ----------------------------------------------------------------------------------------
 
 TEST_F(StiffenerSystems, ThePlaneTraceCarriesItsAttributesAndAnUpdateKeepsItsTagAndSolid) {
-    const tag_t deck = MainDeck();
-    StiffenerSystemBuilder* b = NewBuilder({deck}, "12");
-    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
-    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
-    b->SetBoundary1Plane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
-    b->SetBoundary2Plane(PlateFx::DatumPlane(6500, 0, 0, 1, 0, 0));
-    ASSERT_EQ(Commit(b), 0);
-    JAX_destroy_builder(b);
-    ASSERT_EQ(Systems().size(), 1u);
-    FEATURE_RECORD* record = Systems()[0];
+    FEATURE_RECORD* record = OneFlatBar(MainDeck(), "12");
+    ASSERT_NE(record, nullptr);
     const std::vector<tag_t> curves = CurvesOf(record);
     ASSERT_EQ(curves.size(), 1u);
     const auto e = PlateFx::CurveEnds(curves[0]);
@@ -554,7 +548,7 @@ TEST_F(StiffenerSystems, ACommitRefusesAFlatBarNoSolidCanBeMadeOf) {
         SetValue(b->AskStockData()->GetPlateHeight(), c.height);
         b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
         b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
-        EXPECT_EQ(HostCommit(b), c.code);
+        EXPECT_EQ(GridFx::Commit(b), c.code);
         EXPECT_TRUE(Systems().empty());
     }
 }
@@ -563,16 +557,8 @@ TEST_F(StiffenerSystems, ACommitRefusesAFlatBarNoSolidCanBeMadeOf) {
 // refuses one the system's builder would refuse before anything is written:
 // the system keeps its stock and its solid.
 TEST_F(StiffenerSystems, TheEditStockToolGivesAStiffenerSystemOnlyAFlatBarItsBuilderWouldTake) {
-    const tag_t deck = MainDeck();
-    StiffenerSystemBuilder* b = NewBuilder({deck}, "12");
-    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
-    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
-    b->SetBoundary1Plane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
-    b->SetBoundary2Plane(PlateFx::DatumPlane(6500, 0, 0, 1, 0, 0));
-    ASSERT_EQ(Commit(b), 0);
-    JAX_destroy_builder(b);
-    ASSERT_EQ(Systems().size(), 1u);
-    FEATURE_RECORD* record = Systems()[0];
+    FEATURE_RECORD* record = OneFlatBar(MainDeck(), "12");
+    ASSERT_NE(record, nullptr);
     const tag_t trace = CurvesOf(record).at(0);
     struct Case {
         const char* thickness;
@@ -581,21 +567,8 @@ TEST_F(StiffenerSystems, TheEditStockToolGivesAStiffenerSystemOnlyAFlatBarItsBui
     } cases[] = {{"-12", 3685204, 12}, {"1e200", 3686680, 12}, {"14", 0, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.thickness);
-        const Journal::ReplayResult r = Journal::ReplayText(
-            "$b = Features.ShipCollection(@work).CreateEditStockBuilder()\n"
-            "$s = $b.ShipStructure\n"
-            "$s.Add(object=#" + std::to_string(trace) + ")\n"
-            "$bar = $b.StiffenerStock\n"
-            "$bar.SectionType = Plate\n"
-            "$h = $bar.PlateHeight\n"
-            "$h.Value = 150\n"
-            "$p = $bar.PlateStockData\n"
-            "$p.MaterialName = \"S235\"\n"
-            "$t = $p.Thickness\n"
-            "$t.RightHandSide = \"" + std::string(c.thickness) + "\"\n"
-            "$b.Commit()\n"
-            "$b.Destroy()\n",
-            "edit_stock.jou");
+        const Journal::ReplayResult r =
+            Journal::ReplayText(BdJournals::EditStockFlatBar(trace, c.thickness), "edit_stock.jou");
         EXPECT_EQ(r.code, c.code) << r.message;
         if (c.code) {
             EXPECT_EQ(r.line, 12) << "the commit's line";

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
+#include "../definition/grid_fixture.h"
 #include "../platefx/plate_sheets.h"
+#include "flat_bar_journal.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
@@ -365,30 +367,11 @@ TEST_F(SubSystemsProfiles, APieceTakesOnlyAFlatBarItsSystemsBuilderWouldTake) {
         ASSERT_NE(piece->GetProfileStockData(), nullptr);
         EXP_edit_exp_no_update(PartTag(), piece->GetProfileStockData()->GetPlateStockData()->GetThickness(),
                                c.thickness);
-        int code = 0;
-        try {
-            JAX_commit_builder(b);
-        } catch (Error::Exception& e) {
-            code = e.askCode();
-        }
-        JAX_destroy_builder(b);
-        EXPECT_EQ(code, c.code) << "the sub-systems builder";
+        EXPECT_EQ(GridFx::Commit(b), c.code) << "the sub-systems builder";
         EXPECT_DOUBLE_EQ(pieceThickness(), 10);
 
-        const Journal::ReplayResult r = Journal::ReplayText(
-            "$b = Features.ShipCollection(@work).CreateEditStockBuilder()\n"
-            "$s = $b.ShipStructure\n"
-            "$s.Add(object=#" + std::to_string(curves[0]) + ")\n"
-            "$bar = $b.StiffenerStock\n"
-            "$bar.SectionType = Plate\n"
-            "$h = $bar.PlateHeight\n"
-            "$h.Value = 150\n"
-            "$p = $bar.PlateStockData\n"
-            "$p.MaterialName = \"S235\"\n"
-            "$t = $p.Thickness\n"
-            "$t.RightHandSide = \"" + std::string(c.thickness) + "\"\n"
-            "$b.Commit()\n",
-            "edit_stock.jou");
+        const Journal::ReplayResult r =
+            Journal::ReplayText(BdJournals::EditStockFlatBar(curves[0], c.thickness), "edit_stock.jou");
         EXPECT_EQ(r.code, c.code) << "the edit-stock tool: " << r.message;
         EXPECT_DOUBLE_EQ(pieceThickness(), 10);
     }
