@@ -247,5 +247,10 @@ int KBL_convert_instance(tag_t part, const char* chain, int option) {
     OM::Object* o = TAG_ask_pointer_of_tag(inst->AskObject());
     FEATURE_RECORD* record = o && OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId) ? static_cast<FEATURE_RECORD*>(o) : nullptr;
     if (!fn || !record) return 0;
-    return fn(record, option);
+    Rule::SetError(0, std::string());
+    int code = fn(record, option);
+    // A function that said nothing of its failure leaves the code's own text,
+    // not what an evaluation before it left.
+    if (code && KBL_ask_error(nullptr) != code) Rule::SetError(code, ERROR_decode(code));
+    return code;
 }

@@ -65,3 +65,5 @@ int KBL_ask_error(std::string* message) {
 }
 
 void KBL_clear_error() { Vemo::Rule::SetError(0, std::string()); }
+
+void KBL_set_error(int code, const char* message) { Vemo::Rule::SetError(code, message ? message : ""); }

@@ -571,3 +571,10 @@ int KBL_create_child_rule(tag_t part, const TEXT_s* parent, const TEXT_s* name, 
     if (!code && new_name) *new_name = TEXT_create(made.c_str());
     return code;
 }
+
+std::vector<std::string> KBL_ask_instance_parameter_names(const Vemo::IM::Instance* instance) {
+    std::vector<std::string> out;
+    const Vemo::OM::Utf8StringVla* names = instance ? Vemo::InstanceAccess::paramNames(instance) : nullptr;
+    for (int k = 0; names && k < names->GetCount(); ++k) out.push_back(names->GetValue(k));
+    return out;
+}

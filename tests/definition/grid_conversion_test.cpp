@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid_fixture.h"
+#include "part_compare.h"
 #include "ship/no/ind/Ship_InsertFrames_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "vemo/cformat.h"
@@ -91,16 +92,6 @@ protected:
         return o[axis];
     }
 
-    // A rule-language feature driven by the instance: the one it drives
-    // already (a part written with rule classes that make it), else a new one.
-    FEATURE_RECORD* RuleFeature(IM::Instance* instance) {
-        for (KLINK* link : KLINK_ask_links_of_instance(instance))
-            if (KLINK_ask_kind(link) == KLINK_KIND_FEATURE)
-                if (auto* record = static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(KLINK_ask_object(link))))
-                    return record;
-        return ZR_create_feature(PART_ask_cm_part_of_part_p(part), instance);
-    }
-
     static std::vector<tag_t> Frames(FEATURE_RECORD* record) {
         std::vector<tag_t> frames;
         static_cast<ConceptParms*>(record->GetParms())->GetAllFrames(frames);
@@ -125,7 +116,7 @@ protected:
             KBL_ask_part_from_name_chain(IM_ask_instance_manager(PartTag()), "root:MainDimension:Main_Planes:");
         KBL_clear_error();
         if (madePlanes) {
-            md.record = RuleFeature(instance);
+            md.record = GridFx::RuleFeature(instance);
             return md;
         }
         struct PlaneRow {
@@ -162,7 +153,7 @@ protected:
             KLINK_create(instance, (std::string("Root:MainDimension:") + rule + ":").c_str(), KLINK_KIND_EXPRESSION,
                          OM_ask_object_tag(EXP_create_sys_exp_with_units_all_errors(PartTag(), value, mm)),
                          KLINK_CREATE_MODE_CREATED);
-        md.record = RuleFeature(instance);
+        md.record = GridFx::RuleFeature(instance);
         md.spare = Plane(0, 123);
         FREC_add_slave_feature(md.record, static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(md.spare)), false);
         return md;
@@ -191,7 +182,7 @@ protected:
         f.null = Plane(0, 0);
         KLINK_create(instance, "Root:TransverseFrames:nullFrame:", KLINK_KIND_DATUM_PLANE, f.null,
                      KLINK_CREATE_MODE_CREATED);
-        f.record = RuleFeature(instance);
+        f.record = GridFx::RuleFeature(instance);
         return f;
     }
 
@@ -315,7 +306,7 @@ TEST_F(GridConversion, LongitudinalSystemsPlaceTheirPlanesByTheirOneSequence) {
         KLINK_create(y, FormatC("Root:Longitudinal_Y_Frames:Sub:LongitudinalYFramePlanes_%d:", k).c_str(),
                      KLINK_KIND_DATUM_PLANE, yPlanes.back(), KLINK_CREATE_MODE_CREATED);
     }
-    FEATURE_RECORD* yRecord = RuleFeature(y);
+    FEATURE_RECORD* yRecord = GridFx::RuleFeature(y);
     // Z without negative rows: no null frame in the sequence.
     IM::Instance* z = Instance("Longitudinal_Z_Frames", "orvo_ship_longitudinalzframes_01");
     std::vector<tag_t> zPlanes;
@@ -327,7 +318,7 @@ TEST_F(GridConversion, LongitudinalSystemsPlaceTheirPlanesByTheirOneSequence) {
     tag_t named = DATUM_ask_plane_of_feature(zPlanes[1]);
     OBJ_set_name(named, "OLD");
     Ship::SHIP_UTILS_SetAttributeValue(named, "GSDNAME", "DECK_2");
-    FEATURE_RECORD* zRecord = RuleFeature(z);
+    FEATURE_RECORD* zRecord = GridFx::RuleFeature(z);
 
     ASSERT_EQ(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
     auto* yFrames = dynamic_cast<Ship::LongitudinalYFrame*>(yRecord->GetParms());
@@ -365,7 +356,7 @@ TEST_F(GridConversion, LongitudinalAndInsertFramesTheEarlierBuildWroteConvertAsT
         KLINK_create(y, FormatC("Root:Longitudinal_Y_Frames:LongitudinalYFramePlanes_%d:", k).c_str(),
                      KLINK_KIND_DATUM_PLANE, yPlanes.back(), KLINK_CREATE_MODE_CREATED);
     }
-    FEATURE_RECORD* yRecord = RuleFeature(y);
+    FEATURE_RECORD* yRecord = GridFx::RuleFeature(y);
     IM::Instance* z = Instance("Longitudinal_Z_Frames", "orvo_ship_longitudinalzframes_01");
     std::vector<tag_t> zPlanes;
     for (int k = 1; k <= 3; ++k) {
@@ -373,7 +364,7 @@ TEST_F(GridConversion, LongitudinalAndInsertFramesTheEarlierBuildWroteConvertAsT
         KLINK_create(z, FormatC("Root:Longitudinal_Z_Frames:longitudinalZFramePlanes_%d:", k).c_str(),
                      KLINK_KIND_DATUM_PLANE, zPlanes.back(), KLINK_CREATE_MODE_CREATED);
     }
-    FEATURE_RECORD* zRecord = RuleFeature(z);
+    FEATURE_RECORD* zRecord = GridFx::RuleFeature(z);
 
     ASSERT_EQ(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
     EXPECT_TRUE(ListWin::AskLines().empty());
@@ -404,7 +395,7 @@ TEST_F(GridConversion, LongitudinalAndInsertFramesTheEarlierBuildWroteConvertAsT
         KLINK_create(insert, FormatC("Root:InsertLongitudinal_Z_Frames1:InsertFramePlanes_%d:", k).c_str(),
                      KLINK_KIND_DATUM_PLANE, insertPlanes.back(), KLINK_CREATE_MODE_CREATED);
     }
-    FEATURE_RECORD* insertRecord = RuleFeature(insert);
+    FEATURE_RECORD* insertRecord = GridFx::RuleFeature(insert);
 
     ASSERT_EQ(ConceptParms::ConvertConceptZRFeatures(nullptr, 0), 0);
     auto* inserts = dynamic_cast<Ship::InsertFrames*>(insertRecord->GetParms());
@@ -435,7 +426,7 @@ TEST_F(GridConversion, AZInsertConvertedWithItsSystemInOnePassKeepsItsStartFrame
         KLINK_create(z, FormatC("Root:Longitudinal_Z_Frames:longitudinalZFramePlanes_%d:", k).c_str(),
                      KLINK_KIND_DATUM_PLANE, zPlanes.back(), KLINK_CREATE_MODE_CREATED);
     }
-    FEATURE_RECORD* zRecord = RuleFeature(z);
+    FEATURE_RECORD* zRecord = GridFx::RuleFeature(z);
     IM::Instance* insert = Instance("InsertLongitudinal_Z_Frames1", "orvo_ship_insertlongitudinalzframes_01");
     std::vector<tag_t> insertPlanes;
     for (int k = 1; k <= 2; ++k) {
@@ -443,7 +434,7 @@ TEST_F(GridConversion, AZInsertConvertedWithItsSystemInOnePassKeepsItsStartFrame
         KLINK_create(insert, FormatC("Root:InsertLongitudinal_Z_Frames1:InsertFramePlanes_%d:", k).c_str(),
                      KLINK_KIND_DATUM_PLANE, insertPlanes.back(), KLINK_CREATE_MODE_CREATED);
     }
-    FEATURE_RECORD* insertRecord = RuleFeature(insert);
+    FEATURE_RECORD* insertRecord = GridFx::RuleFeature(insert);
 
     ASSERT_EQ(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
     EXPECT_TRUE(ListWin::AskLines().empty());
@@ -466,10 +457,10 @@ TEST_F(GridConversion, AFailingFeatureLeavesEveryFeatureAsItWasAndSaysSo) {
     tag_t zPlane = Plane(2, 1000);
     KLINK_create(z, "Root:Longitudinal_Z_Frames:longitudinalZFramePlanes_1:", KLINK_KIND_DATUM_PLANE, zPlane,
                  KLINK_CREATE_MODE_CREATED);
-    FEATURE_RECORD* zRecord = RuleFeature(z);
+    FEATURE_RECORD* zRecord = GridFx::RuleFeature(z);
     // A fourth system fails too, for another reason: its row is no
     // {end frame, spacing}.
-    FEATURE_RECORD* yRecord = RuleFeature(
+    FEATURE_RECORD* yRecord = GridFx::RuleFeature(
         Instance("Longitudinal_Y_Frames", "orvo_ship_longitudinalyframes_01", {{"framePosData", "{{0, 0.0}, {\"x\", 1.0}}"}}));
     std::size_t objects = OM::OM_ask_live_object_count();
 
@@ -479,8 +470,21 @@ TEST_F(GridConversion, AFailingFeatureLeavesEveryFeatureAsItWasAndSaysSo) {
     EXPECT_EQ(code, -1);
     // The window opens with its header, then the report.
     std::vector<std::string> lines = ListWin::AskLines();
-    ASSERT_GE(lines.size(), 5u);
+    ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()), FailureReport());
+    // Above it, each failing feature names the rule it could not read; the
+    // first is the conversion's own message.
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end() - 5),
+              (std::vector<std::string>{
+                  "root:TransverseFrames: error -1: The rule root:TransverseFrames:numPosFrames: cannot be read: it "
+                  "holds a value of another kind.",
+                  "root:Longitudinal_Y_Frames: error 70: A row of root:Longitudinal_Y_Frames:framePosData: is not "
+                  "{end frame, spacing}."}));
+    std::string message;
+    EXPECT_EQ(KBL_ask_error(&message), -1);
+    EXPECT_EQ(message,
+              "root:TransverseFrames: The rule root:TransverseFrames:numPosFrames: cannot be read: it holds a value of "
+              "another kind.");
     for (FEATURE_RECORD* r : {md.record, tf.record, zRecord, yRecord}) {
         EXPECT_TRUE(ZR_is_rule_feature(r));
         EXPECT_NE(ZR_ask_instance_of_object(r->ask_tag()), nullptr);
@@ -492,6 +496,72 @@ TEST_F(GridConversion, AFailingFeatureLeavesEveryFeatureAsItWasAndSaysSo) {
     EXPECT_EQ(FREC_ask_master_feature(static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(md.spare))), md.record);
     EXPECT_EQ(OM::OM_ask_live_object_count(), objects);
     EXPECT_FALSE(ConceptParms::IsFeatureExist("MainDimensions"));
+}
+
+// Instances of the earlier build's own classes (examples/legacy_rules) that
+// lack a parameter its builders always write: the conversion reads no made-up
+// value for it, but fails whole and names the rule.
+TEST_F(GridConversion, AnInstanceWithoutAParameterItsBuilderWritesFailsNamingTheRule) {
+    setenv("KEELFORM_RULE_PATH", KEELFORM_EXAMPLES_DIR "/legacy_rules", 1);
+    KBL_reload_rule_files();
+    const std::vector<std::pair<std::string, std::string>> frames = {
+        {"orvoVersion", "3"},           {"categoryLayer", "201"},
+        {"categoryName", "\"GRID\""},    {"framePosData", "{{0,0.0},{10,700.000000}}"},
+        {"changeMaterialSideAtFrame", "100"}, {"nameOfFrames", "\"FR\""},
+        {"numberOfFrames", "\"Index\""}};
+    const struct {
+        const char* missing;
+        const char* said;
+    } cases[] = {
+        {"nameOfFrames", "The rule root:TransverseFrames:nameOfFrames: cannot be read: it holds no value."},
+        {"framePosData", "The rule root:TransverseFrames:numPosFrames: cannot be read: count needs a list."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        PART_close_all();
+        part = GridFx::NewPart(std::string("missing_") + c.missing);
+        ListWin::Clear();
+        Instance("MainDimension", "orvo_ship_maindimension_01",
+                 {{"shipXmin", "-500.0"}, {"shipXmax", "30000.0"}, {"shipYmax", "2500.0"}, {"shipZmin", "0.0"},
+                  {"shipZmax", "2500.0"}, {"cwl", "1800.0"}, {"base", "0.0"}, {"app", "0.0"}, {"fpp", "28000.0"},
+                  {"ShipOrigin", "point(0.0,0.0,0.0)"}, {"X_Direction", "vector(1.0,0.0,0.0)"},
+                  {"Y_Direction", "vector(0.0,1.0,0.0)"}});
+        std::vector<std::pair<std::string, std::string>> given;
+        for (const auto& p : frames)
+            if (p.first != c.missing) given.push_back(p);
+        FEATURE_RECORD* record = GridFx::RuleFeature(Instance("TransverseFrames", "orvo_ship_transverseframes_01", given));
+
+        EXPECT_NE(KBL_convert_instance(PartTag(), "root:MainDimension:", 0), 0);
+        std::string message;
+        KBL_ask_error(&message);
+        EXPECT_EQ(message, std::string("root:TransverseFrames: ") + c.said);
+        EXPECT_TRUE(ZR_is_rule_feature(record));
+        EXPECT_FALSE(ConceptParms::IsFeatureExist("MainDimensions"));
+    }
+}
+
+// Every grid family the earlier build's builders wrote (a CTest fixture runs
+// tests/legacy/legacy_full_grid.jou, converts the part with the module alone
+// and builds the same grid with the module's builders, native_full_grid.jou,
+// saving both and naming them in KEELFORM_LEGACY_CONVERTED_GRID and
+// KEELFORM_NATIVE_GRID): the saved parts, read back, hold the same datum
+// planes in the same places, and every feature is built.
+TEST_F(GridConversion, EveryFamilyTheEarlierBuildWroteConvertsIntoTheGridTheBuildersMake) {
+    const char* converted = std::getenv("KEELFORM_LEGACY_CONVERTED_GRID");
+    const char* native = std::getenv("KEELFORM_NATIVE_GRID");
+    if (!converted || !native) GTEST_SKIP() << "KEELFORM_LEGACY_CONVERTED_GRID or KEELFORM_NATIVE_GRID names no part";
+    keelform_test::SavedPart fromEarlier = keelform_test::ReadSavedPart(converted);
+    keelform_test::SavedPart fromBuilders = keelform_test::ReadSavedPart(native);
+    EXPECT_EQ(fromBuilders.planes.size(), 45u);
+    for (const keelform_test::SavedPart* p : {&fromEarlier, &fromBuilders}) {
+        EXPECT_EQ(p->features.size(), 8u);
+        for (const std::string& f : p->features) EXPECT_NE(f.find(": built"), std::string::npos) << f;
+    }
+    // The features are compared by what they build: the builders name an
+    // inserted family's feature by its kind only once it is made.
+    fromEarlier.features.clear();
+    fromBuilders.features.clear();
+    EXPECT_TRUE(keelform_test::SameParts(fromBuilders, fromEarlier));
 }
 
 }  // namespace

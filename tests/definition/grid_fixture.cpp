@@ -12,6 +12,7 @@
 #include "vemo/datum.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/klink.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
 #include "vemo/rule.h"
@@ -117,6 +118,14 @@ IM::Instance* RuleInstance(const char* name, const char* ruleClass,
     TEXT_free(n);
     TEXT_free(c);
     return KBL_ask_part_from_name_chain(IM_ask_instance_manager(part), (std::string("root:") + name + ":").c_str());
+}
+
+FEATURE_RECORD* RuleFeature(IM::Instance* instance) {
+    for (KLINK* link : KLINK_ask_links_of_instance(instance))
+        if (KLINK_ask_kind(link) == KLINK_KIND_FEATURE)
+            if (auto* record = static_cast<FEATURE_RECORD*>(TAG_ask_pointer_of_tag(KLINK_ask_object(link))))
+                return record;
+    return ZR_create_feature(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part()), instance);
 }
 
 tag_t LoosePlane(int axis, double at) {

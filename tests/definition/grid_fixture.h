@@ -63,6 +63,10 @@ std::vector<std::string> Identifiers(Vemo::FEATURE_RECORD* record);
 // rule files must be loaded).
 Vemo::IM::Instance* RuleInstance(const char* name, const char* ruleClass,
                                  const std::vector<std::pair<std::string, std::string>>& params = {});
+// The rule-language feature the instance drives: the one it drives already
+// (a part written with rule classes that make it), else a new one of the
+// work part.
+Vemo::FEATURE_RECORD* RuleFeature(Vemo::IM::Instance* instance);
 // A datum-plane feature through `at` along the axis (0 x, 1 y, 2 z), facing
 // along it.
 tag_t LoosePlane(int axis, double at);

@@ -369,7 +369,8 @@ TEST_F(InterTransverse, ARangeTheEarlierBuildWroteIsTakenOverAsTheHandWrittenOne
     for (int k = 1; k <= 4; ++k)
         KLINK_create(instance, FormatC("Root:InterTransverseFrames:interTransverseFramePlanes_%d:", k).c_str(),
                      KLINK_KIND_DATUM_PLANE, planes[k - 1], KLINK_CREATE_MODE_CREATED);
-    FEATURE_RECORD* record = ZR_create_feature(PART_ask_cm_part_of_part_p(part), instance);
+    // The class of the part the earlier build wrote drives a feature already.
+    FEATURE_RECORD* record = GridFx::RuleFeature(instance);
     ASSERT_EQ(Ship::ConceptParms::ConvertConceptZRFeatures(nullptr, 0), 0);
     auto* parms = dynamic_cast<InterTransverseFrame*>(record->GetParms());
     ASSERT_NE(parms, nullptr);

@@ -1,5 +1,7 @@
 #include "legacy_fixture.h"
 
+#include <strings.h>
+
 #include <link.h>
 
 #include <cstdio>
@@ -89,11 +91,14 @@ IM::Instance* LegacyRules::Instance(const char* chain) {
 }
 
 std::vector<std::string> LegacyRules::Parameters(const char* chain, const std::vector<std::string>& candidates) {
+    std::vector<std::string> given = KBL_ask_instance_parameter_names(Instance(chain));
     std::vector<std::string> names;
-    for (const std::string& c : candidates) {
-        std::string value = Eval(chain + c + ":");
-        if (value != "(none)" && value.rfind("error", 0) != 0) names.push_back(c);
-    }
+    for (const std::string& c : candidates)
+        for (const std::string& g : given)
+            if (!strcasecmp(c.c_str(), g.c_str())) {
+                names.push_back(c);
+                break;
+            }
     return names;
 }
 

@@ -28,8 +28,8 @@ protected:
     // The value of a chain in the canonical value syntax: "(none)" for no
     // value, "error N" for a code.
     std::string Eval(const std::string& chain);
-    // Of the candidate parameters, those the instance holds a value of, in
-    // the candidates' order (the test classes give parameters no defaults).
+    // Of the candidate parameters, those the instance was given, in the
+    // candidates' order (a class's default is no parameter given).
     std::vector<std::string> Parameters(const char* chain, const std::vector<std::string>& candidates);
     Vemo::IM::Instance* Instance(const char* chain);
     int CountOfClass(const char* ruleClass);

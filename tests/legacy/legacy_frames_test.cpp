@@ -102,11 +102,8 @@ TEST_F(LegacyRules, OnlyALoneNegativeRowWithoutSpacingCountsAsNoNegativeSide) {
         for (auto r : c.rows) addRow(b, false, r.first, r.second);
         ASSERT_EQ(b->commit_feature(nullptr), 0);
         EXPECT_EQ(Parameters("root:TransverseFrames:", kInserted), c.written ? kFamily : familyWithoutNegative());
-        if (c.stored) {
-            EXPECT_EQ(Eval("root:TransverseFrames:frameNegData:"), c.stored);
-        } else {
-            EXPECT_EQ(Eval("root:TransverseFrames:frameNegData:"), "(none)");
-        }
+        // Not written, the class's default stands in: the leading row alone.
+        EXPECT_EQ(Eval("root:TransverseFrames:frameNegData:"), c.stored ? c.stored : "{{0, 0.0}}");
     }
 }
 

@@ -4,14 +4,7 @@
 # checks the frame-bar data set it writes, converts the saved part with the
 # module alone and checks, from the frame table of the converted grid, that
 # the native features hold the planes at the positions the instances gave.
-# The journals name their files from the top of the source tree (examples/
-# and build/examples/): they run in a folder of their own laid out so.
-set(job ${WORK}/job)
-file(REMOVE_RECURSE ${job})
-file(MAKE_DIRECTORY ${job}/build/examples)
-file(CREATE_LINK ${SOURCE_ROOT}/examples ${job}/examples SYMBOLIC)
-set(ENV{KEELFORM_DEFAULTS} "")
-set(ENV{KEELFORM_RULE_PATH} ${SOURCE_ROOT}/examples/legacy_rules)
+include(${CMAKE_CURRENT_LIST_DIR}/legacy_job.cmake)
 set(part ${job}/build/examples/legacy_grid.prt)
 
 function(run_journal what)

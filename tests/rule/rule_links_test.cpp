@@ -17,9 +17,11 @@ protected:
 
 int g_converted = 0;
 FEATURE_RECORD* g_convertedRecord = nullptr;
+// Fails with the option as its code; 670006 says why.
 int convertPlate(FEATURE_RECORD* record, int option) {
     ++g_converted;
     g_convertedRecord = record;
+    if (option == 670006) KBL_set_error(option, "root:plate1: the plate has no stiffener.");
     return option;
 }
 
@@ -96,11 +98,28 @@ TEST_F(RuleLinks, RuleFeaturesAreConvertedByTheFunctionOfTheirClass) {
     EXPECT_EQ(KBL_convert_instance(PartTag(), "root:plate1:", 0), 0);
     EXPECT_EQ(g_converted, 1);
     EXPECT_EQ(g_convertedRecord, record);
-    EXPECT_EQ(KBL_convert_instance(PartTag(), "root:plate1:", 670004), 670004);
+    // A failure's message is what the function said, else its code's own
+    // text, never what an evaluation before it left.
+    struct Case {
+        int code;
+        std::string message;
+    };
+    for (const Case& c : {Case{670004, ERROR_decode(670004)}, Case{670006, "root:plate1: the plate has no stiffener."}}) {
+        TEXT_p_t missing = TEXT_create("root:nowhere:");
+        TEXT_s* none = nullptr;
+        KBL_evaluate_rule(IM_ask_instance_manager(PartTag()), missing, &none);
+        TEXT_free(missing);
+        TEXT_free(none);
+        ASSERT_EQ(KBL_ask_error(nullptr), KBL_ERR_UNKNOWN_PATH);
+        EXPECT_EQ(KBL_convert_instance(PartTag(), "root:plate1:", c.code), c.code);
+        std::string message;
+        EXPECT_EQ(KBL_ask_error(&message), c.code);
+        EXPECT_EQ(message, c.message);
+    }
     // No function for the class, or no record: nothing to run.
     EXPECT_EQ(KBL_convert_instance(PartTag(), "root:stiff1:", 0), 0);
     EXPECT_EQ(KBL_convert_instance(PartTag(), "root:nowhere:", 0), KBL_ERR_UNKNOWN_PATH);
-    EXPECT_EQ(g_converted, 2);
+    EXPECT_EQ(g_converted, 3);
     KBL_register_conversion_function("test_plate", nullptr);
 
     // The base of feature parameters takes rule-language parameters over and

@@ -121,6 +121,7 @@ void KBL_register_conversion_function(const char* ruleClass, KBL_conversion_fn_t
 KBL_conversion_fn_t KBL_ask_conversion_function(const char* ruleClass);
 // Runs the conversion of the instance a chain names in the part: the
 // function registered for its class with the record the instance drives.
-// 0 without a function or a record; the function's code otherwise; an engine
-// code for an unknown chain.
+// 0 without a function or a record; the function's code otherwise, with the
+// message it set (KBL_set_error) or else the code's text in the engine's
+// error state; an engine code for an unknown chain.
 int KBL_convert_instance(tag_t part, const char* chain, int option);

@@ -201,10 +201,17 @@ Vemo::IM::Instance* KBL_ask_part_from_name_chain(Vemo::IM::InstanceManager* mana
 // The instance's name chain as the engine keeps it: the text stays valid for
 // the rest of the session (null for no instance).
 const char* KBL_ask_name_chain(const Vemo::IM::Instance* instance);
+// The names of the parameters the instance holds as it was given them, in
+// that order: the defaults of its class, which stand in for a parameter not
+// given, are not among them.
+std::vector<std::string> KBL_ask_instance_parameter_names(const Vemo::IM::Instance* instance);
 
 // The engine's error state: the code (0 when clear) and its message.
 int KBL_ask_error(std::string* message);
 void KBL_clear_error();
+// Sets the error state: a conversion function (vemo/klink.h) that answers a
+// code says with it why, so that the caller reports its own message.
+void KBL_set_error(int code, const char* message);
 
 // ---- Child rules -------------------------------------------------------------------
 // Makes (or redefines) the instance `name` of the class under the parent

@@ -86,8 +86,7 @@ int Bulkheads::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kBulkheadsConversionSource, __LINE__);
-        return e.askCode();
+        return ConceptConversionFailed(record, e, kBulkheadsConversionSource, __LINE__);
     }
     return 0;
 }

@@ -15,11 +15,15 @@
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
+#include "ship/no/ind/definition/ship_concept_conversion_checks.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/csys.h"
 #include "vemo/datum.h"
+#include "vemo/cformat.h"
+#include "vemo/diagnostic.h"
+#include "vemo/rule.h"
 #include "vemo/modeling.h"
 #include "vemo/display_state.h"
 #include "vemo/feature_conversion.h"
@@ -365,15 +369,41 @@ std::string ruleClassOf(IM::Instance* instance) {
     return out;
 }
 
-void reportFailedConversion() {
+// Writes the lines in the listing window, opening it when it is closed.
+void writeConversionLines(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
     if (!BASE_LISTWIN_is_open()) BASE_LISTWIN_open_device();
+    for (const std::string& line : lines) base_ListWin_AddLine(line.c_str());
+}
+
+std::vector<std::string> failedConversionReport() {
     const std::string rule(104, '-');
-    for (const std::string& line :
-         {std::string(), rule,
-          std::string("Error detected in ship concept feature conversion. None of the ZR ship concept features will be "
-                      "converted."),
-          rule, std::string()})
-        base_ListWin_AddLine(line.c_str());
+    return {std::string(), rule,
+            std::string("Error detected in ship concept feature conversion. None of the ZR ship concept features will be "
+                        "converted."),
+            rule, std::string()};
+}
+
+// What the conversion logged on the record: one line per diagnostic, named
+// after the rule instance, and the text of the first error; `code` stands for
+// a failure that logged nothing.
+struct ConversionDiagnostics {
+    std::vector<std::string> lines;
+    std::string error;
+};
+ConversionDiagnostics conversionDiagnostics(FEATURE_RECORD* record, const std::string& instance, int code) {
+    ConversionDiagnostics out;
+    for (const Diagnostic::Entry& d : Diagnostic::AskDiagnostics(record->ask_tag())) {
+        bool error = d.type == Diagnostic::TYPE_ERROR;
+        out.lines.push_back(
+            FormatC("%s %s %d: %s", instance.c_str(), error ? "error" : "warning", d.code, d.text.c_str()));
+        if (error && out.error.empty()) out.error = instance + " " + d.text;
+    }
+    if (code && out.error.empty()) {
+        out.error = instance + " " + ERROR_decode(code);
+        out.lines.push_back(FormatC("%s error %d: %s", instance.c_str(), code, ERROR_decode(code)));
+    }
+    return out;
 }
 
 bool g_conversionRegistered = false;
@@ -397,14 +427,27 @@ int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
     // the report below, which says none is converted, is true.
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, kConversionMark);
     int result = 0;
+    // The diagnostics of the converted records, and the first failure's.
+    std::vector<std::string> said;
+    std::string failure;
+    auto fail = [&](int code, const ConversionDiagnostics& why) {
+        said.insert(said.end(), why.lines.begin(), why.lines.end());
+        if (!result) {
+            result = code;
+            failure = why.error;
+        }
+    };
     try {
-        std::vector<FEATURE_RECORD*> converted;
-        // Insert frames find their start frame, and bulkheads the frame they
+        // The converted records with the name chains of their instances.
+        std::vector<std::pair<FEATURE_RECORD*, std::string>> converted;
+        // Insert frames find their start frame, bulkheads the frame they
         // stand on, by the identifier the frame system gives its planes when
-        // it is built. Systems converted in this pass have not been built
-        // yet, so those come after them and an update.
+        // it is built, and inter-transverse frames are checked against those.
+        // Systems converted in this pass have not been built yet, so those
+        // come after them and an update.
         const int standOnFrames[] = {OM::OM_ask_class_id("Vemo::Ship::InsertFrames"),
-                                     OM::OM_ask_class_id("Vemo::Ship::Bulkheads")};
+                                     OM::OM_ask_class_id("Vemo::Ship::Bulkheads"),
+                                     OM::OM_ask_class_id("Vemo::Ship::InterTransverseFrame")};
         bool framesPending = false;
         auto convert = [&](bool standingOnFrames) {
             for (FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(cm)) {
@@ -420,6 +463,8 @@ int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
                     framesPending = framesPending || !standingOnFrames;
                     continue;
                 }
+                std::string chain = instance->AskNameChain();
+                Diagnostic::ClearDiagnostics(record->ask_tag());
                 OM::PartitionScope scope(OM_ask_object_partition(record));
                 auto* parms = static_cast<ConceptParms*>(
                     OM::ObjectFactory::CreateObject(classId, OM_MEMORY_PERSISTENT, nullptr));
@@ -435,31 +480,52 @@ int ConceptParms::ConvertConceptZRFeatures(FEATURE_RECORD*, int) {
                     OM_delete_object(parms);
                 }
                 if (!code) {
-                    converted.push_back(record);
+                    converted.emplace_back(record, chain);
                     // Built as a rule feature (by the update above, or before
                     // the part was saved), it is yet to be built as a native
                     // one: its planes, axes and coordinate system come then.
                     FREC_mark_out_of_date(record);
-                } else if (!result)
-                    result = code;
+                } else {
+                    fail(code, conversionDiagnostics(record, chain, code));
+                }
             }
         };
         convert(false);
         if (framesPending && !result) {
-            if (!converted.empty()) result = UPDATE_do_update();
+            if (!converted.empty())
+                if (int code = UPDATE_do_update()) {
+                    std::string text =
+                        FormatC("The converted frame systems cannot be built: %s", ERROR_decode(code));
+                    fail(code, {{FormatC("error %d: %s", code, text.c_str())}, text});
+                }
             if (!result) convert(true);
         }
+        // What the converted features hold must be what their builders would
+        // make: a grid the builders refuse is not made by converting either.
+        if (!result)
+            for (const auto& [record, chain] : converted) {
+                int code = ConceptCheckConvertedFeature(record);
+                ConversionDiagnostics why = conversionDiagnostics(record, chain, code);
+                if (code)
+                    fail(code, why);
+                else
+                    said.insert(said.end(), why.lines.begin(), why.lines.end());
+            }
         if (!result)
             for (auto it = converted.rbegin(); it != converted.rend(); ++it)
-                KLINK_detach_object(OM_ask_object_tag(*it));
+                KLINK_detach_object(OM_ask_object_tag(it->first));
     } catch (Error::Exception& e) {
         e.SetLocation(kConceptParmsSource, __LINE__);
-        result = e.askCode();
+        fail(e.askCode(), {{FormatC("error %d: %s", e.askCode(), e.askText().c_str())}, e.askText()});
     }
     if (result) {
         if (mark > 0) UNDO_ZAN_undo_to_mark(mark, kConversionMark);
-        reportFailedConversion();
+        std::vector<std::string> report = failedConversionReport();
+        said.insert(said.end(), report.begin(), report.end());
+        // The caller of the conversion reports the first failure as its own.
+        KBL_set_error(result, failure.c_str());
     }
+    writeConversionLines(said);
     if (mark > 0) UNDO_ZAN_delete_mark(mark, kConversionMark);
     return result;
 }

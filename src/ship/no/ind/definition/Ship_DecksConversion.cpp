@@ -83,8 +83,7 @@ int Decks::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kDecksConversionSource, __LINE__);
-        return e.askCode();
+        return ConceptConversionFailed(record, e, kDecksConversionSource, __LINE__);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "ship/no/ind/Ship_InsertFrames_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_TransverseFrame_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/definition/ship_concept_rule_values.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/cformat.h"
 #include "vemo/datum.h"
@@ -19,8 +20,6 @@ namespace Vemo {
 namespace Ship {
 
 namespace {
-
-const char kInsertFramesSource[] = "src/ship/no/ind/Ship_InsertFrames";
 
 // The key stems of the frame systems' customer defaults by text type.
 const char* const kCustomerStems[] = {"PMAN_Ship_Transverse_", "PMAN_Ship_Longitudinal_Z_",
@@ -150,14 +149,7 @@ void InsertFrames::ConvertZRData(const UString& ruleName) {
                : !strcasecmp(ruleClass.c_str(), "orvo_ship_insertlongitudinalzframes_01") ? 1
                                                                                            : 2;
     SetType(type);
-    TEXT_p_t text = TEXT_create((ruleName.str() + "tFrame:").c_str());
-    char* value = nullptr;
-    int code = SHIPZR_ask_zr_string(text, &value);
-    TEXT_free(text);
-    UString start(value ? value : "");
-    SM_free(value);
-    if (code)
-        ERROR_raisef(kInsertFramesSource, __LINE__, code, "The rule %stFrame: cannot be read.", ruleName.utf8_str());
+    UString start = ConceptRuleString(ruleName, "tFrame");
     if (type != 1) {
         SetStartFrameName(start);
         return;
@@ -182,12 +174,7 @@ void InsertFrames::ConvertZRData(const UString& ruleName) {
 }
 
 void InsertFrames::AskZRDatumPlaneNumber(const UString& ruleName, int* positive, int* negative) {
-    TEXT_p_t text = TEXT_create((ruleName.str() + "InsertFrames:").c_str());
-    int code = SHIPZR_ask_zr_list_length(text, positive);
-    TEXT_free(text);
-    if (code)
-        ERROR_raisef(kInsertFramesSource, __LINE__, code, "The rule %sInsertFrames: cannot be read.",
-                     ruleName.utf8_str());
+    *positive = ConceptRuleListLength(ruleName, "InsertFrames");
     *negative = 0;
 }
 

@@ -28,18 +28,6 @@ namespace {
 
 const char kInterTransverseFrameConversionSource[] = "src/ship/no/ind/Ship_InterTransverseFrameConversion";
 
-// Runs a reader on the rule `chain` + `rule` and raises its code.
-template <typename Reader>
-void readInterTransverseRule(const std::string& chain, const char* rule, Reader read) {
-    std::string name = chain + rule;
-    TEXT_p_t text = TEXT_create(name.c_str());
-    int code = read(text);
-    TEXT_free(text);
-    if (code)
-        ERROR_raisef(kInterTransverseFrameConversionSource, __LINE__, code, "The rule %s cannot be read.",
-                     name.c_str());
-}
-
 }  // namespace
 
 int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
@@ -48,13 +36,12 @@ int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instan
         const char* full = SHIPZR_get_object_full_rule_name(record->ask_tag());
         std::string chain = full ? full : instance->AskNameChain();
 
-        int rows = 0;
-        readInterTransverseRule(chain, "numFrames:", [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &rows); });
+        int rows = ConceptRuleInteger(chain, "numFrames");
         SetNumInterTransverseFrameListItems(0);
         for (int i = 1; i <= rows; ++i) {
             char *start = nullptr, *end = nullptr;
             int count = 0;
-            readInterTransverseRule(chain, "newFrameList:", [&](TEXT_s* t) {
+            ConceptReadRule(chain, "newFrameList", [&](TEXT_s* t) {
                 return SHIPZR_ask_nth_frame_list(t, i, &start, &end, &count);
             });
             UString s(start ? start : ""), e(end ? end : "");
@@ -63,13 +50,7 @@ int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instan
             SetNthInterTransverseFrameListItem(i - 1, InterTransverseFrameListItemFactory::Create(s, e, count));
         }
 
-        int planes = 0;
-        readInterTransverseRule(chain, "interTransverseFramePlanes:", [&](TEXT_s* t) {
-            tag_t* tags = nullptr;
-            int code = SHIPZR_ask_zr_objs_list(t, &planes, &tags);
-            SM_free(tags);
-            return code;
-        });
+        int planes = ConceptRuleObjectCount(chain, "interTransverseFramePlanes");
         SetNumInterTransverseFrameSlaveFeatures(0);
         SetNumInterTransverseFrameSlaveFeatures(planes);
 
@@ -108,8 +89,7 @@ int InterTransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instan
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kInterTransverseFrameConversionSource, __LINE__);
-        return e.askCode();
+        return ConceptConversionFailed(record, e, kInterTransverseFrameConversionSource, __LINE__);
     }
     return 0;
 }

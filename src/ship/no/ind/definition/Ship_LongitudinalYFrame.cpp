@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ship/no/ind/Ship_LongitudinalYFrame_SchemaRegistrant.h"
+#include "ship/no/ind/definition/ship_concept_rule_values.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/error.h"
 #include "vemo/klink.h"
@@ -57,14 +58,8 @@ SHIP_FrameDir_e LongitudinalYFrame::AskDirection(int index, bool positive) {
 }
 
 void LongitudinalYFrame::AskZRDatumPlaneNumber(const UString& ruleName, int* positive, int* negative) {
-    *positive = *negative = 0;
-    for (auto [rule, out] : {std::pair<const char*, int*>{"LongitudinalYFramePositiv:", positive},
-                             std::pair<const char*, int*>{"LongitudinalYFrameNegativ:", negative}}) {
-        TEXT_p_t text = TEXT_create((ruleName.str() + rule).c_str());
-        int code = SHIPZR_ask_zr_list_length(text, out);
-        TEXT_free(text);
-        if (code) ERROR_raisef(__FILE__, __LINE__, code, "The rule %s%s cannot be read.", ruleName.utf8_str(), rule);
-    }
+    *positive = ConceptRuleListLength(ruleName, "LongitudinalYFramePositiv");
+    *negative = ConceptRuleListLength(ruleName, "LongitudinalYFrameNegativ");
 }
 
 void LongitudinalYFrame::ConvertZRData(const UString& ruleName) {

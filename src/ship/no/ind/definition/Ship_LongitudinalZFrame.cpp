@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/Ship_LongitudinalZFrame_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
+#include "ship/no/ind/definition/ship_concept_rule_values.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/cformat.h"
 #include "vemo/datum.h"
@@ -58,14 +59,8 @@ SHIP_FrameDir_e LongitudinalZFrame::AskDirection(int index, bool positive) {
 int LongitudinalZFrame::AskExistNullFrame() { return GetNumNegativeTransFrameListItems() > 0 ? 1 : 0; }
 
 void LongitudinalZFrame::AskZRDatumPlaneNumber(const UString& ruleName, int* positive, int* negative) {
-    *positive = *negative = 0;
-    for (auto [rule, out] : {std::pair<const char*, int*>{"LongitudinalZFramePositiv:", positive},
-                             std::pair<const char*, int*>{"LongitudinalZFrameNegativ:", negative}}) {
-        TEXT_p_t text = TEXT_create((ruleName.str() + rule).c_str());
-        int code = SHIPZR_ask_zr_list_length(text, out);
-        TEXT_free(text);
-        if (code) ERROR_raisef(__FILE__, __LINE__, code, "The rule %s%s cannot be read.", ruleName.utf8_str(), rule);
-    }
+    *positive = ConceptRuleListLength(ruleName, "LongitudinalZFramePositiv");
+    *negative = ConceptRuleListLength(ruleName, "LongitudinalZFrameNegativ");
 }
 
 void LongitudinalZFrame::TransverseZRObject(IM::Instance* instance) {

@@ -46,13 +46,8 @@ EXP_expression* lengthExpression(double value) {
 // The number a rule of the instance holds; its reader's code is raised when
 // the rule has none, so that no extent is made up.
 double ruleNumber(const std::string& chain, const char* rule) {
-    TEXT_p_t text = TEXT_create((chain + rule + ":").c_str());
     double value = 0;
-    int code = SHIPZR_ask_zr_double(text, &value);
-    TEXT_free(text);
-    if (code)
-        ERROR_raisef(kMainDimensionConversionSource, __LINE__, code, "The rule %s%s: holds no number.", chain.c_str(),
-                     rule);
+    ConceptReadRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_double(t, &value); });
     return value;
 }
 
@@ -155,8 +150,7 @@ int MainDimensions::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             UPDATE_log_object_to_delete(slave->ask_tag());
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kMainDimensionConversionSource, __LINE__);
-        return e.askCode();
+        return ConceptConversionFailed(record, e, kMainDimensionConversionSource, __LINE__);
     }
     return 0;
 }

@@ -32,37 +32,6 @@ namespace {
 
 const char kTransverseFrameConversionSource[] = "src/ship/no/ind/Ship_TransverseFrameConversion";
 
-// Runs a reader on the rule `chain` + `rule` + ":" and raises its code.
-template <typename Reader>
-void readTransverseRule(const UString& chain, const char* rule, Reader read) {
-    std::string name = chain.str() + rule + ":";
-    TEXT_p_t text = TEXT_create(name.c_str());
-    int code = read(text);
-    TEXT_free(text);
-    if (code)
-        ERROR_raisef(kTransverseFrameConversionSource, __LINE__, code, "The rule %s cannot be read.", name.c_str());
-}
-
-int ruleInteger(const UString& chain, const char* rule) {
-    int value = 0;
-    readTransverseRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &value); });
-    return value;
-}
-
-UString ruleString(const UString& chain, const char* rule) {
-    char* value = nullptr;
-    readTransverseRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_string(t, &value); });
-    UString out(value ? value : "");
-    SM_free(value);
-    return out;
-}
-
-int ruleListLength(const UString& chain, const char* rule) {
-    int length = 0;
-    readTransverseRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_list_length(t, &length); });
-    return length;
-}
-
 // One row of a rule's frame list: {end frame, spacing}.
 TransverseFrameListItem* ReadZrFrameRow(const ZRK_value_s* element, const std::string& rule) {
     ZRK_value_s* end = element && strip_owner(element->kind) == ZRK_KIND_LIST ? KBL_list_nth(element->payload.list, 1)
@@ -84,7 +53,7 @@ TransverseFrameListItem* ReadZrFrameRow(const ZRK_value_s* element, const std::s
 // The n - 1 rows of a frame list (its first element is no row).
 std::vector<TransverseFrameListItem*> readRows(const UString& chain, const char* countRule, const char* listRule) {
     std::vector<TransverseFrameListItem*> rows;
-    int n = ruleInteger(chain, countRule);
+    int n = ConceptRuleInteger(chain, countRule);
     if (n <= 0) return rows;
     std::string name = chain.str() + listRule + ":";
     TEXT_p_t text = TEXT_create(name.c_str());
@@ -128,9 +97,9 @@ void TransverseFrame::ConvertZRData(const UString& ruleName) {
     for (std::size_t i = 0; i < positive.size(); ++i) SetNthPositiveTransFrameListItem(static_cast<int>(i), positive[i]);
     SetNumNegativeTransFrameListItems(0);
     for (std::size_t i = 0; i < negative.size(); ++i) SetNthNegativeTransFrameListItem(static_cast<int>(i), negative[i]);
-    SetAttributeName(ruleString(ruleName, "nameOfFrames"));
-    SetAttributeReference(ruleString(ruleName, "numberOfFrames"));
-    SetAttributeReverseIndex(ruleInteger(ruleName, "changeMaterialSideAtFrame"));
+    SetAttributeName(ConceptRuleString(ruleName, "nameOfFrames"));
+    SetAttributeReference(ConceptRuleString(ruleName, "numberOfFrames"));
+    SetAttributeReverseIndex(ConceptRuleInteger(ruleName, "changeMaterialSideAtFrame"));
     // Only some systems carry an instance identifier.
     TEXT_p_t text = TEXT_create((ruleName.str() + "frameIndex:").c_str());
     char* suffix = nullptr;
@@ -140,8 +109,8 @@ void TransverseFrame::ConvertZRData(const UString& ruleName) {
 }
 
 void TransverseFrame::AskZRDatumPlaneNumber(const UString& ruleName, int* positive, int* negative) {
-    *positive = ruleListLength(ruleName, "transverseFramePositiv");
-    *negative = ruleListLength(ruleName, "transverseFrameNegativ");
+    *positive = ConceptRuleListLength(ruleName, "transverseFramePositiv");
+    *negative = ConceptRuleListLength(ruleName, "transverseFrameNegativ");
 }
 
 void TransverseFrame::TransverseZRObject(IM::Instance* instance) {
@@ -190,8 +159,7 @@ int TransverseFrame::ConvertZR(FEATURE_RECORD* record, IM::Instance* instance) {
             SetDummyPoint(point);
         }
     } catch (Error::Exception& e) {
-        e.SetLocation(kTransverseFrameConversionSource, __LINE__);
-        return e.askCode();
+        return ConceptConversionFailed(record, e, kTransverseFrameConversionSource, __LINE__);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "vemo/cformat.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
@@ -20,42 +21,66 @@ namespace {
 
 const char kConceptRuleValuesSource[] = "src/ship/no/ind/ship_concept_rule_values";
 
-// Runs a reader on the rule `chain` + `rule` + ":" and raises its code.
-template <typename Reader>
-void readConceptRule(const UString& chain, const char* rule, Reader read) {
-    std::string name = chain.str() + rule + ":";
-    TEXT_p_t text = TEXT_create(name.c_str());
-    int code = read(text);
-    TEXT_free(text);
-    if (code) ERROR_raisef(kConceptRuleValuesSource, __LINE__, code, "The rule %s cannot be read.", name.c_str());
-}
-
 }  // namespace
+
+void ConceptReadRule(const std::string& chain, const char* rule, const std::function<int(TEXT_s*)>& read) {
+    std::string name = chain + rule + ":";
+    TEXT_p_t text = TEXT_create(name.c_str());
+    // The readers keep no reason and read a rule without value (a parameter
+    // the instance was not given) as 0: the engine answers both first.
+    KBL_clear_error();
+    ZRK_value_s* value = nullptr;
+    int code = SHIPZR_evaluate_rule_to_value(text, &value);
+    bool none = !code && !value;
+    KBL_free_value(value);
+    std::string reason;
+    KBL_ask_error(&reason);
+    KBL_clear_error();
+    if (!code && !none) code = read(text);
+    TEXT_free(text);
+    if (none) {
+        code = KBL_ERR_WRONG_KIND;
+        reason = "it holds no value";
+    }
+    if (!code) return;
+    // The readers answer -1 for a value of another kind than they read.
+    if (reason.empty() && code == -1) reason = "it holds a value of another kind";
+    if (reason.empty())
+        ERROR_raisef(kConceptRuleValuesSource, __LINE__, code, "The rule %s cannot be read.", name.c_str());
+    ERROR_raisef(kConceptRuleValuesSource, __LINE__, code, "The rule %s cannot be read: %s.", name.c_str(),
+                 reason.c_str());
+}
 
 int ConceptRuleInteger(const UString& chain, const char* rule) {
     int value = 0;
-    readConceptRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &value); });
+    ConceptReadRule(chain.str(), rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_integer(t, &value); });
     return value;
 }
 
 bool ConceptRuleBoolean(const UString& chain, const char* rule) {
     bool value = false;
-    readConceptRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_boolean(t, &value); });
+    ConceptReadRule(chain.str(), rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_boolean(t, &value); });
     return value;
 }
 
 UString ConceptRuleString(const UString& chain, const char* rule) {
     char* value = nullptr;
-    readConceptRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_string(t, &value); });
+    ConceptReadRule(chain.str(), rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_string(t, &value); });
     UString out(value ? value : "");
     SM_free(value);
     return out;
 }
 
+int ConceptRuleListLength(const UString& chain, const char* rule) {
+    int length = 0;
+    ConceptReadRule(chain.str(), rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_list_length(t, &length); });
+    return length;
+}
+
 int ConceptRuleObjectCount(const UString& chain, const char* rule) {
     int count = 0;
     tag_t* tags = nullptr;
-    readConceptRule(chain, rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_objs_list(t, &count, &tags); });
+    ConceptReadRule(chain.str(), rule, [&](TEXT_s* t) { return SHIPZR_ask_zr_objs_list(t, &count, &tags); });
     SM_free(tags);
     return count;
 }
@@ -78,6 +103,14 @@ std::vector<KLINK*> ConceptLinksOfInstanceObjects(IM::Instance* instance) {
     for (tag_t o : objects)
         if (KLINK* link = KLINK_ask_klink_of_object(o)) links.push_back(link);
     return links;
+}
+
+int ConceptConversionFailed(FEATURE_RECORD* record, Error::Exception& e, const char* source, int line) {
+    e.SetLocation(source, line);
+    if (record)
+        Diagnostic::LogDiagnostic(record->ask_tag(), e.askCode(), e.askText().c_str(), nullptr, 0,
+                                  Diagnostic::TYPE_ERROR);
+    return e.askCode();
 }
 
 }  // namespace Ship
