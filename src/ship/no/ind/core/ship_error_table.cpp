@@ -448,6 +448,19 @@ const ERROR_table_entry_s kShipErrorTable[] = {
     {3686575, "Profile body is not alive."},
     {3686576, "The profile(s) do not penetrate the target(s)."},
     {3686577, "Cannot create the profile cutout."},
+    {3686680, "The plate thickness must be a number within the size of the model."},
+    {3686681, "The opposite thickness must be a number within the size of the model."},
+    {3686682, "The plate height must be a number within the size of the model."},
+    {3686683, "Ship X minimum must be a number within the size of the model."},
+    {3686684, "Ship X maximum must be a number within the size of the model."},
+    {3686685, "Ship Y maximum must be a number within the size of the model."},
+    {3686686, "Ship Z minimum must be a number within the size of the model."},
+    {3686687, "Ship Z maximum must be a number within the size of the model."},
+    {3686688, "Ship aft perpendicular must be a number within the size of the model."},
+    {3686689, "Ship forward perpendicular must be a number within the size of the model."},
+    {3686690, "Ship base line must be a number within the size of the model."},
+    {3686691, "Ship water line must be a number within the size of the model."},
+    {3686692, "Midship must be a number within the size of the model."},
     {0, nullptr}};
 
 }  // namespace
