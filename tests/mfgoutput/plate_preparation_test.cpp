@@ -443,22 +443,31 @@ TEST(PlatePreparationRegionWidths, FromTheFacesOrientedBoxes) {
 }
 
 // A curved plate of a part that is not formed goes to the forming solver: a
-// dome develops to the flat area its flattening gives, within the ratio it
-// reports, thickened by the plate's thickness; the solver's region record is
-// gone after the update.
+// dome develops at its neutral fibre (half the thickness under its moulding
+// face) to the flat area the flattening of that fibre gives, within the
+// ratio it reports, thickened by the plate's thickness; the solver's region
+// record is gone after the update.
 TEST_F(PlatePreparationFeature, ADomeOfAnUnformedPartDevelopsThroughTheFormingSolver) {
     const tag_t plate = ManPrepFx::DomePlate();
     const tag_t moulding = Ship::Kernel::Of(PlateFx::FaceFacing(plate, 0, 0, 1));
-    // What the flattening makes of the dome's moulding face.
+    // The neutral fibre: the moulding face moved 5 into the plate, the
+    // underside of the moulding face's sheet thickened by 5.
+    tag_t slab = NULL_TAG;
+    ASSERT_EQ(QG_FACE_make_sheet_body(1, &moulding, &slab), 0);
+    const QG_BODY_thicken_o_t thicken{1, 0, 0};
+    ASSERT_EQ(QG_BODY_thicken(slab, 0, 0.005, &thicken, nullptr, nullptr), 0);
+    const tag_t neutral = PlateFx::KernelFaceFacing(slab, 0, 0, -1);
+    // What the flattening makes of it.
     std::vector<FLAT_face_result_s> unrolled;
     const QG_AXIS2_sf_t frame = {{0, 0, 5}, {0, 0, 1}, {1, 0, 0}};
-    tag_t sheet = FLAT_unroll_faces({moulding}, frame, &unrolled);
+    tag_t sheet = FLAT_unroll_faces({neutral}, frame, &unrolled);
     ASSERT_EQ(unrolled.size(), 1u);
     EXPECT_EQ(unrolled[0].method, FLAT_METHOD_approximate);
     double flatArea = 0, faceArea = 0, mass = 0, centre[3];
     QG_TOPOL_eval_mass_props(1, &sheet, 1.0, nullptr, &flatArea, &mass, centre, nullptr, nullptr);
-    QG_TOPOL_eval_mass_props(1, &moulding, 1.0, nullptr, &faceArea, &mass, centre, nullptr, nullptr);
+    QG_TOPOL_eval_mass_props(1, &neutral, 1.0, nullptr, &faceArea, &mass, centre, nullptr, nullptr);
     QG_ENTITY_delete(1, &sheet);
+    QG_ENTITY_delete(1, &slab);
     flatArea *= 1e6;
     faceArea *= 1e6;
     EXPECT_NEAR(flatArea, faceArea * unrolled[0].area_ratio, 1e-6 * flatArea);
@@ -479,6 +488,24 @@ TEST_F(PlatePreparationFeature, ADomeOfAnUnformedPartDevelopsThroughTheFormingSo
     const std::array<double, 6> box = PlateFx::BoxMm(flat);
     EXPECT_NEAR(box[5] - box[2], 10.0, 1e-3);  // flat: as high as the plate is thick
     EXPECT_NEAR(platePrepFx_parms(record)->GetPlateSize(2), 10.0, 1e-3);
+}
+
+// A plate rolled to a cylinder develops to the length of its neutral fibre
+// (k = 0.5 of the thickness under the moulding face), not to that of the
+// face it is cut on: radius 1000, 10 thick, over 60 degrees.
+TEST_F(PlatePreparationFeature, ARolledPlateDevelopsToItsNeutralLength) {
+    ManPrepFx::CylindricalPlate();
+    int code = 0;
+    ASSERT_NE(Prepare("1.00", "1.00", &code), nullptr) << code;
+    FEATURE_RECORD* record = Reopen();
+    ASSERT_NE(record, nullptr);
+    const double neutral = M_PI / 3.0 * (1000.0 + 0.5 * 10.0);
+    Ship::PlatePreparation* prep = platePrepFx_parms(record);
+    const double sizes[3] = {neutral, 300.0, 10.0};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(prep->GetPlateSize(i), sizes[i], 0.1) << i;
+    const std::array<double, 6> box = PlateFx::BoxMm(KernelBodyOf(record));
+    EXPECT_NEAR(std::max(box[3] - box[0], box[4] - box[1]), neutral, 0.1);
+    EXPECT_NEAR(PlateFx::VolumeMm3(KernelBodyOf(record)), neutral * 300.0 * 10.0, neutral * 300.0 * 10.0 * 1e-4);
 }
 
 // The forming solver's bodies made into one solid: sheets sewn at growing
