@@ -6,6 +6,7 @@
 // file behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,7 +43,10 @@ protected:
                 ("profile_list_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        const fs::path config = fs::path(::testing::TempDir()) / "profile_list_config";
+        // The module reads its configuration folder once per program: the
+        // one a test of this program named first, else ours.
+        const char* set = std::getenv("RAREVIRE_CONFIG_DIR");
+        const fs::path config = set && *set ? fs::path(set) : fs::path(::testing::TempDir()) / "profile_list_config";
         ManPrepFx::WriteConfig(config.string());
         std::ofstream columns(config / "rarevire_profilelist_config.dat");
         columns << "# the profile list's columns\n\nCOLUMN $PART_NAME Part\nCOLUMN " << ManPrepFx::PartTitle("COMPONENT_LENGTH")
@@ -154,6 +158,24 @@ TEST_F(ProfileListFixture, WithTheFlagsOffOnlyThePartsAreListed) {
         {"Part", "Length", "Absent", "Assembly"},
         {"stiffener_a", "1250", "", "assembly"},
         {"stiffener_b", "800", "", "assembly"},
+    };
+    EXPECT_EQ(Read(m_dir / "profiles.xlsx"), expected);
+}
+
+// A column file written by an older tool in Latin-1: its keys find the
+// parts' attributes and its headers reach the workbook as the words they
+// are (a workbook holds UTF-8 only; its reader refuses other bytes).
+TEST_F(ProfileListFixture, ALatin1ColumnFileGivesItsWordsInTheWorkbook) {
+    std::ofstream(fs::path(std::getenv("RAREVIRE_CONFIG_DIR")) / "rarevire_profilelist_config.dat")
+        << "COLUMN $PART_NAME Teil\nCOLUMN PART_L\xC4NGE L\xE4nge\n";
+    SetPartText(m_first, "PART_L\xC3\x84NGE", "gr\xC3\xB6\xC3\x9F");
+    ProfileListBuilder* b = Builder(false);
+    JAX_commit_builder(b);
+    JAX_destroy_builder(b);
+    const ProfileListFxRows expected = {
+        {"Teil", "L\xC3\xA4nge"},
+        {"stiffener_a", "gr\xC3\xB6\xC3\x9F"},
+        {"stiffener_b"},
     };
     EXPECT_EQ(Read(m_dir / "profiles.xlsx"), expected);
 }
