@@ -24,6 +24,7 @@
 #include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
 #include "ship/no/ind/mfgoutput/ship_plate_preparation_internal.h"
 #include "vemo/builder.h"
+#include "vemo/cformat.h"
 #include "vemo/csys.h"
 #include "vemo/diagnostic.h"
 #include "vemo/drawing_view.h"
@@ -34,6 +35,7 @@
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/listwin.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -228,10 +230,10 @@ TEST_F(PlatePreparationFeature, AFormedPartsFlatPlateNeedsItsBaseFaceAndKeepsIts
                                      ManPrepFx::kFormed);
     ASSERT_TRUE(Ship::PlatePreparation::IsFormedPart(m_part));
     // Without a cutting-side face there is no base face to flatten on: the
-    // update fails and leaves nothing.
+    // update fails with that reason and leaves nothing.
     int code = 0;
     EXPECT_EQ(Prepare("1.00", "1.00", &code), nullptr);
-    EXPECT_EQ(code, 690000);
+    EXPECT_EQ(code, 672165);
     EXPECT_TRUE(platePrepFx_records(m_part).empty());
     Ship::PlatePrep::PrepWriteString(PlateFx::FaceFacing(plate, 0, 0, -1), "MK_SIDE", "CUTTING_SIDE");
     ASSERT_NE(Prepare(), nullptr);
@@ -260,22 +262,35 @@ TEST_F(PlatePreparationFeature, AFormedCylindricalPlateDevelopsToItsNeutralWidth
     EXPECT_NEAR(PlateFx::VolumeMm3(KernelBodyOf(record)), width * 300.0 * 10.0, width * 300.0 * 10.0 * 1e-6);
 }
 
+// Factors that cannot be applied fail the commit with the reason (not the
+// mere "no feature made"), told in the listing, and leave nothing: a
+// preparation without its scale and plate system would have the cutting
+// output write the plate unscaled in model coordinates.
 TEST_F(PlatePreparationFeature, RefusedFactorsUndoTheUpdateAndLeaveNothing) {
     const struct {
         const char* name;
         const char* length;
         const char* width;
+        int code;
     } cases[] = {
-        {"zero length factor", "0", "1"},
-        {"negative length factor", "-1.001", "1"},
-        {"negative width factor", "1.001", "-1.002"},
+        {"zero length factor", "0", "1", 670414},
+        {"negative length factor", "-1.001", "1", 670414},
+        {"negative width factor", "1.001", "-1.002", 670414},
+        {"a factor too large for the kernel", "1e6", "1", 670009},
+        {"a factor that leaves no plate", "1", "1e-9", 670009},
+        {"a factor beyond any size", "1e308", "1", 670009},
     };
     ManPrepFx::FlatPlate(2000, 1000, 12);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ListWin::Clear();
         int code = 0;
         EXPECT_EQ(Prepare(c.length, c.width, &code), nullptr);
-        EXPECT_EQ(code, 690000) << "the commit made no feature";
+        EXPECT_EQ(code, c.code);
+        const std::vector<std::string> listed = ListWin::AskLines();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), FormatC("  Error %d: %s\n", c.code, ERROR_decode(c.code))),
+                  listed.end())
+            << ::testing::PrintToString(listed);
         EXPECT_TRUE(platePrepFx_records(m_part).empty());
         EXPECT_TRUE(platePrepFx_plateCsyses(m_part).empty());
         EXPECT_TRUE(DRAW_ask_views(m_part).empty());
