@@ -21,7 +21,6 @@
 #include "ship/no/ind/Ship_PlatePreparation_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
-#include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
 #include "ship/no/ind/mfgoutput/ship_plate_preparation_internal.h"
 #include "vemo/builder.h"
 #include "vemo/cformat.h"
@@ -404,9 +403,10 @@ TEST_F(PlatePreparationFeature, ShrinkCsysAndFactorsAsTheCuttingOutputReadsThem)
 }
 
 TEST_F(PlatePreparationFeature, PlateSizeTextsKeepTheirOrderAfterAnUpdate) {
-    // The design body's size names the length first, the prepared body's
-    // and the part's the width first.
-    const tag_t plate = ManPrepFx::FlatPlate(2000, 1000, 12);
+    // The design body's size names the length first, unpadded; the prepared
+    // body's and the part's the width first, each number padded to eight
+    // characters (both forms are read by yards' tools).
+    const tag_t plate = ManPrepFx::FlatPlate(900, 300.5, 12);
     Ship::ManPrepUtils::AssignFeatureBodyManPrepAttributes(m_part, plate, MANPPREP_Body_type_sheet);
     FEATURE_RECORD* record = Prepare();
     ASSERT_NE(record, nullptr);
@@ -415,13 +415,13 @@ TEST_F(PlatePreparationFeature, PlateSizeTextsKeepTheirOrderAfterAnUpdate) {
     ASSERT_EQ(UPDATE_do_update(), 0);
     record = Reopen();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(PlateFx::HostString(FREC_ask_body(record), "SA_PLATE_SIZE"), "1000.000X2000.000");
-    EXPECT_EQ(PlateFx::HostString(OM_ask_object_tag(m_part), "SA_COMPONENT_PLATE_SIZE"), "1000.000X2000.000");
+    EXPECT_EQ(PlateFx::HostString(FREC_ask_body(record), "SA_PLATE_SIZE"), " 300.500X 900.000");
+    EXPECT_EQ(PlateFx::HostString(OM_ask_object_tag(m_part), "SA_COMPONENT_PLATE_SIZE"), " 300.500X 900.000");
     const std::vector<tag_t> others = Ship::PlatePrep::EarlierRecords(record).empty()
                                           ? std::vector<tag_t>()
                                           : FREC_ask_body_eids(Ship::PlatePrep::EarlierRecords(record).back());
     ASSERT_EQ(others.size(), 1u);
-    EXPECT_EQ(PlateFx::HostString(others[0], "SA_PLATE_SIZE"), "2000.000X1000.000");
+    EXPECT_EQ(PlateFx::HostString(others[0], "SA_PLATE_SIZE"), "900.000X300.500");
 }
 
 TEST_F(PlatePreparationFeature, PlateSizeIndexOutsideItsThreeEntriesRaises) {
