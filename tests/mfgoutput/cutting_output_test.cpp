@@ -234,6 +234,16 @@ protected:
     }
 
     fs::path XmlPath() const { return m_dir / "out" / "sec12" / "P-1.prt.xml"; }
+    // The written file read back, checked against the cutting schema; null
+    // (after the failure) when it cannot be read.
+    using Document = std::unique_ptr<XML_document_s, void (*)(XML_document_t)>;
+    Document ValidFile() const {
+        XML_document_t doc = nullptr;
+        EXPECT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0) << XML_ask_last_error_text();
+        Document owned(doc, XML_free_document);
+        if (doc) EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+        return owned;
+    }
     std::string Summary() const { return (m_dir / "out" / "summary.xlsx").string(); }
 
     fs::path m_dir;
@@ -253,10 +263,9 @@ TEST_F(CuttingOutput, OnePlateIsOneValidFileInPlateCoordinates) {
     MakeFixture();
     ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
     ASSERT_TRUE(fs::exists(XmlPath())) << XmlPath();
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     XML_node_t root = XML_ask_root(doc);
     EXPECT_EQ(XML_ask_node_name(root), "orvosdci:RareVireDesignCuttingInterface");
     EXPECT_NE(cuttingFxFile(XmlPath()).find("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""),
@@ -537,10 +546,9 @@ TEST_F(CuttingOutput, ALatin1ConfigurationIsReadAsLatin1) {
     text.erase(0, text.find('\n') + 1);  // no declaration of its encoding
     std::ofstream(m_dir / "config.xml", std::ios::binary | std::ios::trunc) << text;
     ASSERT_EQ(Run((m_dir / "config.xml").string(), Summary()), 0);
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     std::vector<std::string> texts;
     for (XML_node_t label : cuttingFxChildren(cuttingFxChildren(XML_ask_root(doc), "Part").front(), "Label"))
         texts.push_back(cuttingFxText(label, "Text"));
@@ -559,10 +567,9 @@ TEST_F(CuttingOutput, TheTextBlockGoesToItsDatumPlane) {
                               "<Value>A$%BB</Value><Value name=\"TextBlockLocation\">TB_SPOT</Value>"),
                   Summary()),
               0);
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     std::vector<XML_node_t> block;
     for (XML_node_t label : cuttingFxChildren(cuttingFxChildren(XML_ask_root(doc), "Part").front(), "Label"))
         if (cuttingFxChildren(label, "Property").size() == 2u) block.push_back(label);
@@ -775,10 +782,9 @@ TEST_F(CuttingOutput, NotesAreLabelsAtTheirOwnPlaceAndSize) {
                               "<Property destination=\"Label\" name=\"Text\"><Value orvoattribute=\"NOTE_ID\"/></Property>"),
                   Summary()),
               0);
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
     // The markings ("M") and the notes' labels in the Part's order: the
     // symbol's note after the symbol, the user note after the user curve.
@@ -1029,10 +1035,9 @@ TEST_F(CuttingOutput, BendLinesOfTheFlatPatternWithTheirBendValues) {
     cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
     PART_save(m_part);
     ASSERT_EQ(Run(BendConfig(), Summary()), 0);
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
     double xmin = 1e9;
     for (XML_node_t line : cuttingFxChildren(cuttingFxChildren(part, "Loop").front(), "Line"))
@@ -1142,10 +1147,9 @@ TEST_F(CuttingOutput, OutputCurveDirectivesWriteTheirCurvesWithComposedLabels) {
     text.replace(text.find("<Value name=\"FontSizeScaleMarking\">"), 0, "<Value name=\"FontSizeScaleUser\">0.2</Value>");
     std::ofstream(config) << text;
     ASSERT_EQ(Run(config, Summary()), 0);
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
     const std::vector<XML_node_t> markings = cuttingFxChildren(part, "Marking");
     ASSERT_EQ(markings.size(), 4u);
