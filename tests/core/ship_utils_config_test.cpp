@@ -33,7 +33,9 @@ TEST(ShipConfigReader, TheKeyMustBeTheFirstWordOfTheLine) {
         "PLYKON_LAYER\n"
         "COMPONENT_MASS   \n"
         "PLANAR_FORM " + std::string(120, 'x') + "\n"
-        "CURVED_FORM " + std::string(98, 'x') + "é\n");
+        "CURVED_FORM " + std::string(98, 'x') + "é\n"
+        "COMPONENT_LENGTH L\xE4nge\n"
+        "COMPONENT_WIDTH Br\xC3\xA4ite\n");
     struct Case {
         const char* key;
         std::string value;
@@ -48,6 +50,8 @@ TEST(ShipConfigReader, TheKeyMustBeTheFirstWordOfTheLine) {
         {"", ""},
         {"PLANAR_FORM", std::string(99, 'x')},
         {"CURVED_FORM", std::string(98, 'x')},  // not a half character
+        {"COMPONENT_LENGTH", "L\xC3\xA4nge"},   // a Latin-1 file is read as Latin-1
+        {"COMPONENT_WIDTH", "Br\xC3\xA4ite"},   // UTF-8 as it is
     };
     for (const Case& c : cases)
         EXPECT_EQ(read("rarevire_manufacturing_config.dat", c.key), c.value) << "key \"" << c.key << "\"";

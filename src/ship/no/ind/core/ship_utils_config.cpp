@@ -58,7 +58,8 @@ std::string valueOf(const std::string& path, const std::string& key) {
         if (!(words >> first) || first != key) continue;
         std::string second;
         words >> second;
-        return limited(second);
+        // Files written by older tools are Latin-1; values are used as UTF-8.
+        return limited(Vemo::Ship::TextAsUtf8(second));
     }
     return "";
 }
@@ -95,7 +96,7 @@ std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials() {
         // A key with nothing after it names no material.
         if (value == std::string::npos) continue;
         const std::string text = line.substr(value, line.find_last_not_of(blanks) + 1 - value);
-        out.push_back(Vemo::Ship::UpperCaseUtf8(text, 255));
+        out.push_back(Vemo::Ship::UpperCaseUtf8(Vemo::Ship::TextAsUtf8(text), 255));
     }
     return out;
 }

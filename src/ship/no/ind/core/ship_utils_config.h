@@ -15,7 +15,8 @@
 // string (SM_free). Never fails: "" when the folder variable is not set, the
 // file name leaves the folder (an absolute name or a ".." step, which is also
 // noted in the system log), the file cannot be opened, no line has the key,
-// or that line has no second word. Values are cut to 99 bytes.
+// or that line has no second word. A value that is not UTF-8 is read as
+// Latin-1; values are cut to 99 bytes (of UTF-8).
 KEELFORM_EXPORT char* SHIP_UTILS_get_value_from_file(const char* fileName, const char* key);
 
 // The manufacturing materials a user picks from: first "" (no material),
