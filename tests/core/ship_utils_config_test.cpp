@@ -115,4 +115,22 @@ TEST(ShipConfigReader, ManufacturingMaterialsAreTheValuesOfLinesThatStartWithThe
     }
 }
 
+// Every reader of the flat solids' layer (plate preparation, the cutting
+// output, marking lines, the body filters) reads one value from the key: a
+// value that is no user layer is the layer preparation puts them on.
+TEST(ShipConfigReader, TheFlatSolidLayerIsOneValueForEveryReader) {
+    const struct {
+        const char* line;
+        int layer;
+    } cases[] = {
+        {"", 0}, {"FLAT_SOLID_LAYER 7\n", 7}, {"FLAT_SOLID_LAYER 256\n", 256}, {"FLAT_SOLID_LAYER 6a\n", 61},
+        {"FLAT_SOLID_LAYER 0\n", 61}, {"FLAT_SOLID_LAYER 257\n", 61}, {"FLAT_SOLID_LAYER -5\n", 61},
+        {"FLAT_SOLID_LAYER\n", 0},
+    };
+    for (const auto& c : cases) {
+        ShipFx::WriteManufacturingConfig(std::string("COMPONENT_TYPE PLATE\n") + c.line);
+        EXPECT_EQ(SHIP_UTILS_ask_flat_solid_layer(), c.layer) << "\"" << c.line << "\"";
+    }
+}
+
 }  // namespace

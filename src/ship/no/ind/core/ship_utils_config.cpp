@@ -1,5 +1,8 @@
 #include "ship/no/ind/core/ship_utils_config.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -99,4 +102,16 @@ std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials() {
         out.push_back(Vemo::Ship::UpperCaseUtf8(Vemo::Ship::TextAsUtf8(text), 255));
     }
     return out;
+}
+
+int SHIP_UTILS_ask_flat_solid_layer() {
+    char* v = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "FLAT_SOLID_LAYER");
+    const std::string value = v ? v : "";
+    SM_free(v);
+    if (value.empty()) return 0;
+    const bool digits = value.size() < 5 && std::all_of(value.begin(), value.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+    const int layer = digits ? std::atoi(value.c_str()) : 0;
+    return layer >= 1 && layer <= 256 ? layer : 61;
 }

@@ -90,15 +90,13 @@ bool AllDigits(const std::string& s) {
 }
 }  // namespace
 
-// A layer number outside the user layers falls back like a value that is
-// not a number: the layer call would refuse it.
+// The flat solids' layer; when the configuration sets none, the default.
 int FlatSolidLayer() {
-    const std::string v = PrepConfig("FLAT_SOLID_LAYER");
-    const int layer = AllDigits(v) && v.size() < 5 ? std::atoi(v.c_str()) : 0;
-    return layer >= 1 && layer <= 256 ? layer : kPrepDefaultFlatSolidLayer;
+    const int layer = SHIP_UTILS_ask_flat_solid_layer();
+    return layer ? layer : kPrepDefaultFlatSolidLayer;
 }
 
-int FlatSolidLayerSetting() { return PrepConfig("FLAT_SOLID_LAYER").empty() ? 0 : FlatSolidLayer(); }
+int FlatSolidLayerSetting() { return SHIP_UTILS_ask_flat_solid_layer(); }
 
 int PlykonLayer() {
     const std::string v = PrepConfig("PLYKON_LAYER");
