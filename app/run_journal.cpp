@@ -109,10 +109,13 @@ int RunJournal(const RunOptions& options) {
     // here at once instead of saving over this run's work, or this one over its.
     std::optional<Vemo::Part::FileHold> hold;
     try {
-        if (!options.part.empty()) hold.emplace(options.part);
+        // A part named by the product-data store is kept in a file of the
+        // store's: that file is the one to hold, and the one that is there or not.
+        const std::string file = options.part.empty() ? std::string() : PART_ask_stored_file(options.part.c_str());
+        if (!options.part.empty()) hold.emplace(file);
         if (!options.record.empty()) Vemo::Journal::StartRecording(options.record.c_str());
         if (!options.part.empty()) {
-            if (fileExists(options.part))
+            if (fileExists(file))
                 PART_open(options.part.c_str());
             else
                 PART_create_part(options.part.c_str(), PART_UNITS_METRIC);
@@ -148,8 +151,11 @@ int RunJournal(const RunOptions& options) {
                 ERROR_lprintf("keelform: saved %s\n", PART_ask_filename_of_part(copy));
             }
         } else {
-            std::printf("keelform: %s: %d %s\n", options.journal.c_str(), result.callsRun,
-                        result.callsRun == 1 ? "call" : "calls");
+            // The journal closed the work part: what the run leaves is what the
+            // journal saved itself.
+            std::printf("keelform: %s: %d %s; no work part is left, nothing saved at the end\n",
+                        options.journal.c_str(), result.callsRun, result.callsRun == 1 ? "call" : "calls");
+            ERROR_lprintf("keelform: no work part is left, nothing saved at the end\n");
         }
     } catch (...) {
         // Whatever the update or the save let out ends the run in order,

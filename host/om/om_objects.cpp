@@ -29,6 +29,7 @@ public:
     static constexpr unsigned kBits = 12;
     static constexpr tag_t kBlock = tag_t(1) << kBits;
 
+    tag_t next() const { return m_next; }
     tag_t add(Object* o) {
         tag_t t = m_next++;
         std::size_t b = t >> kBits;
@@ -258,6 +259,8 @@ void BindObject(Object* o, std::uint32_t partition) {
     Internal::state(o) = STATE_ALIVE;
     ++s.live;
 }
+
+tag_t NextTag() { return session().tags.next(); }
 
 Object* ObjectFactory::CreateObject(int classId, OM_memory_type_t, void* context) {
     ClassInfo* c = FindClass(classId);

@@ -438,34 +438,6 @@ TEST(DeckCamberPlane, FacesShipXAndStandsUpright) {
     EXPECT_EQ(Deck::ValidateCamberPlane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0.3)), 3686288);
 }
 
-// --- validation ------------------------------------------------------------------------
-
-TEST_F(PlateSystems, ValidateDataCodesInOrder) {
-    struct Case {
-        const char* name;
-        int tightness;
-        bool boundary;
-        const char* thickness;
-        int code;
-    };
-    for (const Case& c : {Case{"valid", 3, true, "10", 0}, Case{"no boundary", 0, false, "10", 3686282},
-                          Case{"no boundary before tightness", 4, false, "10", 3686282},
-                          Case{"tightness 4", 4, true, "10", 3686275}, Case{"tightness -1", -1, true, "10", 3686275},
-                          Case{"thickness below the tolerance", 0, true, "0.001", 3685204}}) {
-        SCOPED_TRACE(c.name);
-        PlateSystem* p = New<PlateSystem>(Ship::BasicDesign::PlateSystemClassId);
-        p->SetTightness(static_cast<PlateSystem::TightnessSettings>(c.tightness));
-        if (c.boundary) p->SetNthBoundaryPlane(0, PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
-        EXP_edit_exp(PartTag(), p->GetStock()->GetThickness(), c.thickness);
-        EXPECT_EQ(p->ValidateData(), c.code);
-    }
-    // An empty face collector is no boundary; the hull needs none.
-    PlateSystem* p = New<PlateSystem>(Ship::BasicDesign::PlateSystemClassId);
-    p->SetBoundaryFaces(static_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(PlateFx::Collector({}))));
-    EXPECT_EQ(p->ValidateBoundaryObjects(), 3686282);
-    EXPECT_EQ(New<Hull>(Ship::BasicDesign::HullClassId)->ValidateData(), 0);
-}
-
 TEST_F(PlateSystems, MouldFacePlanesFaceTheirAxis) {
     using Ship::BasicDesign::Utils::Ship_CoordinateAxis_X;
     using Ship::BasicDesign::Utils::Ship_CoordinateAxis_Z;

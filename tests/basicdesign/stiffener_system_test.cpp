@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
+#include "../definition/grid_fixture.h"
 #include "../platefx/plate_sheets.h"
+#include "flat_bar_journal.h"
 #include "ship/no/ind/ShipJA_BasicDesign_PlanePairBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ProfileSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
@@ -29,6 +31,7 @@
 #include "ship/no/ind/ja_features_ship_design_stiffener_system_builder_jam.h"
 #include "vemo/attr.h"
 #include "vemo/jam_list.h"
+#include "vemo/journal.h"
 #include "vemo/om_object.h"
 #include "vemo/builder.h"
 #include "vemo/diagnostic.h"
@@ -146,6 +149,19 @@ public:
     int Commit(StiffenerSystemBuilder* b) {
         FEATURE_RECORD* record = nullptr;
         return b->commit_feature(&record);
+    }
+    // One system of a flat bar 150 high of the thickness along y = 1000,
+    // from x = 0 to 6500; its record.
+    FEATURE_RECORD* OneFlatBar(tag_t deck, const char* thickness) {
+        StiffenerSystemBuilder* b = NewBuilder({deck}, thickness);
+        b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+        b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
+        b->SetBoundary1Plane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
+        b->SetBoundary2Plane(PlateFx::DatumPlane(6500, 0, 0, 1, 0, 0));
+        EXPECT_EQ(Commit(b), 0);
+        JAX_destroy_builder(b);
+        EXPECT_EQ(Systems().size(), 1u);
+        return Systems().empty() ? nullptr : Systems()[0];
     }
     // A free system of the type on the structures (no record): for the
     // traces alone.
@@ -528,16 +544,8 @@ TEST_F(StiffenerSystems, DefinitionsThatCannotGiveTheStiffenerAreRefused) {
 // --- output ----------------------------------------------------------------------------------------
 
 TEST_F(StiffenerSystems, ThePlaneTraceCarriesItsAttributesAndAnUpdateKeepsItsTagAndSolid) {
-    const tag_t deck = MainDeck();
-    StiffenerSystemBuilder* b = NewBuilder({deck}, "12");
-    b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
-    b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
-    b->SetBoundary1Plane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
-    b->SetBoundary2Plane(PlateFx::DatumPlane(6500, 0, 0, 1, 0, 0));
-    ASSERT_EQ(Commit(b), 0);
-    JAX_destroy_builder(b);
-    ASSERT_EQ(Systems().size(), 1u);
-    FEATURE_RECORD* record = Systems()[0];
+    FEATURE_RECORD* record = OneFlatBar(MainDeck(), "12");
+    ASSERT_NE(record, nullptr);
     const std::vector<tag_t> curves = CurvesOf(record);
     ASSERT_EQ(curves.size(), 1u);
     const auto e = PlateFx::CurveEnds(curves[0]);
@@ -594,6 +602,68 @@ TEST_F(StiffenerSystems, TheBuilderChecksItsDefinition) {
         }
         EXPECT_EQ(b->validate_nothrow(), c.code);
         JAX_destroy_builder(b);
+    }
+}
+
+// A flat bar the stiffener system could never sweep is refused at the
+// commit, before any trace is cut, as a bar of no height already is: no
+// feature is made.
+TEST_F(StiffenerSystems, ACommitRefusesAFlatBarNoSolidCanBeMadeOf) {
+    const tag_t deck = MainDeck();
+    struct Case {
+        const char* name;
+        const char* height;
+        const char* thickness;
+        int code;
+    } cases[] = {
+        {"thickness -12", "150", "-12", 3685204},
+        {"thickness 0", "150", "0", 3685204},
+        {"thickness beyond the model", "150", "1e200", 3686680},
+        {"height 0", "0", "12", 690004},
+        {"height beyond the model", "1e200", "12", 3686682},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StiffenerSystemBuilder* b = NewBuilder({deck}, c.thickness);
+        SetValue(b->AskStockData()->GetPlateHeight(), c.height);
+        b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+        b->GetPlanes()->Add(PlateFx::DatumPlane(0, 1000, 0, 0, 1, 0));
+        EXPECT_EQ(GridFx::Commit(b), c.code);
+        EXPECT_TRUE(Systems().empty());
+    }
+}
+
+// The edit-stock tool gives a stiffener system a new flat bar in place, and
+// refuses one the system's builder would refuse before anything is written:
+// the system keeps its stock and its solid.
+TEST_F(StiffenerSystems, TheEditStockToolGivesAStiffenerSystemOnlyAFlatBarItsBuilderWouldTake) {
+    FEATURE_RECORD* record = OneFlatBar(MainDeck(), "12");
+    ASSERT_NE(record, nullptr);
+    const tag_t trace = CurvesOf(record).at(0);
+    struct Case {
+        const char* thickness;
+        int code;
+        double kept;  // the system's thickness afterwards
+    } cases[] = {{"-12", 3685204, 12}, {"1e200", 3686680, 12}, {"14", 0, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thickness);
+        const Journal::ReplayResult r =
+            Journal::ReplayText(BdJournals::EditStockFlatBar(trace, c.thickness), "edit_stock.jou");
+        EXPECT_EQ(r.code, c.code) << r.message;
+        if (c.code) {
+            EXPECT_EQ(r.line, 12) << "the commit's line";
+        }
+
+        Ship::StiffenerStock* stock = nullptr;
+        tag_t sheet = NULL_TAG;
+        SystemOf(record)->GetStock(&stock, &sheet);
+        ASSERT_NE(stock, nullptr);
+        EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(stock->GetPlateStockObject()->GetThickness()), c.kept);
+        std::vector<int> solids;
+        SystemOf(record)->GetSolidBodies(solids);
+        ASSERT_EQ(solids.size(), 1u);
+        const double volume = 6500.0 * 150 * c.kept;
+        EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(solids[0])), volume, 1e-6 * volume);
     }
 }
 
