@@ -38,6 +38,7 @@ const char kVentHoleCommonSource[] = "src/ship/no/ind/ship_vent_holes_common";
 const int kVentHoleInvalidFace = 3685060;
 const int kVentHoleOverlap = 3686745;
 const int kVentHoleNonePlaced = 3686749;
+const int kVentHoleGuideOffFaces = 3686753;
 
 bool VentHoleMemberLive(tag_t member) {
     if (!member || !OBJ_is_alive(member)) return false;
@@ -167,11 +168,27 @@ bool VentHoleInside(const VentHolePoint2& p, const std::vector<VentHoleSegment>&
 }  // namespace
 
 void VentHoleCheckSomePlaced(const VentHoleInputs& in, int placed) {
-    if (in.numVents > 0 && placed == 0)
-        ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleNonePlaced,
-                     "None of the %d vent holes lies on the guide between its limits: the start offset (%g) or the "
-                     "limits leave no room for a hole.",
-                     in.numVents, in.startOffset);
+    if (in.numVents <= 0 || placed > 0) return;
+    // A guide that gives a path on the faces places one hole at its start
+    // whatever the offsets and limits: when even that finds no room, the
+    // guide (as offset) does not run over the faces at all.
+    VentHoleInputs fromStart;
+    fromStart.faces = in.faces;
+    fromStart.guide = in.guide;
+    fromStart.guideOffset = in.guideOffset;
+    fromStart.reverseGuideOffset = in.reverseGuideOffset;
+    fromStart.numVents = 1;
+    fromStart.spacing = 1.0;
+    std::vector<double> origins, xs, ys;
+    if (VentHoleFrames(fromStart, &origins, &xs, &ys) == 0)
+        ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleGuideOffFaces,
+                     "The guide, offset by %g, does not run over the placement faces: it lies beside them or on "
+                     "another body, and no vent hole can be placed.",
+                     in.guideOffset);
+    ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleNonePlaced,
+                 "None of the %d vent holes lies on the guide between its limits: the start offset (%g) or the "
+                 "limits leave no room for a hole.",
+                 in.numVents, in.startOffset);
 }
 
 void VentHoleCheckOverlap(tag_t sketch, const std::vector<double>& origins, const std::vector<double>& xAxes,

@@ -59,9 +59,11 @@ void VentHoleCheckFaces(const std::vector<tag_t>& faces);
 int VentHoleFrames(const VentHoleInputs& in, std::vector<double>* origins, std::vector<double>* xAxes,
                    std::vector<double>* yAxes);
 
-// Raises 3686749 when holes were asked for and the layout places none (the
-// start lies beyond the guide's end or its end limit, say): a row of no
-// holes would be committed as if it were made.
+// Raises when holes were asked for and the layout places none: a row of no
+// holes would be committed as if it were made. 3686753 when the guide (as
+// offset) gives no path on the faces at all (it lies beside them or on
+// another body), else 3686749 (the start lies beyond the guide's end or its
+// end limit, say).
 void VentHoleCheckSomePlaced(const VentHoleInputs& in, int placed);
 
 // Raises 3686745 when two neighbouring holes of the row (the sketch's
