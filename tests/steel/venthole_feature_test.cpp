@@ -651,6 +651,50 @@ TEST_F(VentHoles, ARowThatPlacesNoHoleIsRefusedWithItsReason) {
     }
 }
 
+// Vent holes edited onto the top of another plate (500 above, half as
+// long): their cuts still subtract from the first plate, so the edit would
+// leave both plates whole while the feature counts as made. It is refused
+// at preview and at commit; the holes keep cutting the first plate, also
+// after an update and in the reopened part.
+TEST_F(VentHoles, AnEditOntoAnotherBodysFaceIsRefused) {
+    const tag_t other = PlateFx::MakeBody([] { return PlateFx::FlatPlate(500, 200, 10, 500); }, true);
+    const double other0 = PlateFx::VolumeMm3(SOLID_ask_kernel_body(other));
+    auto b = Placed(400);
+    b->SetToggleEqualSpacing(true);
+    b->SetToggleSymmetricOffset(true);
+    b->SetNumVents(4);
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    b.reset();
+    const double cut = volume0 - 4 * kVentHoleCut;
+    ASSERT_NEAR(Volume(), cut, 1e-6 * volume0);
+
+    auto edit = NewBuilder(record);
+    edit->GetSelectTargetFace()->Clear();
+    edit->GetSelectTargetFace()->Add(PlateFx::FaceFacing(other, 0, 0, 1));
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  int count = 0;
+                  int* bodies = nullptr;
+                  edit->PreviewBody(&count, &bodies, nullptr, nullptr, nullptr, nullptr);
+              }),
+              3686754);
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  FEATURE_RECORD* edited = nullptr;
+                  edit->commit_feature(&edited);
+              }),
+              3686754);
+    edit.reset();
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(Parms(record)->TargetFaces(), std::vector<tag_t>{top});
+    const std::vector<double> xs = OriginsX(Parms(record));
+    ASSERT_EQ(xs.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(xs[i], 50 + 100 * i, 1e-6) << i;
+    EXPECT_NEAR(Volume(), cut, 1e-6 * volume0);
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt(xs), 1e-6);
+    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(other)), other0, 1e-9 * other0);
+    EXPECT_NEAR(ReopenedVolume(), cut, 1e-6 * volume0) << "the first plate, the largest";
+}
+
 // A journal giving a negative number of holes is told what is wrong.
 TEST_F(VentHoles, ANegativeNumberOfHolesIsRefusedWithItsReason) {
     const Vemo::Journal::ReplayResult result = Vemo::Journal::ReplayText(

@@ -18,6 +18,7 @@
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -39,6 +40,7 @@ const int kVentHoleInvalidFace = 3685060;
 const int kVentHoleOverlap = 3686745;
 const int kVentHoleNonePlaced = 3686749;
 const int kVentHoleGuideOffFaces = 3686753;
+const int kVentHoleCutsOtherBody = 3686754;
 
 bool VentHoleMemberLive(tag_t member) {
     if (!member || !OBJ_is_alive(member)) return false;
@@ -221,6 +223,23 @@ void VentHoleCheckOverlap(tag_t sketch, const std::vector<double>& origins, cons
             ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleOverlap,
                          "Vent holes %zu and %zu of the %zu overlap: give fewer holes or a larger spacing.", i + 1,
                          i + 2, holes);
+    }
+}
+
+void VentHoleCheckCutBody(const std::vector<tag_t>& extrudes, int holes, const std::vector<tag_t>& faces) {
+    const tag_t body = faces.empty() ? NULL_TAG : TOPOL_ask_body(faces.front());
+    if (!body) return;
+    const std::size_t kept = std::min(extrudes.size(), static_cast<std::size_t>(std::max(holes, 0)));
+    for (std::size_t i = extrudes.size() - kept; i < extrudes.size(); ++i) {
+        FEATURE_RECORD* extrude = OlderFeatureRecordOf(extrudes[i]);
+        if (!extrude || !EXTRUDE_is_sheet_extrusion(extrude)) continue;
+        tag_t target = NULL_TAG;
+        EXTRUDE_SHEET_ask_boolean(extrude, nullptr, nullptr, &target);
+        if (target && target != body)
+            ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleCutsOtherBody,
+                         "The placement faces lie on body %u but the vent holes' cuts subtract from body %u: make new "
+                         "vent holes for the faces of the other body.",
+                         body, target);
     }
 }
 

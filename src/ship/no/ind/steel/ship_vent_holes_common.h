@@ -73,6 +73,13 @@ void VentHoleCheckSomePlaced(const VentHoleInputs& in, int placed);
 void VentHoleCheckOverlap(tag_t sketch, const std::vector<double>& origins, const std::vector<double>& xAxes,
                           const std::vector<double>& yAxes);
 
+// Raises 3686754 when a cut that is kept for the holes (the last `holes` of
+// the extrusions, as an edit keeps them) subtracts from another body than
+// the one the placement faces lie on: an edit would re-place it on faces it
+// cannot cut, leaving both bodies whole. Extrusions that are gone or are no
+// cutting sheet extrusions are not asked.
+void VentHoleCheckCutBody(const std::vector<tag_t>& extrudes, int holes, const std::vector<tag_t>& faces);
+
 // The cut at a hole: the plate thickness met along Z from the target face
 // nearest the origin (10 when none), widened to the sketch's extent, the
 // offset from the origin to the plate and the body to cut.
