@@ -301,7 +301,9 @@ TEST_F(DesignBuilder, ARemovedOrMovedBarTakesItsMarksAlong) {
         ASSY_set_component_placement(m_components.at("BAR_A").component, moved);
         ASSERT_EQ(UPDATE_do_update(), 0);
         ExpectLines(MarkingLines(a), BarLines(1200));
-        for (tag_t curve : Entries(a).begin()->second)
+        const std::map<tag_t, std::vector<tag_t>> movedEntries = Entries(a);
+        ASSERT_FALSE(movedEntries.empty());
+        for (tag_t curve : movedEntries.begin()->second)
             if (PlateFx::HostString(curve, "MK_TYPE") == "MARKING_LINE")
                 EXPECT_EQ(PlateFx::HostString(curve, "MK_VECTOR"), "1.000000,0.000000,0.000000");
 
