@@ -302,8 +302,9 @@ TEST_F(DesignBuilder, ARemovedOrMovedBarTakesItsMarksAlong) {
         ASSERT_EQ(UPDATE_do_update(), 0);
         ExpectLines(MarkingLines(a), BarLines(1200));
         for (tag_t curve : Entries(a).begin()->second)
-            if (PlateFx::HostString(curve, "MK_TYPE") == "MARKING_LINE")
+            if (PlateFx::HostString(curve, "MK_TYPE") == "MARKING_LINE") {
                 EXPECT_EQ(PlateFx::HostString(curve, "MK_VECTOR"), "1.000000,0.000000,0.000000");
+            }
 
         for (const auto& [name, c] : m_components) PART_save(c.part);
         PART_save(m_part);
