@@ -9,23 +9,33 @@
 #include "vemo/error.h"
 #include "vemo/sm.h"
 #include "vemo/output_file.h"
+#include "vemo/part.h"
 
 namespace {
 
 const std::size_t kMaxWord = 99;
 
-// The folder is translated once and kept; while the variable is missing it
-// is asked again on every read.
+struct ConfigFolder {
+    std::string folder;
+    bool known = false;
+};
+
+// The folder is translated once and kept until a part is closed; while the
+// variable is missing it is asked again on every read.
 const std::string* configFolder() {
-    static std::string folder;
-    static bool known = false;
-    if (!known) {
+    static ConfigFolder kept;
+    static const bool watching = [] {
+        PART_add_start_delete_part_cb([](tag_t, void*) { kept = ConfigFolder(); }, nullptr);
+        return true;
+    }();
+    (void)watching;
+    if (!kept.known) {
         const char* dir = ENV_translate_variable("RAREVIRE_CONFIG_DIR");
         if (!dir || !*dir) return nullptr;
-        folder = dir;
-        known = true;
+        kept.folder = dir;
+        kept.known = true;
     }
-    return &folder;
+    return &kept.folder;
 }
 
 // A relative name none of whose steps is "..".
