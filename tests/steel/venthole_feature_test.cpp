@@ -44,6 +44,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/journal.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_object.h"
@@ -566,6 +567,86 @@ TEST_F(VentHoles, BadSpacingRaisesAndThePreviewIsErasedAtCommit) {
     ASSERT_NE(Commit(*b), nullptr);
     EXPECT_TRUE(DSS_TEMP_ask_markers().empty());
     EXPECT_TRUE(DSS_TEMP_ask_triads().empty());
+}
+
+// Holes spread so close that their 40 wide cuts overlap, or touch, would cut
+// one slot: the row is refused with its code and the plate keeps its
+// volume. Holes that fit each cut their own area, also in the reopened part.
+TEST_F(VentHoles, HolesThatWouldOverlapAreRefused) {
+    const struct {
+        const char* what;
+        int count;
+        bool fits;
+    } cases[] = {{"8 holes, 50 apart", 8, true}, {"10 holes touching", 10, false}, {"12 holes overlapping", 12, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PART_close_all();
+        SetUp();
+        auto b = Placed(400);
+        b->SetToggleEqualSpacing(true);
+        b->SetToggleSymmetricOffset(true);
+        b->SetNumVents(c.count);
+        FEATURE_RECORD* record = nullptr;
+        const int code = b->commit_feature(&record);
+        const double removed = c.fits ? kVentHoleCut * c.count : 0.0;
+        EXPECT_EQ(code, c.fits ? 0 : 3686745) << ERROR_decode(code);
+        EXPECT_EQ(record != nullptr, c.fits);
+        EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::SteelVentHolesClassId).size(), c.fits ? 1u : 0u);
+        EXPECT_NEAR(Volume(), volume0 - removed, 1e-6 * volume0);
+        if (!c.fits)
+            EXPECT_EQ(PlateFx::CodeOf([&] {
+                          int count = 0;
+                          int* bodies = nullptr;
+                          b->PreviewBody(&count, &bodies, nullptr, nullptr, nullptr, nullptr);
+                      }),
+                      3686745);
+        b.reset();
+        EXPECT_NEAR(ReopenedVolume(), volume0 - removed, 1e-6 * volume0);
+    }
+}
+
+// A row whose start lies beyond the guide's end places no hole: committing
+// it would make a vent-holes feature that cuts nothing. It is refused with
+// its code, at preview and at commit, and the plate keeps its volume.
+TEST_F(VentHoles, ARowStartingBeyondTheGuideIsRefused) {
+    const struct {
+        const char* what;
+        bool equal;
+        const char* start;
+    } cases[] = {{"given spacing, start at 500 on a guide of 420", false, "500"},
+                 {"equal spacing, start at 500 on a guide of 420", true, "500"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = Placed(420);
+        b->SetToggleEqualSpacing(c.equal);
+        b->SetToggleSymmetricOffset(false);
+        b->SetNumVents(1);
+        Edit(b->GetVentSpacing(), "100");
+        Edit(b->GetOnPathStartOffset()->GetExpression(), c.start);
+        EXPECT_EQ(PlateFx::CodeOf([&] {
+                      int count = 0;
+                      int* bodies = nullptr;
+                      b->PreviewBody(&count, &bodies, nullptr, nullptr, nullptr, nullptr);
+                  }),
+                  3686749);
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(b->commit_feature(&record), 3686749);
+        EXPECT_EQ(record, nullptr);
+        EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::SteelVentHolesClassId).empty());
+        EXPECT_NEAR(Volume(), volume0, 1e-9 * volume0);
+    }
+}
+
+// A journal giving a negative number of holes is told what is wrong.
+TEST_F(VentHoles, ANegativeNumberOfHolesIsRefusedWithItsReason) {
+    const Vemo::Journal::ReplayResult result = Vemo::Journal::ReplayText(
+        "$b = Features.ShipCollection(@work).CreateSteelVentHolesBuilder(steelVentHoles=null)\n"
+        "$b.NumVents = -3\n",
+        "vents.jou");
+    EXPECT_EQ(result.line, 2);
+    EXPECT_NE(result.code, 0);
+    EXPECT_NE(result.message.find("The number of vent holes cannot be negative: -3 was given."), std::string::npos)
+        << result.message;
 }
 
 // The callbacks are registered once, whatever calls the registration again.

@@ -59,6 +59,18 @@ void VentHoleCheckFaces(const std::vector<tag_t>& faces);
 int VentHoleFrames(const VentHoleInputs& in, std::vector<double>* origins, std::vector<double>* xAxes,
                    std::vector<double>* yAxes);
 
+// Raises 3686749 when holes were asked for and the layout places none (the
+// start lies beyond the guide's end or its end limit, say): a row of no
+// holes would be committed as if it were made.
+void VentHoleCheckSomePlaced(const VentHoleInputs& in, int placed);
+
+// Raises 3686745 when two neighbouring holes of the row (the sketch's
+// outline placed at each frame) overlap or touch: their cuts would merge
+// into one slot that is no hole of the sketch. Nothing for a sketch without
+// lines or arcs.
+void VentHoleCheckOverlap(tag_t sketch, const std::vector<double>& origins, const std::vector<double>& xAxes,
+                          const std::vector<double>& yAxes);
+
 // The cut at a hole: the plate thickness met along Z from the target face
 // nearest the origin (10 when none), widened to the sketch's extent, the
 // offset from the origin to the plate and the body to cut.
