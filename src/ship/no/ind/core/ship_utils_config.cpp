@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "ship/no/ind/core/ship_kept_until_part_close.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/sm.h"
 #include "vemo/output_file.h"
-#include "vemo/part.h"
 
 namespace {
 
@@ -26,12 +26,7 @@ struct ConfigFolder {
 // The folder is translated once and kept until a part is closed; while the
 // variable is missing it is asked again on every read.
 const std::string* configFolder() {
-    static ConfigFolder kept;
-    static const bool watching = [] {
-        PART_add_start_delete_part_cb([](tag_t, void*) { kept = ConfigFolder(); }, nullptr);
-        return true;
-    }();
-    (void)watching;
+    ConfigFolder& kept = Vemo::Ship::KeptUntilAPartIsClosed<ConfigFolder>();
     if (!kept.known) {
         const char* dir = ENV_translate_variable("RAREVIRE_CONFIG_DIR");
         if (!dir || !*dir) return nullptr;

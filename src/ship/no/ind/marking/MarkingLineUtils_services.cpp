@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_body_classification.h"
+#include "ship/no/ind/core/ship_kept_until_part_close.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -45,12 +46,7 @@ struct SymbolDisplay {
 };
 
 const SymbolDisplay& symbolDisplay() {
-    static SymbolDisplay display;
-    static const bool watching = [] {
-        PART_add_start_delete_part_cb([](tag_t, void*) { display = SymbolDisplay(); }, nullptr);
-        return true;
-    }();
-    (void)watching;
+    SymbolDisplay& display = KeptUntilAPartIsClosed<SymbolDisplay>();
     if (!display.read) {
         SymbolDisplay read;
         read.color = PMAN_ask_int("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Color");
@@ -62,19 +58,15 @@ const SymbolDisplay& symbolDisplay() {
     return display;
 }
 
+struct KeptReferenceSetNames {
+    bool read = false;
+    ReferenceSetNames names;
+};
+
 }  // namespace
 
 const ReferenceSetNames& MarkingReferenceSetNames() {
-    struct Kept {
-        bool read = false;
-        ReferenceSetNames names;
-    };
-    static Kept kept;
-    static const bool watching = [] {
-        PART_add_start_delete_part_cb([](tag_t, void*) { kept = Kept(); }, nullptr);
-        return true;
-    }();
-    (void)watching;
+    KeptReferenceSetNames& kept = KeptUntilAPartIsClosed<KeptReferenceSetNames>();
     if (!kept.read) {
         ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", &kept.names.marking);
         ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", &kept.names.marked);
