@@ -432,6 +432,8 @@ const ERROR_table_entry_s kShipErrorTable[] = {
     {3686750, "A boundary does not cross the traces of the system: the member would run past it."},
     {3686751, "The two boundaries meet the traces of the system at one point: the member would have no length."},
     {3686752, "The seam gives no seam curve: its objects, planes or curves do not meet the ship structures."},
+    {3686753, "The guide does not run over the placement faces: no vent hole can be placed on them."},
+    {3686754, "The vent holes' faces lie on another body than the one their cuts subtract from: make new vent holes for that body."},
     {3686421, "Supplied part is not a valid Ship Container part"},
     {3686422, "Supplied name is not a valid Ship Container name"},
     {3686423, "There are no valid Ship Container parts under the current Displayed Part"},

@@ -160,6 +160,7 @@ std::vector<tag_t> SteelVentHolesBuilder::MakePreview(int* holes, double* angle,
     std::vector<double> origins, xs, ys;
     *holes = Ship::VentHoleFrames(in, &origins, &xs, &ys);
     Ship::VentHoleCheckSomePlaced(in, *holes);
+    if (get_frec()) Ship::VentHoleCheckCutBody(VentHolesOf()->SlaveExtrudes(), *holes, in.faces);
     const int colour = DSS_TEMP_ask_nearest_colour(kVentHolesPreviewColour);
     static const char* const kLabels[3] = {"X", "Y", "Z"};
     for (int i = 0; i < *holes; ++i) {
@@ -271,8 +272,8 @@ void SteelVentHolesBuilder::TransferBuilderDataToFrec() {
     const int m = Ship::VentHoleFrames(in, &origins, &xs, &ys);
     Ship::VentHoleCheckSomePlaced(in, m);
     Ship::VentHoleCheckOverlap(sketch, origins, xs, ys);
-    std::vector<tag_t> extrudes;
-    for (int i = 0; i < p->GetSlaveExtrudeCount(); ++i) extrudes.push_back(p->GetSlaveExtrude(i));
+    std::vector<tag_t> extrudes = p->SlaveExtrudes();
+    Ship::VentHoleCheckCutBody(extrudes, m, in.faces);
     int k = static_cast<int>(extrudes.size());
     // 5. Fewer holes: the first extrusions go, the last ones serve the holes.
     if (m < k) {

@@ -18,6 +18,7 @@
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
+#include "vemo/extrude_sheet.h"
 #include "vemo/feature.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
@@ -38,6 +39,8 @@ const char kVentHoleCommonSource[] = "src/ship/no/ind/ship_vent_holes_common";
 const int kVentHoleInvalidFace = 3685060;
 const int kVentHoleOverlap = 3686745;
 const int kVentHoleNonePlaced = 3686749;
+const int kVentHoleGuideOffFaces = 3686753;
+const int kVentHoleCutsOtherBody = 3686754;
 
 bool VentHoleMemberLive(tag_t member) {
     if (!member || !OBJ_is_alive(member)) return false;
@@ -167,11 +170,27 @@ bool VentHoleInside(const VentHolePoint2& p, const std::vector<VentHoleSegment>&
 }  // namespace
 
 void VentHoleCheckSomePlaced(const VentHoleInputs& in, int placed) {
-    if (in.numVents > 0 && placed == 0)
-        ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleNonePlaced,
-                     "None of the %d vent holes lies on the guide between its limits: the start offset (%g) or the "
-                     "limits leave no room for a hole.",
-                     in.numVents, in.startOffset);
+    if (in.numVents <= 0 || placed > 0) return;
+    // A guide that gives a path on the faces places one hole at its start
+    // whatever the offsets and limits: when even that finds no room, the
+    // guide (as offset) does not run over the faces at all.
+    VentHoleInputs fromStart;
+    fromStart.faces = in.faces;
+    fromStart.guide = in.guide;
+    fromStart.guideOffset = in.guideOffset;
+    fromStart.reverseGuideOffset = in.reverseGuideOffset;
+    fromStart.numVents = 1;
+    fromStart.spacing = 1.0;
+    std::vector<double> origins, xs, ys;
+    if (VentHoleFrames(fromStart, &origins, &xs, &ys) == 0)
+        ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleGuideOffFaces,
+                     "The guide, offset by %g, does not run over the placement faces: it lies beside them or on "
+                     "another body, and no vent hole can be placed.",
+                     in.guideOffset);
+    ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleNonePlaced,
+                 "None of the %d vent holes lies on the guide between its limits: the start offset (%g) or the "
+                 "limits leave no room for a hole.",
+                 in.numVents, in.startOffset);
 }
 
 void VentHoleCheckOverlap(tag_t sketch, const std::vector<double>& origins, const std::vector<double>& xAxes,
@@ -204,6 +223,23 @@ void VentHoleCheckOverlap(tag_t sketch, const std::vector<double>& origins, cons
             ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleOverlap,
                          "Vent holes %zu and %zu of the %zu overlap: give fewer holes or a larger spacing.", i + 1,
                          i + 2, holes);
+    }
+}
+
+void VentHoleCheckCutBody(const std::vector<tag_t>& extrudes, int holes, const std::vector<tag_t>& faces) {
+    const tag_t body = faces.empty() ? NULL_TAG : TOPOL_ask_body(faces.front());
+    if (!body) return;
+    const std::size_t kept = std::min(extrudes.size(), static_cast<std::size_t>(std::max(holes, 0)));
+    for (std::size_t i = extrudes.size() - kept; i < extrudes.size(); ++i) {
+        FEATURE_RECORD* extrude = OlderFeatureRecordOf(extrudes[i]);
+        if (!extrude || !EXTRUDE_is_sheet_extrusion(extrude)) continue;
+        tag_t target = NULL_TAG;
+        EXTRUDE_SHEET_ask_boolean(extrude, nullptr, nullptr, &target);
+        if (target && target != body)
+            ERROR_raisef(kVentHoleCommonSource, __LINE__, kVentHoleCutsOtherBody,
+                         "The placement faces lie on body %u but the vent holes' cuts subtract from body %u: make new "
+                         "vent holes for the faces of the other body.",
+                         body, target);
     }
 }
 
