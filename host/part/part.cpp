@@ -183,6 +183,7 @@ struct PartRegistrar {
 
 void registerPart(PART_part* p, bool becomeWork = true) {
     partSession().parts[OM_ask_object_partition(p)] = OM_ask_object_tag(p);
+    Part::NoteFileOfPart(p);
     if (!CONTEXT_ask_user_root_part_p()) partSession().root = OM_ask_object_tag(p);
     if (becomeWork) CONTEXT_set_work_part(p);
 }
@@ -340,6 +341,7 @@ void PART_save(PART_part* part) {
     if (!*path) raisePartError(PART_ERR_NO_FILE_NAME);
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
+    Part::NoteFileOfPart(p);
     OM::OM_set_partition_changed(OM_ask_object_partition(p), false);
 }
 
@@ -352,6 +354,7 @@ void PART_save_as(PART_part* part, const char* path) {
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
     OM_create_root_object(p, path);
+    Part::NoteFileOfPart(p);
     OM::OM_set_partition_changed(OM_ask_object_partition(p), false);
     auto& ro = partSession().readOnly;
     ro.erase(std::remove(ro.begin(), ro.end(), OM_ask_object_tag(p)), ro.end());
@@ -376,6 +379,7 @@ void CloseUndoneCopy(std::uint32_t partition) {
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     ForgetPartialLoad(p);
     ForgetAttributeIndex(p);
+    ForgetFileOfPart(tag);
     s.parts.erase(partition);
     OM::OM_close_partition_undone(partition);
 }
@@ -394,6 +398,7 @@ void PART_unload_single_part(PART_part* part, bool runCallbacks) {
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     Part::ForgetPartialLoad(p);
     Part::ForgetAttributeIndex(p);
+    Part::ForgetFileOfPart(tag);
     std::uint32_t partition = OM_ask_object_partition(p);
     s.parts.erase(partition);
     OM::OM_close_partition(partition);
@@ -426,6 +431,7 @@ void UndoUnload(std::uint64_t record) {
     heldParts().erase(it);
     PartSession& s = partSession();
     s.parts[held.partition] = held.part;
+    Part::NoteFileOfPart(partOfTag(held.part));
     if (held.readOnly) s.readOnly.push_back(held.part);
     if (held.root) s.root = held.part;
     if (held.work) CONTEXT_set_work_part_quiet(partOfTag(held.part));
@@ -468,6 +474,7 @@ void PART_unload_single_part_keeping_undo(PART_part* part, bool runCallbacks) {
     if (held.root) s.root = NULL_TAG;
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     Part::ForgetAttributeIndex(p);
+    Part::ForgetFileOfPart(tag);
     s.parts.erase(held.partition);
     static std::uint64_t next = 0;
     const std::uint64_t record = ++next;
