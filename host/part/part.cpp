@@ -526,18 +526,35 @@ PART_part* PART_ask_part_of_name(const char* name) {
     // part found last for a name is tried first, and taken while it is still
     // loaded under that name (loaded parts have names of their own).
     static std::unordered_map<std::string, tag_t> found;
+    auto usable = [](const std::string& n, tag_t tag) -> PART_part* {
+        PART_part* p = partOfTag(tag);
+        return p && partOfPartition(OM_ask_object_partition(p)) == p && PART_ask_name(p).str() == n ? p : nullptr;
+    };
     auto at = found.find(name);
     if (at != found.end()) {
-        PART_part* p = partOfTag(at->second);
-        if (p && partOfPartition(OM_ask_object_partition(p)) == p && PART_ask_name(p).str() == name) return p;
+        if (PART_part* p = usable(name, at->second)) return p;
         found.erase(at);
     }
-    for (PART_part* p : PART_ask_loaded_parts())
-        if (PART_ask_name(p).str() == name) {
-            found[name] = OM_ask_object_tag(p);
-            return p;
-        }
-    return nullptr;
+    // A name looked for among the loaded parts and found: the parts of an
+    // assembly are asked for one after the other, so the walk notes every
+    // part's name on its way, the first part of each name as the walk finds
+    // it, keeping the notes that are still right.
+    PART_part* out = nullptr;
+    std::vector<std::pair<std::string, tag_t>> seen;
+    for (PART_part* p : PART_ask_loaded_parts()) {
+        std::string n = PART_ask_name(p).str();
+        if (!out && n == name) out = p;
+        seen.emplace_back(std::move(n), OM_ask_object_tag(p));
+    }
+    if (!out) return nullptr;
+    for (const auto& [n, tag] : seen) {
+        auto it = found.find(n);
+        if (it == found.end())
+            found.emplace(n, tag);
+        else if (it->second != tag && !usable(n, it->second))
+            it->second = tag;
+    }
+    return out;
 }
 
 PART_part* PART_ask_part_of_filename(const char* path) {
