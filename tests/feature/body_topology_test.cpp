@@ -149,7 +149,8 @@ TEST_F(BodyTopology, LoadedFacesTakeThePlaceTheyHadWhenSavedAfterTheirBodyChange
 
 // The bodies of parts opened from their files, asked for one part after the
 // other in any order, are each the body of their own part; a kernel body
-// that a rebuild replaced, or whose part closed, is no body's.
+// that a rebuild replaced, or whose part closed, is no body's, also once
+// the part is open again.
 TEST_F(BodyTopology, EachKernelBodyOfOpenedPartsIsTheBodyOfItsOwnPart) {
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i) {
@@ -186,6 +187,10 @@ TEST_F(BodyTopology, EachKernelBodyOfOpenedPartsIsTheBodyOfItsOwnPart) {
     blocks[2] = nullptr;
     EXPECT_EQ(TOPOL_ask_object_of_kernel(closed), NULL_TAG);
     expectOwnBodies("one closed");
+    // The closed part opened again: new body objects for new kernel bodies.
+    blocks[2] = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(PART_open(files[2]))).at(0);
+    EXPECT_EQ(TOPOL_ask_object_of_kernel(closed), NULL_TAG);
+    expectOwnBodies("one opened again");
 }
 
 TEST_F(BodyTopology, FacesOfABodyOccurrenceAreOccurrencesInTheSamePartOccurrence) {

@@ -421,8 +421,9 @@ TEST_F(PartSave, APartHasUnsavedChangesUntilItsFileHoldsThem) {
 // An output is refused at every name of a loaded part's file, and only
 // while the file is that part's: another spelling, a hard link, a path
 // through a linked folder, the file a part not yet saved will write, the
-// part's new name once it is saved under another or renamed, a name taken
-// from the working folder wherever that folder is now.
+// part's new name once it is saved under another or renamed, a part opened
+// again by another name, a name taken from the working folder wherever that
+// folder is now.
 TEST_F(PartSave, AnOutputNeverTakesThePlaceOfALoadedPartsFileByAnyName) {
     const std::string d = dir.string();
     fs::create_symlink(dir, dir / "linked");
@@ -482,6 +483,10 @@ TEST_F(PartSave, AnOutputNeverTakesThePlaceOfALoadedPartsFileByAnyName) {
          },
          {{d + "/kept.prt", ofPart(d + "/kept.prt")}}},
         {"closed", [&] { PART_close(fresh); }, {{d + "/kept.prt", partFile}}},
+        {"opened again through the linked folder",
+         [&] { PART_open(d + "/linked/kept.prt"); },
+         {{d + "/kept.prt", ofPart(d + "/linked/kept.prt")},
+          {d + "/linked/kept.prt", ofPart(d + "/linked/kept.prt")}}},
         {"named from the working folder",
          [&] {
              fs::current_path(dir);
