@@ -94,6 +94,9 @@ void ForgetAttributeIndex(const PART_part* part);
 // when it leaves.
 void NoteFileOfPart(const PART_part* part);
 void ForgetFileOfPart(tag_t part);
+// Drops the index of the part's layer list (the part closes or its file's
+// references are filled in).
+void ForgetLayerIndex(const PART_part* part);
 // Loads a partly loaded part fully; raises the failure, leaving the part as
 // it was.
 void LoadRest(PART_part* part);
