@@ -7,17 +7,25 @@
 // updated: every collar plate finds its placement again and re-aims its
 // extrusion, which rebuilds.
 //
-// The direct path makes the same bodies with Open CASCADE alone: for each
-// bar the 40 x 30 rectangle at the point where the bar's moulding and base
-// edge passes the plate's face, extruded 10 along +y into a prism. It is
-// timed against the update (the ratio); the commits' time per collar plate
-// must stay flat (linear in collar plates). Every collar plate's volume is
-// checked after the commits and after the update.
+// The direct path does the same kernel work with Open CASCADE alone: for
+// each bar the placement's measurements (the distance from the plate's face
+// to the bar's moulding face, to its base face and to the edge they share,
+// which pick them among the bar's faces, and from the face's plane to that
+// edge's line, which gives the point where the bar passes the plate), then
+// the 40 x 30 rectangle at that point extruded 10 along +y into a prism. It
+// is timed against the update (the ratio); the commits' time per collar
+// plate must stay flat (linear in collar plates). Every collar plate's
+// volume is checked after the commits and after the update.
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GProp_GProps.hxx>
+#include <Precision.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <benchmark/benchmark.h>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
@@ -99,17 +107,47 @@ bool CollarVolumesRight(const CollarScene& s) {
     return true;
 }
 
-// The same prisms made directly (metres): the bar's moulding face is at
-// x = x0, its base at z = 0; the rectangle is 40 across the bar's moulding
-// face and 30 up it from the base, on the plate's face at y = 510.
+TopoDS_Face CollarRectangle(const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c, const gp_Pnt& d) {
+    return BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakePolygon(a, b, c, d, Standard_True).Wire()).Face();
+}
+
+double CollarDistance(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+    BRepExtrema_DistShapeShape d;
+    d.SetDeflection(Precision::Confusion());
+    d.LoadS1(a);
+    d.LoadS2(b);
+    return d.Perform() && d.NbSolution() > 0 ? d.Value() : -1;
+}
+
+// The same placements and prisms made directly (metres): the bar's moulding
+// face is at x = x0, its base at z = 0; the rectangle is 40 across the bar's
+// moulding face and 30 up it from the base, on the plate's face at y = 510.
+// -1 when a measurement finds nothing or the bar misses the plate.
 double CollarDirectVolume(int bars) {
+    const double y = (kPlateY + 10) / 1000, width = ((bars - 1) * kBarSpacing + 200) / 1000;
+    const TopoDS_Face plate = CollarRectangle(gp_Pnt(-0.1, y, -0.1), gp_Pnt(width - 0.1, y, -0.1),
+                                              gp_Pnt(width - 0.1, y, 0.3), gp_Pnt(-0.1, y, 0.3));
     double volume = 0;
     for (int i = 0; i < bars; ++i) {
-        const double x = i * kBarSpacing / 1000, y = (kPlateY + 10) / 1000;
-        BRepBuilderAPI_MakePolygon outline(gp_Pnt(x - 0.02, y, 0), gp_Pnt(x + 0.02, y, 0), gp_Pnt(x + 0.02, y, 0.03),
-                                           gp_Pnt(x - 0.02, y, 0.03), Standard_True);
-        const TopoDS_Shape prism =
-            BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(0, 0.01, 0)).Shape();
+        const double x = i * kBarSpacing / 1000;
+        const TopoDS_Face mould = CollarRectangle(gp_Pnt(x, 0, 0), gp_Pnt(x, 0, 0.2), gp_Pnt(x, 1, 0.2), gp_Pnt(x, 1, 0));
+        const TopoDS_Face base =
+            CollarRectangle(gp_Pnt(x, 0, 0), gp_Pnt(x, 1, 0), gp_Pnt(x + 0.012, 1, 0), gp_Pnt(x + 0.012, 0, 0));
+        const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(gp_Pnt(x, 0, 0), gp_Pnt(x, 1, 0)).Edge();
+        for (const TopoDS_Shape* part : {static_cast<const TopoDS_Shape*>(&mould), static_cast<const TopoDS_Shape*>(&base),
+                                         static_cast<const TopoDS_Shape*>(&edge)}) {
+            const double d = CollarDistance(plate, *part);
+            if (d < 0 || d > 1e-9) return -1;
+        }
+        BRepExtrema_DistShapeShape passing;
+        passing.SetDeflection(Precision::Confusion());
+        passing.LoadS1(plate);
+        passing.LoadS2(edge);
+        if (!passing.Perform() || passing.NbSolution() == 0 || passing.PointOnShape2(1).Distance(gp_Pnt(x, y, 0)) > 1e-9)
+            return -1;
+        const TopoDS_Face outline = CollarRectangle(gp_Pnt(x - 0.02, y, 0), gp_Pnt(x + 0.02, y, 0),
+                                                    gp_Pnt(x + 0.02, y, 0.03), gp_Pnt(x - 0.02, y, 0.03));
+        const TopoDS_Shape prism = BRepPrimAPI_MakePrism(outline, gp_Vec(0, 0.01, 0)).Shape();
         GProp_GProps props;
         BRepGProp::VolumeProperties(prism, props);
         volume += props.Mass();
