@@ -518,16 +518,31 @@ PART_part* PART_ask_part_of_name(const char* name) {
     // Components find their parts by name, once per occurrence asked for: the
     // part found last for a name is tried first, and taken while it is still
     // loaded under that name (loaded parts have names of their own).
-    static std::unordered_map<std::string, tag_t> found;
+    // A part whose partition has not changed since it was found under the
+    // name keeps its file, so its name: it is not worked out again (unless a
+    // product-data service names parts, which may name them otherwise now).
+    struct Found {
+        tag_t part;
+        std::uint64_t revision;
+    };
+    static std::unordered_map<std::string, Found> found;
     auto at = found.find(name);
     if (at != found.end()) {
-        PART_part* p = partOfTag(at->second);
-        if (p && partOfPartition(OM_ask_object_partition(p)) == p && PART_ask_name(p).str() == name) return p;
+        PART_part* p = partOfTag(at->second.part);
+        const std::uint32_t partition = p ? OM_ask_object_partition(p) : 0;
+        if (p && partOfPartition(partition) == p) {
+            const std::uint64_t revision = OM::OM_ask_partition_revision(partition);
+            if (revision == at->second.revision && !managedNameResolver()) return p;
+            if (PART_ask_name(p).str() == name) {
+                at->second.revision = revision;
+                return p;
+            }
+        }
         found.erase(at);
     }
     for (PART_part* p : PART_ask_loaded_parts())
         if (PART_ask_name(p).str() == name) {
-            found[name] = OM_ask_object_tag(p);
+            found[name] = Found{OM_ask_object_tag(p), OM::OM_ask_partition_revision(OM_ask_object_partition(p))};
             return p;
         }
     return nullptr;
