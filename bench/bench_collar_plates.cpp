@@ -199,9 +199,7 @@ void BM_CollarPlates_VsDirect(benchmark::State& state) {
         state.SetIterationTime(t);
     }
     BenchRatio::Report(state, update, direct, n, "collar_plate");
-    const double iterations = static_cast<double>(state.iterations() ? state.iterations() : 1);
-    state.counters["commit_ms_per_collar_plate"] = benchmark::Counter(commits * 1e3 / iterations / n);
-    state.counters["commit_cpu_ms_per_collar_plate"] = benchmark::Counter(commitsCpu * 1e3 / iterations / n);
+    BenchRatio::ReportCommits(state, commits, commitsCpu, n, "collar_plate");
     PART_close_all();
 }
 BENCHMARK(BM_CollarPlates_VsDirect)

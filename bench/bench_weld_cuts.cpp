@@ -137,9 +137,7 @@ void BM_WeldCuts_VsDirect(benchmark::State& state) {
         state.SetIterationTime(t);
     }
     BenchRatio::Report(state, update, direct, n, "weld_cut");
-    const double iterations = static_cast<double>(state.iterations() ? state.iterations() : 1);
-    state.counters["commit_ms_per_weld_cut"] = benchmark::Counter(commits * 1e3 / iterations / n);
-    state.counters["commit_cpu_ms_per_weld_cut"] = benchmark::Counter(commitsCpu * 1e3 / iterations / n);
+    BenchRatio::ReportCommits(state, commits, commitsCpu, n, "weld_cut");
     PART_close_all();
 }
 BENCHMARK(BM_WeldCuts_VsDirect)
