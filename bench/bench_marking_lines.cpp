@@ -6,9 +6,14 @@
 //   plate's top face, the top face split by all the sections). Each run
 //   reports the direct time, the ratio and the time per bar, which must stay
 //   flat (linear in bars);
-// - 100, 400 and 1600 profiles around the plate, four standing on it and the
-//   rest above it out of reach: the update's body analysis, whose time per
-//   profile must stay flat.
+// - 100, 1000 and 10000 profiles around the plate, four standing on it and
+//   the rest above it out of reach, each in a component of its own: an
+//   update of the plate's part that builds its feature again (with the
+//   checks every update ends with), whose time must not grow with the
+//   assembly. The first update of a session looks at every component once
+//   (first_update_ms); each later one (the time reported) finds the
+//   components' bodies kept and measures only those whose box comes near the
+//   plate.
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -34,6 +39,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
+#include "vemo/update.h"
 
 using namespace Vemo;
 
@@ -159,24 +165,50 @@ BENCHMARK(BM_PlateUpdate_VsDirect)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
-void BM_BodyAnalysis(benchmark::State& state) {
+// The plate's feature built again by an update of the part, as an edit of
+// the plate has it built, with the checks that follow every update; the
+// seconds it took, or -1 when it failed or left fewer than four curves.
+double UpdateThePlate(const MarkedShip& ship) {
+    FREC_mark_out_of_date(ship.record);
+    const auto start = std::chrono::steady_clock::now();
+    const int code = UPDATE_do_update();
+    const double t = Seconds(start);
+    return code || MarkingCurves(ship) < 4 ? -1 : t;
+}
+
+void BM_PlateInAssembly(benchmark::State& state) {
     const int profiles = static_cast<int>(state.range(0));
-    const MarkedShip ship = BuildShip("analysis_" + std::to_string(profiles), 4, profiles - 4);
-    double mine = 0;
-    for (auto _ : state)
-        if (!TimedApply(state, ship, 4, &mine)) break;
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ms_per_profile"] = benchmark::Counter(mine * 1e3 / n / profiles);
-    state.SetComplexityN(profiles);
+    const MarkedShip ship = BuildShip("assembly_" + std::to_string(profiles), 4, profiles - 4);
+    const double cpu = BenchRatio::CpuSeconds();
+    const double first = UpdateThePlate(ship), firstCpu = BenchRatio::CpuSeconds() - cpu;
+    if (first < 0) {
+        state.SkipWithError("the first update failed");
+        return;
+    }
+    double updatesCpu = 0;
+    for (auto _ : state) {
+        const double before = BenchRatio::CpuSeconds();
+        const double t = UpdateThePlate(ship);
+        if (t < 0) {
+            state.SkipWithError("an update failed");
+            break;
+        }
+        updatesCpu += BenchRatio::CpuSeconds() - before;
+        state.SetIterationTime(t);
+    }
+    const double n = static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters["cpu_ms"] = benchmark::Counter(updatesCpu * 1e3 / n);
+    state.counters["first_update_ms"] = benchmark::Counter(first * 1e3);
+    state.counters["first_update_cpu_ms"] = benchmark::Counter(firstCpu * 1e3);
     state.SetLabel(std::to_string(profiles) + " profiles");
     PART_close_all();
 }
-BENCHMARK(BM_BodyAnalysis)
+BENCHMARK(BM_PlateInAssembly)
     ->Arg(100)
-    ->Arg(400)
-    ->Arg(1600)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
     ->UseManualTime()
-    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,4 +31,12 @@ inline void Report(benchmark::State& state, double mine, double direct, int unit
     state.SetLabel(std::to_string(units) + " " + unitName + (units == 1 ? "" : "s"));
 }
 
+// The commits that made the units before the timed work (each commit updates
+// the part): their wall and CPU seconds summed over the iterations, per unit.
+inline void ReportCommits(benchmark::State& state, double wall, double cpu, int units, const char* unitName) {
+    const double n = static_cast<double>(state.iterations() ? state.iterations() : 1);
+    state.counters[std::string("commit_ms_per_") + unitName] = benchmark::Counter(wall * 1e3 / n / units);
+    state.counters[std::string("commit_cpu_ms_per_") + unitName] = benchmark::Counter(cpu * 1e3 / n / units);
+}
+
 }  // namespace BenchRatio

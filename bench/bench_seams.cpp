@@ -1,11 +1,13 @@
-// A deck split by seams: a flat deck sheet of 20 x 10 m divided by 10, 40
-// and 160 seam lines across it through the host's divide-face parameters
-// (every section member imprinted along the face normals, then every face
-// beside a seam labelled with its section element and side), against
-// imprinting the same lines on the same sheet with Open CASCADE directly
-// (BRepAlgoAPI_Splitter of the face by the line edges). Both must give one
-// face more than there are seams. Each run reports the direct time, the
-// ratio and the time per seam, which must stay flat (linear in seams).
+// A deck split by seams: a flat deck sheet of 20 x 10 m divided by 10, 40,
+// 160 and 640 seam lines across it through the host's divide-face
+// parameters (every section member imprinted along the face normals, then
+// every face beside a seam labelled with its section element and side),
+// beside imprinting the same lines on the same sheet with Open CASCADE
+// directly (BRepAlgoAPI_Splitter of the face by the line edges). The direct
+// path does less than the division: it only splits, and labels no face, so
+// its ratio is no same-work comparison; the division is judged by its time
+// per seam, which must stay flat (linear in seams). Both must give one face
+// more than there are seams.
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -129,6 +131,7 @@ BENCHMARK(BM_DeckSplitBySeams_VsDirect)
     ->Arg(10)
     ->Arg(40)
     ->Arg(160)
+    ->Arg(640)
     ->UseManualTime()
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);

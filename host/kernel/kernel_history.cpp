@@ -124,6 +124,7 @@ void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(
     body.shape = !shape.IsNull() && shape.ShapeType() == TopAbs_SOLID ? shape : newShape;
     body.bodyData->cache.valid = false;
     body.bodyData->cache.facesValid = false;
+    body.bodyData->boxedShape.Nullify();
     auto& subTags = body.bodyData->subTags;
     subTags.clear();
     BodyCache& c = Cache(body);

@@ -109,6 +109,10 @@ struct BodyData {
     // the distance on the face of the edge's first fin and on the other face.
     std::map<tag_t, std::pair<double, double>> chamfers;
     std::uint32_t undoEpoch = 0;  // the undo epoch the body was last recorded in
+    // The body's box (QG_TOPOL_find_box) and the shape it was made of: asked
+    // again while the body keeps that shape, it is not made again.
+    TopoDS_Shape boxedShape;
+    double box[6] = {0, 0, 0, 0, 0, 0};
 };
 
 // An undo record copies entities member by member (CloneEntity in

@@ -84,11 +84,21 @@ int QG_TOPOL_find_box(tag_t topol, QG_BOX_t* box) try {
     const char* fn = __func__;
     const TopoDS_Shape& s = ShapeOf(fn, topol);
     ExpectPtr(fn, box, "the box output");
+    Entity& e = At(topol);
+    BodyData* held = e.cls == QG_CLASS_body ? e.bodyData.get() : nullptr;
+    if (held && !held->boxedShape.IsNull() && held->boxedShape.IsEqual(s)) {
+        std::copy(held->box, held->box + 6, box->coord);
+        return 0;
+    }
     QG_TRY
     Bnd_Box b;
     BRepBndLib::AddOptimal(s, b, Standard_False, Standard_False);
     if (b.IsVoid()) QG_RAISE(QG_ERROR_no_geometry, "%s: topology %u has no geometry to box.", fn, topol);
     b.Get(box->coord[0], box->coord[1], box->coord[2], box->coord[3], box->coord[4], box->coord[5]);
+    if (held) {
+        held->boxedShape = s;
+        std::copy(box->coord, box->coord + 6, held->box);
+    }
     QG_CATCH
     return 0;
 } catch (...) {

@@ -72,7 +72,7 @@ struct DivideFaceParmsRegistrar {
 } g_divideFaceParmsRegistrar;
 
 // The midpoint and unit tangent of a host edge (part units).
-bool DivideEdgeMiddle(tag_t edge, double point[3], double tangent[3]) {
+bool DivideEdgeMiddleOf(tag_t edge, double point[3], double tangent[3]) {
     EVC_p_t evaluator = nullptr;
     if (EVC_initialize(edge, &evaluator) != 0 || !evaluator) return false;
     double limits[2];
@@ -100,6 +100,60 @@ int DivideSideOfFace(tag_t face, const double point[3], const double tangent[3])
     const double s = Modeling::Dot(towards, left);
     return s > 0 ? 1 : s < 0 ? 2 : 0;
 }
+
+// The middle and unit tangent of a body edge (part units).
+struct DivideEdgeMiddle {
+    tag_t edge;
+    double middle[3], tangent[3];
+};
+
+// The middles of the edges of the bodies, in the bodies' order and each
+// body's edge order, sorted along x for the search by a member's box.
+class DivideEdgeMiddles {
+public:
+    explicit DivideEdgeMiddles(const std::vector<tag_t>& bodies) {
+        for (tag_t body : bodies)
+            for (tag_t edge : BODY_ask_edges(body)) {
+                DivideEdgeMiddle at{edge, {0, 0, 0}, {0, 0, 0}};
+                if (DivideEdgeMiddleOf(edge, at.middle, at.tangent)) m_all.push_back(at);
+            }
+        m_byX.resize(m_all.size());
+        for (std::size_t i = 0; i < m_all.size(); ++i) m_byX[i] = i;
+        std::sort(m_byX.begin(), m_byX.end(),
+                  [this](std::size_t a, std::size_t b) { return m_all[a].middle[0] < m_all[b].middle[0]; });
+    }
+
+    // The edges whose middle may lie within `tolerance` of the member, in
+    // the order of all of them: those inside the member's box grown by
+    // twice the tolerance (a box tight on the curve, however tightly it was
+    // worked out, stays well within that), or every edge when the member has
+    // no box.
+    std::vector<DivideEdgeMiddle> Near(tag_t member, double tolerance) const {
+        double box[6];
+        if (!CONTEXT_ask_work_part() || !MODL_ask_object_box(member, box)) return m_all;
+        const double grow = 2 * tolerance;
+        for (int i = 0; i < 3; ++i) {
+            box[i] -= grow;
+            box[i + 3] += grow;
+        }
+        const auto low = std::lower_bound(m_byX.begin(), m_byX.end(), box[0],
+                                          [this](std::size_t i, double x) { return m_all[i].middle[0] < x; });
+        std::vector<std::size_t> inside;
+        for (auto it = low; it != m_byX.end() && m_all[*it].middle[0] <= box[3]; ++it) {
+            const double* p = m_all[*it].middle;
+            if (p[1] >= box[1] && p[1] <= box[4] && p[2] >= box[2] && p[2] <= box[5]) inside.push_back(*it);
+        }
+        std::sort(inside.begin(), inside.end());
+        std::vector<DivideEdgeMiddle> out;
+        out.reserve(inside.size());
+        for (std::size_t i : inside) out.push_back(m_all[i]);
+        return out;
+    }
+
+private:
+    std::vector<DivideEdgeMiddle> m_all;
+    std::vector<std::size_t> m_byX;
+};
 
 }  // namespace
 
@@ -203,28 +257,28 @@ void DIVIDEFACE_PARMS::Apply(FEATURE_RECORD* owner) {
     }
 
     // Labels: each face beside an edge lying on a member, with the member's
-    // element and the face's side of it.
+    // element and the face's side of it. The edges' middles are found once,
+    // and a member is measured only against the edges whose middle lies in
+    // its box: a division by many seams asks each seam about the few edges
+    // it can lie on, not about every edge of the bodies.
+    const DivideEdgeMiddles middles(bodies);
     for (int e = 0; e < elements; ++e) {
         for (tag_t member : SC_section_ask_members(m_section, e)) {
             EVC_p_t evaluator = nullptr;
             if (EVC_initialize(member, &evaluator) != 0 || !evaluator) continue;
-            for (tag_t body : bodies) {
-                for (tag_t edge : BODY_ask_edges(body)) {
-                    double middle[3], tangent[3], t = 0, closest[3];
-                    if (!DivideEdgeMiddle(edge, middle, tangent)) continue;
-                    if (EVC_ask_closest_point(evaluator, middle, &t, closest) != 0) continue;
-                    if (Modeling::Distance(closest, middle) > tolerance) continue;
-                    // Sides follow the member's own direction.
-                    double along[3], derivative[3];
-                    if (EVC_evaluate(evaluator, 1, t, along, derivative) == 0 &&
-                        Modeling::Dot(derivative, tangent) < 0)
-                        for (double& c : tangent) c = -c;
-                    for (tag_t face : EDGE_ask_faces(edge)) {
-                        const int side = DivideSideOfFace(face, middle, tangent);
-                        if (!side) continue;
-                        m_labels->AddEntity(
-                            TRACK_curve_target_entity::Create(face, TRACK_origination::Create(member, e, side - 1)));
-                    }
+            for (const DivideEdgeMiddle& at : middles.Near(member, tolerance)) {
+                double tangent[3] = {at.tangent[0], at.tangent[1], at.tangent[2]}, t = 0, closest[3];
+                if (EVC_ask_closest_point(evaluator, at.middle, &t, closest) != 0) continue;
+                if (Modeling::Distance(closest, at.middle) > tolerance) continue;
+                // Sides follow the member's own direction.
+                double along[3], derivative[3];
+                if (EVC_evaluate(evaluator, 1, t, along, derivative) == 0 && Modeling::Dot(derivative, tangent) < 0)
+                    for (double& c : tangent) c = -c;
+                for (tag_t face : EDGE_ask_faces(at.edge)) {
+                    const int side = DivideSideOfFace(face, at.middle, tangent);
+                    if (!side) continue;
+                    m_labels->AddEntity(
+                        TRACK_curve_target_entity::Create(face, TRACK_origination::Create(member, e, side - 1)));
                 }
             }
             EVC_free(evaluator);

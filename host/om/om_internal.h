@@ -212,6 +212,10 @@ void FreeList(VariableObject* list);
 // Undo.
 void LogObject(Object* object);  // honours the flag and the epoch
 void LogCreated(Object* object);
+// Counts a change of the partition its objects do not show (its file).
+void NotePartitionRevised(std::uint32_t partition);
+// Counts a change of an object of the class (OM_ask_class_revision).
+void NoteClassRevised(int classId);
 // With a mark open, records the deletion and returns true (the object is kept
 // for undo); else returns false and the caller frees it.
 bool LogDeleted(Object* object);

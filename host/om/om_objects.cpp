@@ -98,6 +98,15 @@ public:
         auto at = m_rebound.find(classKey(partition, classId));
         return at == m_rebound.end() ? 0 : at->second;
     }
+    std::uint64_t membership(int classId) const { return countOf(m_membership, classId); }
+    std::uint64_t content(int classId) const { return countOf(m_content, classId); }
+    static void bump(std::vector<std::uint64_t>& counts, int classId) {
+        if (classId < 0) return;
+        if (static_cast<std::size_t>(classId) >= counts.size()) counts.resize(classId + 1, 0);
+        ++counts[classId];
+    }
+    void noteMembership(int classId) { bump(m_membership, classId); }
+    void noteContent(int classId) { bump(m_content, classId); }
 
 private:
     static std::uint64_t classKey(std::uint32_t partition, int classId) {
@@ -109,6 +118,10 @@ private:
         const std::uint32_t partition = Internal::partition(o);
         m_byPartition[partition].insert(t);
         m_byClass[classKey(partition, o->GetClassId())].insert(t);
+        noteMembership(o->GetClassId());
+    }
+    static std::uint64_t countOf(const std::vector<std::uint64_t>& counts, int classId) {
+        return classId >= 0 && static_cast<std::size_t>(classId) < counts.size() ? counts[classId] : 0;
     }
     // Emptied sets go, so that closed parts leave nothing behind.
     template <typename Map, typename Key>
@@ -122,6 +135,7 @@ private:
         const std::uint32_t partition = Internal::partition(o);
         erase(m_byPartition, partition, t);
         erase(m_byClass, classKey(partition, o->GetClassId()), t);
+        noteMembership(o->GetClassId());
     }
     struct Block {
         Object** slots;
@@ -152,6 +166,9 @@ private:
     // so an index kept beside these sets stays whole by reading what lies
     // above the last tag it read, until this count moves.
     std::unordered_map<std::uint64_t, std::uint64_t> m_rebound;
+    // Per class: every object of it indexed or taken out (or named a root
+    // file), in any partition; and every change noted of one.
+    std::vector<std::uint64_t> m_membership, m_content;
 };
 
 // Holders of references to one target: most targets have one, kept inline.
@@ -594,6 +611,10 @@ void FreeRetained(Object* o) {
 void OM_create_root_object(Object* root, const char* file) {
     if (!root || Internal::state(root) != STATE_ALIVE) ThrowBadObjectError(root, "live object");
     session().roots[Internal::tag(root)] = file ? file : "";
+    // A part's name is its file's: readers of the partition, and of which
+    // objects of the class there are by name, see it change.
+    NotePartitionRevised(Internal::partition(root));
+    session().tags.noteMembership(root->GetClassId());
 }
 
 bool OM_is_root_object(const Object* object) {
@@ -634,6 +655,14 @@ std::vector<Object*> OM_ask_partition_objects_of_class_after(std::uint32_t parti
 std::uint64_t OM_ask_partition_class_rebinds(std::uint32_t partition, int classId) {
     return session().tags.rebound(partition, classId);
 }
+
+std::uint64_t OM_ask_class_membership_revision(int classId) { return session().tags.membership(classId); }
+
+std::uint64_t OM_ask_class_revision(int classId) {
+    return session().tags.membership(classId) + session().tags.content(classId);
+}
+
+void NoteClassRevised(int classId) { session().tags.noteContent(classId); }
 
 std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition) {
     std::vector<Object*> out;

@@ -457,6 +457,9 @@ std::uint32_t Loader::Commit() {
         for (const Fixup& f : deferred)
             s.deferred->references.push_back({Internal::tag(f.holder), f.attribute, f.index, f.stored});
     }
+    // Loaded objects are bound without the notes of making them: a load,
+    // the rest of a partial one included, counts as one change.
+    NotePartitionRevised(partition);
     s.committed = true;
     return partition;
 }

@@ -121,6 +121,9 @@ struct PartitionChanges {
     bool changed = false;
     tag_t firstNew = 0;  // 0: never written, every object counts as changed
     std::size_t liveNew = 0;
+    // Every making, change and deletion of one of its objects, whatever its
+    // class and whether logged or not (OM_ask_partition_revision).
+    std::uint64_t revision = 0;
 };
 
 PartitionChanges& changesOf(std::uint32_t partition) {
@@ -150,8 +153,18 @@ bool isList(const Object* object) {
     return c && c->kind == ClassKind::List;
 }
 
+// The class of the object and, for a list, of its owner count a change.
+void noteClassOf(Object* object) {
+    NoteClassRevised(object->GetClassId());
+    const ClassInfo* c = ClassOf(object);
+    if (c && c->kind == ClassKind::List)
+        if (Object* owner = Internal::owner(static_cast<VariableObject*>(object))) NoteClassRevised(owner->GetClassId());
+}
+
 void noteChanged(Object* object) {
     PartitionChanges& p = changesOf(Internal::partition(object));
+    ++p.revision;
+    noteClassOf(object);
     if (p.changed) return;
     Object* subject = storedSubject(object);
     if (subject && !isNew(p, subject)) p.changed = true;
@@ -160,6 +173,8 @@ void noteChanged(Object* object) {
 void noteCreated(Object* object) {
     if (isList(object)) return noteChanged(object);
     PartitionChanges& p = changesOf(Internal::partition(object));
+    ++p.revision;
+    noteClassOf(object);
     if (p.changed || !storedSubject(object)) return;
     if (isNew(p, object))
         ++p.liveNew;
@@ -170,6 +185,8 @@ void noteCreated(Object* object) {
 void noteDeleted(Object* object) {
     if (isList(object)) return noteChanged(object);
     PartitionChanges& p = changesOf(Internal::partition(object));
+    ++p.revision;
+    noteClassOf(object);
     if (p.changed || !storedSubject(object)) return;
     if (isNew(p, object) && p.liveNew)
         --p.liveNew;
@@ -250,6 +267,10 @@ void OM_set_partition_changed(std::uint32_t partition, bool changed) {
     p.liveNew = 0;
     p.firstNew = NextTag();
 }
+
+std::uint64_t OM_ask_partition_revision(std::uint32_t partition) { return changesOf(partition).revision; }
+
+void NotePartitionRevised(std::uint32_t partition) { ++changesOf(partition).revision; }
 
 std::uint32_t OM_ask_undo_epoch() {
     const UndoLog& log = undoLog();

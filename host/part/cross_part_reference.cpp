@@ -180,10 +180,8 @@ bool XREF_describe_part_occ(tag_t partOcc, std::string* root, std::vector<int>* 
         // A component deleted since leaves an occurrence that lies nowhere.
         PART_part* parent = PART_ask_part_of_object(component);
         if (!parent) return false;
-        const std::vector<tag_t> siblings = ASSY_ask_components(parent);
-        int place = 0;
-        while (place < static_cast<int>(siblings.size()) && siblings[place] != component) ++place;
-        if (place == static_cast<int>(siblings.size())) return false;
+        const int place = Part::ComponentPlace(component);
+        if (place < 0) return false;
         places->insert(places->begin(), place);
         partOcc = OCC_ask_part_occ(partOcc);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <unordered_map>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "vemo/assy_options.h"
 #include "vemo/error.h"
 #include "vemo/object.h"
+#include "vemo/om_class_index.h"
 #include "vemo/om_host.h"
 
 namespace Vemo {
@@ -124,6 +126,21 @@ struct Occurrences {
     std::map<tag_t, tag_t> roots;                         // part -> root occurrence
     std::map<std::pair<tag_t, tag_t>, tag_t> children;    // (parent occurrence, component) -> occurrence
     std::map<std::pair<tag_t, tag_t>, tag_t> objects;     // (part occurrence, prototype) -> occurrence
+    // Each parent partition's components by their place among its
+    // components, worked out while no component anywhere came or went.
+    struct Places {
+        std::uint64_t membership = 0;
+        std::unordered_map<tag_t, int> of;
+    };
+    std::unordered_map<std::uint32_t, Places> places;
+    // Each assembly's part occurrences by their part, in the order a walk
+    // of its tree meets them, worked out while no component anywhere changed
+    // and no part was loaded, closed or named anew.
+    struct OccsOfParts {
+        std::uint64_t components = 0, parts = 0;
+        std::unordered_map<const PART_part*, std::vector<tag_t>> of;
+    };
+    std::unordered_map<tag_t, OccsOfParts> occsOfParts;
     bool watching = false;
 };
 
@@ -140,6 +157,8 @@ void dropAll(tag_t, void*) {
     };
     drop(occ.objects);
     drop(occ.children);
+    occ.places.clear();
+    occ.occsOfParts.clear();
     for (const auto& e : occ.roots)
         if (OM::Object* o = TAG_ask_pointer_of_tag(e.second)) OM_delete_object(o);
     occ.roots.clear();
@@ -288,6 +307,36 @@ std::vector<tag_t> ASSY_ask_components(const PART_part* parent) {
         out.push_back(OM_ask_object_tag(o));
     return out;
 }
+
+namespace Vemo {
+namespace Part {
+
+int ComponentPlace(tag_t component) {
+    Component* c = ObjectOfClass<Component>(component, ComponentClassId);
+    if (!c) return -1;
+    Occurrences& occ = occurrences();
+    if (!occ.watching) {
+        PART_add_start_delete_part_cb(&dropAll, nullptr);
+        occ.watching = true;
+    }
+    const std::uint32_t partition = OM_ask_object_partition(c);
+    const std::uint64_t membership = OM::OM_ask_class_membership_revision(ComponentClassId);
+    auto at = occ.places.find(partition);
+    if (at == occ.places.end() || at->second.membership != membership) {
+        Occurrences::Places& places = occ.places[partition];
+        places.membership = membership;
+        places.of.clear();
+        int place = 0;
+        for (OM::Object* o : OM::OM_ask_partition_objects_of_class(partition, ComponentClassId))
+            places.of[OM_ask_object_tag(o)] = place++;
+        at = occ.places.find(partition);
+    }
+    auto found = at->second.of.find(component);
+    return found == at->second.of.end() ? -1 : found->second;
+}
+
+}  // namespace Part
+}  // namespace Vemo
 
 UString ASSY_ask_component_part_name(tag_t component) {
     return UString(CharsOf(checkedComponent(component)->m_partName));
@@ -470,10 +519,10 @@ std::vector<tag_t> OCC_ask_all_objects_of_type(tag_t partOcc, int type) {
 
 namespace {
 
-void collectOccs(tag_t partOcc, const PART_part* part, std::vector<tag_t>* out) {
+void collectOccs(tag_t partOcc, std::unordered_map<const PART_part*, std::vector<tag_t>>* out) {
     for (tag_t child : ASSY_ask_part_occ_children(partOcc)) {
-        if (OCC_ask_part_of_part_occ(child) == part) out->push_back(child);
-        collectOccs(child, part, out);
+        if (const PART_part* part = OCC_ask_part_of_part_occ(child)) (*out)[part].push_back(child);
+        collectOccs(child, out);
     }
 }
 
@@ -527,10 +576,25 @@ int OCC_delete_component(tag_t component) {
 }
 
 std::vector<tag_t> OCC_ask_occs_of_part_in_assy(PART_part* assembly, const PART_part* part) {
-    std::vector<tag_t> out;
-    tag_t root = ASSY_ask_root_part_occ(assembly);
-    if (root && part) collectOccs(root, part, &out);
-    return out;
+    if (!assembly || !part) return {};
+    Occurrences& occ = occurrences();
+    if (!occ.watching) {
+        PART_add_start_delete_part_cb(&dropAll, nullptr);
+        occ.watching = true;
+    }
+    // One walk of the tree answers for every part until the tree changes.
+    const std::uint64_t components = OM::OM_ask_class_revision(ComponentClassId);
+    const std::uint64_t parts = OM::OM_ask_class_membership_revision(PART_partClassId);
+    auto at = occ.occsOfParts.find(OM_ask_object_tag(assembly));
+    if (at == occ.occsOfParts.end() || at->second.components != components || at->second.parts != parts) {
+        Occurrences::OccsOfParts walked;
+        if (tag_t root = ASSY_ask_root_part_occ(assembly)) collectOccs(root, &walked.of);
+        walked.components = OM::OM_ask_class_revision(ComponentClassId);
+        walked.parts = OM::OM_ask_class_membership_revision(PART_partClassId);
+        at = occ.occsOfParts.insert_or_assign(OM_ask_object_tag(assembly), std::move(walked)).first;
+    }
+    auto found = at->second.of.find(part);
+    return found == at->second.of.end() ? std::vector<tag_t>() : found->second;
 }
 
 bool OCC_ask_transform_of_occurrence(tag_t occurrence, double transform[16]) {

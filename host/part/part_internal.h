@@ -101,6 +101,11 @@ void ForgetLayerIndex(const PART_part* part);
 // it was.
 void LoadRest(PART_part* part);
 
+// The place of a component among the components of its part (their tag
+// order, as ASSY_ask_components lists them); -1 for a tag that is no
+// component.
+int ComponentPlace(tag_t component);
+
 // The object of a tag when it is of exactly that class, else null.
 template <typename T>
 T* ObjectOfClass(tag_t tag, int classId) {

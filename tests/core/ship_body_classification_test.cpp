@@ -321,4 +321,79 @@ TEST_F(ShipClassification, ValidBodiesAreShownByTheirComponentsAndOffTheFlatSoli
     EXPECT_TRUE(found.empty());
 }
 
+
+// A search asked again finds what the assembly holds now: each component
+// below changes one thing its bodies' validity rests on between two
+// searches, and the configured title changing is seen too.
+TEST_F(ShipClassification, ASearchAskedAgainFollowsEveryChangeOfTheComponentsAndTheirParts) {
+    ShipFx::WriteManufacturingConfig("COMPONENT_ASSY SHIP_ELEMENT\nFLAT_SOLID_LAYER 241\n");
+    PART_part* assembly = ShipFx::NewPart("again_assembly");
+    double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    enum Change { NONE, TO_FLAT_LAYER, INTO_SET, OUT_OF_SET, MARK_PART, SHOW_MODEL, SHOW_ENTIRE, NOT_A_PLATE };
+    struct Element {
+        const char* name;
+        const char* componentSet;
+        bool inModelSet, marked;
+        Change change;
+        bool validBefore, validAfter;
+    } elements[] = {
+        {"again_unchanged", "MODEL", true, true, NONE, true, true},
+        {"again_to_flat", "MODEL", true, true, TO_FLAT_LAYER, true, false},
+        {"again_into_set", "MODEL", false, true, INTO_SET, false, true},
+        {"again_out_of_set", "MODEL", true, true, OUT_OF_SET, true, false},
+        {"again_marked", "MODEL", true, false, MARK_PART, false, true},
+        {"again_shows_model", nullptr, true, true, SHOW_MODEL, false, true},
+        {"again_shows_entire", "MODEL", true, true, SHOW_ENTIRE, true, false},
+        {"again_not_a_plate", "MODEL", true, true, NOT_A_PLATE, true, false},
+    };
+    struct Made {
+        tag_t body, set, component;
+        PART_part* part;
+    };
+    std::vector<Made> made;
+    for (const Element& e : elements) {
+        PART_part* p = ShipFx::NewPart(e.name);
+        tag_t b = ShipFx::BodyOf(ShipFx::MakeBox(p, 100, 10, 10));
+        SHIP_UTILS_SetAttributeValue(b, "SA_TYPE", "ShipPlate");
+        tag_t set = PART_create_ref_set(p, "MODEL", origin, matrix);
+        if (e.inModelSet) REFSET_add_members(set, 1, &b);
+        if (e.marked) SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(p), "SHIP_ELEMENT", "yes");
+        made.push_back({b, set, ASSY_create_component(assembly, PART_ask_name(p).utf8_str(), e.componentSet), p});
+    }
+    CONTEXT_set_user_root_part(assembly);
+    const std::vector<tag_t> occs = ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly));
+    ASSERT_EQ(occs.size(), made.size());
+    auto expected = [&](bool after) {
+        std::vector<tag_t> out;
+        for (std::size_t i = 0; i < occs.size(); ++i)
+            if (after ? elements[i].validAfter : elements[i].validBefore)
+                out.push_back(OCC_find_occurrence(occs[i], made[i].body));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto search = [] {
+        std::vector<tag_t> found;
+        SHIP_UTILS_find_valid_bodies(SHIP_BODY_TYPE_PLATE, found);
+        return found;
+    };
+    ASSERT_EQ(search(), expected(false));
+    EXPECT_EQ(search(), expected(false)) << "asked again with nothing changed";
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const Made& m = made[i];
+        switch (elements[i].change) {
+            case NONE: break;
+            case TO_FLAT_LAYER: PART_set_layer(m.body, 241); break;
+            case INTO_SET: REFSET_add_members(m.set, 1, &m.body); break;
+            case OUT_OF_SET: REFSET_remove_members(m.set, 1, &m.body); break;
+            case MARK_PART: SHIP_UTILS_SetAttributeValue(OM_ask_object_tag(m.part), "SHIP_ELEMENT", "yes"); break;
+            case SHOW_MODEL: ASSY_set_component_ref_set_name(m.component, "MODEL"); break;
+            case SHOW_ENTIRE: ASSY_set_component_ref_set_name(m.component, nullptr); break;
+            case NOT_A_PLATE: SHIP_UTILS_SetAttributeValue(m.body, "SA_TYPE", "StandardPart"); break;
+        }
+    }
+    EXPECT_EQ(search(), expected(true));
+    ShipFx::WriteManufacturingConfig("COMPONENT_ASSY OTHER_TITLE\nFLAT_SOLID_LAYER 241\n");
+    EXPECT_TRUE(search().empty()) << "no part carries the title now configured";
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kernel_bodies.h"
 #include "vemo/error.h"
 #include "vemo/kernel_placed_range.h"
+#include "vemo/om_undo.h"
 
 using namespace kt;
 
@@ -96,6 +97,44 @@ TEST(KernelMeasure, BoxesAreTight) {
         for (int k = 0; k < 6; ++k) EXPECT_NEAR(box.coord[k], c.box[k], 1e-6) << c.name << " " << k;
         QG_ENTITY_delete(1, &b);
     }
+}
+
+// A body's box is kept between calls while the body keeps its shape: moved,
+// cut in place and given its shape back by undo, it is boxed as it stands.
+TEST(KernelMeasure, BoxesFollowTheBodyAsItChanges) {
+    auto boxOf = [](tag_t body) {
+        QG_BOX_t box{};
+        QG_TOPOL_find_box(body, &box);
+        return std::vector<double>(box.coord, box.coord + 6);
+    };
+    auto expectBox = [&](tag_t body, std::vector<double> want, const char* what) {
+        const std::vector<double> got = boxOf(body);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << what << " " << k;
+    };
+    tag_t box = MakeBox();
+    expectBox(box, {-1, -1.5, 0, 1, 1.5, 4}, "made");
+    expectBox(box, {-1, -1.5, 0, 1, 1.5, 4}, "asked again");
+    const double shift[4][4] = {{1, 0, 0, 1.5}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    tag_t move = NULL_TAG;
+    QG_TRANSF_create(shift, &move);
+    QG_BODY_transform(box, move, 1e-8);
+    QG_ENTITY_delete(1, &move);
+    expectBox(box, {0.5, -1.5, 0, 2.5, 1.5, 4}, "moved");
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "cut");
+    // Everything above z = 2 cut away, the body keeping its tag.
+    QG_AXIS2_sf_t frame = Frame(0, 0, 2);
+    tag_t top = NULL_TAG;
+    QG_BODY_create_solid_block(10, 10, 10, &frame, &top);
+    QG_BODY_boolean_o_t o = {1, QG_boolean_subtract, 0};
+    int n = 0;
+    tag_t* bodies = nullptr;
+    QG_BODY_boolean(box, 1, &top, &o, &n, &bodies, nullptr, nullptr);
+    ASSERT_EQ(Take(n, bodies), std::vector<tag_t>{box});
+    expectBox(box, {0.5, -1.5, 0, 2.5, 1.5, 2}, "cut");
+    ASSERT_EQ(0, UNDO_ZAN_undo_to_mark(mark, "cut"));
+    ASSERT_EQ(0, UNDO_ZAN_delete_mark(mark, "cut"));
+    expectBox(box, {0.5, -1.5, 0, 2.5, 1.5, 4}, "the cut undone");
+    QG_ENTITY_delete(1, &box);
 }
 
 TEST(KernelMeasure, NonAlignedBoxInAGivenFrameAndATightOne) {

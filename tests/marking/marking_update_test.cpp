@@ -434,6 +434,34 @@ TEST_F(MarkingUpdate, FailedAndSkippedUpdatesLeaveThePartAsItWas) {
     m_parms->SetPlateBody(plate);
 }
 
+// Whether a bar of another component touches the plate is told where the
+// assembly puts it, turned as well as moved: bars made far from the plate
+// in their parts, turned a quarter about z onto the plate's top, are marked
+// standing on it and within the weld gap above it (2), not beyond the gap.
+TEST_F(MarkingUpdate, BarsTurnedOntoThePlateAreMarkedUpToTheWeldGap) {
+    const struct {
+        const char* name;
+        double y, lift;
+        bool marked;
+    } cases[] = {{"ON", 200, 0, true}, {"GAP", 500, 1.5, true}, {"BEYOND", 800, 2.5, false}};
+    for (const auto& c : cases) {
+        // Made at x 5000..5012, y 0..800 and turned (x, y) -> (-y, x): x
+        // 1100..1900 across the plate, y from c.y over the bar's thickness.
+        const MarkFx::Component bar =
+            Add(c.name, "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 5000); });
+        const double turned[16] = {0, -1, 0, 1900, 1, 0, 0, c.y - 5000, 0, 0, 1, c.lift, 0, 0, 0, 1};
+        ASSY_set_component_placement(bar.component, turned);
+    }
+    CONTEXT_set_work_part(m_part);
+    NewFeature();
+    ASSERT_EQ(Apply(), 0);
+    for (const auto& c : cases) {
+        const std::multiset<Entry> got = EntriesOf(m_components[c.name].occurrence);
+        EXPECT_EQ(!got.empty(), c.marked) << c.name << ": got " << Describe(got);
+    }
+    EXPECT_EQ(TemporaryMarks(), 0);
+}
+
 // A bar of another component is moved to where the assembly shows it while
 // the update works on it, and goes back however that work ends: at its
 // Restore, and when an error leaves the work.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,10 +22,12 @@
 #include "vemo/kernel.h"
 #include "vemo/known_errors.h"
 #include "vemo/modeling.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
+#include "vemo/track.h"
 #include "vemo/update.h"
 
 namespace face_features_test {
@@ -241,6 +244,54 @@ TEST_F(FaceFeatures, DivideParmsLeaveNoFreeKernelCurves) {
         EXPECT_EQ(freeGeoms(), before) << c.what;
         EXPECT_EQ(FaceCount(), faces + c.newFaces) << c.what;
         EXPECT_NEAR(Volume(), 100 * 50 * 20, 1e-3) << c.what;
+    }
+}
+
+// The faces beside the seams of a division carry their seam's element and
+// side: seams across the top at x = 30 and at x = 70 (drawn the other way)
+// and one slanting between them, with one far from the block; each seam on
+// the block labels one top face on each side, side 1 to its left seen from
+// above, and the far one none.
+TEST_F(FaceFeatures, DivideParmsLabelTheFacesBesideEachSeamWithItsSide) {
+    const double seams[4][2][3] = {{{30, -10, 20}, {30, 60, 20}},
+                                   {{70, 60, 20}, {70, -10, 20}},
+                                   {{40, -10, 20}, {60, 60, 20}},
+                                   {{30, 500, 500}, {30, 600, 500}}};
+    std::vector<tag_t> lines;
+    for (const auto& seam : seams) lines.push_back(CURVE_create_line(seam[0], seam[1]));
+    DIVIDEFACE_PARMS* divide = DIVIDEFACE_PARMS::CreateNew();
+    divide->SetSection(DIVIDEFACE_create_seam_section(lines, 0.01, 0.5));
+    divide->SetFaceCollector(DIVIDEFACE_create_body_collector(m_body));
+    divide->SetTolerance(0.01);
+    divide->Apply(nullptr);
+    EXPECT_EQ(FaceCount(), 9) << "the top in four pieces";
+    // The faces of each seam's line by side.
+    std::map<tag_t, std::map<int, std::vector<tag_t>>> labelled;
+    const TRACK_label_table* labels = divide->GetLabelTable();
+    ASSERT_NE(labels, nullptr);
+    for (int i = 0; i < labels->AskNumEntities(); ++i) {
+        const TRACK_curve_target_entity* entity = labels->AskEntity(i);
+        int side = 0, element = 0;
+        if (!DIVIDEFACE_side_of_label(entity, &side, &element)) continue;
+        EXPECT_EQ(element, 0) << "the lines make one element";
+        labelled[entity->AskOrigination()->AskSource(0)][side].push_back(entity->AskCurve());
+    }
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const double* a = seams[k][0];
+        const double* b = seams[k][1];
+        const bool far = a[2] > 100;
+        for (int side : {1, 2}) {
+            const std::vector<tag_t>& faces = labelled[lines[k]][side];
+            ASSERT_EQ(faces.size(), far ? 0u : 1u) << "seam " << k << " side " << side;
+            if (faces.empty()) continue;
+            double box[6];
+            ASSERT_TRUE(MODL_ask_object_box(faces[0], box));
+            EXPECT_NEAR(box[2], 20, 1e-3) << "a top face";
+            EXPECT_NEAR(box[5], 20, 1e-3) << "a top face";
+            const double centre[2] = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2};
+            const double left = (b[0] - a[0]) * (centre[1] - a[1]) - (b[1] - a[1]) * (centre[0] - a[0]);
+            EXPECT_EQ(left > 0, side == 1) << "seam " << k << " side " << side;
+        }
     }
 }
 

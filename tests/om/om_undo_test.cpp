@@ -342,6 +342,48 @@ TEST_F(OmUndo, ThePartitionsObjectsOfAClassFollowEveryChange) {
     EXPECT_TRUE(OM_ask_partition_objects(q).empty());
 }
 
+// A partition's revision moves with every making, change and deletion of
+// one of its objects (one not logged for undo too), with undo of them and
+// with its file named anew, and with nothing else: reading it, or changing
+// another partition.
+TEST_F(OmUndo, APartitionsRevisionMovesWithEveryChangeOfItsOwnObjects) {
+    const std::uint32_t before = OM_ask_current_partition();
+    const std::uint32_t p = OM_create_partition();
+    const std::uint32_t q = OM_create_partition();
+    std::uint64_t seen = OM_ask_partition_revision(p);
+    auto expectMoved = [&](bool moved, const char* what) {
+        const std::uint64_t now = OM_ask_partition_revision(p);
+        EXPECT_EQ(now != seen, moved) << what;
+        seen = now;
+    };
+    OM_set_current_partition(p);
+    Node* n = Fx::NewNode();
+    expectMoved(true, "made");
+    (void)OM_ask_double(n, Node::m_sizeAttId);
+    expectMoved(false, "read");
+    OM_set_double(n, Node::m_sizeAttId, 2.5);
+    expectMoved(true, "set");
+    Node* quiet = Fx::NewNode();
+    OM_set_not_logged(quiet, true);
+    expectMoved(true, "made, then not logged");
+    OM_set_double(quiet, Node::m_sizeAttId, 1.5);
+    expectMoved(true, "set, not logged");
+    OM_set_current_partition(q);
+    Node* other = Fx::NewNode();
+    OM_set_double(other, Node::m_sizeAttId, 3.5);
+    expectMoved(false, "another partition changed");
+    const int mark = CMERR_set_temp_undo_mark();
+    OM_delete_object(n);
+    expectMoved(true, "deleted");
+    ASSERT_EQ(CMERR_undo_and_delete_mark(mark), 0);
+    expectMoved(true, "the deletion undone");
+    OM_create_root_object(quiet, "renamed.prt");
+    expectMoved(true, "its file named anew");
+    OM_set_current_partition(before);
+    OM_close_partition(p);
+    OM_close_partition(q);
+}
+
 // Reused sets are handed out empty and alive, two held at once are never
 // one, a set that undo took away is never handed out again, and the sets a
 // scope kept go with it.

@@ -204,6 +204,29 @@ TEST_F(CrossPartReference, AnOccurrenceOfADeletedComponentLiesNowhere) {
     EXPECT_FALSE(XREF_describe_part_occ(partOcc, &root, &places));
 }
 
+// Places and occurrences follow the assembly's components as they come and
+// go, however often they were asked for before.
+TEST_F(CrossPartReference, PlacesAndOccurrencesFollowTheComponentsAsTheyComeAndGo) {
+    const double placement[16] = {1, 0, 0, 300, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t second = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(m_assembly, m_child, "SECOND", nullptr, -1, placement, &second), 0);
+    const std::vector<tag_t> both = OCC_ask_occs_of_part_in_assy(m_assembly, m_child);
+    ASSERT_EQ(both.size(), 2u);
+    const tag_t secondOcc = OCC_ask_component(both[0]) == second ? both[0] : both[1];
+    ASSERT_EQ(OCC_ask_component(secondOcc), second);
+    std::string root;
+    std::vector<int> places;
+    ASSERT_TRUE(XREF_describe_part_occ(secondOcc, &root, &places));
+    EXPECT_EQ(places, std::vector<int>{1});
+    ASSY_delete_component(m_component);
+    EXPECT_EQ(OCC_ask_occs_of_part_in_assy(m_assembly, m_child), std::vector<tag_t>{secondOcc});
+    ASSERT_TRUE(XREF_describe_part_occ(secondOcc, &root, &places));
+    EXPECT_EQ(places, std::vector<int>{0}) << "the component before it went";
+    ASSY_delete_component(second);
+    EXPECT_TRUE(OCC_ask_occs_of_part_in_assy(m_assembly, m_child).empty());
+    EXPECT_FALSE(XREF_describe_part_occ(secondOcc, &root, &places));
+}
+
 // The anchors live in the child: a child saved before the reference was
 // made has none, and the reference says its object is not there.
 TEST_F(CrossPartReference, AChildSavedBeforeTheReferenceHasNoAnchor) {

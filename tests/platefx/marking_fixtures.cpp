@@ -79,8 +79,15 @@ Component AddComponent(const std::string& path, const char* name, const char* ty
     CONTEXT_set_work_part(work);
     const double placement[16] = {1, 0, 0, dx, 0, 1, 0, dy, 0, 0, 1, dz, 0, 0, 0, 1};
     if (ASSY_add_part_to_assembly(work, c.part, name, "BODY", -1, placement, &c.component) != 0) return c;
-    for (tag_t partOcc : OCC_ask_occs_of_part_in_assy(work, c.part))
-        if (OCC_ask_component(partOcc) == c.component) c.occurrence = OCC_find_occurrence(partOcc, c.body);
+    // The new component's occurrence is a child of the work part's root
+    // occurrence (the last made; looked for from the end).
+    const tag_t root = ASSY_ask_root_part_occ(work);
+    const std::vector<tag_t> children = root ? ASSY_ask_part_occ_children(root) : std::vector<tag_t>();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if (OCC_ask_component(*child) == c.component) {
+            c.occurrence = OCC_find_occurrence(*child, c.body);
+            break;
+        }
     return c;
 }
 

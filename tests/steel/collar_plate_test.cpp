@@ -12,6 +12,9 @@
 
 #include "collar_plate_fixture.h"
 #include "vemo/diagnostic.h"
+#include "vemo/exp.h"
+#include "vemo/face_features.h"
+#include "vemo/sc.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
 
@@ -140,20 +143,37 @@ TEST_F(CollarPlateTest, ProfileTypeWithoutAPlateIsReportedAtEveryUpdateAndTheSla
 TEST_F(CollarPlateTest, GoesWithTheProfilesOlderFeatureOrThePlateFaceNotWithANewerOne) {
     struct Case {
         const char* name;
-        int which;  // 0 the bar's own feature, 1 the plate's, 2 a cut made after the collar plate
+        int which;  // 0 the bar's own feature, 1 the plate's, 2 a cut made after the collar plate,
+                    // 3 a feature working on the bar in place made before it
         bool goes;
-    } cases[] = {{"profile's own feature", 0, true}, {"plate face's feature", 1, true}, {"newer cut", 2, false}};
+    } cases[] = {{"profile's own feature", 0, true},
+                 {"plate face's feature", 1, true},
+                 {"newer cut", 2, false},
+                 {"older feature on the profile's body", 3, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
+        // The bar's end at y = 1000 drawn back to 950: the offset uses the
+        // bar's body reference without building the body.
+        FEATURE_RECORD* older = nullptr;
+        if (c.which == 3) {
+            OFFSET_FACE_data_s shorter;
+            shorter.faces = SC_create_face_collector();
+            SC_add_faces_rule(shorter.faces, {PlateFx::FaceFacing(m_bar, 0, 1, 0)});
+            shorter.distance = EXP_create_exp(m_part, "SHORTER", "-50", "mm");
+            older = OFFSET_FACE_create(m_cm, shorter);
+            ASSERT_NE(older, nullptr);
+        }
         auto b = Placed(0);
         FEATURE_RECORD* made = Commit(*b);
         ASSERT_NE(made, nullptr);
         b.reset();
         const tag_t plateTag = OM_ask_object_tag(made);
-        FEATURE_RECORD* victim = c.which == 0   ? PlateFx::RecordOfBody(m_bar)
-                                 : c.which == 1 ? PlateFx::RecordOfBody(m_plate)
-                                                : PlateFx::ExtrudedCut(m_bar, {{{2, 900}}, {{10, 900}}, {{10, 950}}, {{2, 950}}}, "-1", "50");
+        FEATURE_RECORD* victim =
+            c.which == 0   ? PlateFx::RecordOfBody(m_bar)
+            : c.which == 1 ? PlateFx::RecordOfBody(m_plate)
+            : c.which == 2 ? PlateFx::ExtrudedCut(m_bar, {{{2, 900}}, {{10, 900}}, {{10, 950}}, {{2, 950}}}, "-1", "50")
+                           : older;
         ASSERT_NE(victim, nullptr);
         FREC_delete_features({victim});
         const bool alive = TAG_ask_pointer_of_tag(plateTag) != nullptr;

@@ -21,5 +21,16 @@ std::vector<Object*> OM_ask_partition_objects_of_class_after(std::uint32_t parti
 // read, so an index kept with the call above starts again when this moves.
 std::uint64_t OM_ask_partition_class_rebinds(std::uint32_t partition, int classId);
 
+// A count that moves whenever an object of exactly the class joins or leaves
+// any partition (made, deleted, loaded, closed with its part, or brought back
+// or taken away by undo) or is named a root file: what was worked out from
+// which objects of the class exist, in what order and by what file names,
+// holds while it stays the same.
+std::uint64_t OM_ask_class_membership_revision(int classId);
+// The same moving also whenever an object of the class (or a list it owns) is
+// changed: what was worked out from the objects of the class themselves
+// holds while it stays the same.
+std::uint64_t OM_ask_class_revision(int classId);
+
 }  // namespace OM
 }  // namespace Vemo

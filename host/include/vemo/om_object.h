@@ -225,6 +225,11 @@ bool OM_ask_partition_changed(std::uint32_t partition);
 // `changed` false: the partition is now as its file holds it (made, loaded or
 // saved); true: it has changes its file lacks until it is marked again.
 void OM_set_partition_changed(std::uint32_t partition, bool changed);
+// A count that moves whenever an object of the partition is made, changed or
+// deleted (transient and unlogged ones, undo and loading included) and when
+// its file is named anew: a reader that keeps what it worked out from the
+// partition may use it again while the count stays the same.
+std::uint64_t OM_ask_partition_revision(std::uint32_t partition);
 // Deletes every object of the partition without undo; the undo log is
 // discarded, since it may hold states of the closed partition.
 void OM_close_partition(std::uint32_t partition);

@@ -1,7 +1,10 @@
 #include "ship/no/ind/core/ship_body_classification.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
@@ -10,9 +13,11 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/marking/MarkingLine_body_search.h"
+#include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
+#include "vemo/om_object.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 
@@ -158,6 +163,173 @@ bool isValid(tag_t body) {
     return shown && !sets.empty();
 }
 
+// --- The walk of the assembly, kept per part occurrence ----------------------------------
+//
+// Every marking-line update (and every other search for the ship's bodies)
+// walks the whole assembly and tests each body; in a ship that is thousands
+// of components for each plate. What the tests read of a component's bodies
+// lies in the component's part (its bodies, their features and attributes,
+// its layers and reference sets), in the component itself (the part it names
+// and the reference set it shows) and in whether each body's kernel body is a
+// solid. So each part occurrence keeps the bodies it gave, and gives them
+// again while none of that changed: its part's objects (the partition's
+// revision), its component's part name and reference set, and its kernel
+// bodies' kinds. What the walk reads besides the parts (its root, the kind
+// and flags, the configured title and layer, the identifiers, collaborative
+// design) keeps a walk of its own. A part closing drops everything. An
+// assembly with a component whose part is missing or not fully loaded is
+// walked as before, since the walk loads parts as it goes.
+
+// How the walk is asked: what it reads besides the assembly's parts.
+struct WalkSettings {
+    tag_t root = NULL_TAG;
+    int kind = 0, flags = 0, moreFlags = 0, flatLayer = 0;
+    std::string title, sheet, profile;
+    bool collaborative = false;
+    bool operator==(const WalkSettings& o) const {
+        return root == o.root && kind == o.kind && flags == o.flags && moreFlags == o.moreFlags &&
+               flatLayer == o.flatLayer && title == o.title && sheet == o.sheet && profile == o.profile &&
+               collaborative == o.collaborative;
+    }
+};
+
+// What one part occurrence gave the walk, and what that depended on.
+struct OccurrenceTake {
+    tag_t component = NULL_TAG;
+    std::string partName, refSet;
+    PART_part* part = nullptr;
+    std::uint64_t revision = 0;
+    std::vector<tag_t> kernels;  // of each of its own bodies, in order
+    std::vector<char> solid;     // whether each was a solid body
+    std::vector<tag_t> taken;    // its own bodies that passed
+    bool leaf = false;           // its part has no components
+};
+
+struct WalkMemo {
+    WalkSettings settings;
+    std::unordered_map<tag_t, OccurrenceTake> takes;  // by part occurrence
+};
+
+std::vector<WalkMemo>& walkMemos() {
+    static auto* memos = new std::vector<WalkMemo>;
+    static const bool watching = [] {
+        PART_add_start_delete_part_cb([](tag_t, void*) { walkMemos().clear(); }, nullptr);
+        return true;
+    }();
+    (void)watching;
+    return *memos;
+}
+
+using BodyTest = bool (*)(tag_t, int);
+
+BodyTest testOf(SHIP_bodyType_e_t kind) {
+    switch (kind) {
+        case SHIP_BODY_TYPE_STIFFENER: return &Ship::IsAnOrvoStiffener;
+        case SHIP_BODY_TYPE_PLATE: return &Ship::IsAnOrvoPlate;
+        default: return &Ship::IsAnOrvoStandardPart;
+    }
+}
+
+// Whether the walk takes the body: of the kind, a ship body by its component
+// (any body, in collaborative design), its part loaded, on a layer the walk
+// looks at and shown by its component.
+bool takenByWalk(tag_t body, const WalkSettings& s) {
+    if (!testOf(static_cast<SHIP_bodyType_e_t>(s.kind))(body, s.flags | s.moreFlags)) return false;
+    if (!s.collaborative && !MarkingLine_JudgedShipBody(body, false, s.title)) return false;
+    tag_t prototype = Ship::Kernel::Prototype(body);
+    if (!SHIP_UTILS_loadPartOfObject(prototype)) return false;
+    int layer = PART_ask_layer(prototype);
+    if (layer == s.flatLayer || layer > PART_LAYER_LAST_USER) return false;
+    return isValid(body);
+}
+
+// The bodies of one level of the walk (OBJ_SUBTYPE_BODY only).
+std::vector<tag_t> ownBodies(const std::vector<tag_t>& objects) {
+    std::vector<tag_t> bodies;
+    for (tag_t t : objects) {
+        int type = 0, subtype = 0;
+        OBJ_ask_type_and_subtype(t, &type, &subtype);
+        if (subtype == OBJ_SUBTYPE_BODY) bodies.push_back(t);
+    }
+    return bodies;
+}
+
+bool takeStillHolds(const OccurrenceTake& take, tag_t component, const std::string& partName,
+                    const std::string& refSet) {
+    if (!take.part || take.component != component || take.partName != partName || take.refSet != refSet) return false;
+    if (!PART_is_fully_loaded(take.part) ||
+        OM::OM_ask_partition_revision(PART_ask_partition(take.part)) != take.revision)
+        return false;
+    for (std::size_t i = 0; i < take.kernels.size(); ++i)
+        if (Ship::IsAliveSolidBody(take.kernels[i]) != (take.solid[i] != 0)) return false;
+    return true;
+}
+
+// Adds what the part occurrence and those below it give; false when a part
+// of them is missing or not fully loaded.
+bool walkBelow(tag_t partOcc, int depth, WalkMemo& memo, std::vector<tag_t>& out) {
+    const tag_t component = OCC_ask_component(partOcc);
+    const std::string partName = component ? ASSY_ask_component_part_name(component).str() : std::string();
+    const std::string refSet = OCC_ask_ref_set_name(partOcc).str();
+    OccurrenceTake& take = memo.takes[partOcc];
+    if (!takeStillHolds(take, component, partName, refSet)) {
+        take = OccurrenceTake();
+        PART_part* part = OCC_ask_part_of_part_occ(partOcc);
+        if (!part || !PART_is_fully_loaded(part)) return false;
+        const std::uint64_t revision = OM::OM_ask_partition_revision(PART_ask_partition(part));
+        std::vector<tag_t> taken;
+        std::vector<tag_t> kernels;
+        std::vector<char> solid;
+        for (tag_t body : ownBodies(OCC_ask_objects_of_type(partOcc, OBJ_TYPE_SOLID_BODY))) {
+            kernels.push_back(TOPOL_ask_kernel_entity(body));
+            solid.push_back(Ship::IsAliveSolidBody(kernels.back()) ? 1 : 0);
+            if (takenByWalk(body, memo.settings)) taken.push_back(body);
+        }
+        out.insert(out.end(), taken.begin(), taken.end());
+        // Kept only when the tests left the part as they found it.
+        if (OM::OM_ask_partition_revision(PART_ask_partition(part)) == revision) {
+            take.component = component;
+            take.partName = partName;
+            take.refSet = refSet;
+            take.part = part;
+            take.revision = revision;
+            take.kernels = std::move(kernels);
+            take.solid = std::move(solid);
+            take.taken = std::move(taken);
+            take.leaf = ASSY_ask_components(part).empty();
+        }
+    } else {
+        out.insert(out.end(), take.taken.begin(), take.taken.end());
+        if (take.leaf) return true;
+    }
+    if (depth < 64)
+        for (tag_t child : ASSY_ask_part_occ_children(partOcc))
+            if (!walkBelow(child, depth + 1, memo, out)) return false;
+    return true;
+}
+
+// The walk from the kept takes, in ascending tag order; false when it has to
+// be walked as before.
+bool walkKept(PART_part* root, const WalkSettings& settings, std::vector<tag_t>& out) {
+    if (!PART_is_fully_loaded(root)) return false;
+    std::vector<WalkMemo>& memos = walkMemos();
+    auto memo = std::find_if(memos.begin(), memos.end(), [&](const WalkMemo& m) { return m.settings == settings; });
+    if (memo == memos.end()) {
+        memos.push_back(WalkMemo{settings, {}});
+        memo = memos.end() - 1;
+    }
+    std::vector<tag_t> found;
+    for (tag_t body : ownBodies(OBJ_ask_objects_of_type(root, OBJ_TYPE_SOLID_BODY)))
+        if (takenByWalk(body, settings)) found.push_back(body);
+    if (tag_t rootOcc = ASSY_ask_root_part_occ(root))
+        for (tag_t child : ASSY_ask_part_occ_children(rootOcc))
+            if (!walkBelow(child, 0, *memo, found)) return false;
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    out.insert(out.end(), found.begin(), found.end());
+    return true;
+}
+
 }  // namespace
 
 namespace Vemo {
@@ -209,10 +381,25 @@ void SHIP_UTILS_collect_valid_bodies(SHIP_bodyType_e_t kind, int flags, int more
         case SHIP_BODY_TYPE_STANDARD_PART: break;
         default: return;
     }
+    WalkSettings settings;
+    settings.root = OM_ask_object_tag(root);
+    settings.kind = kind;
+    settings.flags = flags;
+    settings.moreFlags = moreFlags;
+    settings.title = MarkingLine_ComponentTitle();
+    settings.flatLayer = flatSolidLayer();
+    settings.sheet = Ship::SheetTypeIdentifier();
+    settings.profile = Ship::ProfileTypeIdentifier();
+    settings.collaborative = MarkingLine_IsCollaborativeDesign();
+    std::vector<tag_t> kept;
+    if (walkKept(root, settings, kept)) {
+        bodies.insert(bodies.end(), kept.begin(), kept.end());
+        return;
+    }
     std::vector<tag_t> collected;
-    MarkingLine_CollectBodies(OM_ask_object_tag(root), kind, false, flags, moreFlags, collected);
+    MarkingLine_CollectBodies(settings.root, kind, false, flags, moreFlags, collected);
     std::set<tag_t> ordered(collected.begin(), collected.end());
-    int flatLayer = flatSolidLayer();
+    int flatLayer = settings.flatLayer;
     for (tag_t body : ordered) {
         tag_t prototype = Ship::Kernel::Prototype(body);
         if (!SHIP_UTILS_loadPartOfObject(prototype)) continue;

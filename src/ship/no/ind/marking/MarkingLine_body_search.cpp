@@ -31,6 +31,21 @@ bool carriesComponentTitle(tag_t object, const std::string& title) {
 
 }  // namespace
 
+std::string MarkingLine_ComponentTitle() { return markingComponentTitle(); }
+
+bool MarkingLine_IsCollaborativeDesign() { return Ship::CpdUtils(kBodySearchSource)->IsCollaborativeModeActive(); }
+
+bool MarkingLine_JudgedShipBody(tag_t body, bool includeNonOccurrences, const std::string& title) {
+    tag_t judge = NULL_TAG;
+    if (OCC_is_occurrence(body)) {
+        judge = OCC_ask_part_occ(body);
+    } else if (includeNonOccurrences) {
+        PART_part* owner = PART_ask_part_of_object(body);
+        judge = owner ? OM_ask_object_tag(owner) : NULL_TAG;
+    }
+    return carriesComponentTitle(judge, title);
+}
+
 void MarkingLine_CollectBodies(tag_t part, SHIP_bodyType_e_t kind, bool includeNonOccurrences, int flags,
                                int moreFlags, std::vector<tag_t>& bodies) {
     std::string title = markingComponentTitle();
@@ -44,20 +59,12 @@ void MarkingLine_CollectBodies(tag_t part, SHIP_bodyType_e_t kind, bool includeN
     }
     // In collaborative design every body of the kind is a ship body; else
     // bodies are judged by their components.
-    if (Ship::CpdUtils(kBodySearchSource)->IsCollaborativeModeActive()) {
+    if (MarkingLine_IsCollaborativeDesign()) {
         bodies.insert(bodies.end(), collected.begin(), collected.end());
         return;
     }
-    for (tag_t body : collected) {
-        tag_t judge = NULL_TAG;
-        if (OCC_is_occurrence(body)) {
-            judge = OCC_ask_part_occ(body);
-        } else if (includeNonOccurrences) {
-            PART_part* owner = PART_ask_part_of_object(body);
-            judge = owner ? OM_ask_object_tag(owner) : NULL_TAG;
-        }
-        if (carriesComponentTitle(judge, title)) bodies.push_back(body);
-    }
+    for (tag_t body : collected)
+        if (MarkingLine_JudgedShipBody(body, includeNonOccurrences, title)) bodies.push_back(body);
 }
 
 void MarkingLine_GetBodies(tag_t part, SHIP_bodyType_e_t kind, bool includeNonOccurrences, std::vector<tag_t>& bodies) {

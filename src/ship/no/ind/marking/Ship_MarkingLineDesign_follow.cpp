@@ -98,9 +98,14 @@ void FollowMarkedBodies(void*) {
     std::vector<std::pair<tag_t, tag_t>> stale;  // record, where to build it
     for (PART_part* part : PART_ask_loaded_parts()) {
         if (!PART_is_fully_loaded(part)) continue;
+        // Most parts of a ship hold no marking lines: they are told by the
+        // class index, before their place in the assembly is looked for.
+        const std::vector<OM::Object*> features =
+            OM::OM_ask_partition_objects_of_class(PART_ask_partition(part), MarkingLineDesignClassId);
+        if (features.empty()) continue;
         const tag_t context = PlateContext(part);
         if (!context) continue;
-        for (OM::Object* o : OM::OM_ask_partition_objects_of_class(PART_ask_partition(part), MarkingLineDesignClassId)) {
+        for (OM::Object* o : features) {
             auto* parms = static_cast<MarkingLineDesign*>(o);
             FEATURE_RECORD* record = parms->AskOwningRecord();
             if (!record || FREC_is_suppressed(record) || !(record->GetState() & FREC_STATE_BUILT)) continue;

@@ -178,6 +178,61 @@ void ReportMarksRemoved(tag_t record) {
     ERROR_report(e);
 }
 
+// The base plate's box (kernel units, where the work part sees the plate)
+// grown by the reach of a touch: a body whose own box, moved to where the
+// work part sees it, stays outside it is farther from the plate than the
+// touch gap, so it is neither copied nor measured. A box that cannot be
+// had leaves the body to the measurement.
+class PlateReach {
+public:
+    PlateReach(tag_t plate, double reach) {
+        try {
+            QG_BOX_t box{};
+            QG_TOPOL_find_box(K::Of(plate), &box);
+            for (int i = 0; i < 3; ++i) {
+                m_low[i] = box.coord[i] - reach;
+                m_high[i] = box.coord[i + 3] + reach;
+            }
+            m_known = true;
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+        }
+    }
+    bool Beyond(tag_t body) const {
+        if (!m_known) return false;
+        const tag_t kernel = K::Of(body);
+        if (!kernel) return false;
+        QG_BOX_t box{};
+        try {
+            QG_TOPOL_find_box(kernel, &box);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+            return false;
+        }
+        double low[3] = {box.coord[0], box.coord[1], box.coord[2]};
+        double high[3] = {box.coord[3], box.coord[4], box.coord[5]};
+        double m[4][4];
+        if (MarkSteps::WorkPlacement(body, m)) {
+            // The box of the placed corners holds the placed body.
+            for (int i = 0; i < 3; ++i) {
+                low[i] = high[i] = m[i][3];
+                for (int j = 0; j < 3; ++j) {
+                    const double a = m[i][j] * box.coord[j], b = m[i][j] * box.coord[j + 3];
+                    low[i] += std::min(a, b);
+                    high[i] += std::max(a, b);
+                }
+            }
+        }
+        for (int i = 0; i < 3; ++i)
+            if (high[i] < m_low[i] || low[i] > m_high[i]) return true;
+        return false;
+    }
+
+private:
+    bool m_known = false;
+    double m_low[3] = {0, 0, 0}, m_high[3] = {0, 0, 0};
+};
+
 bool HasCuttingSideFace(tag_t body, const std::string& name) {
     for (tag_t face : BODY_ask_faces(K::Prototype(body)))
         if (SHIP_UTILS_zantag_has_attribute_value(face, "MK_SIDE", name.c_str())) return true;
@@ -383,11 +438,14 @@ void MarkingLineDesign::CreateCurves(FEATURE_RECORD* record) {
             const PART_part* part = PART_ask_part_of_object(recordTag ? recordTag : OM_ask_object_tag(this));
             const double s0 = Units::PartToKernel();
             const double gapTolerance = gap * s0, systemTolerance = GetOrvoDistanceTolerance() * s0;
+            // Twice the system tolerance beyond the gap: the boxes are tight
+            // on the geometry and the measurement works to that tolerance.
+            const PlateReach reach(plate, gapTolerance + 2 * systemTolerance);
             std::vector<tag_t> profiles;
             SHIP_UTILS_find_valid_bodies(SHIP_BODY_TYPE_STIFFENER, profiles);
             for (tag_t body : profiles) {
                 ABORT_check(__FILE__, __LINE__);
-                if (!IsBodyUsableForFeature(stamp, part, body) ||
+                if (!IsBodyUsableForFeature(stamp, part, body) || reach.Beyond(body) ||
                     !BodiesTouch(record, plate, gapTolerance, systemTolerance, body))
                     continue;
                 (BodiesOnPlate(record, plate, body, systemTolerance) ? stiffeners : abutments).push_back(body);
@@ -400,6 +458,7 @@ void MarkingLineDesign::CreateCurves(FEATURE_RECORD* record) {
                 ABORT_check(__FILE__, __LINE__);
                 if (!IsBodyUsableForFeature(stamp, part, body)) continue;
                 SHIP_UTILS_loadPartOfObject(K::Prototype(body));
+                if (reach.Beyond(body)) continue;
                 const bool profileLike =
                     !MarkingLineUtils::GetFacesByAttributeName(body, "MK_TYPE", "RAREVIRE/MK_TYPE", "MOLDINGLINE", 1)
                          .empty();

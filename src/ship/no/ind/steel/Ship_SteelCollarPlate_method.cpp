@@ -151,9 +151,14 @@ int SteelCollarPlate_process_delete_links(FEATURE_RECORD* record, bool, OM::Set*
             std::vector<FEATURE_RECORD*> makers;
             const tag_t body = BREF_ask_zaneid_of_bref(bref);
             if (FEATURE_RECORD* creator = body ? FREC_ask_frec_of_object(body) : nullptr) makers.push_back(creator);
-            for (FEATURE_RECORD* other : FREC_ask_all_frecs_of_part(record->GetPart()))
+            // The records of this part's history that name the body reference
+            // among theirs, found from the reference's own users rather than
+            // a walk of the part: every update asks every collar plate this.
+            for (FEATURE_RECORD* other : BREF_ask_all_frecs_of_bref(bref)) {
+                if (other->GetPart() != record->GetPart() || !(FREC_ask_state(other) & FREC_STATE_INCLUDED)) continue;
                 for (tag_t r : FREC_ask_body_refs(other))
                     if (r == bref) makers.push_back(other);
+            }
             for (FEATURE_RECORD* maker : makers)
                 if (maker != record && FREC_ask_time_stamp(maker) < stamp &&
                     toDelete->Contains(OM_ask_object_tag(maker))) {
