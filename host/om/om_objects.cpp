@@ -29,6 +29,7 @@ public:
     static constexpr unsigned kBits = 12;
     static constexpr tag_t kBlock = tag_t(1) << kBits;
 
+    tag_t next() const { return m_next; }
     tag_t add(Object* o) {
         tag_t t = m_next++;
         std::size_t b = t >> kBits;
@@ -381,6 +382,36 @@ bool holdsTag(Object* holder, tag_t tag) {
 }
 
 }  // namespace
+
+tag_t OM_ask_next_tag() { return session().tags.next(); }
+
+std::vector<tag_t> OM_ask_tracked_references(const Object* holder) {
+    std::vector<tag_t> out;
+    if (!holder || Internal::state(holder) != STATE_ALIVE) return out;
+    auto note = [&](tag_t t) {
+        if (t != NULL_TAG && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    };
+    Object* h = const_cast<Object*>(holder);
+    for (const AttributeInfo* a : ClassOf(holder)->tracked) {
+        if (a->list) {
+            VariableObject* l = ListOf(h, a);
+            if (!l) continue;
+            void* data = Internal::data(l);
+            for (int i = 0; i < l->GetCount(); ++i) {
+                if (a->kind == OM_TYPE_OBJECT) {
+                    if (Object* e = static_cast<Object**>(data)[i]) note(Internal::tag(e));
+                } else {
+                    note(static_cast<tag_t*>(data)[i]);
+                }
+            }
+        } else if (a->kind == OM_TYPE_OBJECT) {
+            if (Object* m = *Member<Object*>(h, a)) note(Internal::tag(m));
+        } else {
+            for (int i = 0; i < a->elements; ++i) note(Member<tag_t>(h, a)[i]);
+        }
+    }
+    return out;
+}
 
 std::vector<Object*> OM_ask_holders(tag_t target, int classId) {
     std::vector<Object*> out;

@@ -10,8 +10,17 @@
 // for a line of the work part. A line that binds `$made` hands out a builder
 // the sweep destroys after the call. A method of a built class without a row,
 // or a row of a method that is not one, fails the sweep.
+//
+// A creator of the ship collection that makes its builder is also checked for
+// what the builder leaves: made and destroyed, it leaves the session's part
+// with the objects it had, and the part saved after it holds, reopened, the
+// objects of the part saved before it, and no builder. A builder whose
+// method ran is destroyed after the call and leaves nothing of its own: no
+// object made with it, no builder made since (the rows and pairs its
+// methods hand out) and no expression of those that nothing holds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -20,11 +29,16 @@
 #include "../core/ship_test_feature.h"
 #include "automation_fixture.h"
 #include "vemo/body_topology.h"
+#include "vemo/builder.h"
 #include "vemo/feature.h"
+#include "vemo/jam.h"
 #include "vemo/journal.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
+#include "vemo/exp.h"
+#include "vemo/om_host.h"
 #include "vemo/part.h"
+#include "vemo/update.h"
 
 using namespace Vemo;
 
@@ -80,6 +94,40 @@ const std::map<std::string, std::string>& callsCreatedClasses() {
 
 std::string byTag(tag_t tag) { return "#" + std::to_string(tag); }
 
+// The objects of the part by class name.
+std::map<std::string, int> objectsByClass(PART_part* part) {
+    std::map<std::string, int> out;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
+        ++out[OM_ask_class_name(o->GetClassId())];
+    return out;
+}
+
+// The objects of a saved part by class name, read from the part reopened.
+std::map<std::string, int> savedObjectsByClass(const std::string& path) {
+    PART_part* part = PART_open(path);
+    EXPECT_NE(part, nullptr) << path;
+    if (!part) return {};
+    std::map<std::string, int> out = objectsByClass(part);
+    PART_close(part);
+    return out;
+}
+
+// Whether nothing but the part's table of expressions holds the expression.
+bool heldOnlyByTable(tag_t expression) {
+    static const int table = OM::OM_ask_class_id("Vemo::EXP_table");
+    for (OM::Object* holder : OM::OM_ask_holders(expression))
+        if (holder->GetClassId() != table) return false;
+    return true;
+}
+
+// The classes of builders among the counted objects.
+std::vector<std::string> builderClasses(const std::map<std::string, int>& objects) {
+    std::vector<std::string> out;
+    for (const auto& [name, count] : objects)
+        if (OM::IsSubClass(OM::OM_ask_class_id(name.c_str()), JAX_BASE_BUILDERClassId)) out.push_back(name);
+    return out;
+}
+
 class AutomationCalls : public ::testing::Test {
 protected:
     void SetUp() override { AutoFx::Setup(); }
@@ -128,6 +176,7 @@ TEST_F(AutomationCalls, EachMethodReturnsItsCodeThroughTheJournal) {
             ASSERT_NE(made.object, nullptr) << "the tests know no way to make a " << row.cls;
             values["object"] = byTag(made.tag);
         }
+        const tag_t inputsFrom = OM::OM_ask_next_tag();
         if (row.line.find("$feature") != std::string::npos || row.line.find("$body") != std::string::npos ||
             row.line.find("$face") != std::string::npos) {
             FEATURE_RECORD* feature = ShipTest::MakeTestFeature(cm, "100");
@@ -144,12 +193,66 @@ TEST_F(AutomationCalls, EachMethodReturnsItsCodeThroughTheJournal) {
         }
         std::string text = callsSubstitute(row.line, values) + "\n";
         const bool makes = row.line.rfind("$made", 0) == 0;
-        if (makes) text += "$made.Destroy()\n";
+        // A creator's builder is saved open first, then destroyed and saved
+        // again: each time the part holds, saved and reopened, what it held
+        // before the builder, and no builder. What is logged for deletion
+        // goes first, as before any save.
+        const bool leftovers = makes && row.code == 0 && row.cls == "Features.ShipCollection";
+        std::map<std::string, int> before;
+        const std::string saved = PART_ask_filename_of_part(part),
+                          savedBefore = AutoFx::TempPath("calls_before_" + std::to_string(row.at) + ".prt"),
+                          savedOpen = AutoFx::TempPath("calls_open_" + std::to_string(row.at) + ".prt");
+        const tag_t creatorFrom = OM::OM_ask_next_tag();
+        if (leftovers) {
+            ASSERT_EQ(UPDATE_do_update(), 0);
+            before = objectsByClass(part);
+            PART_save(part);
+            std::filesystem::copy_file(saved, savedBefore, std::filesystem::copy_options::overwrite_existing);
+        } else if (makes) {
+            text += "$made.Destroy()\n";
+        }
         const Journal::ReplayResult r = AutoFx::Replay(text);
         EXPECT_EQ(r.code, row.code) << r.message;
         if (r.code != 0) {
             EXPECT_EQ(r.line, 1) << "the line ran, what it made was not destroyed: " << r.message;
         }
+        if (leftovers && r.code == 0) {
+            // The builder the line made: the first one made by it.
+            tag_t open = NULL_TAG;
+            for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
+                if (!open && OM_ask_object_tag(o) >= creatorFrom && OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId))
+                    open = OM_ask_object_tag(o);
+            ASSERT_NE(open, NULL_TAG) << "the creator made no builder";
+            PART_save(part);
+            std::filesystem::copy_file(saved, savedOpen, std::filesystem::copy_options::overwrite_existing);
+            const Journal::ReplayResult destroyed = AutoFx::Replay(byTag(open) + ".Destroy()\n");
+            ASSERT_EQ(destroyed.code, 0) << destroyed.message;
+        }
+        // (Builders of no "Builder" class go with the builder that made them.)
+        auto* builderMade = dynamic_cast<JAX_BASE_BUILDER*>(static_cast<OM::Object*>(made.object));
+        if (r.code == 0 && row.code == 0 && builderMade && OM::TAG_ask_pointer_of_tag(made.tag) == builderMade &&
+            JAM::IsKindOf(row.cls.c_str(), "Builder")) {
+            const tag_t builder = made.tag;
+            const Journal::ReplayResult destroyed = AutoFx::Replay(byTag(builder) + ".Destroy()\n");
+            ASSERT_EQ(destroyed.code, 0) << destroyed.message;
+            ASSERT_EQ(UPDATE_do_update(), 0);
+            for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
+                const tag_t t = OM_ask_object_tag(o);
+                if (t < builder || OM::OM_is_root_object(o)) continue;
+                const bool own = t < inputsFrom || OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId) ||
+                                 (OM::IsSubClass(o->GetClassId(), EXP_expressionClassId) && heldOnlyByTable(t));
+                EXPECT_FALSE(own) << "the destroyed builder left " << OM_ask_class_name(o->GetClassId()) << " " << t;
+            }
+        }
+        if (!leftovers || r.code != 0) continue;
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        EXPECT_EQ(objectsByClass(part), before) << "the builder left objects in the session's part";
+        PART_save(part);
+        PART_close_all();
+        const std::map<std::string, int> kept = savedObjectsByClass(savedBefore);
+        EXPECT_EQ(builderClasses(kept), std::vector<std::string>{}) << "a builder was saved";
+        EXPECT_EQ(savedObjectsByClass(savedOpen), kept) << "the part saved with the builder open holds what it made";
+        EXPECT_EQ(savedObjectsByClass(saved), kept) << "the builder left objects in the saved part";
     }
 }
 

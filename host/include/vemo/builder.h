@@ -8,6 +8,7 @@
 // JAX_commit_builder commits a builder under an undo mark, so that a
 // failing commit leaves the model as it was before it.
 #pragma once
+#include <vector>
 #include "vemo/om.h"
 
 namespace Vemo {
@@ -39,6 +40,13 @@ public:
     // caller frees with SM_free, null with a count of 0 when there are none.
     // The host's default has none.
     virtual tag_t* GetCommittedObjects(int* count) const;
+
+    // Objects the builder made for itself and keeps outside its registered
+    // references (a stock it holds by pointer, objects listed in memory):
+    // they go with it like the rest of what it made, and a save leaves them
+    // out with it, unless something left standing holds them. The host's
+    // default has none.
+    virtual void ask_objects_made_for_itself(std::vector<tag_t>& objects) const;
 
     // The part the builder works in (null when none).
     PART_part* ask_owning_part() const;

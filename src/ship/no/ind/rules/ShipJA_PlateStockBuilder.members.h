@@ -15,6 +15,8 @@ public:
     int validate_nothrow() override;
     tag_t commit() override;
     bool needs_defaults() const override;
+    // The stock it was given while nothing owns it (one made for it).
+    void ask_objects_made_for_itself(std::vector<tag_t>& objects) const override;
 
 private:
     // The stock while it is alive: the one the builder was given, checked
