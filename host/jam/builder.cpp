@@ -385,6 +385,27 @@ void DestroyBuilderLeavingNothing(JAX_BASE_BUILDER* builder) {
     deleteMadeFor(self, std::move(made));
 }
 
+void DestroyBuildersMadeSince(tag_t first) {
+    std::vector<tag_t> begun;
+    for (tag_t t = first; t < OM::OM_ask_next_tag(); ++t)
+        if (OM::Object* o = OM::TAG_ask_pointer_of_tag(t); o && OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId))
+            begun.push_back(t);
+    const std::unordered_set<tag_t> builders(begun.begin(), begun.end());
+    for (tag_t t : begun) {
+        OM::Object* o = OM::TAG_ask_pointer_of_tag(t);
+        if (!o) continue;  // went with the builder that held it
+        bool held = false;
+        for (OM::Object* holder : OM::OM_ask_holders(t)) held = held || builders.count(OM::OM_ask_object_tag(holder));
+        if (held) continue;
+        try {
+            DestroyBuilderLeavingNothing(static_cast<JAX_BASE_BUILDER*>(o));
+        } catch (Error::Exception& e) {
+            // The creator's own failure is the one to report.
+            e.Acknowledge();
+        }
+    }
+}
+
 void NoteHandedOut(tag_t builder, tag_t object) {
     if (!builder || !object || object <= builder) return;
     OM::Object* b = OM::TAG_ask_pointer_of_tag(builder);

@@ -563,6 +563,9 @@ void JAM_end_call(int code) {
         }
     }
     if (code == 0 && f.type == 0 && f.cls) InitialiseCreatedObject(f);
+    // A creator that fails hands out nothing: the builder it began has no
+    // handle by which anyone could destroy it, so it goes now.
+    if (code != 0 && f.type == 0 && f.cls && IsCreatorCall(f.cls->name, f.member)) DestroyBuildersMadeSince(f.firstNew);
     if (code == 0 && f.type == 0 && f.ThisTag() != NULL_TAG)
         for (const ArgDecl& a : f.args)
             if (a.direction != ARG_IN && a.cls)

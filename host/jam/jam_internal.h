@@ -415,6 +415,10 @@ void DestroyBuilderLeavingNothing(JAX_BASE_BUILDER* builder);
 // so handed out (a row, a pair, a plane item) is the builder's own and goes
 // with it. Anything else is not noted.
 void NoteHandedOut(tag_t builder, tag_t object);
+// Destroys, as Destroy does, every builder made at or after the tag that no
+// other such builder holds (the sub-builders go with theirs): what a creator
+// that failed began.
+void DestroyBuildersMadeSince(tag_t first);
 
 }  // namespace Internal
 }  // namespace JAM

@@ -35,6 +35,7 @@
 #include "vemo/journal.h"
 #include "vemo/modeling.h"
 #include "vemo/om.h"
+#include "vemo/env.h"
 #include "vemo/exp.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -254,6 +255,30 @@ TEST_F(AutomationCalls, EachMethodReturnsItsCodeThroughTheJournal) {
         EXPECT_EQ(savedObjectsByClass(savedOpen), kept) << "the part saved with the builder open holds what it made";
         EXPECT_EQ(savedObjectsByClass(saved), kept) << "the builder left objects in the saved part";
     }
+}
+
+// A creator that fails (here for want of the section registration workbook)
+// makes nothing: the builder it began goes with all it made, in the session
+// and in the part saved after it.
+TEST_F(AutomationCalls, ACreatorThatFailsLeavesNoHalfMadeBuilder) {
+    PART_part* part = AutoFx::NewPart("failing_creator");
+    // What any first builder of a part makes for the part: its history and
+    // its table of expressions.
+    PART_ask_cm_part_of_part_p(part);
+    EXP_create_sys_exp_with_units_all_errors(OM_ask_object_tag(part), "1",
+                                             UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH));
+    PMAN_set_builtin("PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN", "");
+    const std::map<std::string, int> before = objectsByClass(part);
+    const Journal::ReplayResult r =
+        AutoFx::Replay("$v = Features.ShipCollection(@work).CreateVentilationHoles2Builder(ventilationHoles2=null)\n");
+    PMAN_reset();
+    EXPECT_EQ(r.code, 3685261) << r.message;
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(objectsByClass(part), before);
+    const std::string saved = PART_ask_filename_of_part(part);
+    PART_save(part);
+    PART_close_all();
+    EXPECT_EQ(savedObjectsByClass(saved), before);
 }
 
 }  // namespace
