@@ -8,7 +8,11 @@ namespace keelform_app {
 
 // Opens the part (the module is loaded; nothing is saved) and prints its
 // features with their state, its bodies with their volume (or area) and
-// validity, its named datum planes and its attributes. Returns the exit
+// validity, the bodies no feature builds with where they lie, its named
+// datum planes, its attributes and expressions, its components with their
+// placements (their parts loaded, read only) and the standard-part
+// parameter objects of the part and of the parts its components show, with
+// what each was placed on. Returns the exit
 // code: 0, or 1 when the part cannot be opened (the message names the file
 // and the reason).
 int PrintPartInfo(const std::string& path);

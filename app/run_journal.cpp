@@ -7,6 +7,8 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "vemo/error.h"
 #include "vemo/diagnostic.h"
@@ -66,6 +68,22 @@ std::string failedFeatures() {
     return out;
 }
 
+// The features of the work part that were built but warn about what they
+// made (a definition that gave nothing, say), each with its warnings: a
+// user would otherwise take such an empty feature for a good one.
+std::vector<std::string> warnedFeatures() {
+    std::vector<std::string> out;
+    PART_part* work = CONTEXT_ask_work_part();
+    if (!work) return out;
+    for (Vemo::FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(work))) {
+        if (record->GetState() & Vemo::FREC_STATE_FAILED) continue;
+        for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(record->ask_tag()))
+            if (d.type == Vemo::Diagnostic::TYPE_WARNING)
+                out.push_back(FREC_ask_name(record).str() + ": warning " + std::to_string(d.code) + ": " + d.text);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string RecordPathProblem(const RunOptions& options) {
@@ -91,10 +109,13 @@ int RunJournal(const RunOptions& options) {
     // here at once instead of saving over this run's work, or this one over its.
     std::optional<Vemo::Part::FileHold> hold;
     try {
-        if (!options.part.empty()) hold.emplace(options.part);
+        // A part named by the product-data store is kept in a file of the
+        // store's: that file is the one to hold, and the one that is there or not.
+        const std::string file = options.part.empty() ? std::string() : PART_ask_stored_file(options.part.c_str());
+        if (!options.part.empty()) hold.emplace(file);
         if (!options.record.empty()) Vemo::Journal::StartRecording(options.record.c_str());
         if (!options.part.empty()) {
-            if (fileExists(options.part))
+            if (fileExists(file))
                 PART_open(options.part.c_str());
             else
                 PART_create_part(options.part.c_str(), PART_UNITS_METRIC);
@@ -113,6 +134,7 @@ int RunJournal(const RunOptions& options) {
         if (int code = UPDATE_do_update())
             return fail("the update after the journal failed: error " + std::to_string(code) + ": " + ERROR_decode(code) +
                         failedFeatures());
+        for (const std::string& warning : warnedFeatures()) report(warning);
         // A recording that could not be written in full fails the run before
         // the part is saved: the run is not half done.
         if (!finishRecording()) return 1;
@@ -129,8 +151,11 @@ int RunJournal(const RunOptions& options) {
                 ERROR_lprintf("keelform: saved %s\n", PART_ask_filename_of_part(copy));
             }
         } else {
-            std::printf("keelform: %s: %d %s\n", options.journal.c_str(), result.callsRun,
-                        result.callsRun == 1 ? "call" : "calls");
+            // The journal closed the work part: what the run leaves is what the
+            // journal saved itself.
+            std::printf("keelform: %s: %d %s; no work part is left, nothing saved at the end\n",
+                        options.journal.c_str(), result.callsRun, result.callsRun == 1 ? "call" : "calls");
+            ERROR_lprintf("keelform: no work part is left, nothing saved at the end\n");
         }
     } catch (...) {
         // Whatever the update or the save let out ends the run in order,

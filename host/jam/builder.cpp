@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "jam_internal.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
+#include "vemo/error_reported.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/om_host.h"
@@ -199,6 +201,19 @@ void leaveOutOpenBuilders(std::uint32_t partition, std::unordered_set<tag_t>& le
 
 }  // namespace
 
+namespace {
+
+// Raises the code a check or a commit answered. One that reported its error
+// in its own words (which input is wrong) since `reportedBefore` is refused
+// with them, not with the code's general text.
+[[noreturn]] void raiseInOwnWords(int line, int code, std::size_t reportedBefore) {
+    const Vemo::Error::ReportedError last = Vemo::Error::AskLastReportedError();
+    const bool own = last.serial != reportedBefore && last.code == code && !last.text.empty();
+    ERROR_raise("host/jam/builder", line, code, own ? last.text.c_str() : nullptr);
+}
+
+}  // namespace
+
 JAX_BASE_BUILDER::~JAX_BASE_BUILDER() = default;
 JAX_BUILDER::~JAX_BUILDER() = default;
 JAX_FEAT_BUILDER::~JAX_FEAT_BUILDER() = default;
@@ -295,8 +310,9 @@ int JAX_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
 
 tag_t JAX_FEAT_BUILDER::commit() {
     FEATURE_RECORD* record = get_frec();
+    const std::size_t reportedBefore = Vemo::Error::AskLastReportedError().serial;
     int code = commit_feature(&record);
-    if (code) ERROR_raise("host/jam/builder", __LINE__, code, nullptr);
+    if (code) raiseInOwnWords(__LINE__, code, reportedBefore);
     m_committed = record ? record->ask_tag() : NULL_TAG;
     return m_committed;
 }
@@ -347,12 +363,21 @@ tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder) {
     OutputFile::CommitReads reads;
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "Commit");
     try {
+        const std::size_t reportedBefore = Vemo::Error::AskLastReportedError().serial;
         int code = builder->validate_for_commit_nothrow();
-        if (code) ERROR_raise("host/jam/builder", __LINE__, code, nullptr);
+        if (code) raiseInOwnWords(__LINE__, code, reportedBefore);
         tag_t made = builder->commit();
         // What the commit changed is rebuilt now; a feature that cannot be
         // built fails the commit.
-        if (int failed = UPDATE_do_update()) ERROR_raise("host/jam/builder", __LINE__, failed, nullptr);
+        if (int failed = UPDATE_do_update()) {
+            // The feature that failed said why on its record: the commit is
+            // refused with those words.
+            std::string why;
+            for (tag_t record : Vemo::Update::AskLastReport().failed)
+                for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(record))
+                    if (why.empty() && d.code == failed) why = d.text;
+            ERROR_raise("host/jam/builder", __LINE__, failed, why.empty() ? nullptr : why.c_str());
+        }
         UNDO_ZAN_delete_mark(mark, "Commit");
         committedBuilders().insert(builder->ask_tag());
         return made;

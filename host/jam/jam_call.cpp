@@ -216,6 +216,19 @@ const int* Call::InIntArray(int p) { noInput(p); }
 const TEXT_s* const* Call::InTextArray(int p) { noInput(p); }
 const double* Call::InStructArray(int p) { noInput(p); }
 
+int Call::SharedArrayCount(std::initializer_list<int> positions) {
+    if (positions.size() == 0) return 0;
+    const int first = *positions.begin();
+    const int count = InArrayCount(first);
+    for (int p : positions) {
+        const int own = InArrayCount(p);
+        if (own != count)
+            Raise(JAM_ERR_ARGUMENTS, "arguments %d and %d are arrays of one length, but have %d and %d items", first + 1,
+                  p + 1, count, own);
+    }
+    return count;
+}
+
 void Internal::RunAdapter(CallAdapter adapter, Call& call, bool recorded) {
     if (!recorded) PauseRecording();
     std::size_t depth = CallDepth();

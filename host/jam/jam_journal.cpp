@@ -765,6 +765,71 @@ std::string outputText(const ArgDecl& a) {
     }
 }
 
+// The value a result or out parameter that is no object holds, as a journal
+// line would write it; false for a kind no line can give back (pointers).
+bool journalValueOf(const ArgDecl& a, JournalValue* v) {
+    const void* p = a.address;
+    if (!p) return false;
+    const int count = a.countAddress ? *a.countAddress : 0;
+    auto number = [](std::string text) {
+        JournalValue n;
+        n.kind = JournalValue::NUMBER;
+        n.text = std::move(text);
+        return n;
+    };
+    auto text = [](const char* utf8) {
+        JournalValue t;
+        if (!utf8) return t;
+        t.kind = JournalValue::TEXT;
+        t.text = utf8;
+        return t;
+    };
+    switch (a.kind) {
+    case ValueKind::Int:
+    case ValueKind::IdClass: *v = number(std::to_string(*static_cast<const int*>(p))); return true;
+    case ValueKind::Double: *v = number(FormatDouble(*static_cast<const double*>(p))); return true;
+    case ValueKind::Logical:
+        v->kind = JournalValue::BOOLEAN;
+        v->boolean = *static_cast<const bool*>(p);
+        return true;
+    case ValueKind::Enum: {
+        const int value = *static_cast<const int*>(p);
+        const std::string* name = a.enumeration ? a.enumeration->NameOf(value) : nullptr;
+        if (!name) {
+            *v = number(std::to_string(value));
+            return true;
+        }
+        v->kind = JournalValue::NAME;
+        v->text = *name;
+        return true;
+    }
+    case ValueKind::Text: {
+        const TEXT_s* t = *static_cast<TEXT_s* const*>(p);
+        *v = text(t ? TEXT_ask_utf8(t) : nullptr);
+        return true;
+    }
+    case ValueKind::String: *v = text(*static_cast<char* const*>(p)); return true;
+    case ValueKind::Struct: {
+        v->kind = JournalValue::TUPLE;
+        for (int i = 0; i < 3; ++i) v->items.push_back(number(FormatDouble(static_cast<const double*>(p)[i])));
+        return true;
+    }
+    case ValueKind::TextArray: {
+        const TEXT_s* const* texts = *static_cast<TEXT_s* const* const*>(p);
+        v->kind = JournalValue::ARRAY;
+        for (int i = 0; texts && i < count; ++i) v->items.push_back(text(TEXT_ask_utf8(texts[i])));
+        return true;
+    }
+    case ValueKind::IntArray: {
+        const int* ints = *static_cast<int* const*>(p);
+        v->kind = JournalValue::ARRAY;
+        for (int i = 0; ints && i < count; ++i) v->items.push_back(number(std::to_string(ints[i])));
+        return true;
+    }
+    default: return false;
+    }
+}
+
 std::string newName(const std::string& base) {
     std::string b;
     for (char c : base)
@@ -948,6 +1013,8 @@ public:
         case ObjectRef::VARIABLE: {
             auto it = m_vars.find(ref.name);
             if (it == m_vars.end()) {
+                if (m_values.count(ref.name))
+                    Raise(JAM_ERR_WRONG_VALUE_KIND, "$%s holds values, not an object", ref.name.c_str());
                 // A variable released with its object reads as before.
                 if (m_released && m_boundBefore(ref.name))
                     Raise(JAM_ERR_UNKNOWN_OBJECT, "$%s no longer exists", ref.name.c_str());
@@ -1045,7 +1112,8 @@ public:
     }
 
     // Runs one line; returns the call's code (0 for success).
-    int Run(const Line& line, std::string* error) {
+    int Run(const Line& given, std::string* error) {
+        const Line line = WithBoundValues(given);
         ResolvedObject object = Resolve(line.object);
         if (object.className.empty())
             Raise(JAM_ERR_UNKNOWN_CLASS, "the class of the object is not known; write Class(object)");
@@ -1070,6 +1138,23 @@ public:
     }
 
 private:
+    // The line with each value a variable holds in place of the variable.
+    Line WithBoundValues(const Line& line) const {
+        if (m_values.empty()) return line;
+        Line out = line;
+        for (Argument& a : out.args) Substitute(a.value);
+        Substitute(out.value);
+        return out;
+    }
+    void Substitute(JournalValue& v) const {
+        if (v.kind == JournalValue::OBJECT && v.object.kind == ObjectRef::VARIABLE && v.object.className.empty()) {
+            auto it = m_values.find(v.object.name);
+            if (it != m_values.end()) v = it->second;
+            return;
+        }
+        for (JournalValue& item : v.items) Substitute(item);
+    }
+
     // Whether the property owners of the object's class answer for the
     // property.
     static bool OwnersKnow(const ResolvedObject& object, const std::string& name) {
@@ -1092,6 +1177,31 @@ private:
             ReleaseResults(call);
             return call.Result();
         }
+        // A method that hands out no object binds the values it hands out, in
+        // their order, for later lines to give as arguments.
+        bool objects = false;
+        for (const ArgDecl& a : LastFinishedCall().args)
+            if (isObjectResult(a)) objects = true;
+        if (type == 0 && !objects && !line.targets.empty()) {
+            std::vector<JournalValue> values;
+            std::string unbound;
+            for (const ArgDecl& a : LastFinishedCall().args) {
+                if (a.direction == ARG_IN) continue;
+                values.emplace_back();
+                if (!journalValueOf(a, &values.back()) && unbound.empty()) unbound = a.name;
+            }
+            ReleaseResults(call);
+            if (line.targets.size() > values.size())
+                Raise(JAM_ERR_ARGUMENTS, "%s gives %zu values, the line names %zu", line.member.c_str(), values.size(),
+                      line.targets.size());
+            if (!unbound.empty()) Raise(JAM_ERR_ARGUMENTS, "%s gives %s, which no line can take", line.member.c_str(), unbound.c_str());
+            for (std::size_t i = 0; i < line.targets.size(); ++i) {
+                if (line.targets[i] == "_") continue;
+                m_vars.erase(line.targets[i]);
+                m_values[line.targets[i]] = values[i];
+            }
+            return 0;
+        }
         // Bind the objects that came out of the call to the targets.
         std::vector<ResolvedObject> results;
         for (const ArgDecl& a : LastFinishedCall().args) {
@@ -1110,8 +1220,13 @@ private:
             Raise(JAM_ERR_ARGUMENTS, "%s gives %zu objects, the line names %zu", line.member.c_str(), results.size(),
                   line.targets.size());
         for (std::size_t i = 0; i < line.targets.size(); ++i)
-            if (line.targets[i] != "_") m_vars[line.targets[i]] = results[i];
+            if (line.targets[i] != "_") Bind(line.targets[i], results[i]);
         return 0;
+    }
+
+    void Bind(const std::string& name, const ResolvedObject& object) {
+        m_values.erase(name);
+        m_vars[name] = object;
     }
 
     int Get(const Line& line, const ResolvedObject& object, std::string* error) {
@@ -1136,7 +1251,7 @@ private:
             Raise(JAM_ERR_ARGUMENTS, "%s is %s %s property, not an object", line.member.c_str(),
                   Vemo::IndefiniteArticle(value->KindName()), value->KindName());
         }
-        if (line.targets[0] != "_") m_vars[line.targets[0]] = r;
+        if (line.targets[0] != "_") Bind(line.targets[0], r);
         RecordOwnersRead(object, line.member, r.tag);
         return 0;
     }
@@ -1198,6 +1313,8 @@ private:
 
     static constexpr std::size_t kFirstRelease = 256;
     std::unordered_map<std::string, ResolvedObject> m_vars;
+    // Variables that hold the values a call handed out instead of objects.
+    std::unordered_map<std::string, JournalValue> m_values;
     BoundBefore m_boundBefore;
     std::size_t m_releaseAt = kFirstRelease;
     bool m_released = false;

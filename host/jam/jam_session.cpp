@@ -4,6 +4,7 @@
 // journals record and replay them like any other call.
 #include "jam_internal.h"
 #include "vemo/error.h"
+#include "vemo/listwin.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 
@@ -84,8 +85,20 @@ int savePartAsBody(const TEXT_s* name) {
         [&] { PART_save_as(workPart(), fileName(name)); });
 }
 
+// Closing a part drops what was not saved of it, as the call asks; the user
+// is told so, since a run that goes on to its end would otherwise report
+// success with the changes gone unnoticed.
 int closePartBody() {
-    return RunHostBody(g_session, 0, "ClosePart", closePartAdapter, [] {}, [] { PART_close(workPart()); });
+    return RunHostBody(g_session, 0, "ClosePart", closePartAdapter, [] {}, [] {
+        PART_part* part = workPart();
+        const std::string file = PART_ask_filename_of_part(part);
+        const bool unsaved = PART_has_unsaved_changes(part);
+        PART_close(part);
+        if (!unsaved) return;
+        const std::string text = "Warning: part " + file + " was closed with changes that were not saved; they are lost";
+        base_ListWin_AddLine(text.c_str());
+        ERROR_lprintf("%s\n", text.c_str());
+    });
 }
 
 int findPartBody(const TEXT_s* name, tag_t* part) {

@@ -180,6 +180,8 @@ std::size_t ObjectSize(ClassInfo* c);
 // (state STAGED, no tag).
 Object* ConstructObject(ClassInfo* c, void* context);
 void BindObject(Object* object, std::uint32_t partition);  // gives a tag, makes it alive
+// The tag the next object gets: tags are given in rising order, never twice.
+tag_t NextTag();
 void ApplyDefaults(Object* object, const ClassInfo* c);
 // Releases an object for good: its strings and lists, its destructor, its
 // memory. The tag must already be unbound.

@@ -260,6 +260,8 @@ void BindObject(Object* o, std::uint32_t partition) {
     ++s.live;
 }
 
+tag_t NextTag() { return session().tags.next(); }
+
 Object* ObjectFactory::CreateObject(int classId, OM_memory_type_t, void* context) {
     ClassInfo* c = FindClass(classId);
     if (!c) RaiseOm(OM_ERR_UNKNOWN_CLASS, "No class has the identifier %d", classId);

@@ -112,15 +112,89 @@ void discardPrefix(std::size_t end) {
     }
 }
 
+// What a partition holds that its file does not: whether an object the file
+// holds was changed or deleted, and how many objects made since it was
+// written are alive. Objects made since have tags from `firstNew` on (tags
+// rise); their own changes are saved with them whenever they are, and one
+// made and deleted again leaves nothing to save.
+struct PartitionChanges {
+    bool changed = false;
+    tag_t firstNew = 0;  // 0: never written, every object counts as changed
+    std::size_t liveNew = 0;
+};
+
+PartitionChanges& changesOf(std::uint32_t partition) {
+    static std::vector<PartitionChanges>* all = new std::vector<PartitionChanges>;
+    if (partition >= all->size()) all->resize(partition + 1);
+    return (*all)[partition];
+}
+
+// The object whose stored state a change is part of: a list's owner; null
+// for objects of transient classes (builders' data, session records), which
+// no file holds.
+Object* storedSubject(Object* object) {
+    const ClassInfo* c = ClassOf(object);
+    if (c && c->kind == ClassKind::List) {
+        object = Internal::owner(static_cast<VariableObject*>(object));
+        c = object ? ClassOf(object) : nullptr;
+    }
+    return c && !(c->flags & OM_CLASS_TRANSIENT) ? object : nullptr;
+}
+
+bool isNew(const PartitionChanges& p, const Object* object) {
+    return p.firstNew && Internal::tag(object) >= p.firstNew;
+}
+
+bool isList(const Object* object) {
+    const ClassInfo* c = ClassOf(object);
+    return c && c->kind == ClassKind::List;
+}
+
+void noteChanged(Object* object) {
+    PartitionChanges& p = changesOf(Internal::partition(object));
+    if (p.changed) return;
+    Object* subject = storedSubject(object);
+    if (subject && !isNew(p, subject)) p.changed = true;
+}
+
+void noteCreated(Object* object) {
+    if (isList(object)) return noteChanged(object);
+    PartitionChanges& p = changesOf(Internal::partition(object));
+    if (p.changed || !storedSubject(object)) return;
+    if (isNew(p, object))
+        ++p.liveNew;
+    else
+        p.changed = true;
+}
+
+void noteDeleted(Object* object) {
+    if (isList(object)) return noteChanged(object);
+    PartitionChanges& p = changesOf(Internal::partition(object));
+    if (p.changed || !storedSubject(object)) return;
+    if (isNew(p, object) && p.liveNew)
+        --p.liveNew;
+    else
+        p.changed = true;
+}
+
 void rollback(std::size_t entry, std::size_t bytes) {
     UndoLog& log = undoLog();
     Busy busy;
     for (std::size_t k = log.entries.size(); k-- > entry;) {
         const Entry& e = log.entries[k];
         switch (e.kind) {
-            case ENTRY_STATE: RestoreState(e.object, log.buffer.data() + e.offset); break;
-            case ENTRY_CREATED: UnbindForUndo(e.object); break;
-            case ENTRY_DELETED: RebindForUndo(e.object); break;
+            case ENTRY_STATE:
+                noteChanged(e.object);
+                RestoreState(e.object, log.buffer.data() + e.offset);
+                break;
+            case ENTRY_CREATED:
+                noteDeleted(e.object);
+                UnbindForUndo(e.object);
+                break;
+            case ENTRY_DELETED:
+                noteCreated(e.object);
+                RebindForUndo(e.object);
+                break;
             case ENTRY_PARTICIPANT: participants()[e.participant].undo(e.record); break;
         }
         log.entries.pop_back();
@@ -131,6 +205,7 @@ void rollback(std::size_t entry, std::size_t bytes) {
 }  // namespace
 
 void LogObject(Object* object) {
+    noteChanged(object);
     UndoLog& log = undoLog();
     if (log.marks.empty() || log.busy) return;
     if (object->GetOmFlags() & OM_FLAG_NOT_LOGGED || Internal::state(object) != STATE_ALIVE) return;
@@ -142,6 +217,7 @@ void LogObject(Object* object) {
 }
 
 void LogCreated(Object* object) {
+    noteCreated(object);
     UndoLog& log = undoLog();
     if (log.marks.empty() || log.busy) return;
     Internal::logEpoch(object) = log.epoch;
@@ -149,6 +225,7 @@ void LogCreated(Object* object) {
 }
 
 bool LogDeleted(Object* object) {
+    noteDeleted(object);
     UndoLog& log = undoLog();
     if (log.marks.empty() || log.busy) return false;
     log.entries.push_back(Entry{object, ENTRY_DELETED, log.buffer.size()});
@@ -160,6 +237,18 @@ int OM_register_undo_participant(const UndoParticipant& participant) {
         RaiseOm(OM_ERR_BAD_OBJECT, "An undo participant needs both its undo and its discard call");
     participants().push_back(participant);
     return static_cast<int>(participants().size()) - 1;
+}
+
+bool OM_ask_partition_changed(std::uint32_t partition) {
+    const PartitionChanges& p = changesOf(partition);
+    return p.changed || p.liveNew;
+}
+
+void OM_set_partition_changed(std::uint32_t partition, bool changed) {
+    PartitionChanges& p = changesOf(partition);
+    p.changed = changed;
+    p.liveNew = 0;
+    p.firstNew = NextTag();
 }
 
 std::uint32_t OM_ask_undo_epoch() {

@@ -177,7 +177,10 @@ using namespace Vemo;
 bool XREF_describe_part_occ(tag_t partOcc, std::string* root, std::vector<int>* places) {
     places->clear();
     for (tag_t component = OCC_ask_component(partOcc); component; component = OCC_ask_component(partOcc)) {
-        const std::vector<tag_t> siblings = ASSY_ask_components(PART_ask_part_of_object(component));
+        // A component deleted since leaves an occurrence that lies nowhere.
+        PART_part* parent = PART_ask_part_of_object(component);
+        if (!parent) return false;
+        const std::vector<tag_t> siblings = ASSY_ask_components(parent);
         int place = 0;
         while (place < static_cast<int>(siblings.size()) && siblings[place] != component) ++place;
         if (place == static_cast<int>(siblings.size())) return false;

@@ -218,6 +218,8 @@ PART_part* AdoptLoadedPart(std::uint32_t partition, const char* path, bool becom
     }
     OM_create_root_object(p, path);
     Part::EnsureUid(p);
+    // The part is what its file holds: nothing of it is unsaved yet.
+    OM::OM_set_partition_changed(partition, false);
     registerPart(p, becomeWork);
     return p;
 }
@@ -308,6 +310,8 @@ PART_part* PART_create_part(const char* path, int units) {
         Part::EnsureUid(p);
         OM_create_root_object(p, path);
     }
+    // A new, empty part has nothing to lose yet.
+    OM::OM_set_partition_changed(partition, false);
     registerPart(p);
     return p;
 }
@@ -336,6 +340,7 @@ void PART_save(PART_part* part) {
     if (!*path) raisePartError(PART_ERR_NO_FILE_NAME);
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
+    OM::OM_set_partition_changed(OM_ask_object_partition(p), false);
 }
 
 void PART_save_as(PART_part* part, const char* path) {
@@ -347,6 +352,7 @@ void PART_save_as(PART_part* part, const char* path) {
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
     OM_create_root_object(p, path);
+    OM::OM_set_partition_changed(OM_ask_object_partition(p), false);
     auto& ro = partSession().readOnly;
     ro.erase(std::remove(ro.begin(), ro.end(), OM_ask_object_tag(p)), ro.end());
 }
@@ -543,6 +549,10 @@ UString PART_name_for_display(const char* fileName, int kind) {
 
 bool PART_is_fully_loaded(const PART_part* part) {
     return part && partOfTag(OM_ask_object_tag(part)) && !Part::IsPartlyLoaded(part);
+}
+
+bool PART_has_unsaved_changes(const PART_part* part) {
+    return OM::OM_ask_partition_changed(OM_ask_object_partition(RequirePart(part)));
 }
 
 bool PART_is_read_only(const PART_part* part) {

@@ -485,6 +485,9 @@ void PART_FILE_save(std::uint32_t partition, const char* path,
     std::string tempLeaf;
     Descriptor temp = createTemp(folder, leaf, target, tempLeaf);
     try {
+        // A file another session holds is left to it: saving over it would
+        // lose that session's work, or that session this save's.
+        Vemo::Part::SaveHold hold(target);
         writeFile(partition, target, folder.PathOf(tempLeaf), partAttributes);
         // The file written must still be the one this save made: nothing may
         // have been put in its place under its name.
@@ -496,6 +499,7 @@ void PART_FILE_save(std::uint32_t partition, const char* path,
         if (::fsync(temp.fd) != 0) writeFailed(target, std::strerror(errno));
         if (::renameat(folder.fd(), tempLeaf.c_str(), folder.fd(), leaf.c_str()) != 0)
             writeFailed(target, std::strerror(errno));
+        hold.Replaced(temp.fd);
     } catch (...) {
         ::unlinkat(folder.fd(), tempLeaf.c_str(), 0);
         throw;

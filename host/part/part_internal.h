@@ -1,5 +1,6 @@
 // Shared by the part service's sources. Not a public header.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "vemo/om.h"
@@ -47,6 +48,26 @@ void ASSY_remove_component_entry(PART_part* parent, const char* name);
 PART_part* AdoptLoadedPart(std::uint32_t partition, const char* path, bool becomeWork);
 
 namespace Part {
+class FileHold;
+// The hold a save of a part file works under (part_hold.cpp): none of its own
+// when this session holds the file already (by its name, or another name of
+// the same file), else a FileHold of the file for the save alone, which
+// raises PART_ERR_IN_USE when another session holds it.
+class SaveHold {
+public:
+    explicit SaveHold(const std::string& target);
+    ~SaveHold();
+    SaveHold(const SaveHold&) = delete;
+    SaveHold& operator=(const SaveHold&) = delete;
+    // The save put the file open at `fd` in the target's place: this
+    // session's hold of the target holds the new file from now on.
+    void Replaced(int fd);
+
+private:
+    FileHold* m_session = nullptr;
+    std::unique_ptr<FileHold> m_own;
+};
+
 // The folder of a file path: "." for a bare file name, "/" for a file at the
 // root.
 std::string FolderOf(const std::string& path);

@@ -111,7 +111,12 @@ void ForgetPartialLoad(const PART_part* part) { partialLoads().erase(OM_ask_obje
 void LoadRest(PART_part* part) {
     auto it = partialLoads().find(OM_ask_object_tag(part));
     if (it == partialLoads().end()) return;
-    PART_FILE_load_rest(PART_ask_filename_of_part(part), PART_ask_partition(part), it->second);
+    // What the file held all along is no change of the part; changes made
+    // before stay changes.
+    const std::uint32_t partition = PART_ask_partition(part);
+    const bool changed = OM::OM_ask_partition_changed(partition);
+    PART_FILE_load_rest(PART_ask_filename_of_part(part), partition, it->second);
+    OM::OM_set_partition_changed(partition, changed);
     partialLoads().erase(it);
 }
 

@@ -6,7 +6,12 @@
 // object's own part (a two-way tag, cleared when the object is deleted) and
 // named from the holder by the part's unique identifier (which a rename
 // keeps) and the record's key: parts store no tags of other parts, and a
-// reference into a part that is not loaded simply reads none.
+// reference into a part that is not loaded simply reads none. An object seen
+// through an assembly (an occurrence, a session object that is never stored)
+// is kept by a record in the holder's own part whose target is a cross-part
+// reference naming the assembly, the components down to it and its
+// prototype (vemo/cross_part_reference.h); it reads the occurrence again
+// while those parts are loaded, none otherwise.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -14,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "vemo/cross_part_reference.h"
 #include "vemo/error.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -245,28 +251,41 @@ RefRecord* findRecord(const OM::Object* holder, const Ref& ref) {
 // are resolved through an index of the records built once for the pass.
 std::map<std::pair<std::uint32_t, int>, tag_t>* g_refIndex = nullptr;
 
+// What a record's target stands for in the session: an occurrence kept by
+// a cross-part reference is found through it (none while its parts are not
+// loaded).
+tag_t sessionTarget(tag_t stored) { return XREF_resolve(stored); }
+
 tag_t resolve(const OM::Object* holder, const Ref& ref) {
     if (g_refIndex) {
         std::uint32_t partition = 0;
         if (!ref.key || !partitionOf(holder, ref.part, &partition)) return NULL_TAG;
         auto it = g_refIndex->find({partition, ref.key});
-        return it == g_refIndex->end() ? NULL_TAG : it->second;
+        return it == g_refIndex->end() ? NULL_TAG : sessionTarget(it->second);
     }
     RefRecord* r = findRecord(holder, ref);
-    return r ? r->m_target : NULL_TAG;
+    return r ? sessionTarget(r->m_target) : NULL_TAG;
 }
 
 void drop(const OM::Object* holder, const Ref& ref) {
-    if (RefRecord* r = findRecord(holder, ref)) OM_delete_object(r);
+    RefRecord* r = findRecord(holder, ref);
+    if (!r) return;
+    // The cross-part reference of an occurrence is the record's alone.
+    if (XREF_is_reference(r->m_target)) OM_delete_object(TAG_ask_pointer_of_tag(r->m_target));
+    OM_delete_object(r);
 }
 
 Ref make(const OM::Object* holder, tag_t target) {
     if (!target) return {};
     OM::Object* t = TAG_ask_pointer_of_tag(target);
-    PART_part* part = t ? PART_ask_part_of_object(target) : nullptr;
+    const bool occurrence = t && OCC_is_occurrence(target) && !OCC_is_part_occurrence(target);
+    // An occurrence is kept where the holder is; anything else in its own part.
+    PART_part* part = occurrence ? PART_ask_part_of_object(OM_ask_object_tag(holder))
+                                 : t ? PART_ask_part_of_object(target) : nullptr;
     if (!part)
         ERROR_raisef(__FILE__, __LINE__, TOOLING_ERR_UNSTORABLE,
                      "Tag %u is no object of a part; a parameter object cannot refer to it.", target);
+    const tag_t stored = occurrence ? XREF_create(OM_ask_object_tag(holder), target) : target;
     std::uint32_t partition = PART_ask_partition(part);
     Ref ref;
     if (partition != OM_ask_object_partition(holder)) ref.part = PART_ask_uid(part).utf8_str();
@@ -277,7 +296,7 @@ Ref make(const OM::Object* holder, tag_t target) {
     OM::PartitionScope scope(partition);
     auto* r = static_cast<RefRecord*>(OM_create_object(RefRecordClassId));
     OM_set_int(r, RefRecord::m_keyAttId, ref.key);
-    OM_set_tag(r, RefRecord::m_targetAttId, target);
+    OM_set_tag(r, RefRecord::m_targetAttId, stored);
     return ref;
 }
 

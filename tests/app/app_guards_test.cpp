@@ -205,10 +205,10 @@ TEST_F(App, TheSystemLogGoesOnlyIntoALogOfItsOwn) {
 }
 
 // Main dimensions whose planes the kernel cannot build: refused by the
-// builder's validation, naming the line; and when such a value reaches the
-// feature after its commit (through an expression kept from the builder),
-// the update fails with the kernel's code. The process ends in order either
-// way, and the part is not saved.
+// builder's validation, naming the line and the value; and when such a value
+// reaches the feature after its commit (through an expression kept from the
+// builder), the update fails with the builder's code. The process ends in
+// order either way, and the part is not saved.
 TEST_F(App, GeometryThatCannotBeBuiltFailsTheRunWithACode) {
     const std::string start =
         "$md = Features.ShipCollection(@work).CreateMainDimensionsBuilder(mainDimensions=null)\n"
@@ -219,10 +219,10 @@ TEST_F(App, GeometryThatCannotBeBuiltFailsTheRunWithACode) {
         const char* named;  // a text the message must hold
     };
     const Case cases[] = {
-        {"validated", start + "$xmax.Value = 1e200\n$md.Commit()\n$md.Destroy()\n", "g.jou:4: error 820007"},
+        {"validated", start + "$xmax.Value = 1e200\n$md.Commit()\n$md.Destroy()\n", "g.jou:4: error 3686684: Ship X maximum must be a number within the size of the model."},
         // The update names the feature that failed.
         {"after the commit", start + "$md.Commit()\n$md.Destroy()\n$xmax.Value = 1e200\n",
-         "MainDimensions: error 820007"},
+         "MainDimensions: error 3686684: Ship X maximum must be a number within the size of the model."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

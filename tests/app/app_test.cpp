@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,6 +22,56 @@ TEST_F(App, RunWithoutAPartIsRefusedAtOnceNamingTheOption) {
     Outcome r = keelform({"run", write("j.jou", kJournal)});
     EXPECT_EQ(r.rc, 2);
     EXPECT_NE(r.err.find("--part"), std::string::npos) << r.err;
+}
+
+std::string planeAt(int x) {
+    return "DatumCollection(@work).CreateFixedDatumPlane(origin=(" + std::to_string(x) + ", 0, 0), normal=(1, 0, 0))\n";
+}
+
+// The x of each datum plane of a saved part, in order.
+std::vector<double> savedPlanes(const std::string& part) {
+    std::vector<double> xs;
+    for (const keelform_test::SavedPart::Plane& plane : keelform_test::ReadSavedPart(part).planes)
+        xs.push_back(plane.origin[0]);
+    std::sort(xs.begin(), xs.end());
+    return xs;
+}
+
+// A journal that closes the work part ends a run that has nothing left to
+// save: the run says so, and says when the close dropped changes that were
+// never saved; the part's file keeps what was saved.
+TEST_F(App, ClosingTheWorkPartSaysWhatWasLostAndThatTheRunSavedNothing) {
+    const std::string part = path("hull.prt");
+    ASSERT_EQ(keelform({"run", write("first.jou", planeAt(0)), "--part", part}).rc, 0);
+    const std::string close = "@session.ClosePart()\n";
+    struct Case {
+        const char* what;
+        std::string journal;
+        bool lost;
+        bool saves;  // the journal saves the part itself
+        std::vector<double> planes;  // of the part's file afterwards
+    };
+    const Case cases[] = {
+        {"a plane added, then closed", planeAt(100) + close, true, false, {0}},
+        {"closed as it was opened", close, false, false, {0}},
+        {"a builder made and destroyed, then closed", kJournal + close, false, false, {0}},
+        {"a plane added and saved, then closed", planeAt(200) + "@session.SavePart()\n" + close, false, true, {0, 200}},
+        {"saved, a plane added, then closed", "@session.SavePart()\n" + planeAt(300) + close, true, true, {0, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = std::hash<std::string>{}(slurp(part));
+        Outcome r = keelform({"run", write("close.jou", c.journal), "--part", part});
+        if (!c.saves) {
+            EXPECT_EQ(std::hash<std::string>{}(slurp(part)), before);
+        }
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(r.out.find("part " + part + " was closed with changes that were not saved") != std::string::npos,
+                  c.lost)
+            << r.out;
+        EXPECT_NE(r.out.find("no work part is left, nothing saved at the end"), std::string::npos) << r.out;
+        EXPECT_EQ(savedPlanes(part), c.planes);
+    }
 }
 
 TEST_F(App, ARecordThatWouldOverwriteTheInputOrTheResultIsRefused) {

@@ -227,7 +227,8 @@ TEST_F(Journals, BadInputStopsTheReplayAtItsLineWithAHostCode) {
         {"@nowhere.Commit()", JAM_ERR_JOURNAL_SYNTAX, 2},
         {"# fine\n\n$b.Destroy()\n$b.Commit()", JAM_ERR_UNKNOWN_OBJECT, 5},
         {"Builder(@work).Commit()", JAM_ERR_WRONG_CLASS, 2},
-        {"$x = $b.Grow(by=1, times=1)", JAM_ERR_ARGUMENTS, 2},
+        {"$x, $y = $b.Grow(by=1, times=1)", JAM_ERR_ARGUMENTS, 2},
+        {"$x = $b.Grow(by=1, times=1)\n$x.Commit()", JAM_ERR_WRONG_VALUE_KIND, 3},
     };
     for (const BadLine& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -438,6 +439,20 @@ TEST_F(Journals, ABuilderDestroyedWithoutACommitLeavesNothingInThePart) {
     bool xMax = false;
     for (EXP_expression* e : kept) xMax = xMax || EXP_ask_value_of_exp(e) == 30000.0;
     EXPECT_TRUE(xMax) << "the committed main dimensions lost their X max";
+}
+
+// A method that hands out values, no objects, binds them to the line's
+// variables, and later lines give them as arguments.
+TEST_F(Journals, ValuesACallHandsOutAreGivenToLaterCalls) {
+    PART_part* p = AutoFx::NewPart("bound");
+    Journal::ReplayResult r = AutoFx::Replay(
+        "$b = Test.Collection(@work).CreateFeatureBuilder(feature=null)\n"
+        "$grown = $b.Grow(by=1.5, times=2)\n"
+        "$b.Grow(by=$grown, times=1)\n"
+        "$b.Commit()\n");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_EQ(TestFeatures(p).size(), 1u);
+    EXPECT_DOUBLE_EQ(ShipTest::KernelEdge(TestFeatures(p).at(0)), 0.026) << "10 mm grown by 3, then by the 13 it had";
 }
 
 TEST_F(Journals, SelectionsStructuresTagsAndMethodsReplay) {

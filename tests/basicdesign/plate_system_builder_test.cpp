@@ -1,7 +1,8 @@
 // The plate-system builders: one feature per plane picked, each made from a
 // clone that holds its plane; the edit refuses several planes; a new deck
-// builder's camber heights; the checks in their order; previews that fail
-// leave the part as it was.
+// builder's camber heights; the checks in their order; commits refused for
+// what the plate system would not validate; previews that fail leave the
+// part as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "ship/no/ind/ShipJA_BasicDesign_GenericPlateSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_HullBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_TransverseBulkheadBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_BasicDesign_GenericPlateSystem_SchemaRegistrant.h"
+#include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/Ship_BasicDesign_StiffenerDirectionUtils.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/body_topology.h"
@@ -312,6 +315,49 @@ TEST_F(PlateSystemBuilders, ChecksRunInTheirOrder) {
         Stock(b);
         EXPECT_EQ(Validate(b), c.expected) << c.name;
         JAX_destroy_builder(b);
+    }
+}
+
+// A commit makes a plate system only of what the plate system itself would
+// validate: boundaries (the hull needs none), a tightness of 0 to 3, and a
+// stock thicker than the builder's distance tolerance, which is where a
+// plate has a solid at all. A refused commit leaves no feature.
+TEST_F(PlateSystemBuilders, ACommitRefusesWhatThePlateSystemWouldNotValidate) {
+    struct Case {
+        const char* name;
+        bool bounded;
+        int tightness;
+        double thicknessOverTolerance;  // the thickness in distance tolerances
+        int code;
+    } cases[] = {
+        {"no boundary", false, 0, 1000, 3686282},
+        {"no boundary before tightness", false, 4, 1000, 3686282},
+        {"tightness 4", true, 4, 1000, 3686275},
+        {"tightness -1", true, -1, 1000, 3686275},
+        {"thickness -10 mm", true, 0, -1000, 3685204},
+        {"thickness 0", true, 0, 0, 3685204},
+        {"thickness below the tolerance", true, 0, 0.5, 3685204},
+        {"thickness at the tolerance", true, 0, 1, 3685204},
+        {"thickness twice the tolerance", true, 3, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* b = GenericPlateSystemBuilderFactory::object(Cm(), nullptr);
+        b->SetType(JA_GENERIC_PLATE_SYSTEM_BUILDER_types_Planes);
+        b->GetMoldFacePlanes()->Add(Plane(2, 1000));
+        if (c.bounded) b->SetBoundaryPlane(Plane(0, 5000));
+        b->SetTightness(c.tightness);
+        const double thickness = c.thicknessOverTolerance * b->GetDistanceTolerance();
+        ASSERT_GT(b->GetDistanceTolerance(), 0);
+        GridFx::SetValue(b->GetPlateStockBuilder()->GetThickness(), thickness);
+        const std::size_t before = Features<Ship::BasicDesign::GenericPlateSystem>().size();
+        EXPECT_EQ(GridFx::Commit(b), c.code);
+        const std::vector<Ship::BasicDesign::GenericPlateSystem*> after =
+            Features<Ship::BasicDesign::GenericPlateSystem>();
+        ASSERT_EQ(after.size(), before + (c.code == 0 ? 1 : 0));
+        if (c.code == 0) {
+            EXPECT_DOUBLE_EQ(EXP_ask_value_of_exp(after.back()->GetStock()->GetThickness()), thickness);
+        }
     }
 }
 

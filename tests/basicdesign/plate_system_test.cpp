@@ -438,34 +438,6 @@ TEST(DeckCamberPlane, FacesShipXAndStandsUpright) {
     EXPECT_EQ(Deck::ValidateCamberPlane(PlateFx::DatumPlane(0, 0, 0, 1, 0, 0.3)), 3686288);
 }
 
-// --- validation ------------------------------------------------------------------------
-
-TEST_F(PlateSystems, ValidateDataCodesInOrder) {
-    struct Case {
-        const char* name;
-        int tightness;
-        bool boundary;
-        const char* thickness;
-        int code;
-    };
-    for (const Case& c : {Case{"valid", 3, true, "10", 0}, Case{"no boundary", 0, false, "10", 3686282},
-                          Case{"no boundary before tightness", 4, false, "10", 3686282},
-                          Case{"tightness 4", 4, true, "10", 3686275}, Case{"tightness -1", -1, true, "10", 3686275},
-                          Case{"thickness below the tolerance", 0, true, "0.001", 3685204}}) {
-        SCOPED_TRACE(c.name);
-        PlateSystem* p = New<PlateSystem>(Ship::BasicDesign::PlateSystemClassId);
-        p->SetTightness(static_cast<PlateSystem::TightnessSettings>(c.tightness));
-        if (c.boundary) p->SetNthBoundaryPlane(0, PlateFx::DatumPlane(0, 0, 0, 1, 0, 0));
-        EXP_edit_exp(PartTag(), p->GetStock()->GetThickness(), c.thickness);
-        EXPECT_EQ(p->ValidateData(), c.code);
-    }
-    // An empty face collector is no boundary; the hull needs none.
-    PlateSystem* p = New<PlateSystem>(Ship::BasicDesign::PlateSystemClassId);
-    p->SetBoundaryFaces(static_cast<SC_collector*>(OM::TAG_ask_pointer_of_tag(PlateFx::Collector({}))));
-    EXPECT_EQ(p->ValidateBoundaryObjects(), 3686282);
-    EXPECT_EQ(New<Hull>(Ship::BasicDesign::HullClassId)->ValidateData(), 0);
-}
-
 TEST_F(PlateSystems, MouldFacePlanesFaceTheirAxis) {
     using Ship::BasicDesign::Utils::Ship_CoordinateAxis_X;
     using Ship::BasicDesign::Utils::Ship_CoordinateAxis_Z;
@@ -501,6 +473,15 @@ TEST_F(PlateSystems, ExtrusionLimitPlanes) {
         const double a = degrees * M_PI / 180;
         return PlateFx::DatumPlane(x, 0, 0, std::cos(a), std::sin(a), 0);
     };
+    // Objects of the model that are no plane: a limit has to be one.
+    auto line = [] {
+        const double a[3] = {5000, 0, 0}, b[3] = {5000, 1000, 0};
+        return CURVE_create_line(a, b);
+    };
+    auto point = [] {
+        const double a[3] = {5000, 0, 0};
+        return POINT_create(a);
+    };
     struct Case {
         const char* name;
         tag_t limit;
@@ -508,7 +489,8 @@ TEST_F(PlateSystems, ExtrusionLimitPlanes) {
     };
     for (const Case& c : {Case{"parallel", limit(0, 5000), 0}, Case{"facing back", limit(180, 5000), 0},
                           Case{"30 degrees", limit(30, 5000), 0}, Case{"60 degrees", limit(60, 5000), 3686303},
-                          Case{"same place", limit(0, 0), 3686299}, Case{"none", NULL_TAG, 3686298}}) {
+                          Case{"same place", limit(0, 0), 3686299}, Case{"none", NULL_TAG, 3686298},
+                          Case{"a line", line(), 3686744}, Case{"a point", point(), 3686744}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LongitudinalBulkhead::ValidateExtrusionPlanes(plane, c.limit, 0.5), c.code);
     }

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "../platefx/plate_fixtures.h"
+#include "../definition/grid_fixture.h"
 #include "../platefx/plate_sheets.h"
+#include "flat_bar_journal.h"
 #include "ship/no/ind/ShipJA_BasicDesign_StiffenerSystemBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
@@ -27,6 +29,8 @@
 #include "ship/no/ind/Ship_ThicknessDirection_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/builder.h"
+#include "vemo/jam_list.h"
+#include "vemo/journal.h"
 #include "vemo/error.h"
 #include "vemo/env.h"
 #include "vemo/exp.h"
@@ -327,6 +331,50 @@ TEST_F(SubSystemsProfiles, TheNameFollowsTheParentsPrefixUpToSystem) {
     EXPECT_STREQ(name, "Sub Systems");
     SM_free(name);
     OM::OM_delete_object(orphan);
+}
+
+// A piece takes only a flat bar its system's builder would take: the
+// sub-systems builder and the edit-stock tool refuse the others at their
+// commits, and the piece keeps the stock it followed (its parent's 10 mm).
+TEST_F(SubSystemsProfiles, APieceTakesOnlyAFlatBarItsSystemsBuilderWouldTake) {
+    FEATURE_RECORD* parent = Stiffener(MainDeck());
+    ASSERT_NE(parent, nullptr);
+    FEATURE_RECORD* split = Split(parent, {Point(2600, 1000, 6000)});
+    ASSERT_EQ(Pieces(split).size(), 2u);
+    // The thickness the first piece is built with: its own stock's, else
+    // its parent's.
+    auto pieceThickness = [&] {
+        Ship::StiffenerStock* stock = nullptr;
+        tag_t sheet = NULL_TAG;
+        Pieces(split)[0]->AskProfileSystem()->GetStock(&stock, &sheet);
+        if (!stock) static_cast<StiffenerSystem*>(parent->GetParms())->GetStock(&stock, &sheet);
+        return stock ? EXP_ask_value_of_exp(stock->GetPlateStockObject()->GetThickness()) : 0.0;
+    };
+    std::vector<tag_t> curves;
+    Pieces(split)[0]->GetAllCurves(curves);
+    ASSERT_FALSE(curves.empty());
+    struct Case {
+        const char* thickness;
+        int code;
+    } cases[] = {{"-12", 3685204}, {"0", 3685204}, {"1e200", 3686680}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thickness);
+        auto* b = ShipJA::BasicDesign::SubSystemsBuilderFactory::object(Cm(), split);
+        const std::vector<tag_t> items = b->GetSubProfileDefinitionList()->GetItems();
+        ASSERT_EQ(items.size(), 2u);
+        auto* piece = dynamic_cast<ShipJA::BasicDesign::SubProfileBuilder*>(OM::TAG_ask_pointer_of_tag(items[0]));
+        ASSERT_NE(piece, nullptr);
+        ASSERT_NE(piece->GetProfileStockData(), nullptr);
+        EXP_edit_exp_no_update(PartTag(), piece->GetProfileStockData()->GetPlateStockData()->GetThickness(),
+                               c.thickness);
+        EXPECT_EQ(GridFx::Commit(b), c.code) << "the sub-systems builder";
+        EXPECT_DOUBLE_EQ(pieceThickness(), 10);
+
+        const Journal::ReplayResult r =
+            Journal::ReplayText(BdJournals::EditStockFlatBar(curves[0], c.thickness), "edit_stock.jou");
+        EXPECT_EQ(r.code, c.code) << "the edit-stock tool: " << r.message;
+        EXPECT_DOUBLE_EQ(pieceThickness(), 10);
+    }
 }
 
 TEST_F(SubSystemsProfiles, ABuilderWithoutParentFailsAndLeavesNoFeature) {

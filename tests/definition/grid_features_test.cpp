@@ -231,10 +231,10 @@ TEST_F(Grid, MainDimensionsValidationGivesTheFirstFailingCode) {
         {"mid below x min", set(&B::GetMidship, -501), 3685459},
         {"mid above x max", set(&B::GetMidship, 25001), 3685460},
         // Values whose planes the kernel cannot build: beyond the space it
-        // models (a million metres).
-        {"x max 1e200", set(&B::GetXMax, 1e200), QG_ERROR_bad_value},
-        {"y max beyond the kernel's space", set(&B::GetYMax, 1.5e9), QG_ERROR_bad_value},
-        {"x min beyond the kernel's space", set(&B::GetXMin, -1.5e9), QG_ERROR_bad_value},
+        // models (a million metres), each refused by its own name.
+        {"x max 1e200", set(&B::GetXMax, 1e200), 3686684},
+        {"y max beyond the kernel's space", set(&B::GetYMax, 1.5e9), 3686685},
+        {"x min beyond the kernel's space", set(&B::GetXMin, -1.5e9), 3686683},
         {"x max within the kernel's space", set(&B::GetXMax, 0.9e9), 0},
     };
     for (const MdCase& c : cases) {
@@ -272,6 +272,7 @@ TEST_F(Grid, AnEditOfTheFeaturesExpressionsIsHeldToTheBuildersLimits) {
         {"forward perpendicular below x min", &MainDimensions::GetForwardPerpendicular, -600, 20000, 3685452},
         {"y max 0", &MainDimensions::GetYMax, 0, 2500, 3685447},
         {"midship beyond x max", &MainDimensions::GetMidship, 99999, 0, 3685460},
+        {"z max beyond the kernel's space", &MainDimensions::GetZMax, 1e200, 2500, 3686687},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -25,6 +25,7 @@
 #include "vemo/builder.h"
 #include "vemo/commit_services.h"
 #include "vemo/curve_eval.h"
+#include "vemo/diagnostic.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
@@ -122,19 +123,24 @@ public:
             if (Data* d = parms->GetMarkingLineData(i)) out[OM_ask_object_tag(d)] = d->MarkingCurves();
         return out;
     }
-    // The ends of the feature's "MARKING_LINE" curves, in its part.
-    static std::vector<std::array<double, 6>> MarkingLines(FEATURE_RECORD* r) {
+    // The ends of the "MARKING_LINE" curves among the curves, in their part.
+    static std::vector<std::array<double, 6>> MarkingLinesOf(const std::vector<tag_t>& curves) {
         std::vector<std::array<double, 6>> out;
-        for (const auto& [entry, curves] : Entries(r))
-            for (tag_t curve : curves) {
-                if (PlateFx::HostString(curve, "MK_TYPE") != "MARKING_LINE") continue;
-                EVC_p_t e = nullptr;
-                if (EVC_initialize(curve, &e)) continue;
-                double a[3], b[3], length = 0;
-                if (EVC_ask_line_data(e, a, b, &length) == 0) out.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
-                EVC_free(e);
-            }
+        for (tag_t curve : curves) {
+            if (PlateFx::HostString(curve, "MK_TYPE") != "MARKING_LINE") continue;
+            EVC_p_t e = nullptr;
+            if (EVC_initialize(curve, &e)) continue;
+            double a[3], b[3], length = 0;
+            if (EVC_ask_line_data(e, a, b, &length) == 0) out.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
+            EVC_free(e);
+        }
         return out;
+    }
+    // Those of the feature's curves.
+    static std::vector<std::array<double, 6>> MarkingLines(FEATURE_RECORD* r) {
+        std::vector<tag_t> all;
+        for (const auto& [entry, curves] : Entries(r)) all.insert(all.end(), curves.begin(), curves.end());
+        return MarkingLinesOf(all);
     }
     // Faces of the plates carrying a side mark.
     int SideMarks() {

@@ -2,7 +2,8 @@
 // and bars in components of their own. One commit gives every plate
 // component its feature (curves where the bars stand), a commit again
 // refreshes them, the marked components show the marked reference set, and
-// bad input or an input that marks nothing leaves no feature behind.
+// bad input or an input that marks nothing leaves no feature behind and
+// says why. Bars removed or moved later take their marks along.
 #include "design_builder_fixture.h"
 
 using namespace Vemo;
@@ -173,6 +174,38 @@ TEST_F(DesignBuilder, InputThatCannotMarkFailsWithItsCodeAndLeavesNoFeature) {
     }
 }
 
+// A journal whose commit marks nothing fails with the code and the text
+// that says why, not with the code's short text.
+TEST_F(DesignBuilder, AJournalThatMarksNothingIsToldWhy) {
+    const struct {
+        const char* name;
+        bool bars, plates;
+        int code;
+        const char* text;
+        const char* shortText;
+    } cases[] = {
+        {"no plate", true, false, 3685053, "No plates with cutting side faces found. Input did not generate any marking lines.",
+         "No cutting side face found."},
+        {"plates with nothing on them", false, true, 3685052, "Input did not generate any marking lines.",
+         "Failed to create Marking Line feature."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        BuildShip(c.bars, c.plates);
+        const Journal::ReplayResult r = Journal::ReplayText(
+            "$m = Features.ShipCollection(@work).CreateMarkingLineDesignBuilder(markingline=null)\n"
+            "$m.Commit()\n",
+            "mark_nothing.jou");
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.line, 2);
+        EXPECT_NE(r.message.find(c.text), std::string::npos) << r.message;
+        EXPECT_EQ(r.message.find(c.shortText), std::string::npos) << r.message;
+        EXPECT_EQ(AllFeatures(), 0);
+    }
+}
+
 // A failure that goes up out of the commit leaves the face cache off, the
 // work part where it was and no progress bar open.
 TEST_F(DesignBuilder, AFailureGoingUpLeavesNoCacheNoProgressAndTheWorkPart) {
@@ -198,6 +231,94 @@ TEST_F(DesignBuilder, AFailureGoingUpLeavesNoCacheNoProgressAndTheWorkPart) {
     EXPECT_EQ(CONTEXT_ask_work_part(), m_part);
     EXPECT_EQ(AllFeatures(), 0);
     JAX_destroy_builder(builder);
+}
+
+}  // namespace
+
+namespace {
+
+// The marking lines of a plate part, as the saved part holds them: every
+// line or spline of the part with "MK_TYPE" "MARKING_LINE", by its ends.
+std::vector<std::array<double, 6>> LinesInPart(PART_part* part) {
+    std::vector<tag_t> curves;
+    for (int type : {OBJ_TYPE_LINE, OBJ_TYPE_SPLINE})
+        for (tag_t curve : OBJ_ask_objects_of_type(part, type)) curves.push_back(curve);
+    std::vector<std::array<double, 6>> out = DesignBuilder::MarkingLinesOf(curves);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A bar's line at x along the bar, open where its label goes.
+std::vector<std::array<double, 6>> BarLines(double x) {
+    return {{x, 0, 12, x, 380, 12}, {x, 420, 12, x, 800, 12}};
+}
+
+void ExpectLines(std::vector<std::array<double, 6>> lines, const std::vector<std::array<double, 6>>& want) {
+    std::sort(lines.begin(), lines.end());
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(lines[i][k], want[i][k], 1e-6) << i << " " << k;
+}
+
+// The bar of plate B taken out of the ship: whatever notices it first, the
+// next update or the next commit, takes plate B's line away and says so on
+// its feature (the commit's refresh after it finding nothing either), which
+// stays (a bar put back is marked again); plate A keeps its line. Bar A then moved 200 along x: the next update moves plate A's
+// line with it. The saved and reopened plate parts hold just that.
+TEST_F(DesignBuilder, ARemovedOrMovedBarTakesItsMarksAlong) {
+    for (const bool byCommit : {false, true}) {
+        SCOPED_TRACE(byCommit ? "noticed by the next commit" : "noticed by the next update");
+        TearDown();
+        SetUp();
+        BuildShip();
+        MarkingLineDesignBuilder* builder = NewBuilder();
+        ASSERT_NO_THROW(JAX_commit_builder(builder));
+        JAX_destroy_builder(builder);
+        FEATURE_RECORD* a = FeaturesOf(m_components.at("PLATE_A").part).at(0);
+        FEATURE_RECORD* b = FeaturesOf(m_components.at("PLATE_B").part).at(0);
+        const auto entriesOfA = Entries(a);
+        ExpectLines(MarkingLines(b), BarLines(1000));
+
+        ASSY_delete_component(m_components.at("BAR_B").component);
+        if (byCommit) {
+            builder = NewBuilder();
+            ASSERT_NO_THROW(JAX_commit_builder(builder));
+            JAX_destroy_builder(builder);
+        } else {
+            ASSERT_EQ(UPDATE_do_update(), 0);
+        }
+        ASSERT_EQ(FeaturesOf(m_components.at("PLATE_B").part), std::vector<FEATURE_RECORD*>{b});
+        EXPECT_TRUE(Entries(b).empty());
+        EXPECT_TRUE(LinesInPart(m_components.at("PLATE_B").part).empty());
+        EXPECT_FALSE(b->GetState() & FREC_STATE_FAILED);
+        const std::vector<Diagnostic::Entry> said = Diagnostic::AskDiagnostics(OM_ask_object_tag(b));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].code, 3685031);
+        EXPECT_NE(said[0].text.find("Input did not generate any marking lines"), std::string::npos) << said[0].text;
+        EXPECT_EQ(Entries(a), entriesOfA);
+
+        const double moved[16] = {1, 0, 0, 1200, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        ASSY_set_component_placement(m_components.at("BAR_A").component, moved);
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        ExpectLines(MarkingLines(a), BarLines(1200));
+        for (tag_t curve : Entries(a).begin()->second)
+            if (PlateFx::HostString(curve, "MK_TYPE") == "MARKING_LINE")
+                EXPECT_EQ(PlateFx::HostString(curve, "MK_VECTOR"), "1.000000,0.000000,0.000000");
+
+        for (const auto& [name, c] : m_components) PART_save(c.part);
+        PART_save(m_part);
+        const std::string assembly = m_prefix + "_assembly.prt";
+        PART_close_all();
+        PART_part* reopened = PART_open_assembly(assembly.c_str(), PART_COMPONENTS_FULLY_LOADED, nullptr);
+        ASSERT_NE(reopened, nullptr);
+        const std::string prefix = PART_ask_name(reopened).str();
+        const std::string stem = prefix.substr(0, prefix.size() - std::string("assembly").size());
+        PART_part* plateA = PART_ask_part_of_name((stem + "PLATE_A").c_str());
+        PART_part* plateB = PART_ask_part_of_name((stem + "PLATE_B").c_str());
+        ASSERT_TRUE(plateA && plateB);
+        ExpectLines(LinesInPart(plateA), BarLines(1200));
+        EXPECT_TRUE(LinesInPart(plateB).empty());
+    }
 }
 
 }  // namespace

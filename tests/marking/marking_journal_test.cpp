@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct MarksSeen {
     int features = 0;
     std::map<tag_t, std::vector<tag_t>> entries;
     std::vector<std::array<double, 6>> lines;
+    std::set<std::string> vectors;  // the lines' "MK_VECTOR"
 };
 
 MarksSeen MarksOf(PART_part* part) {
@@ -49,6 +51,7 @@ MarksSeen MarksOf(PART_part* part) {
             seen.entries[OM_ask_object_tag(d)] = d->MarkingCurves();
             for (tag_t curve : d->MarkingCurves()) {
                 if (PlateFx::HostString(curve, "MK_TYPE") != "MARKING_LINE") continue;
+                seen.vectors.insert(PlateFx::HostString(curve, "MK_VECTOR"));
                 EVC_p_t e = nullptr;
                 if (EVC_initialize(curve, &e)) continue;
                 double a[3], b[3], length = 0;
@@ -131,6 +134,8 @@ TEST_F(MarkingJournal, MarksEachPlateComponentAndKeepsTheMarksThroughReopenAndUp
         ASSERT_EQ(lines.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i)
             for (int k = 0; k < 6; ++k) EXPECT_NEAR(lines[i][k], want[i][k], 1e-6) << i << " " << k;
+        // The mark points from the bar's moulding face (its -x face) into the bar.
+        EXPECT_EQ(seen.vectors, std::set<std::string>{"1.000000,0.000000,0.000000"});
     }
     EXPECT_EQ(MarksOf(PART_ask_part_of_name("marking_bar")).features, 0);
     for (tag_t component : ASSY_ask_components(assembly)) {

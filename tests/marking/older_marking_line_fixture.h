@@ -23,6 +23,7 @@
 #include "vemo/feature.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/link_curve.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
@@ -81,8 +82,9 @@ protected:
         PMAN_set_builtin("PMAN_Ship_Feature_Identifier_Profile", "");
     }
 
-    MarkFx::Component Add(const char* name, const char* type, const std::function<tag_t()>& make) {
-        MarkFx::Component c = MarkFx::AddComponent(m_prefix + "_" + name + ".prt", name, type, make);
+    MarkFx::Component Add(const char* name, const char* type, const std::function<tag_t()>& make, double dx = 0,
+                          double dy = 0) {
+        MarkFx::Component c = MarkFx::AddComponent(m_prefix + "_" + name + ".prt", name, type, make, dx, dy);
         EXPECT_NE(c.occurrence, NULL_TAG) << name;
         m_components[name] = c;
         return c;
@@ -104,6 +106,21 @@ protected:
         CONTEXT_set_work_part(m_part);
     }
 
+    // The plate of BuildShip in the assembly part, or in a component "PLATE"
+    // placed y along y, and the flat bar component standing on it at
+    // x 1000, 100 further along y than the plate's rim.
+    void BuildPlacedShip(bool plateComponent, double y) {
+        CONTEXT_set_work_part(m_part);
+        m_plate = plateComponent ? Add("PLATE", "PLATE", [] { return MarkFx::MarkedPlate(); }, 0, y).occurrence
+                                 : MarkFx::MarkedPlate();
+        Add("BAR", "Profile", [] {
+            tag_t bar = MarkFx::Bar(MarkFx::Pose::Standing, 1000);
+            Ship::SHIP_UTILS_SetAttributeValue(bar, "SA_TYPE", UString("PROFILE"));
+            return bar;
+        }, 0, y + 100);
+        CONTEXT_set_work_part(m_part);
+    }
+
     // The feature's own cutting-side faces: the plate face facing (0, 0, z).
     SC_collector* CuttingSide(double z) const {
         const tag_t collector = SC_create_face_collector();
@@ -111,14 +128,16 @@ protected:
         return static_cast<SC_collector*>(TAG_ask_pointer_of_tag(collector));
     }
 
-    int NewFeature(bool hideOriginal = false) {
+    // Without faces of its own, the feature marks on the cutting sides of
+    // the plate components it finds.
+    int NewFeature(bool hideOriginal = false, bool ownFaces = true) {
         CM_part* cm = PART_ask_cm_part_of_part_p(m_part);
         EXPECT_EQ(CM_create_frec(cm, Ship::MarkingLineClassId, &m_record), 0);
         m_parms = static_cast<MarkingLine*>(m_record->GetParms());
         m_parms->SetTolerance(0.5);
         m_parms->SetAngleTolerance(1.0);
         m_parms->SetHideOriginal(hideOriginal);
-        m_parms->SetCuttingSideFaces(CuttingSide(-1));
+        if (ownFaces) m_parms->SetCuttingSideFaces(CuttingSide(-1));
         EXPECT_EQ(CM_include_frec(m_record, true), 0);
         return CM_apply_frec(m_record, true);
     }

@@ -33,7 +33,7 @@ TEST_F(OlderMarkingLine, TheBarIsMarkedUnderItsFootOnTheCuttingSide) {
             EXPECT_NEAR(p[0], 1000, 1e-6);
             EXPECT_NEAR(p[2], 0, 1e-6);
         }
-        EXPECT_FALSE(PlateFx::HostString(marks[0], "MK_VECTOR").empty());
+        EXPECT_EQ(PlateFx::HostString(marks[0], "MK_VECTOR"), "1.000000,0.000000,0.000000");
         EXPECT_FALSE(PlateFx::HostString(marks[0], "MK_SOURCE").empty());
         EXPECT_FALSE(Attr::HasUserAttribute(marks[0], "MK_SUBTYPE", Attr::TYPE_STRING));
         EXPECT_FALSE(Attr::HasUserAttribute(marks[0], "MK_ATTACH_TYPE", Attr::TYPE_STRING));
@@ -147,6 +147,112 @@ TEST_F(OlderMarkingLine, ABarWithoutFaceRolesIsReportedAndKeepsNoTemporaryMarks)
         for (tag_t f : BODY_ask_faces(c.second.body))
             for (const char* temp : {"RAREVIRE/MK_QG_TEMP", "RAREVIRE/MK_CANTED_QG_TEMP"})
                 EXPECT_EQ(KernelMark(f, temp), "") << c.first;
+}
+
+}  // namespace
+
+namespace {
+
+// A curve's two ends (part units).
+std::array<double, 6> CurveEnds(tag_t curve) {
+    std::array<double, 6> ends{};
+    EVC_p_t e = nullptr;
+    if (EVC_initialize(curve, &e)) return ends;
+    double limits[2] = {0, 0};
+    EVC_ask_curve_limits(e, limits);
+    EVC_evaluate(e, 0, limits[0], ends.data(), nullptr);
+    EVC_evaluate(e, 0, limits[1], ends.data() + 3, nullptr);
+    EVC_free(e);
+    return ends;
+}
+
+// The bar 100 along y from the plate's rim stands at x 1000, y 100..900, on
+// the plate's top; its foot is marked on the cutting side below, where the
+// assembly shows the plate: in the assembly part, or in a plate component
+// placed 3000 along y (with the bar's component). The mark's direction is
+// the moulding face's normal turned round, (1, 0, 0), as the design feature
+// writes it, and the indicator's strokes go that way from the mark: 10 long
+// across each end at z 0, and from the start along the mark 40 long, from
+// the moulding face's foot 12 up to the point a tenth along the mark
+// (80 mm) on the plate, so 40 * 80 / sqrt(80^2 + 12^2) = 39.5575 along y.
+// Reopened and updated again, the marks are where they were, and a plate
+// component's part holds the mark linked where its own coordinates have it.
+TEST_F(OlderMarkingLine, TheMarkAndItsIndicatorLieOnThePlateWhereTheAssemblyPlacesIt) {
+    const struct {
+        const char* what;
+        bool component;
+        double y;  // where the plate's rim lies along y
+    } cases[] = {{"plate in the assembly", false, 0},
+                 {"plate component at the origin", true, 0},
+                 {"plate component placed 3000 along y", true, 3000}};
+    const double stroke = 40 * 80 / std::sqrt(80.0 * 80.0 + 12.0 * 12.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BuildPlacedShip(c.component, c.y);
+        ASSERT_EQ(NewFeature(false, !c.component), 0);
+        for (const std::string state : {"made", "reopened", "updated after reopening"}) {
+            SCOPED_TRACE(state);
+            if (state == "reopened") SaveAndReopen();
+            if (state == "updated after reopening") {
+                FREC_mark_out_of_date(m_record);
+                ASSERT_EQ(UPDATE_do_update(), 0);
+            }
+            MarkingLineData* bar = RecordOf("BAR");
+            ASSERT_NE(bar, nullptr);
+            const std::vector<tag_t> marks = Marks(bar);
+            ASSERT_EQ(marks.size(), 1u);
+            const std::array<double, 6> mark = CurveEnds(marks[0]);
+            StraightLine line{};
+            ASSERT_TRUE(LineOf(marks[0], &line));
+            EXPECT_NEAR(line.length, 800, 1e-6);
+            EXPECT_NEAR(std::min(mark[1], mark[4]), c.y + 100, 1e-6);
+            EXPECT_NEAR(std::max(mark[1], mark[4]), c.y + 900, 1e-6);
+            for (int k : {0, 3}) EXPECT_NEAR(mark[k], 1000, 1e-6);
+            for (int k : {2, 5}) EXPECT_NEAR(mark[k], 0, 1e-6);
+            EXPECT_EQ(PlateFx::HostString(marks[0], "MK_VECTOR"), "1.000000,0.000000,0.000000");
+
+            // The strokes: the one along the mark first, from the mark's end
+            // it starts at; then those across the ends, from the mark.
+            const double ends[2] = {c.y + 100, c.y + 900};
+            auto offEnds = [&](double y) { return std::min(std::fabs(y - ends[0]), std::fabs(y - ends[1])); };
+            std::vector<std::array<double, 6>> strokes;
+            for (tag_t curve : bar->MarkingCurves()) {
+                if (PlateFx::HostString(curve, "MK_TYPE") != "MARKING_LINE_SYMBOL") continue;
+                std::array<double, 6> s = CurveEnds(curve);
+                const bool along = std::fabs(s[0] - s[3]) < 1e-3;
+                if (along ? offEnds(s[1]) > offEnds(s[4]) : s[0] > s[3]) s = {s[3], s[4], s[5], s[0], s[1], s[2]};
+                strokes.push_back(s);
+            }
+            ASSERT_EQ(strokes.size(), 3u);
+            std::sort(strokes.begin(), strokes.end(), [](const auto& a, const auto& b) {
+                return std::make_pair(a[3] - a[0], a[1]) < std::make_pair(b[3] - b[0], b[1]);
+            });
+            const double start = strokes[0][1];
+            ASSERT_LT(offEnds(start), 1e-3) << start;
+            const double inwards = start < c.y + 500 ? 1 : -1;
+            const std::array<double, 6> want[3] = {{1010, start, 0, 1010, start + inwards * stroke, 0},
+                                                   {1000, ends[0], 0, 1010, ends[0], 0},
+                                                   {1000, ends[1], 0, 1010, ends[1], 0}};
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 6; ++k) EXPECT_NEAR(strokes[i][k], want[i][k], 1e-3) << i << " " << k;
+        }
+        if (c.component) {
+            // The plate's part holds the mark where its own coordinates have
+            // it: 3000 back along y.
+            std::vector<std::array<double, 6>> linked;
+            for (tag_t curve : OBJ_ask_objects_of_type(m_components["PLATE"].part, OBJ_TYPE_LINE))
+                linked.push_back(CurveEnds(curve));
+            ASSERT_EQ(linked.size(), 1u);
+            EXPECT_NEAR(std::min(linked[0][1], linked[0][4]), 100, 1e-6);
+            EXPECT_NEAR(std::max(linked[0][1], linked[0][4]), 900, 1e-6);
+            for (int k : {0, 3}) EXPECT_NEAR(linked[0][k], 1000, 1e-6);
+            for (int k : {2, 5}) EXPECT_NEAR(linked[0][k], 0, 1e-6);
+        }
+        PART_close_all();
+        m_components.clear();
+        m_prefix += "_next";
+        m_part = PlateFx::NewPart(m_prefix + "_assembly.prt");
+    }
 }
 
 }  // namespace

@@ -192,6 +192,18 @@ TEST_F(CrossPartReference, AReferenceThatCannotBeFollowedSaysWhy) {
     }
 }
 
+// A component deleted from the assembly leaves its occurrences lying
+// nowhere: they are described as no place, not as an error.
+TEST_F(CrossPartReference, AnOccurrenceOfADeletedComponentLiesNowhere) {
+    const tag_t partOcc = OCC_ask_part_occ(m_occurrence);
+    std::string root;
+    std::vector<int> places;
+    ASSERT_TRUE(XREF_describe_part_occ(partOcc, &root, &places));
+    EXPECT_EQ(places, std::vector<int>{0});
+    ASSY_delete_component(m_component);
+    EXPECT_FALSE(XREF_describe_part_occ(partOcc, &root, &places));
+}
+
 // The anchors live in the child: a child saved before the reference was
 // made has none, and the reference says its object is not there.
 TEST_F(CrossPartReference, AChildSavedBeforeTheReferenceHasNoAnchor) {

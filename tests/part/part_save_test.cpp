@@ -384,4 +384,32 @@ TEST_F(PartSave, AFolderThatCannotTakeTheFileIsNamedWithTheReason) {
     EXPECT_TRUE(fs::is_empty(locked));
 }
 
+// A part has unsaved changes while it holds what its file does not.
+TEST_F(PartSave, APartHasUnsavedChangesUntilItsFileHoldsThem) {
+    const tag_t tag = OM_ask_object_tag(part);
+    auto expression = [&](const char* name) { return EXP_generic_ask_exp_of_var(OM_ask_object_tag(part), name); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool unsaved;
+    };
+    const Step steps[] = {
+        {"saved", [] {}, false},
+        {"an expression made", [&] { EXP_create_exp(tag, "made", "1", nullptr); }, true},
+        {"saved again", [&] { PART_save(part); }, false},
+        {"an expression the file holds changed", [&] { EXP_edit_exp(tag, expression("x0"), "30"); }, true},
+        {"saved as another file", [&] { PART_save_as(part, (dir / "copy.prt").c_str()); }, false},
+        {"an expression the file holds deleted", [&] { EXP_delete_exp(expression("x1")); }, true},
+        {"closed and opened again", [&] {
+             PART_close_all();
+             part = PART_open(hull.c_str());
+         }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(PART_has_unsaved_changes(part), step.unsaved);
+    }
+}
+
 }  // namespace

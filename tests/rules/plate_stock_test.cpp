@@ -217,21 +217,39 @@ TEST_F(PlateStocks, ABuilderWithoutStockHoldsZerosAndCommitsNothing) {
     EXPECT_TRUE(b->needs_defaults());
     b->SetInEditMode(true);
     EXPECT_FALSE(b->needs_defaults());
-    // Validation refuses a two-sided stock no thicker than its opposite side.
+    // Validation refuses a two-sided stock no thicker than its opposite side,
+    // and a thickness it would thicken by that no model can hold. The check
+    // an owner makes with its tolerance (a minimum below 0: none) also
+    // refuses a thickness not above the tolerance, before the opposite side
+    // is compared with it.
+    const auto two = JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided;
+    const auto one = JA_PLATE_STOCK_BUILDER_ThickenOptions_SingleSided;
     struct Case {
         JA_PLATE_STOCK_BUILDER_ThickenOptions thicken;
         const char *thickness, *opposite;
+        double minimum;
         int code;
     } cases[] = {
-        {JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided, "10", "10", 3685212},
-        {JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided, "10", "5", 0},
-        {JA_PLATE_STOCK_BUILDER_ThickenOptions_SingleSided, "10", "10", 0},
+        {two, "10", "10", -1, 3685212},
+        {two, "10", "5", -1, 0},
+        {one, "10", "10", -1, 0},
+        {one, "1e200", "0", -1, 3686680},
+        {one, "1e308*10", "0", -1, 3686680},
+        {two, "10", "1e200", -1, 3686681},
+        {one, "10", "1e200", -1, 0},
+        {one, "-10", "0", -1, 0},
+        {one, "-10", "0", 0.01, 3685204},
+        {one, "0.01", "0", 0.01, 3685204},
+        {one, "0.02", "0", 0.01, 0},
+        {two, "0", "0", 0.01, 3685204},
+        {one, "1e200", "0", 0.01, 3686680},
     };
     for (const Case& c : cases) {
         b->SetThickenOption(c.thicken);
         Edit(b->GetThickness(), c.thickness);
         Edit(b->GetOppositeThickness(), c.opposite);
-        EXPECT_EQ(b->validate_nothrow(), c.code) << c.thickness << "/" << c.opposite;
+        EXPECT_EQ(c.minimum < 0 ? b->validate_nothrow() : b->ValidateThickness(c.minimum), c.code)
+            << c.thickness << "/" << c.opposite << " above " << c.minimum;
     }
 }
 

@@ -7,6 +7,11 @@
 #include <fstream>
 #include <vector>
 
+#include "vemo/feature.h"
+#include "vemo/feature_body.h"
+#include "vemo/link.h"
+#include "vemo/modeling_measure.h"
+#include "vemo/part.h"
 #include "vemo/spreadsheet.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +29,16 @@ std::vector<Cell> row(std::initializer_list<const char*> texts) {
 }
 
 }  // namespace
+
+bool LinkedCopyBox(Vemo::PART_part* part, double box[6]) {
+    for (Vemo::FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (FERREL_is_extraction(r)) {
+            // Boxes are measured in the work part's units.
+            CONTEXT_set_work_part(part);
+            return MODL_ask_object_box(FREC_ask_body(r), box);
+        }
+    return false;
+}
 
 std::string ScratchFolder(const std::string& name) {
     fs::path dir = fs::path(::testing::TempDir()) / ("stdpart_" + std::to_string(::getpid()) + "_" + name);

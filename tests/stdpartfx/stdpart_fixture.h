@@ -3,7 +3,15 @@
 #pragma once
 #include <string>
 
+namespace Vemo {
+class PART_part;
+}
+
 namespace StdPartFx {
+
+// The box (part units) of the copy the part's first linked feature keeps, in
+// the part's own coordinates; false when the part has no linked feature.
+bool LinkedCopyBox(Vemo::PART_part* part, double box[6]);
 
 // A fresh folder of the test's own under the test scratch folder.
 std::string ScratchFolder(const std::string& name);

@@ -34,6 +34,10 @@
 #include "vemo/assembly_geometry.h"
 #include "vemo/attr.h"
 #include "vemo/assy_options.h"
+#include "vemo/body_features.h"
+#include "vemo/builder.h"
+#include "vemo/link.h"
+#include "vemo/modeling_measure.h"
 #include "vemo/body_topology.h"
 #include "vemo/dynamic_section.h"
 #include "vemo/env.h"
@@ -135,8 +139,9 @@ protected:
         ShipRuleEngine::GetEngine()->Reset();
         std::filesystem::remove_all(folder);
     }
-    // A saved library model with the valve's expressions.
-    void Model(const char* name) {
+    // A saved library model with the valve's expressions; `more` adds to it
+    // before it is saved.
+    void Model(const char* name, const std::function<void(PART_part*)>& more = {}) {
         PART_part* model = PART_create_part(folder + "/lib/" + name + ".prt", PART_UNITS_METRIC);
         const tag_t m = OM_ask_object_tag(model);
         EXP_create_exp(m, "Width", "40", "mm");
@@ -146,6 +151,7 @@ protected:
         EXP_create_exp(m, "Thickness_Direction", "1", "");
         ShipFx::MakeBox(model, 10, 20, 30);
         UPDATE_do_update();
+        if (more) more(model);
         PART_save(model);
         PART_close(model);
     }
@@ -377,6 +383,71 @@ TEST_F(StdPartFrameworkBuilder, ItemsCopyReusableSelectionsAndAreReadyWhenAllAre
         EXPECT_TRUE(item->IsBuilderInitialized());
         EXPECT_EQ(item->IsSelectionReady(), k.full);
     }
+}
+
+// The deck picked where the ship shows its block, 500 up: the commit keeps
+// the face so picked, and the placed valve's link lies on it there. Saved
+// and reopened, the valve's parameter object finds the face through the
+// block again and the valve's copy of it is still where the ship has it.
+TEST_F(StdPartFrameworkBuilder, AValveOnAFaceSeenThroughABlockIsCommittedAndSitsOnIt) {
+    PART_part* blocks = PART_create_part(folder + "/blocks.prt", PART_UNITS_METRIC);
+    const double origin[3] = {0, 0, 0}, corner[3] = {2000, 1000, 10};
+    const tag_t floor =
+        FREC_ask_body(BLOCK_create(PART_ask_cm_part_of_part_p(blocks), BLOCK_KIND_TWO_POINTS, origin, corner));
+    tag_t top = NULL_TAG;
+    for (tag_t f : BODY_ask_faces(floor)) {
+        double box[6];
+        CONTEXT_set_work_part(blocks);
+        if (MODL_ask_object_box(f, box) && box[2] > 9.5 && box[5] < 10.5) top = f;
+    }
+    ASSERT_NE(top, NULL_TAG);
+    // The valve's model copies a face of the floor as its "DECK".
+    Model("v1", [&](PART_part* model) {
+        FEATURE_RECORD* link = nullptr;
+        ASSERT_EQ(FERREL_create_linked_face(model, BODY_ask_faces(floor).front(), NULL_TAG, &link), 0);
+        OBJ_set_name(FREC_ask_body(link), "DECK");
+    });
+    CONTEXT_set_work_part(ship);
+    const double up[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 500, 0, 0, 0, 1};
+    tag_t component = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(ship, blocks, "BLOCKS", "", -1, up, &component), 0);
+    const tag_t seen = OCC_find_occurrence(OCC_ask_occs_of_part_in_assy(ship, blocks).at(0), top);
+    ASSERT_NE(seen, NULL_TAG);
+
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    // The configuration's selections, so that the item links what it is given.
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, true), 0);
+    StandardPartItemBuilder* item = NewItem(b);
+    item->SetObjSel(0, seen);
+    item->SetObjSel(1, FREC_ask_body(deck));
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+    ASSERT_NE(item->GetStdPartInst(), NULL_TAG);
+    ASSERT_EQ(ShipFx::CodeOf([&] { b->commit(); }), 0);
+    PART_part* valve = OCC_ask_child_part_of_instance(item->GetStdPartInst());
+    const std::string valveName = PART_ask_name(valve).str();
+    EXPECT_EQ(Tooling::APO_GetSelectionParam(Tooling::APO_GetShipStdPartParamInPart(valve)).front(), seen);
+
+    // The placed valve's copy of the deck, in its own coordinates.
+    double copy[6];
+    ASSERT_TRUE(StdPartFx::LinkedCopyBox(valve, copy));
+    const double want[6] = {0, 0, 510, 2000, 1000, 510};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(copy[k], want[k], 1e-6) << k;
+
+    JAX_destroy_builder(b);
+    // The placed valve has its file beside the ship already, under its name.
+    for (PART_part* p : {blocks, valve, ship}) PART_save(p);
+    PART_close_all();
+    ship = PART_open_assembly((folder + "/ship.prt").c_str(), PART_COMPONENTS_FULLY_LOADED, nullptr);
+    ASSERT_NE(ship, nullptr);
+    valve = PART_ask_part_of_name(valveName.c_str());
+    blocks = PART_ask_part_of_name("blocks");
+    ASSERT_TRUE(valve && blocks);
+    const tag_t again = Tooling::APO_GetSelectionParam(Tooling::APO_GetShipStdPartParamInPart(valve)).front();
+    ASSERT_TRUE(OCC_is_occurrence(again));
+    EXPECT_EQ(OCC_ask_part_occ(again), OCC_ask_occs_of_part_in_assy(ship, blocks).at(0));
+    double reopened[6];
+    ASSERT_TRUE(StdPartFx::LinkedCopyBox(valve, reopened));
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(reopened[k], want[k], 1e-6) << "reopened " << k;
 }
 
 // A commit that fails at its second instance leaves the first instance's
@@ -787,6 +858,45 @@ TEST_F(StdPartFrameworkBuilder, RunSmartRuleAfterTheUpdateIgnoresKeyedInValues) 
         EXPECT_EQ(item->GetParamValue(item->FindParameter("Thickness")).str(), "10");
     }
     PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", "");
+}
+
+// Results handed back reach the item and the placed part's expressions at
+// once; one the data or the part cannot take is refused, and the sheet, the
+// item and the part keep the values they had. Without a configuration
+// record the item has no rule to run, and the run says so.
+TEST_F(StdPartFrameworkBuilder, RuleResultsReachThePlacedPartOrLeaveItAsItWas) {
+    std::ofstream(folder + "/configuration.xml") << StdPartFx::ValveConfiguration();
+    StandardPartFrameworkBuilder* b = ValveBuilder();
+    StandardPartItemBuilder* item = NewItem(b);
+    int count = -1;
+    TEXT_s **names = nullptr, **values = nullptr, **descriptions = nullptr;
+    EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_RunSmartRule(
+                  b, item, JA_STANDARD_PART_FRAMEWORK_BUILDER_SmartRuleStage_PostUpdate, &count, &names, &values,
+                  &descriptions),
+              3685267)
+        << "no record: no rule";
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(b, true), 0);
+    item->SetObjSel(0, FREC_ask_body(deck));
+    ASSERT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_AddStandardPart(b), 0);
+    const tag_t placed = OM_ask_object_tag(OCC_ask_child_part_of_instance(item->GetStdPartInst()));
+    struct Case {
+        const char* name;
+        const char* value;
+        int code;
+        double thickness;  // in the sheet, the item and the placed part afterwards
+    } cases[] = {{"Thickness", "20", 0, 20}, {"Thickness", "ten", 780006, 20}, {"Nope", "1", 3685266, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.value);
+        TEXT_p_t n = Text(c.name), v = Text(c.value);
+        EXPECT_EQ(XJA_STANDARD_PART_FRAMEWORK_BUILDER_ApplySmartRuleResult(b, 1, &n, &v), c.code);
+        TEXT_free(n);
+        TEXT_free(v);
+        EXPECT_EQ(std::stod(b->GetStdPartParamInput()->FindParameter(UString("Thickness"))->GetValue().str()),
+                  c.thickness);
+        EXPECT_EQ(std::stod(item->GetParamValue(item->FindParameter("Thickness")).str()), c.thickness);
+        EXPECT_EQ(EXP_ask_value_of_exp(EXP_ask_local_exp_of_var(placed, "Thickness")), c.thickness);
+    }
 }
 
 }  // namespace

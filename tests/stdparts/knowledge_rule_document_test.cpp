@@ -2,6 +2,7 @@
 // the rules compute, read back from the result store with value, unit and
 // rule chain.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -230,6 +231,129 @@ TEST_F(KnowledgeRuleFiles, ACalledFileIsFoundBesideItsCallerAndNeverOutsideItsFo
     EXPECT_EQ(RunRule(caller, {"Caller", "Escape"}, input, result), 3685330);
     EXPECT_EQ(RunRule(caller, {"Caller", "Absolute"}, input, result), 3685330);
     EXPECT_EQ(ShipRuleEngine::GetEngine()->GetRuleDocument("/etc/hosts"), nullptr);
+}
+
+// A link in the caller's folder leads wherever it points: a file or a
+// folder outside is refused, a link to a file beside the caller is not.
+TEST_F(KnowledgeRuleFiles, ACalledFileThroughALinkMustLieInTheCallersRealFolder) {
+    const std::string inner = kRules + "links/inner/";
+    struct Case {
+        const char* rule;
+        const char* called;
+        int code;
+    } cases[] = {
+        {"LinkedFile", "linked_file.xml", 3685330},
+        {"LinkedFolder", "linked_folder/callee.xml", 3685330},
+        {"LinkInside", "link_inside.xml", 0},
+    };
+    ShipRuleEngine& engine = *ShipRuleEngine::GetEngine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        KnowledgeRuleExecResult result;
+        EXPECT_EQ(RunRule(inner + "caller.xml", {"Caller", c.rule}, ShipRuleInput(), result), c.code);
+        EXPECT_EQ(engine.GetRuleDocument((inner + c.called).c_str()) != nullptr, c.code == 0) << "loaded";
+        EXPECT_EQ(result.IsNumericResult("secret"), false) << "no rule outside the folder ran";
+        EXPECT_EQ(result.IsNumericResult("beside"), c.code == 0);
+    }
+}
+
+// A rule that runs again while it runs would run without end: it stops with
+// a code, and the engine names the rule.
+TEST_F(KnowledgeRuleFiles, RulesThatCallThemselvesStopWithACodeThatNamesTheRule) {
+    const std::string dir = kRules + "recursion/";
+    struct Case {
+        const char* file;
+        std::vector<std::string> rule;
+        int code;
+        std::string failed;  // the rule chain the engine names, "" for none
+    } cases[] = {
+        {"calls_itself.xml", {"Loop", "Again"}, 3685331, dir + "calls_itself.xml::Loop::Again"},
+        {"through_another_rule.xml", {"Loop", "First"}, 3685331, dir + "through_another_rule.xml::Loop::First"},
+        {"through_another_file.xml", {"Loop", "There"}, 3685331, dir + "through_another_file.xml::Loop::There"},
+        {"nested_calls_enclosing.xml", {"Loop", "Outer"}, 3685331, dir + "nested_calls_enclosing.xml::Loop::Outer"},
+        {"own_file_by_another_name.xml", {"Loop", "Again"}, 3685332, "own_file_by_another_name.xml::Loop::Again"},
+        {"through_another_rule.xml", {"Loop", "Twice"}, 0, ""},
+    };
+    ShipRuleEngine& engine = *ShipRuleEngine::GetEngine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.rule.back());
+        KnowledgeRuleExecResult result;
+        EXPECT_EQ(RunRule(dir + c.file, c.rule, ShipRuleInput(), result), c.code);
+        const std::string& failed = engine.GetFailedRule();
+        if (c.failed.empty() || c.failed[0] == '/') {
+            EXPECT_EQ(failed, c.failed);
+        } else {
+            // Called by ever longer names of its own file: only the end is fixed.
+            ASSERT_GE(failed.size(), c.failed.size());
+            EXPECT_EQ(failed.substr(failed.size() - c.failed.size()), c.failed) << failed;
+        }
+    }
+}
+
+// Calls made from deep inside conditions nest statements as deep as calls
+// do: the run stops with the same code, well within a small stack.
+TEST_F(KnowledgeRuleFiles, CallsFromDeepInsideConditionsStopWithinASmallStack) {
+    const std::string dir = ::testing::TempDir() + "knowledge_rules_deep";
+    fs::create_directories(dir);
+    std::string body =
+        "<Action name=\"ExecuteRule\"><Param value=\"&quot;./deep.xml&quot;\"/><Param value=\"&quot;Loop&quot;\"/>"
+        "<Param value=\"&quot;Again&quot;\"/></Action>";
+    for (int i = 0; i < 240; ++i)
+        body = "<If><Condition left_exp=\"1\" relation_op=\"==\" right_exp=\"1\"/>" + body + "</If>";
+    std::ofstream(dir + "/deep.xml") << "<StandardPartFrameworkKnowledgeRules><Category name=\"Loop\"><Rule name=\"Again\">"
+                                     << body << "</Rule></Category></StandardPartFrameworkKnowledgeRules>";
+    struct Run {
+        std::string file;
+        int code = -1;
+        std::string failed;
+    } run{dir + "/deep.xml"};
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, 1 << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &small,
+                  [](void* argument) -> void* {
+                      Run& r = *static_cast<Run*>(argument);
+                      KnowledgeRuleExecResult result;
+                      r.code = RunRule(r.file, {"Loop", "Again"}, ShipRuleInput(), result);
+                      r.failed = ShipRuleEngine::GetEngine()->GetFailedRule();
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&small);
+    EXPECT_EQ(run.code, 3685332);
+    const std::string end = "deep.xml::Loop::Again";
+    ASSERT_GE(run.failed.size(), end.size());
+    EXPECT_EQ(run.failed.substr(run.failed.size() - end.size()), end) << run.failed;
+    fs::remove_all(dir);
+}
+
+// A zero divisor is refused by its own code, and the engine names the rule
+// it happened in; a divisor that is no zero divides.
+TEST_F(KnowledgeRuleFiles, ADivisionByZeroIsRefusedInTheRuleThatDividesByName) {
+    const std::string file = kRules + "division_by_zero.xml";
+    struct Case {
+        double thickness;
+        int code;
+        std::string failed;
+    } cases[] = {{10, 3685365, file + "::Size::Valve::Wall"}, {20, 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thickness);
+        ShipRuleInput input;
+        input.AddNumericInput("thk", c.thickness, ShipRuleUnit(0, 0));
+        KnowledgeRuleExecResult result;
+        EXPECT_EQ(RunRule(file, {"Size", "Valve"}, input, result), c.code);
+        EXPECT_EQ(ShipRuleEngine::GetEngine()->GetFailedRule(), c.failed);
+        EXPECT_DOUBLE_EQ(NumberOf(result, "Thickness").value, c.thickness) << "the result before it stays";
+        const Numeric ratio = NumberOf(result, "Ratio");
+        EXPECT_EQ(ratio.found, c.code == 0);
+        if (ratio.found) {
+            EXPECT_DOUBLE_EQ(ratio.value, 2);
+        }
+    }
 }
 
 TEST_F(KnowledgeRuleFiles, RequireVariableTellsTheListeners) {

@@ -149,6 +149,37 @@ TEST_F(RuleEngine, ADatasetLoadsByItsNameAndLeavesNoLocalCopy) {
               3685330);
 }
 
+// A document from a dataset lies in no folder: a rule of it that names a
+// plain file would take it from wherever the program runs, and is refused.
+TEST_F(RuleEngine, ADatasetRuleCallsNoFileByName) {
+    fs::create_directories(dir + "/store");
+    fs::create_directories(dir + "/tmp");
+    setenv("KEELFORM_PDM_DIR", (dir + "/store").c_str(), 1);
+    setenv("ZANII_TMP_DIR", (dir + "/tmp").c_str(), 1);
+    EngineWrite(dir + "/caller.xml",
+                "<StandardPartFrameworkKnowledgeRules><Category name=\"C\"><Rule name=\"R\">"
+                "<Action name=\"ExecuteRule\"><Param value=\"&quot;execute_rule_callee.xml&quot;\"/>"
+                "<Param value=\"&quot;Callee&quot;\"/><Param value=\"&quot;ReadSecret&quot;\"/></Action>"
+                "</Rule></Category></StandardPartFrameworkKnowledgeRules>");
+    ASSERT_EQ(ZANMGR_create_item("caller", "Document", "A"), 0);
+    ASSERT_EQ(ZANMGR_ORVO_import_named_refs("caller", "A", "DOCRA_datasheet", "Text", "smart",
+                                            {{"Text", "smart", dir + "/caller.xml"}}),
+              0);
+    // The called file lies in the working folder.
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(kEngineRules.c_str()), 0);
+    ShipRuleInput input;
+    input.AddNumericInput("secret", 7, ShipRuleUnit());
+    KnowledgeRuleExecResult result;
+    RulePath path{"@DB/caller/A", "C", "R"};
+    const int code = ShipRuleEngine::GetEngine()->ExecuteRule(&path, input, &result, nullptr);
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(code, 3685330);
+    EXPECT_FALSE(result.IsNumericResult("secret"));
+    EXPECT_EQ(ShipRuleEngine::GetEngine()->GetRuleDocument("execute_rule_callee.xml"), nullptr);
+}
+
 TEST_F(RuleEngine, InferenceGathersEveryKindOfInput) {
     PMAN_set_builtin("PMAN_Ship_StandardPartFramework_KnowledgeRules_WIN", (kEngineRules + "inference_rules.xml").c_str());
     StandardPartXMLConfigParser config;

@@ -15,6 +15,7 @@
 #include "ship/no/ind/stdparts/Ship_StdPartUtils.h"
 #include "stdpart_fixture.h"
 #include "vemo/attr.h"
+#include "vemo/body_features.h"
 #include "vemo/body_topology.h"
 #include "vemo/datum.h"
 #include "vemo/error.h"
@@ -364,6 +365,102 @@ TEST_F(StdPartLinking, ALinkRepointedToTheChosenFaceMovesThePlacedBodyOntoIt) {
     EXPECT_FALSE(SHIP_STDPART_UTILS_update_references(NULL_TAG, &usage, messages, true));
 }
 
+
+// A face picked through a component of the ship is copied from where that
+// component places it, as the placed part's own component sees it: the
+// plates' block lies 500 up, and the placed part, where it is placed
+// itself, gets the face where the ship shows it. The saved and reopened
+// placed part keeps the copy there, and builds it there again.
+TEST_F(StdPartLinking, AFaceSeenThroughAPlacedComponentIsCopiedWhereTheAssemblyShowsIt) {
+    struct Case {
+        const char* what;
+        double placed[3];  // where the placed part's component puts it
+    } cases[] = {{"placed part at the origin", {0, 0, 0}}, {"placed part moved too", {100, -40, 200}}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string at = folder + "/" + std::to_string(++run);
+        std::filesystem::create_directories(at + "/lib");
+        PART_close_all();
+        part = PART_create_part(at + "/plates.prt", PART_UNITS_METRIC);
+        // A block labels its faces, so that the link finds its face again
+        // in the reopened part.
+        const double origin[3] = {0, 0, 0}, corner[3] = {10, 20, 30};
+        const tag_t plate =
+            FREC_ask_body(BLOCK_create(PART_ask_cm_part_of_part_p(part), BLOCK_KIND_TWO_POINTS, origin, corner));
+        tag_t top = NULL_TAG;
+        for (tag_t f : BODY_ask_faces(plate))
+            if (std::fabs(LowZ(f) - 30) < 1e-9) top = f;
+        ASSERT_NE(top, NULL_TAG);
+        double face[6];
+        ASSERT_TRUE(MODL_ask_object_box(top, face));
+        const std::string modelPath = at + "/lib/bracket.prt";
+        PART_part* model = PART_create_part(modelPath, PART_UNITS_METRIC);
+        FEATURE_RECORD* link = nullptr;
+        // The model copies another face of the block until the part is placed.
+        const std::vector<tag_t> faces = BODY_ask_faces(plate);
+        const tag_t side = faces.front() == top ? faces.back() : faces.front();
+        ASSERT_EQ(FERREL_create_linked_face(model, side, NULL_TAG, &link), 0);
+        OBJ_set_name(FREC_ask_body(link), "PLATE_FACE");
+        PART_save(model);
+        PART_close(model);
+
+        PART_part* ship = PART_create_part(at + "/ship.prt", PART_UNITS_METRIC);
+        CONTEXT_set_user_root_part(ship);
+        const double up[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 500, 0, 0, 0, 1};
+        tag_t platesComponent = NULL_TAG;
+        ASSERT_EQ(ASSY_add_part_to_assembly(ship, part, "PLATES", "", -1, up, &platesComponent), 0);
+        tag_t instance = SHIP_STDPART_UTILS_create_std_part(OM_ask_object_tag(ship), modelPath.c_str());
+        ASSERT_NE(instance, NULL_TAG);
+        const double there[16] = {1, 0, 0, c.placed[0], 0, 1, 0, c.placed[1], 0, 0, 1, c.placed[2], 0, 0, 0, 1};
+        ASSY_set_component_placement(instance, there);
+        PART_part* placed = OCC_ask_child_part_of_instance(instance);
+        const std::vector<tag_t> platesOccs = OCC_ask_occs_of_part_in_assy(ship, part);
+        ASSERT_EQ(platesOccs.size(), 1u);
+        const tag_t seen = OCC_find_occurrence(platesOccs[0], top);
+        ASSERT_NE(seen, NULL_TAG);
+
+        auto config = Config({{"Plate", 0, {{"", "Self", "plate_face", "", "", {}}}}});
+        StandardPartSelectionUsage usage;
+        usage.Init(config.get());
+        std::vector<UString> messages;
+        tag_t objects[] = {seen};
+        ASSERT_TRUE(SHIP_STDPART_UTILS_prepare_linking_geometries(config.get(), &usage, objects, nullptr, messages));
+        EXPECT_TRUE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+        ASSERT_TRUE(SHIP_STDPART_UTILS_update_references(instance, &usage, messages, true));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_FALSE(SHIP_STDPART_UTILS_is_references_changed(instance, &usage));
+
+        // The copy in the placed part's coordinates: the face 500 up in the
+        // ship, less where the placed part lies.
+        double want[6];
+        for (int k = 0; k < 6; ++k) want[k] = face[k] + (k % 3 == 2 ? 500 : 0) - c.placed[k % 3];
+        double got[6];
+        ASSERT_TRUE(StdPartFx::LinkedCopyBox(placed, got));
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << k;
+
+        // Saved beside the ship (as a placed part is, under a name of its
+        // own) and reopened with the components, the placed part holds the
+        // copy there, and an update that builds the link again keeps it.
+        ASSERT_EQ(PART_rename_part(placed, (at + "/placed.prt").c_str()), 0);
+        for (PART_part* p : {part, placed, ship}) PART_save(p);
+        PART_close_all();
+        PART_load_status_s status{};
+        ship = PART_open_assembly((at + "/ship.prt").c_str(), PART_COMPONENTS_FULLY_LOADED, &status);
+        PART_free_load_status(&status);
+        ASSERT_NE(ship, nullptr);
+
+        placed = PART_ask_part_of_name("placed");
+        ASSERT_NE(placed, nullptr);
+        ASSERT_TRUE(StdPartFx::LinkedCopyBox(placed, got));
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << "reopened " << k;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(placed)))
+            if (FERREL_is_extraction(r)) FREC_mark_out_of_date(r);
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        ASSERT_TRUE(StdPartFx::LinkedCopyBox(placed, got));
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-6) << "rebuilt " << k;
+    }
+}
 
 // A body link of the model follows the plate the designer chose: the placed
 // part's copy lies where that plate lies.

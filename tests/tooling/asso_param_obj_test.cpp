@@ -9,6 +9,11 @@
 
 #include "block_feature.h"
 #include "error_code.h"
+#include "vemo/assy_options.h"
+#include "vemo/body_features.h"
+#include "vemo/body_topology.h"
+#include "vemo/feature_body.h"
+#include "vemo/object.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/occurrence.h"
@@ -116,6 +121,65 @@ TEST_F(ParamObjects, ValuesAndReferencesComeBackFromTheFiles) {
     PART_close(stdPart);
     EXPECT_TRUE(APO_GetGroupMembers(group).empty());
     EXPECT_FALSE(APO_IsAllGroupMembersLoaded(group));
+}
+
+// A face picked where a component of the ship shows it (an occurrence, which
+// no part stores) is kept by the placed part's object and found again, as
+// that same occurrence, in the reopened assembly; with the face's part not
+// loaded it reads none. Replaced, it leaves nothing of itself behind.
+TEST_F(ParamObjects, AFaceSeenThroughAComponentIsKeptAndFoundAgain) {
+    const std::string shipPath = Path("occ_ship"), blocksPath = Path("occ_blocks"), stdPath = Path("occ_std");
+    PART_part* blocks = PART_create_part(blocksPath.c_str(), PART_UNITS_METRIC);
+    const double origin[3] = {0, 0, 0}, corner[3] = {100, 50, 10};
+    const tag_t body = FREC_ask_body(BLOCK_create(PART_ask_cm_part_of_part_p(blocks), BLOCK_KIND_TWO_POINTS, origin, corner));
+    const tag_t face = BODY_ask_faces(body).at(2);
+    PART_part* stdPart = PART_create_part(stdPath.c_str(), PART_UNITS_METRIC);
+    PART_part* ship = PART_create_part(shipPath.c_str(), PART_UNITS_METRIC);
+    const double up[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 500, 0, 0, 0, 1};
+    const double here[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    tag_t component = NULL_TAG, placed = NULL_TAG;
+    ASSERT_EQ(ASSY_add_part_to_assembly(ship, blocks, "BLOCKS", "", -1, up, &component), 0);
+    ASSERT_EQ(ASSY_add_part_to_assembly(ship, stdPart, "VALVE", "", -1, here, &placed), 0);
+    const tag_t seen = OCC_find_occurrence(OCC_ask_occs_of_part_in_assy(ship, blocks).at(0), face);
+    ASSERT_NE(seen, NULL_TAG);
+
+    tag_t apo = APO_CreateShipStdPartObj(stdPart);
+    APO_AddSelectionObject(apo, 0, seen);
+    APO_UpdateObjectParam(apo, "PARAMTAG", {seen});
+    EXPECT_EQ(APO_GetSelectionParam(apo)[0], seen);
+    for (PART_part* p : {blocks, stdPart, ship}) PART_save(p);
+    PART_close_all();
+
+    ship = PART_open_assembly(shipPath.c_str(), PART_COMPONENTS_FULLY_LOADED, nullptr);
+    ASSERT_NE(ship, nullptr);
+    blocks = PART_ask_part_of_name("apo_occ_blocks");
+    stdPart = PART_ask_part_of_name("apo_occ_std");
+    ASSERT_TRUE(blocks && stdPart);
+    apo = APO_GetShipStdPartParamInPart(stdPart);
+    const tag_t again = APO_GetSelectionParam(apo)[0];
+    ASSERT_TRUE(OCC_is_occurrence(again));
+    const tag_t blocksOcc = OCC_ask_occs_of_part_in_assy(ship, blocks).at(0);
+    EXPECT_EQ(OCC_ask_part_occ(again), blocksOcc);
+    const tag_t reopenedBody = OBJ_ask_objects_of_type(blocks, OBJ_TYPE_SOLID_BODY).at(0);
+    EXPECT_EQ(OCC_ask_prototype(again), BODY_ask_faces(reopenedBody).at(2));
+    EXPECT_EQ(APO_ask_object(apo)->GetParamByName("PARAMTAG")->objects, std::vector<tag_t>{again});
+
+    // Another object replaces it: the object keeps no reference of the face.
+    auto references = [&] {
+        return OM::OM_ask_partition_objects_of_class(PART_ask_partition(stdPart),
+                                                     OM::OM_ask_class_id("Vemo::XREF_reference"))
+            .size();
+    };
+    EXPECT_EQ(references(), 2u);
+    APO_AddSelectionObject(apo, 0, NULL_TAG);
+    APO_UpdateObjectParam(apo, "PARAMTAG", {});
+    EXPECT_EQ(references(), 0u);
+    EXPECT_EQ(APO_GetSelectionParam(apo)[0], NULL_TAG);
+
+    // Without the face's part loaded, the reference reads none.
+    APO_AddSelectionObject(apo, 0, OCC_find_occurrence(blocksOcc, BODY_ask_faces(reopenedBody).at(2)));
+    PART_close(blocks);
+    EXPECT_EQ(APO_GetSelectionParam(apo)[0], NULL_TAG);
 }
 
 // A deleted object reads none; undo brings back what a change replaced, and

@@ -156,7 +156,7 @@ class MemberSignature:
         inputs: List[Arg] = []
         shared = m.flag("shared-count")
         array_args: List[int] = []  # indexes in `inputs` of the array pointers
-        first_array_position = None
+        array_positions: List[int] = []  # their positions among the call's inputs
         for p in m.params:
             n = name_of(p.journal)
             k = position
@@ -165,8 +165,7 @@ class MemberSignature:
                 elem, adapter = gen.in_array(p, k, where)
                 if shared:
                     count = "count"
-                    if first_array_position is None:
-                        first_array_position = k
+                    array_positions.append(k)
                 else:
                     count = n + "_count"
                     inputs.append(Arg("int", count, f"call.InArrayCount({k})"))
@@ -178,8 +177,11 @@ class MemberSignature:
                 inputs.append(Arg(ctype, n, adapter, check=check))
                 self.declares.append(decl)
         if shared and array_args:
-            # One count for all the arrays: after them or before them.
-            count_arg = Arg("int", "count", f"call.InArrayCount({first_array_position})")
+            # One count for all the arrays: after them or before them. The
+            # call must give them all as long, or the member would read past
+            # one or drop the end of another.
+            positions = ", ".join(str(k) for k in array_positions)
+            count_arg = Arg("int", "count", f"call.SharedArrayCount({{{positions}}})")
             at = max(array_args) + 1 if m.flag("count-last") else min(array_args)
             inputs.insert(at, count_arg)
 

@@ -21,6 +21,7 @@
 // values from a Call record.
 #pragma once
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ public:
     // Three doubles.
     virtual const double* InStruct(int position);
     virtual int InArrayCount(int position);
+    // The one element count of array inputs that share it: the count of the
+    // first, which every other must have too (JAM_ERR_ARGUMENTS otherwise).
+    int SharedArrayCount(std::initializer_list<int> positions);
     virtual const tag_t* InTagArray(int position);
     virtual const int* InIntArray(int position);
     virtual const TEXT_s* const* InTextArray(int position);

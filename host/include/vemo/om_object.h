@@ -216,6 +216,15 @@ std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition);
 // The same restricted to objects of exactly the class (not its subclasses),
 // without walking the other objects of the session.
 std::vector<Object*> OM_ask_partition_objects_of_class(std::uint32_t partition, int classId);
+// Whether the partition holds what its file does not: an object it held when
+// it was last marked unchanged was changed or deleted (or an undo took it
+// back), or an object made since is alive. Objects of transient classes do
+// not count, nor an object made and deleted again. Changes count as they are
+// logged for undo (OM__log and the setters), whether a mark is open or not.
+bool OM_ask_partition_changed(std::uint32_t partition);
+// `changed` false: the partition is now as its file holds it (made, loaded or
+// saved); true: it has changes its file lacks until it is marked again.
+void OM_set_partition_changed(std::uint32_t partition, bool changed);
 // Deletes every object of the partition without undo; the undo log is
 // discarded, since it may hold states of the closed partition.
 void OM_close_partition(std::uint32_t partition);

@@ -141,6 +141,10 @@ Vemo::UString PART_name_for_display(const char* fileName, int kind);
 // False for no part and for a partly loaded one (vemo/part.h, "Partly
 // loaded parts").
 bool PART_is_fully_loaded(const PART_part* part);
+// Whether the part has changes its file does not hold: an object of it made,
+// changed or deleted since it was created, loaded or last saved
+// (OM_ask_partition_changed).
+bool PART_has_unsaved_changes(const PART_part* part);
 bool PART_is_read_only(const PART_part* part);
 void PART_set_read_only(PART_part* part, bool readOnly);
 // Whether the part's file (or, before the first save, its folder) is writable.

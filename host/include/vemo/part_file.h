@@ -30,7 +30,9 @@
 // Raises PART_ERR_OUTSIDE_REFERENCE for a reference to an object of another
 // partition, PART_ERR_NOT_A_PART_FILE when something else than a part file is
 // at the path (a folder, a FIFO, a device, a symbolic link, any other file),
-// PART_ERR_READ_ONLY for a part file without write permission, and
+// PART_ERR_READ_ONLY for a part file without write permission,
+// PART_ERR_IN_USE when another session holds the file (Vemo::Part::FileHold:
+// the save holds it for its own time unless this session holds it), and
 // PART_ERR_WRITE when the file cannot be written (the text names the folder
 // and the reason when the folder is missing or cannot be written); what was
 // at the path is then unchanged.
@@ -79,14 +81,20 @@ namespace Part {
 // run, from opening the part to saving it), so that two sessions never work on
 // one part at once and neither loses the other's change unnoticed. The hold is
 // an advisory lock on a file beside the part, the part's name with ".lock"
-// (the part itself is replaced by every save, the lock file is not): another
-// hold of the same part, by this process or another, raises PART_ERR_IN_USE at
-// once, naming the file and the holding process. The lock ends with the hold,
-// or with the process however it ends; a lock file a killed process left
-// behind is taken over. A lock file that cannot be made (a missing or
-// read-only folder) raises PART_ERR_WRITE naming the reason. The part's path
-// is taken with its folder's symbolic links resolved, so that two spellings of
-// one part meet the same lock.
+// (the part itself is replaced by every save, the lock file is not; a name
+// too long for the suffix keeps its first 200 characters and a digest of the
+// whole name), and one on the part file itself while it exists, which another
+// name of the file (a hard link) meets too: another hold of the same part, by
+// this process or another, raises PART_ERR_IN_USE at once, naming the file and
+// the holding process. A save of the part by this session moves the lock onto
+// the file the save made. Every save of a part file takes the hold for its
+// own time unless this session holds the file already (PART_FILE_save).
+// The lock ends with the hold, or with the process however it ends; a lock
+// file a killed process left behind is taken over. A lock file that cannot be
+// made (a missing or read-only folder) raises PART_ERR_WRITE naming the
+// reason. The part's path is taken with its folder's symbolic links resolved,
+// so that two spellings of one part meet the same lock.
+class SaveHold;
 class FileHold {
 public:
     explicit FileHold(const std::string& path);
@@ -96,8 +104,14 @@ public:
     const std::string& LockPath() const { return m_lockPath; }
 
 private:
+    friend class SaveHold;
+    void release();
+    // Locks the file open at `fd`, which a save of this session put in the
+    // place of the part, instead of the file it replaced.
+    void holdReplacement(int fd);
     std::string m_lockPath;
-    int m_fd = -1;
+    int m_fd = -1;      // the lock file's
+    int m_fileFd = -1;  // the part file's, while there is one
 };
 
 }  // namespace Part

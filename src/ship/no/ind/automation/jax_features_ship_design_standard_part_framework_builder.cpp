@@ -26,6 +26,7 @@
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
 #include "vemo/om_object.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/pdm.h"
 #include "vemo/sm.h"
@@ -44,6 +45,7 @@ const int kDataFileNotSet = 3685268;     // "Failed to set the spreadsheet dataf
 const int kRegistrationError = 3685261;  // "Registration file error:"
 const int kNameFormat = 3685273;         // "The standard part name format is invalid."
 const int kParametersSaved = 3685276;    // "Standard part parameters are not saved correctly."
+const int kConfigurationError = 3685267;  // "Standard part configuration error:"
 const int kLastIndex = 999999;
 
 bool SameText(const UString& a, const UString& b) { return !strcasecmp(a.utf8_str(), b.utf8_str()); }
@@ -62,6 +64,16 @@ TEXT_s** HostTexts(const std::vector<UString>& texts) {
     auto** out = static_cast<TEXT_s**>(SM_alloc(texts.size() * sizeof(TEXT_s*)));
     for (std::size_t i = 0; i < texts.size(); ++i) out[i] = texts[i].copy();
     return out;
+}
+
+// The items take the spreadsheet data's values and their placed parts
+// follow them.
+void FollowSpreadsheetData(StandardPartFrameworkBuilder* object) {
+    for (StandardPartItemBuilder* item : object->GetItems()) {
+        object->CacheKRUData(item, false);
+        item->UpdateModel(object->GetStdPartParamInput(), false);
+        item->SynchInput();
+    }
 }
 
 Features_ShipDesign_StandardPartFrameworkBuilder_Interface* SelfCalls() {
@@ -281,6 +293,10 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_GetDataFile(StandardPartFrameworkBuilder
     std::vector<UString> names, values;
     std::vector<int> statuses;
     const bool found = object->InitialSpreadsheetData(names, values, statuses);
+    // A classification the registration has no record of has no data file:
+    // saying so tells why.
+    if (object->GetRegistrationRow() < 0)
+        ERROR_raise(kJaxSource, __LINE__, kRegistrationError, "Cannot find the record in registration.");
     char* path = nullptr;
     object->GetDataFile(&path);
     if (!path) ERROR_raise(kJaxSource, __LINE__, kDataFileNotSet, "data file not found");
@@ -340,11 +356,7 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_ModifySpreadsheetData(StandardPartFramew
                 data->SetParameterStatus(p.GetParameterName(), (now ? now->GetParameterStatus() : 0) | 0xC0);
             }
     }
-    for (StandardPartItemBuilder* item : object->GetItems()) {
-        object->CacheKRUData(item, false);
-        item->UpdateModel(data, false);
-        item->SynchInput();
-    }
+    FollowSpreadsheetData(object);
     object->TakeSpreadsheetErrors();
     return 0;
 }
@@ -485,8 +497,12 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_RunSmartRule(StandardPartFrameworkBuilde
             if (it != keyed->end()) values[i] = it->second;
         }
     }
-    object->ApplySmartRule(pitembuilder, static_cast<JA_STANDARD_PART_FRAMEWORK_BUILDER_SmartRuleStage>(stage), names,
-                           values, descriptions);
+    // Without a configuration record there is no rule to run: an empty
+    // answer would pass for a rule that has nothing to say.
+    if (!object->ApplySmartRule(pitembuilder, static_cast<JA_STANDARD_PART_FRAMEWORK_BUILDER_SmartRuleStage>(stage),
+                                names, values, descriptions))
+        ERROR_raise(kJaxSource, __LINE__, kConfigurationError,
+                    "The item has no configuration record, so it has no smart rule to run.");
     *count = static_cast<int>(names.size());
     if (*count > 0) {
         values.resize(names.size());
@@ -526,7 +542,23 @@ int JAX_STANDARD_PART_FRAMEWORK_BUILDER_EndRunSmartRule(StandardPartFrameworkBui
 int JAX_STANDARD_PART_FRAMEWORK_BUILDER_ApplySmartRuleResult(StandardPartFrameworkBuilder* object, int count,
                                                              const TEXT_s* const* pstrparamname,
                                                              const TEXT_s* const* pstrparamvalue) {
-    object->SetRuleResult(TextsOf(pstrparamname, count), TextsOf(pstrparamvalue, count));
+    // The results reach the items and their placed parts at once, so that a
+    // commit stores them; a result that cannot be applied (a parameter the
+    // data does not have, a value its expression cannot take) leaves the
+    // data, the items and the parts as they were.
+    Vemo::Tooling::KRUSpreadsheetData* data = object->GetStdPartParamInput();
+    const Vemo::Tooling::KRUSpreadsheetData before = data ? *data : Vemo::Tooling::KRUSpreadsheetData();
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, nullptr);
+    try {
+        object->SetRuleResult(TextsOf(pstrparamname, count), TextsOf(pstrparamvalue, count));
+        FollowSpreadsheetData(object);
+    } catch (...) {
+        if (data) *data = before;
+        UNDO_ZAN_undo_to_mark(mark, nullptr);
+        UNDO_ZAN_delete_mark(mark, nullptr);
+        throw;
+    }
+    UNDO_ZAN_delete_mark(mark, nullptr);
     object->TakeSpreadsheetErrors();
     return 0;
 }

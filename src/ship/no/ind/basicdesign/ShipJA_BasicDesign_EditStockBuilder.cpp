@@ -57,6 +57,12 @@ double EditStockValueOf(const EXP_expression* expression) {
     return expression ? SHIP_UTILS_EvaluateExpressionRHS(expression) : 0.0;
 }
 
+// A stiffener stock is refused before it is written, as its system's
+// builder refuses it.
+void RaiseStockCode(StiffenerStockBuilder* stock) {
+    if (const int code = stock->validate_nothrow()) ERROR_raise(kEditStockSource, __LINE__, code, nullptr);
+}
+
 PART_part* EditStockPartOfRecord(FEATURE_RECORD* record) {
     return record && record->GetPart() ? CM_ask_part(record->GetPart()) : nullptr;
 }
@@ -153,6 +159,16 @@ BdUtils::Ship_Structure_types_t EditStockBuilder::AskParmsShipStructureType(Feat
 
 BdUtils::Ship_Structure_types_t EditStockBuilder::AskObjectShipStructureType(tag_t object) {
     return AskParmsShipStructureType(EditStockStructureOf(object));
+}
+
+void EditStockBuilder::LoadStockOfObject(tag_t object) {
+    FeatureParms* parms = EditStockStructureOf(object);
+    if (AskParmsShipStructureType(parms) == BdUtils::Ship_Structure_types_None)
+        ERROR_raisef(__FILE__, __LINE__, kNoStructureOfObject,
+                     "Object %u was made by no plate, stiffener, edge reinforcement or pillar structure whose stock "
+                     "could be loaded.",
+                     object);
+    UpdateStockInformationFromParms(parms);
 }
 
 void EditStockBuilder::UpdateStockInformationFromParms(FeatureParms* parms) {
@@ -285,6 +301,7 @@ void EditStockBuilder::EditProfileSystem(FeatureParms* parms) {
         StiffenerStockBuilder* temporary = StiffenerStockBuilderFactory::Create(part, stock);
         BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(temporary));
         m_stiffenerStock->CloneToWorkOcc(&temporary);
+        RaiseStockCode(temporary);
         temporary->commit();
         drop.Destroy();
     } else if (spreadsheet) {
@@ -355,6 +372,7 @@ void EditStockBuilder::EditSubProfile(FeatureParms* parms) {
             StiffenerStockBuilder* stockBuilder = StiffenerStockBuilderFactory::Create(part, stock);
             BdUtils::TemporaryBuilderGuard drop(OM_ask_object_tag(stockBuilder));
             m_stiffenerStock->CloneToWorkOcc(&stockBuilder);
+            RaiseStockCode(stockBuilder);
             stockBuilder->commit();
             own->SetStock(stockBuilder->GetStiffenerStockObject(), NULL_TAG, record);
             drop.Destroy();
@@ -377,6 +395,14 @@ tag_t EditStockBuilder::commit() {
                     FeatureParms* parms = EditStockStructureOf(object);
                     if (parms && seen.insert(parms).second) structures.push_back(parms);
                 }
+                // A plate structure's new stock is held to what the
+                // structure's own builder demands of it, before anything is
+                // changed: no plate is left without a solid, nor one too
+                // large for the model.
+                for (FeatureParms* parms : structures)
+                    if (dynamic_cast<PlateSystem*>(parms) || dynamic_cast<SubPlate*>(parms))
+                        if (const int code = m_plateStock->ValidateThickness(parms->GetDistanceTolerance()))
+                            ERROR_raise(kEditStockSource, __LINE__, code, nullptr);
                 m_plateStock->commit();
                 for (FeatureParms* parms : structures) {
                     if (dynamic_cast<PlateSystem*>(parms))

@@ -304,8 +304,11 @@ void PlateSystemBuilder::ImplementValidateBuilderData() {
         if (m_projectionDirection && m_projectionDirection->GetType() != PROJDIR_TYPE_NONE)
             if (int code = m_projectionDirection->CheckDirection()) RaiseCode(__LINE__, code);
     }
+    // The plate system's own check of its stock, before any sheet is made:
+    // a plate no thicker than the tolerance would be committed without a
+    // solid, one beyond the model's size would never be built.
     if (m_stock)
-        if (int code = m_stock->validate_nothrow()) RaiseCode(__LINE__, code);
+        if (int code = m_stock->ValidateThickness(m_distanceTolerance)) RaiseCode(__LINE__, code);
     if (static_cast<unsigned>(m_tightness) > 3u) RaiseCode(__LINE__, kInvalidTightness);
     const int directions[6] = {m_primary,    m_primaryOnReference, m_secondary1,
                                m_secondary1OnReference, m_secondary2, m_secondary2OnReference};

@@ -134,6 +134,20 @@ void SubSystemsBuilder::ImplementConvertParmsToBuilderData(Ship::FeatureParms* p
     }
 }
 
+// Each piece's own stock is held to what its parent's builder demands of a
+// stock, before any piece is written or divided again.
+void SubSystemsBuilder::ImplementValidateBuilderData() {
+    auto raise = [](int line, int code) { ERROR_raise(kSubSystemsBuilderSource, line, code, nullptr); };
+    for (tag_t item : m_subPlateDefinitionList ? m_subPlateDefinitionList->GetItems() : std::vector<tag_t>{})
+        if (auto* builder = SubSystemsBuilderItem<SubPlateBuilder>(item))
+            if (PlateStockBuilder* stock = builder->GetPlateStockData())
+                if (int code = stock->ValidateThickness(builder->GetDistanceTolerance())) raise(__LINE__, code);
+    for (tag_t item : m_subProfileDefinitionList ? m_subProfileDefinitionList->GetItems() : std::vector<tag_t>{})
+        if (auto* builder = SubSystemsBuilderItem<SubProfileBuilder>(item))
+            if (StiffenerStockBuilder* stock = builder->GetProfileStockData())
+                if (int code = stock->validate_nothrow()) raise(__LINE__, code);
+}
+
 void SubSystemsBuilder::ImplementConvertBuilderDataToParms(int, Ship::FeatureParms* parms) {
     auto* s = dynamic_cast<SubSystems*>(parms);
     if (!s) ERROR_raise(kSubSystemsBuilderSource, __LINE__, kSubSystemsBuilderInvalid, "Invalid feature parms supplied.");

@@ -1,7 +1,6 @@
 // The main dimensions builder: default extents for a new feature, the
 // feature's own expressions when editing, the validation of the values and
 // the commit that creates or edits the one main dimensions feature of a part.
-#include <cmath>
 #include <cstring>
 
 #include "ship/no/ind/ShipJA_MainDimensionsBuilder_SchemaRegistrant.h"
@@ -14,7 +13,6 @@
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
 #include "vemo/feature_body.h"
-#include "vemo/kernel_check.h"
 #include "vemo/kernel_types.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_host.h"
@@ -87,17 +85,10 @@ int MainDimensionsBuilder::validate_nothrow() {
         double zMin = limitValue(m_zMin), zMax = limitValue(m_zMax);
         double app = limitValue(m_aftPerpendicular), fpp = limitValue(m_forwardPerpendicular);
         double base = limitValue(m_baseline), cwl = limitValue(m_waterline), mid = limitValue(m_midship);
-        if (int code = Ship::MainDimensions::LimitsCode(xMin, xMax, yMax, zMin, zMax, app, fpp, base, cwl, mid))
-            return code;
-        // The grid is geometry: a value the kernel cannot model (beyond its
-        // size, or no number at all) would fail only in the update, or make
-        // planes nobody can use.
-        double size = 0.0;
-        QG_SESSION_ask_size(&size);
         PART_part* owner = ask_owning_part();
-        const double scale = PART_ask_kernel_scale(owner ? owner : CONTEXT_ask_work_part());
-        for (double v : {xMin, xMax, yMax, zMin, zMax, app, fpp, base, cwl, mid})
-            if (!std::isfinite(v) || std::fabs(v) * scale > size) return QG_ERROR_bad_value;
+        if (int code = Ship::MainDimensions::LimitsCode(owner ? owner : CONTEXT_ask_work_part(), xMin, xMax, yMax,
+                                                        zMin, zMax, app, fpp, base, cwl, mid))
+            return code;
     } catch (Error::Exception& e) {
         e.SetLocation(kMainDimensionsBuilderSource, __LINE__);
         ERROR_report(e);

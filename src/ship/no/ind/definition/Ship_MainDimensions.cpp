@@ -9,6 +9,7 @@
 #include "ship/no/ind/core/Ship_PmanAccessors.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/cformat.h"
 #include "vemo/commit_services.h"
 #include "vemo/csys.h"
@@ -147,8 +148,9 @@ void MainDimensions::UpdateShipBoundary(const SHIP_Boundary_s& b) {
     for (int i = 0; i < 6; ++i) SetShipBodyBoundary(i, all[i]);
 }
 
-int MainDimensions::LimitsCode(double xMin, double xMax, double yMax, double zMin, double zMax, double aft,
-                               double forward, double base, double waterline, double midship) {
+int MainDimensions::LimitsCode(const PART_part* part, double xMin, double xMax, double yMax, double zMin,
+                               double zMax, double aft, double forward, double base, double waterline,
+                               double midship) {
     const double tolerance = 1e-10;
     const std::pair<bool, int> checks[] = {
         {xMin > tolerance, 3685445},          {xMax < tolerance, 3685446},
@@ -162,12 +164,21 @@ int MainDimensions::LimitsCode(double xMin, double xMax, double yMax, double zMi
     };
     for (const auto& c : checks)
         if (c.first) return c.second;
+    // Every value places a plane: one the kernel cannot model (beyond its
+    // size, or no number at all) is refused by its own name.
+    const std::pair<double, int> placed[] = {
+        {xMin, 3686683}, {xMax, 3686684},    {yMax, 3686685}, {zMin, 3686686},      {zMax, 3686687},
+        {aft, 3686688},  {forward, 3686689}, {base, 3686690}, {waterline, 3686691}, {midship, 3686692},
+    };
+    for (const auto& p : placed)
+        if (!Units::FitsModel(p.first, part)) return p.second;
     return 0;
 }
 
 int MainDimensions::LimitsCode() const {
-    return LimitsCode(expressionValue(m_xMin), expressionValue(m_xMax), expressionValue(m_yMax),
-                      expressionValue(m_zMin), expressionValue(m_zMax), expressionValue(m_aftPerpendicular),
+    return LimitsCode(PART_ask_part_of_object(OM_ask_object_tag(this)), expressionValue(m_xMin),
+                      expressionValue(m_xMax), expressionValue(m_yMax), expressionValue(m_zMin),
+                      expressionValue(m_zMax), expressionValue(m_aftPerpendicular),
                       expressionValue(m_forwardPerpendicular), expressionValue(m_baseline),
                       expressionValue(m_waterline), expressionValue(m_midship));
 }

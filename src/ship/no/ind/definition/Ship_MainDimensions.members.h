@@ -27,10 +27,12 @@ public:
     // The code the limits are refused with, 0 when they hold: the extents on
     // their sides of the origin, the perpendiculars, the baseline, the
     // waterline and the midship within them, the aft perpendicular not
-    // forward of the forward one. The builder checks its values with it, the
-    // feature its expressions before every build, however they were edited.
-    static int LimitsCode(double xMin, double xMax, double yMax, double zMin, double zMax, double aft,
-                          double forward, double base, double waterline, double midship);
+    // forward of the forward one; then every value within the size the
+    // kernel models, in the units of `part`. The builder checks its values
+    // with it, the feature its expressions before every build, however they
+    // were edited.
+    static int LimitsCode(const Vemo::PART_part* part, double xMin, double xMax, double yMax, double zMin,
+                          double zMax, double aft, double forward, double base, double waterline, double midship);
     int LimitsCode() const;
 
     // The plane features in table order (0 for a plane not made yet).

@@ -335,8 +335,9 @@ std::set<tag_t> MarkingLineDesignBuilder::CollectReferenceLines(FEATURE_RECORD* 
 }
 
 FEATURE_RECORD* MarkingLineDesignBuilder::MarkPlate(tag_t plateBody, const std::set<tag_t>& referenceLines,
-                                                    bool* failed) {
+                                                    bool* failed, bool* refreshed) {
     *failed = false;
+    *refreshed = false;
     PART_part* work = CONTEXT_ask_work_part();
     CM_part* cm = work ? PART_ask_cm_part_of_part_p(work) : nullptr;
     if (!cm) {
@@ -351,8 +352,10 @@ FEATURE_RECORD* MarkingLineDesignBuilder::MarkPlate(tag_t plateBody, const std::
         Ship::MarkingLineUtils::ReorderNewerFeatures(referenceLines, *it);
         TransferBuilderDataToParms(parms, NULL_TAG, referenceLines);
         UPDATE_log_object_to_update(DesignTagOf(*it));
-        // An update that marks nothing fails; the plate then counts as failed.
+        // An update that fails leaves the feature as it was; one that finds
+        // nothing any more keeps the feature without the marks it had.
         if (UPDATE_do_update()) *failed = true;
+        *refreshed = true;
         return *it;
     }
 
@@ -382,6 +385,19 @@ FEATURE_RECORD* MarkingLineDesignBuilder::MarkPlate(tag_t plateBody, const std::
     }
     parms->PostUpdate(made);
     return made;
+}
+
+tag_t MarkingLineDesignBuilder::commit() {
+    try {
+        return JAX_FEAT_BUILDER::commit();
+    } catch (Error::Exception& e) {
+        // The host raises a returned code with the code's own text; the
+        // user needs to know which input marked nothing.
+        const int code = e.askCode();
+        if (code != kNothingMarked && code != kNoPlates) throw;
+        e.Acknowledge();
+        ERROR_raise(kDesignSource, __LINE__, code, code == kNoPlates ? kNoPlatesText : kNothingMarkedText);
+    }
 }
 
 int MarkingLineDesignBuilder::commit_feature(FEATURE_RECORD** record) {
@@ -455,10 +471,10 @@ int MarkingLineDesignBuilder::commit_feature(FEATURE_RECORD** record) {
             CONTEXT_set_work_occ_quiet(component);
             const int mark = SetNotedMark(UNDO_ZAN_VISIBLE, kPlateMark);
             const SM_mark_t memory = SM_set_mark();
-            bool failed = false;
+            bool failed = false, refreshed = false;
             FEATURE_RECORD* made = nullptr;
             try {
-                made = MarkPlate(plate, lines, &failed);
+                made = MarkPlate(plate, lines, &failed, &refreshed);
             } catch (...) {
                 // What goes up leaves nothing of the plate's step behind.
                 SM_free_to_mark(memory);
@@ -469,7 +485,9 @@ int MarkingLineDesignBuilder::commit_feature(FEATURE_RECORD** record) {
                 throw;
             }
             auto* parms = made ? static_cast<Ship::MarkingLineDesign*>(made->GetParms()) : nullptr;
-            if (failed || !made || parms->IsEmpty()) {
+            // A feature refreshed empty stays: rolled back, the marks its
+            // bodies no longer give would come back.
+            if (failed || !made || (!refreshed && parms->IsEmpty())) {
                 // The plate keeps nothing of its step; the first such plate
                 // reports why.
                 try {

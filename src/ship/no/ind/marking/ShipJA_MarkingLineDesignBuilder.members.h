@@ -33,6 +33,9 @@ public:
     // first one made or refreshed. 3685053 when no plate has cutting-side
     // faces, 3685052 when no plate got a marking curve.
     int commit_feature(Vemo::FEATURE_RECORD** record) override;
+    // The feature builder's commit, raising 3685052 and 3685053 with the
+    // text that says why nothing was marked, not the code's short text.
+    tag_t commit() override;
 
     Vemo::SELECT_OBJECT_list* GetGridPlanes() const { return m_gridPlanes; }
 
@@ -49,6 +52,8 @@ private:
                                  std::vector<tag_t>& plates);
     std::set<tag_t> CollectReferenceLines(Vemo::FEATURE_RECORD* record, const std::vector<tag_t>& faces);
     // Marks one plate component (work occurrence already set); the record
-    // made or refreshed, null when the plate gave nothing.
-    Vemo::FEATURE_RECORD* MarkPlate(tag_t plateBody, const std::set<tag_t>& referenceLines, bool* failed);
+    // made or refreshed (*refreshed: the component's feature was there
+    // already), null when the plate gave nothing.
+    Vemo::FEATURE_RECORD* MarkPlate(tag_t plateBody, const std::set<tag_t>& referenceLines, bool* failed,
+                                    bool* refreshed);
 #endif

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
+#include "ship/no/ind/marking/Ship_MarkingLineDesign_run.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
 #include "vemo/debug.h"
@@ -275,6 +276,8 @@ void MarkingLineDesign::ImplementAskRMChildren(const FEATURE_RECORD*, OM::Set* c
 
 void MarkingLineDesign::ImplementPostLoad(FEATURE_RECORD* record) {
     if (!record) return;
+    // Its marked bodies may move in their components from now on.
+    MarkingRun::NoteMarkedBodies(nullptr, nullptr);
     Hook(__LINE__, [&] {
         if (BREF* plate = GetPlateBody())
             BREF_add_usedby_frec_to_bref(OM_ask_object_tag(reinterpret_cast<const OM::Object*>(plate)), record);

@@ -12,8 +12,10 @@
 #include "vemo/types.h"
 
 namespace Vemo {
+class FEATURE_RECORD;
 namespace Ship {
 
+class MarkingLineDesign;
 class MarkingLineDesignData;
 
 namespace MarkingRun {
@@ -67,6 +69,11 @@ private:
     double m_tolerance = 0.0;
 };
 KEELFORM_EXPORT int DisplacedBodies();
+// Notes how the feature's marked bodies stand as its build leaves them; the
+// first call has every later update build again, in its plate component,
+// each feature whose marked bodies moved, went or were rebuilt since. Null
+// arguments only start that following (a feature loaded from its part).
+void NoteMarkedBodies(FEATURE_RECORD* record, MarkingLineDesign* parms);
 // The customer default's cutting-face name, read once.
 const std::string& CuttingFaceName();
 KEELFORM_EXPORT void ForgetDisplacedBodies();

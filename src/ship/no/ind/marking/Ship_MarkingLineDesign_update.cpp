@@ -33,6 +33,7 @@
 #include "vemo/abort.h"
 #include "vemo/body_topology.h"
 #include "vemo/commit_services.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
@@ -158,6 +159,25 @@ private:
     int m_level;
 };
 
+const char kNothingMarked[] =
+    "Can not update this Marking Line feature correctly. Input did not generate any marking lines.";
+
+// A build again of a feature without marks that still finds nothing fails,
+// saying why on the feature.
+[[noreturn]] void FailNothingMarked(tag_t record) {
+    if (record) Diagnostic::LogDiagnostic(record, 3685031, kNothingMarked, nullptr, 0, Diagnostic::TYPE_ERROR);
+    ERROR_raise(__FILE__, __LINE__, 3685031, kNothingMarked);
+}
+
+// Tells the user, on the feature and in the log, that its build found
+// nothing to mark and removed the marks it had.
+void ReportMarksRemoved(tag_t record) {
+    const std::string text = std::string(kNothingMarked) + " The marking lines it had are removed.";
+    if (record) Diagnostic::LogDiagnostic(record, 3685031, text.c_str(), nullptr, 0, Diagnostic::TYPE_WARNING);
+    Error::Exception e(__FILE__, __LINE__, 3685031, text);
+    ERROR_report(e);
+}
+
 bool HasCuttingSideFace(tag_t body, const std::string& name) {
     for (tag_t face : BODY_ask_faces(K::Prototype(body)))
         if (SHIP_UTILS_zantag_has_attribute_value(face, "MK_SIDE", name.c_str())) return true;
@@ -266,9 +286,17 @@ int MarkingLineDesign::ApplyFeature(const FEATURE_RECORD* constRecord, int mode,
     std::unique_ptr<Error::Exception> raised;
     try {
         if (!record || !FREC_is_suppressed(record)) {
+            const bool hadMarks = !IsEmpty();
             CreateCurves(record);
-            if (mode == 2 && IsEmpty())
-                ERROR_raise(__FILE__, __LINE__, 3685031, "Can not update this Marking Line feature correctly.");
+            if (mode == 2 && IsEmpty()) {
+                // A build again that finds nothing any more has taken the
+                // marks it had away (their bodies went): failing would bring
+                // them back, stale, into the part and its cutting data. The
+                // feature stays built without marks and says so.
+                if (!hadMarks) FailNothingMarked(recordTag);
+                ReportMarksRemoved(recordTag);
+            }
+            MarkingRun::NoteMarkedBodies(record, this);
         }
     } catch (Error::Exception& e) {
         ERROR_note(__FILE__, __LINE__, e.askCode(), e.what());

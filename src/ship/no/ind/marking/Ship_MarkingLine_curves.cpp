@@ -183,11 +183,14 @@ void OlderStampChain(const std::vector<tag_t>& chain, tag_t body, const double d
     const int color = PMAN_ask_int("PMAN_Ship_Manufacturing_Attachment_Marking_Line_Color");
     const int width = PMAN_ask_int("PMAN_Ship_Manufacturing_Attachment_Marking_Line_Width");
     const int font = PMAN_ask_int("PMAN_Ship_Manufacturing_Attachment_Marking_Line_Font");
+    // No "-0.000000" in the text: components that are nothing are 0.
+    double v[3];
+    for (int i = 0; i < 3; ++i) v[i] = std::fabs(direction[i]) < 1e-10 ? 0.0 : direction[i];
     for (tag_t curve : chain) {
         Attr::DeleteUserAttribute(curve, "MK_TYPE", Attr::TYPE_STRING);
         SHIP_UTILS_SetAttributeValue(curve, "MK_TYPE", UString(lineName));
         SHIP_UTILS_SetAttributeValue(curve, "MK_VECTOR",
-                                     UString(FormatC("%f,%f,%f", direction[0], direction[1], direction[2])));
+                                     UString(FormatC("%f,%f,%f", v[0], v[1], v[2])));
         SHIP_UTILS_SetAttributeValue(curve, "MK_SOURCE", UString(source));
         DISPLAY_set_color(curve, color);
         DISPLAY_set_line_width(curve, width);
@@ -222,6 +225,47 @@ void OlderLinkIntoPlatePart(tag_t face, const std::vector<tag_t>& curves) {
     }
 }
 
+// Moves the sheets (kernel) made of the plate's faces by the placement of
+// the face's occurrence in the work part; sheets of the work part's own
+// faces stay.
+void PlaceSheetsInWorkPart(tag_t face, const std::vector<tag_t>& sheets) {
+    double m[4][4];
+    if (sheets.empty() || !MarkSteps::WorkPlacement(face, m)) return;
+    tag_t transf = NULL_TAG;
+    QG_TRANSF_create(m, &transf);
+    try {
+        for (tag_t sheet : sheets) QG_BODY_transform(sheet, transf, 0.0);
+    } catch (...) {
+        QG_ENTITY_delete(1, &transf);
+        throw;
+    }
+    QG_ENTITY_delete(1, &transf);
+}
+
+// The plate's cutting-side faces (kernel) where the work part sees them:
+// for a plate of a placed component, the same faces of a copy of the plate
+// moved there (the contact test measures the plate's thickness through its
+// body); the faces themselves otherwise.
+std::vector<tag_t> PlateFacesInWorkPart(const std::vector<tag_t>& hostFaces, const std::vector<tag_t>& plateFaces,
+                                        MarkSteps::KernelTemporaries& scratch) {
+    double m[4][4];
+    const tag_t face = hostFaces.front();
+    if (!OCC_is_occurrence(face) || !MarkSteps::WorkPlacement(face, m)) return plateFaces;
+    const tag_t body = TOPOL_ask_body(OCC_ask_prototype(face));
+    const tag_t seen = body ? OCC_find_occurrence(OCC_ask_part_occ(face), body) : NULL_TAG;
+    const tag_t copy = seen ? scratch.Keep(MarkSteps::CopyBodyInWorkPart(seen)) : NULL_TAG;
+    if (!copy) return plateFaces;
+    // The copy keeps the kernel's order of the faces.
+    const std::vector<tag_t> own = K::BodyFaces(K::Of(body)), copied = K::BodyFaces(copy);
+    std::vector<tag_t> placed;
+    for (tag_t f : plateFaces) {
+        const auto at = std::find(own.begin(), own.end(), f);
+        if (at != own.end() && static_cast<size_t>(at - own.begin()) < copied.size())
+            placed.push_back(copied[static_cast<size_t>(at - own.begin())]);
+    }
+    return placed;
+}
+
 }  // namespace
 
 void MarkingLineData::CreateMarkingLines(bool hideOriginal, double tolerance, double angleTolerance) {
@@ -250,6 +294,12 @@ void MarkingLineData::CreateMarkingLines(bool hideOriginal, double tolerance, do
         const std::vector<tag_t> sheets(sheetArray, sheetArray + nSheets);
         SM_free(sheetArray);
         for (tag_t s : sheets) scratch.Keep(s);
+        // The sheets lie where the plate's own part has its faces; the marked
+        // body's copy where the work part sees it. A plate of a component
+        // placed away from the origin is moved to where the work part sees
+        // it too, so that the marks lie on the plate there.
+        PlaceSheetsInWorkPart(hostFaces.front(), sheets);
+        const std::vector<tag_t> placedFaces = PlateFacesInWorkPart(hostFaces, plateFaces, scratch);
         // 6.
         if (molding.empty() || base.empty())
             ERROR_raise(kOlderCurvesSource, __LINE__, 3685053, "No marking edge curves.");
@@ -257,7 +307,7 @@ void MarkingLineData::CreateMarkingLines(bool hideOriginal, double tolerance, do
         const double kernelTol = MODL_ask_distance_tolerance() * Units::PartToKernel();
         const double reach = tolerance * Units::PartToKernel();
         for (tag_t B : base) {
-            if (!SHIP_UTILS_face_touches_any_plate(B, static_cast<int>(plateFaces.size()), plateFaces.data(), reach,
+            if (!SHIP_UTILS_face_touches_any_plate(B, static_cast<int>(placedFaces.size()), placedFaces.data(), reach,
                                                    angleTolerance))
                 continue;
             for (tag_t S : sheets) {
@@ -278,12 +328,13 @@ void MarkingLineData::CreateMarkingLines(bool hideOriginal, double tolerance, do
         // 8-9.
         std::vector<std::vector<tag_t>> chains;
         CURVE_sort_into_chains(static_cast<int>(kept.size()), kept.data(), tolerance, &chains);
-        std::set<tag_t> sheetFaces;
-        if (!sheets.empty())
-            for (tag_t f : K::BodyFaces(sheets.front())) sheetFaces.insert(f);
         for (std::vector<tag_t>& chain : chains) {
+            // The frame turns from the base-line faces to the moulding-line
+            // faces, whose normals it turns round: the mark's direction and
+            // the indicator's strokes point from the moulding line into the
+            // marked body's thickness, as the design feature's marks do.
             double points[3][3], normals[2][3];
-            if (!MarkingLineUtils::GetIndicatorFrame(chain.data(), static_cast<int>(chain.size()), molding, sheetFaces,
+            if (!MarkingLineUtils::GetIndicatorFrame(chain.data(), static_cast<int>(chain.size()), base, molding,
                                                      tolerance, points, normals))
                 continue;
             MarkingLineUtils::CreateIndicatorCurves(symbols, sheets.front(), tolerance, points, normals);

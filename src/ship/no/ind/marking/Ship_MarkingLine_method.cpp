@@ -53,13 +53,7 @@ Ship::MarkingLine* olderMarkingParmsOf(FEATURE_RECORD* record) {
     return Ship::ParmsOfClass<Ship::MarkingLine>(record, Ship::MarkingLineClassId);
 }
 
-int OlderFlatSolidLayer() {
-    char* v = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "FLAT_SOLID_LAYER");
-    int layer = 0;
-    if (v && std::sscanf(v, "%d", &layer) != 1) layer = 0;
-    SM_free(v);
-    return layer;
-}
+int OlderFlatSolidLayer() { return SHIP_UTILS_ask_flat_solid_layer(); }
 
 // Whether a plate shown through its component is one to mark: it belongs to
 // the reference set its component shows ("None": to any), and it is not on
@@ -76,13 +70,17 @@ bool OlderPlateQualifies(tag_t body, int flatLayer) {
     return member && PART_ask_layer(prototype) != flatLayer;
 }
 
-// The face references of the body's faces marked as its cutting side.
+// The face references of the body's faces marked as its cutting side, as
+// the body's component shows them: the marks are drawn where the assembly
+// places the plate.
 std::vector<tag_t> OlderCuttingFacesOf(tag_t plate, const std::string& cuttingName) {
     std::vector<tag_t> out;
+    const tag_t partOcc = OCC_is_occurrence(plate) ? OCC_ask_part_occ(plate) : NULL_TAG;
     for (tag_t face : BODY_ask_faces(K::Prototype(plate))) {
         const std::string side = Ship::MarkingLineUtils::StringAttributeText(face, "MK_SIDE");
         if (cuttingName.empty() || side != cuttingName) continue;
-        if (const tag_t ref = MOD_UI_ask_fref_of_disp_entity(face)) out.push_back(ref);
+        const tag_t shown = partOcc ? OCC_find_occurrence(partOcc, face) : NULL_TAG;
+        if (const tag_t ref = MOD_UI_ask_fref_of_disp_entity(shown ? shown : face)) out.push_back(ref);
     }
     return out;
 }

@@ -43,7 +43,6 @@ const char kPlateBuilderSource[] = "src/ship/no/ind/ShipJA_PlateBuilder";
 const char kPreviewTitle[] = "PLATE_PREVIEW_ENTITY";
 const int kPlateHostNotValidated = 3520035;
 const int kNoClosedBoundary = 3685206;
-const int kThicknessBelowMinimum = 3685204;
 const int kPlateCpdFailed = 3685109;
 const int kInvalidPlateParms = 690000;
 const int kNoRecord = 670060;
@@ -913,13 +912,11 @@ int PlateBuilder::ValidateInputsNothrow() {
                 for (tag_t t : m_facePlaneBoundary->GetItems()) anyItem = anyItem || ItemOf(t) != nullptr;
             if (!anyItem) return kNoClosedBoundary;
         }
-        if (m_plateStock) {
-            const int stock = m_plateStock->validate_nothrow();
-            if (stock) return stock;
-            // The preview would thicken to nothing and report a missing
-            // boundary loop instead of the thickness at fault.
-            if (PlateValueOf(m_plateStock->GetThickness()) < m_distanceTolerance) return kThicknessBelowMinimum;
-        }
+        // The preview would thicken to nothing and report a missing
+        // boundary loop instead of the thickness at fault, or split a plate
+        // beyond the model's size without end.
+        if (m_plateStock)
+            if (const int stock = m_plateStock->ValidateThickness(m_distanceTolerance)) return stock;
         if (!m_projectionDirection) return kNoProjection;
         if (m_projectionDirection->LacksDirection()) return kNoProjectionVector;
         return 0;

@@ -12,6 +12,7 @@
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_pdm.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
+#include "ship/no/ind/core/ship_utils_units.h"
 #include "vemo/commit_services.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
@@ -34,6 +35,7 @@ const int kNoDefaultAnchorPoint = 3686223;
 const int kNoAnchorPoint = 3686067;
 // The host's code for a plate section too low to be swept.
 const int kPlateHeightTooSmall = 690004;
+const int kPlateHeightBeyondModel = 3686682;
 const double kHeightTolerance = 1e-10;
 
 std::string Lower(std::string s) {
@@ -125,10 +127,16 @@ char* StiffenerStockBuilder::ask_journal_class_name() const {
 int StiffenerStockBuilder::validate_nothrow() {
     try {
         switch (GetSectionType()) {
-            case JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate:
-                if (!m_plateHeight || EXP_ask_value_of_exp(m_plateHeight) <= MODL_ask_distance_tolerance())
-                    return kPlateHeightTooSmall;
-                return m_plateStockData ? m_plateStockData->validate_nothrow() : 0;
+            case JA_STIFFENER_STOCK_BUILDER_StockSectionType_Plate: {
+                if (!m_plateHeight) return kPlateHeightTooSmall;
+                // The section is swept from these values: one beyond the
+                // model's size fails deep in the sweep, a thickness not above
+                // the tolerance only in the stiffener's own build.
+                const double height = EXP_ask_value_of_exp(m_plateHeight);
+                if (!Ship::Units::FitsModel(height, ask_owning_part())) return kPlateHeightBeyondModel;
+                if (height <= MODL_ask_distance_tolerance()) return kPlateHeightTooSmall;
+                return m_plateStockData ? m_plateStockData->ValidateThickness(MODL_ask_distance_tolerance()) : 0;
+            }
             case JA_STIFFENER_STOCK_BUILDER_StockSectionType_Profile:
                 if (!GetDefaultAnchorPoint()) return kNoDefaultAnchorPoint;
                 if (GetNumAnchorPointTag() == 0) return kNoAnchorPoint;

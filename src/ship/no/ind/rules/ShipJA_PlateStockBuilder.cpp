@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ship/no/ind/core/ship_cpd_utils.h"
+#include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/rules/Ship_MaterialData.h"
 
 #include "vemo/commit_services.h"
@@ -26,7 +27,10 @@ const char kPlateStockBuilderSource[] = "src/ship/no/ind/ShipJA_PlateStockBuilde
 const double kStockBuilderTolerance = 1e-10;
 // What a host builder answers when it has no validation of its own to offer.
 const int kStockHostNotValidated = 3520035;
+const int kThicknessBelowMinimum = 3685204;
 const int kOppositeThicknessTooLarge = 3685212;
+const int kThicknessBeyondModel = 3686680;
+const int kOppositeThicknessBeyondModel = 3686681;
 
 double StockBuilderValueOf(const EXP_expression* e) { return e ? EXP_ask_value_of_exp(e) : 0.0; }
 
@@ -89,13 +93,23 @@ void PlateStockBuilder::ask_objects_made_for_itself(std::vector<tag_t>& objects)
     if (stock && !OM::OM_ask_owner(stock)) objects.push_back(m_stockTag);
 }
 
-int PlateStockBuilder::validate_nothrow() {
+int PlateStockBuilder::validate_nothrow() { return ValidateValues(nullptr); }
+
+int PlateStockBuilder::ValidateThickness(double minimum) { return ValidateValues(&minimum); }
+
+int PlateStockBuilder::ValidateValues(const double* minimum) {
     const int host = JAX_BUILDER::validate_nothrow();
     if (host != 0 && host != kStockHostNotValidated) return host;
     try {
-        if (m_thickenOption == JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided &&
-            StockBuilderValueOf(m_thickness) - kStockBuilderTolerance < StockBuilderValueOf(m_oppositeThickness))
-            return kOppositeThicknessTooLarge;
+        // Only a two-sided stock thickens by its opposite thickness.
+        const bool twoSided = m_thickenOption == JA_PLATE_STOCK_BUILDER_ThickenOptions_TwoSided;
+        const double thickness = StockBuilderValueOf(m_thickness);
+        const double opposite = StockBuilderValueOf(m_oppositeThickness);
+        PART_part* owner = ask_owning_part();
+        if (!Ship::Units::FitsModel(thickness, owner)) return kThicknessBeyondModel;
+        if (twoSided && !Ship::Units::FitsModel(opposite, owner)) return kOppositeThicknessBeyondModel;
+        if (minimum && !(thickness > *minimum)) return kThicknessBelowMinimum;
+        if (twoSided && thickness - kStockBuilderTolerance < opposite) return kOppositeThicknessTooLarge;
     } catch (Error::Exception& e) {
         e.SetLocation(kPlateStockBuilderSource, __LINE__);
         ERROR_report(e);

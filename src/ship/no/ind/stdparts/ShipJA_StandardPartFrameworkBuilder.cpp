@@ -281,18 +281,23 @@ const StandardPartXMLConfigParser::_StdConfigInfo* StandardPartFrameworkBuilder:
     return record;
 }
 
+int StandardPartFrameworkBuilder::GetRegistrationRow() const {
+    const Ship::StandardPartSpreadsheetData* registration = GetRegData();
+    if (!registration) return -1;
+    const int row =
+        registration->GetActiveRow(GetPartCategory(), GetPartType(), GetPartSubType(), GetConfigAttribute());
+    return registration->IsRowOfClassification(row, GetPartType(), GetPartSubType()) ? row : -1;
+}
+
 bool StandardPartFrameworkBuilder::GetDataFile(char** file) const {
     *file = nullptr;
-    if (!GetRegData()) return true;
-    const int row = GetRegData()->GetActiveRow(GetPartCategory(), GetPartType(), GetPartSubType(), GetConfigAttribute());
+    const int row = GetRegistrationRow();
     if (row >= 0) GetRegData()->GetDataFile(row, file);
     return true;
 }
 
 bool StandardPartFrameworkBuilder::GetModelFile(char** file) const {
-    const int row = GetRegData() ? GetRegData()->GetActiveRow(GetPartCategory(), GetPartType(), GetPartSubType(),
-                                                              GetConfigAttribute())
-                                 : -1;
+    const int row = GetRegistrationRow();
     if (row < 0) ERROR_raise(kFrameworkSource, __LINE__, kRegistrationError, "Cannot find the record in registration.");
     return GetRegData()->GetModelFile(row, file);
 }

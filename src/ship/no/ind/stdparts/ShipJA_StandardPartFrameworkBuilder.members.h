@@ -65,6 +65,10 @@ public:
 
     bool ReadStdPartRegistrationData();
     const StandardPartXMLConfigParser::_StdConfigInfo* GetCurrentStdRecord() const;
+    // The registration record of the classification and configuration
+    // attribute, or -1 when the registration has none: a record whose
+    // sub-type or leaf type is not the one asked for is none.
+    int GetRegistrationRow() const;
     bool GetDataFile(char** file) const;
     bool GetModelFile(char** file) const;
     int CheckConfigAttr(Vemo::UString newAttr) const;

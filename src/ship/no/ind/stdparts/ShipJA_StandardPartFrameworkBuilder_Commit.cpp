@@ -162,7 +162,7 @@ bool StandardPartFrameworkBuilder::ApplySmartRule(StandardPartItemBuilder* item,
     }
     const int code = Ship::SHIP_STDPART_UTILS_apply_smart_rule(rules, record, part ? OM_ask_object_tag(part) : NULL_TAG,
                                                                this, objects, planes, &names, &values, &descriptions);
-    if (code) ERROR_raise(kCommitSource, __LINE__, code, "Smart rule execute failed.");
+    if (code) ERROR_raise(kCommitSource, __LINE__, code, Ship::SHIP_STDPART_UTILS_smart_rule_failure(code).c_str());
     return true;
 }
 
@@ -238,6 +238,13 @@ void StandardPartFrameworkBuilder::StoreItem(StandardPartItemBuilder* item, tag_
 
 tag_t StandardPartFrameworkBuilder::commit() {
     const std::vector<StandardPartItemBuilder*> items = GetItems();
+    // A placed part is stored with the classification: one the registration
+    // has no record of would name another type's model.
+    for (StandardPartItemBuilder* item : items)
+        if (item->GetStdPartInst() && !item->GetRuleError() && GetRegistrationRow() < 0)
+            ERROR_raisef(kCommitSource, __LINE__, Ship::STDPART_ERR_REGISTRATION,
+                         "Cannot find the record in registration for %s / %s / %s.", GetPartCategory().utf8_str(),
+                         GetPartType().utf8_str(), GetPartSubType().utf8_str());
     PART_part* owning = ask_owning_part();
     // A failure midway must not leave parameter objects flushed and half
     // written: everything since the mark is undone before the error leaves.

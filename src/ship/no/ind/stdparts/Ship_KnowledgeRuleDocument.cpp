@@ -112,6 +112,8 @@ int KnowledgeRule::ExecuteStatement(KnowledgeRuleExecContext* context) {
     int code = 0;
     for (const auto& s : m_statements)
         if ((code = s->Execute(context)) != 0) break;
+    // The innermost rule a failure happens in is the one to name.
+    if (code != 0 && frame) context->NoteFailure(code, frame->m_workingPath);
     if (frame && !frame->m_workingPath.empty()) frame->m_workingPath.pop_back();
     return code;
 }

@@ -62,6 +62,20 @@ ExpVariable* KnowledgeRuleExecContextImpl::FindVariable(const std::string& name)
 
 bool KnowledgeRuleExecContextImpl::IsGlobalVariable(const std::string& name) const { return m_globals.count(name) > 0; }
 
+bool KnowledgeRuleExecContextImpl::IsRuleRunning(const RulePath& rule) const {
+    for (const auto& frame : m_runningStack) {
+        const RulePath& working = frame->m_workingPath;
+        if (working.size() >= rule.size() && std::equal(rule.begin(), rule.end(), working.begin())) return true;
+    }
+    return false;
+}
+
+void KnowledgeRuleExecContextImpl::NoteFailure(int code, const RulePath& rule) {
+    if (m_failure != 0 || code == 0) return;
+    m_failure = code;
+    m_failedRule = rule;
+}
+
 void KnowledgeRuleExecContextImpl::ReplaceGlobalVariable(const std::string& name, std::unique_ptr<ExpVariable> value) {
     m_globals[name] = std::move(value);
 }

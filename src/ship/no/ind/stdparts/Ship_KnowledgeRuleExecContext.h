@@ -71,6 +71,19 @@ public:
     virtual RunningRuleFrame* TopFrame() = 0;
     virtual void PushFrame(std::unique_ptr<RunningRuleFrame> frame) = 0;
     virtual void PopFrame() = 0;
+    virtual std::size_t FrameCount() const = 0;
+    // How deep statements run inside each other now, across every running
+    // frame: a statement adds one while it runs.
+    virtual int GetStatementDepth() const = 0;
+    virtual void SetStatementDepth(int depth) = 0;
+    // Whether the rule of the path runs now: a running frame works in it or
+    // in a rule nested in it.
+    virtual bool IsRuleRunning(const RulePath& rule) const = 0;
+
+    // The first failure of the run and the rule it happened in (its rule
+    // path); the rules it passes through on its way out keep it.
+    virtual void NoteFailure(int code, const RulePath& rule) = 0;
+    virtual const RulePath& GetFailedRule() const = 0;
 
     static KnowledgeRuleExecContext* CreateKnowledgeRuleExecContext();
 };
@@ -96,6 +109,12 @@ public:
     void PopFrame() override {
         if (!m_runningStack.empty()) m_runningStack.pop_back();
     }
+    std::size_t FrameCount() const override { return m_runningStack.size(); }
+    int GetStatementDepth() const override { return m_statementDepth; }
+    void SetStatementDepth(int depth) override { m_statementDepth = depth; }
+    bool IsRuleRunning(const RulePath& rule) const override;
+    void NoteFailure(int code, const RulePath& rule) override;
+    const RulePath& GetFailedRule() const override { return m_failedRule; }
 
 private:
     int AddGlobal(const char* name, std::unique_ptr<ExpVariable> value);
@@ -105,6 +124,9 @@ private:
     std::unordered_map<std::string, std::unique_ptr<ExpVariable>> m_globals;
     std::vector<std::unique_ptr<RunningRuleFrame>> m_runningStack;
     const ShipRuleEvaluationUnit* m_evaluationUnit = nullptr;
+    int m_failure = 0;
+    RulePath m_failedRule;
+    int m_statementDepth = 0;
 };
 
 }  // namespace Ship

@@ -1,5 +1,6 @@
 #include "ship/no/ind/stdparts/Ship_KnowledgeRuleStatement.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "ship/no/ind/stdparts/Ship_KnowledgeRuleExecResult.h"
@@ -151,14 +152,31 @@ const ShipRuleEvaluationUnit& StatementEvaluationUnitOf(KnowledgeRuleExecContext
     return unit ? *unit : *metric;
 }
 
+// The real path of an existing file or folder; empty when there is none.
+std::string KrRealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    const std::string out = real ? real : "";
+    std::free(real);
+    return out;
+}
+
 // The file a rule names for ExecuteRule: a dataset name as it is; a file
 // name relative to the folder of the calling document, and never one that
-// leaves it (an absolute name or a ".." step), which is refused and noted.
+// leaves it, which is refused and noted. Leaving is judged on the real
+// paths, once every link is followed: a link in the folder to a file or
+// folder elsewhere leaves it as surely as ".." does. A document from a
+// dataset has no folder, so it calls no file by name.
 bool KrResolveCalledFile(const std::string& caller, const std::string& name, std::string& file) {
-    if (name.size() > 2 && name.compare(0, 3, "@DB") == 0) {
+    auto isDataset = [](const std::string& n) { return n.size() > 2 && n.compare(0, 3, "@DB") == 0; };
+    if (isDataset(name)) {
         file = name;
         return true;
     }
+    auto refuse = [&](const char* why) {
+        ERROR_lprintf("A knowledge rule of %s calls the rule file %s, which %s; refused\n", caller.c_str(),
+                      name.c_str(), why);
+        return false;
+    };
     bool leaves = name.empty() || name[0] == '/';
     for (std::size_t start = 0; !leaves && start <= name.size();) {
         std::size_t end = name.find('/', start);
@@ -166,14 +184,16 @@ bool KrResolveCalledFile(const std::string& caller, const std::string& name, std
         leaves = name.compare(start, end - start, "..") == 0 && end - start == 2;
         start = end + 1;
     }
-    if (leaves) {
-        ERROR_lprintf("A knowledge rule of %s calls the rule file %s, which leaves its folder; refused\n",
-                      caller.c_str(), name.c_str());
-        return false;
-    }
+    if (leaves) return refuse("leaves its folder");
+    if (isDataset(caller)) return refuse("is named beside a dataset, which has no folder");
     const std::size_t slash = caller.rfind('/');
-    const bool fileCaller = !(caller.size() > 2 && caller.compare(0, 3, "@DB") == 0);
-    file = fileCaller && slash != std::string::npos ? caller.substr(0, slash + 1) + name : name;
+    const std::string folder = slash == std::string::npos ? std::string() : caller.substr(0, slash + 1);
+    file = folder + name;
+    const std::string realFolder = KrRealPath(folder.empty() ? "." : folder);
+    const std::string realFile = KrRealPath(file);
+    if (realFile.empty()) return refuse("does not exist");
+    const std::string base = realFolder == "/" ? realFolder : realFolder + "/";
+    if (realFolder.empty() || realFile.compare(0, base.size(), base) != 0) return refuse("leads out of its folder");
     return true;
 }
 
@@ -196,6 +216,14 @@ int KnowledgeRuleStatement::Parse(XERCES_DOM_node* node, KnowledgeRuleParseConte
 }
 
 int KnowledgeRuleStatement::Execute(KnowledgeRuleExecContext* context) {
+    const int depth = context->GetStatementDepth();
+    if (depth >= KR_MAX_STATEMENT_DEPTH) return KR_ERR_RULE_CALLS_TOO_DEEP;
+    struct Deeper {
+        KnowledgeRuleExecContext* context;
+        int depth;
+        ~Deeper() { context->SetStatementDepth(depth); }
+    } deeper{context, depth};
+    context->SetStatementDepth(depth + 1);
     RunningRuleFrame* frame = IsScopeStatement() ? context->TopFrame() : nullptr;
     if (frame) frame->m_variableStack.emplace_front();
     int code = ExecuteStatement(context);

@@ -39,8 +39,17 @@ enum {
     KR_ERR_OVERWRITE_MISSING = 3685323,
     KR_ERR_VARIABLE_EXISTS = 3685324,
     KR_ERR_ROOT_DEFINITION = 3685327,
-    KR_ERR_NO_FILE = 3685330
+    KR_ERR_NO_FILE = 3685330,
+    KR_ERR_RULE_CALLS_ITSELF = 3685331,
+    KR_ERR_RULE_CALLS_TOO_DEEP = 3685332
 };
+
+// Rules started by the engine nest at most this deep (the rule run first
+// included), and statements inside each other, across all the rules running,
+// at most KR_MAX_STATEMENT_DEPTH deep: rules that call each other without
+// end, or from deep inside their conditions, stop there instead of
+// exhausting the stack. One rule alone nests no deeper than its document.
+enum { KR_MAX_RULE_CALL_DEPTH = 64, KR_MAX_STATEMENT_DEPTH = 512 };
 
 // What the parse of one document keeps track of: the path of the category
 // and rules being parsed, the goal map being filled, and per enclosing rule

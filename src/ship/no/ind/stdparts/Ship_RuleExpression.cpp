@@ -45,8 +45,16 @@ int ExpVariable::Or(const ExpVariable&) { return EXP_ERR_UNSUPPORTED_OPERATOR; }
 KEELFORM_NUMERIC_ARITHMETIC(Add)
 KEELFORM_NUMERIC_ARITHMETIC(Minus)
 KEELFORM_NUMERIC_ARITHMETIC(Mul)
-KEELFORM_NUMERIC_ARITHMETIC(Div)
 #undef KEELFORM_NUMERIC_ARITHMETIC
+
+// A zero divisor is refused by name: its quotient is no number a rule can
+// hand on, and "invalid operand" would not say what went wrong.
+int NumericVar::Div(const ExpVariable& right, const ShipRuleEvaluationUnit& eval) {
+    const NumericVar* r = dynamic_cast<const NumericVar*>(&right);
+    if (!r) return EXP_ERR_INVALID_OPERAND;
+    if (r->m_value == 0) return EXP_ERR_DIVISION_BY_ZERO;
+    return ShipRuleUnit::Div(m_value, m_unit, r->m_value, r->m_unit, m_value, m_unit, eval);
+}
 
 #define KEELFORM_NUMERIC_RELATION(NAME)                                                                     \
     int NumericVar::NAME(const ExpVariable& right, bool& result, const ShipRuleEvaluationUnit& eval) const { \

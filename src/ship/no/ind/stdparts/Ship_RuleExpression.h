@@ -34,7 +34,8 @@ enum {
     EXP_ERR_UNSUPPORTED_OPERATOR = 3685361,
     EXP_ERR_FUNCTION_PARAMETERS = 3685362,
     EXP_ERR_UNSUPPORTED_FUNCTION = 3685363,
-    EXP_ERR_EMPTY = 3685364
+    EXP_ERR_EMPTY = 3685364,
+    EXP_ERR_DIVISION_BY_ZERO = 3685365
 };
 
 // Parentheses, function calls and condition groups nest at most this deep;

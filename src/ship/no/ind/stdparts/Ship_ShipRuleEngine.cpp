@@ -112,7 +112,10 @@ ShipRuleEngine::~ShipRuleEngine() = default;
 
 ShipRuleEngine* ShipRuleEngine::GetEngine() { return &g_shipRuleEngine; }
 
-void ShipRuleEngine::Reset() { m_documents.clear(); }
+void ShipRuleEngine::Reset() {
+    m_documents.clear();
+    m_failedRule.clear();
+}
 
 void ShipRuleEngine::RetrieveCustomerDefault(char** path, ShipRuleLoadOption& option) {
     if (!path) return;
@@ -185,6 +188,17 @@ int ShipRuleEngine::LoadRuleFile(const char* name, const ShipRuleLoadOption& opt
 
 int ShipRuleEngine::ExecuteRule(KnowledgeRule* rule, const RulePath& path, KnowledgeRuleExecContext* context) const {
     if (!rule || !context) return KR_ERR_RULE_PATH;
+    // Rules take no arguments: a rule that runs again while it runs, called
+    // by itself or by a rule it called, would run the same way without end.
+    int refused = 0;
+    if (context->IsRuleRunning(path))
+        refused = KR_ERR_RULE_CALLS_ITSELF;
+    else if (context->FrameCount() >= KR_MAX_RULE_CALL_DEPTH)
+        refused = KR_ERR_RULE_CALLS_TOO_DEEP;
+    if (refused != 0) {
+        context->NoteFailure(refused, path);
+        return refused;
+    }
     std::unique_ptr<RunningRuleFrame> frame(new RunningRuleFrame);
     frame->m_workingPath = path;
     if (!frame->m_workingPath.empty()) frame->m_workingPath.pop_back();
@@ -198,13 +212,14 @@ int ShipRuleEngine::ExecuteRule(KnowledgeRule* rule, const RulePath& path, Knowl
     } catch (...) {
         Error::Exception e = Error::ConvertCurrent();
         if (ERROR_should_be_reraised(e.askCode(), e.askKind())) throw;
+        context->NoteFailure(e.askCode(), path);
         return e.askCode();
     }
 }
 
 int ShipRuleEngine::Run(KnowledgeRule* rule, const RulePath& path, const KnowledgeRuleDocument* doc,
                         const ShipRuleInput& input, KnowledgeRuleExecResult* result,
-                        KnowledgeRuleExecListener* listener) const {
+                        KnowledgeRuleExecListener* listener) {
     std::unique_ptr<KnowledgeRuleExecContext> context(KnowledgeRuleExecContext::CreateKnowledgeRuleExecContext());
     context->SetExecResult(result);
     if (listener) context->AddListener(listener);
@@ -213,11 +228,14 @@ int ShipRuleEngine::Run(KnowledgeRule* rule, const RulePath& path, const Knowled
         context->AddGlobalNumericVariable(n.first.c_str(), n.second.GetValue(), n.second.GetUnit());
     for (const auto& s : input.GetStringInput())
         if (rule->IsNeededGlobalVariable(s.first)) context->AddGlobalStringVariable(s.first.c_str(), s.second.c_str());
-    return ExecuteRule(rule, path, context.get());
+    const int code = ExecuteRule(rule, path, context.get());
+    if (code != 0) m_failedRule = context->GetFailedRule().Join();
+    return code;
 }
 
 int ShipRuleEngine::ExecuteRule(const char* goal, const ShipRuleInput& input, KnowledgeRuleExecResult* result,
                                 KnowledgeRuleExecListener* listener) {
+    m_failedRule.clear();
     if (!goal) return KR_ERR_RULE_PATH;
     std::vector<std::string> pieces;
     Ship_ShipRuleSplitString(goal, ShipRuleToken::kRULEGOALDELIMITER, pieces);
@@ -259,6 +277,7 @@ int ShipRuleEngine::ExecuteRule(const char* goal, const ShipRuleInput& input, Kn
 
 int ShipRuleEngine::ExecuteRule(RulePath* path, const ShipRuleInput& input, KnowledgeRuleExecResult* result,
                                 KnowledgeRuleExecListener* listener) {
+    m_failedRule.clear();
     if (!path || path->empty()) return KR_ERR_RULE_PATH;
     ShipRuleLoadOption option;
     if (!(*path)[0].empty()) {

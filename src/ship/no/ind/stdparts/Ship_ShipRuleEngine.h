@@ -96,6 +96,11 @@ public:
                       KnowledgeRuleExecResult& result);
     int InferenceRule(InferenceRuleInput* input, KnowledgeRuleExecResult& result);
 
+    // The rule chain of the rule the last run by goal or by path failed in
+    // (document, category, rules, joined with "::"); empty when that run
+    // succeeded or failed before any rule ran.
+    const std::string& GetFailedRule() const { return m_failedRule; }
+
     // Forgets every document (part close, tests).
     void Reset();
 
@@ -103,9 +108,10 @@ private:
     void UnloadRuleDocument(const char* name);
     int ExecuteRule(KnowledgeRule* rule, const RulePath& path, KnowledgeRuleExecContext* context) const;
     int Run(KnowledgeRule* rule, const RulePath& path, const KnowledgeRuleDocument* doc, const ShipRuleInput& input,
-            KnowledgeRuleExecResult* result, KnowledgeRuleExecListener* listener) const;
+            KnowledgeRuleExecResult* result, KnowledgeRuleExecListener* listener);
 
     std::unordered_map<std::string, std::unique_ptr<KnowledgeRuleDocument>> m_documents;
+    std::string m_failedRule;
 };
 
 // The value text of an input made an input: a string for the type

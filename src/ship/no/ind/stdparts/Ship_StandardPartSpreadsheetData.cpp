@@ -220,6 +220,12 @@ int StandardPartSpreadsheetData::GetActiveRow(UString type, UString subType, USt
     return -1;
 }
 
+bool StandardPartSpreadsheetData::IsRowOfClassification(int row, UString subType, UString leafType) const {
+    if (row < 0 || row >= m_nRowCount) return false;
+    if (!subType.empty() && !sameRegText(Cell(strSubTypeTitle, row), subType)) return false;
+    return leafType.empty() || sameRegText(Cell(strLeafTypeTitle, row), leafType);
+}
+
 void StandardPartSpreadsheetData::GetPartType(int* count, char*** names) const {
     std::vector<UString> list;
     for (const StdTypeRun& run : m_pTypes) list.push_back(run.name);

@@ -48,6 +48,10 @@ public:
     // several runs is found in its last run, here and in GetConfigAttr and
     // GetPartName alike.
     int GetActiveRow(UString type, UString subType, UString leafType, UString configAttr) const;
+    // Whether the row is a record of the sub-type and leaf type: each one
+    // given is the row's own (ignoring case). GetActiveRow gives a type's
+    // only record whatever the levels below it ask for.
+    bool IsRowOfClassification(int row, UString subType, UString leafType) const;
     // Type names in run order (host memory; the array only when count > 0).
     void GetPartType(int* count, char*** names) const;
     // The first type run of exactly that name, or -1.

@@ -627,7 +627,7 @@ bool DirtyAssoParamObjImpl::ApplyStageRules(int stage) {
         if (!rules.empty())
             if (int code = SHIP_STDPART_UTILS_apply_smart_rule(rules, m_record, part, m_binding.get(), m_selections,
                                                                m_planes, &names, &values, &descriptions))
-                ERROR_raise(__FILE__, __LINE__, code, nat110("Smart rule execute failed."));
+                ERROR_raise(__FILE__, __LINE__, code, SHIP_STDPART_UTILS_smart_rule_failure(code).c_str());
     } else {
         for (int s = 0; m_record && s < m_record->nSelConfig; ++s) {
             const Parser::_StdConfigRecord& selection = m_record->pSelConfig[s];

@@ -1,6 +1,7 @@
 // Utilities of placed standard parts: the parameters stored on a placed
 // part's parameter object, and comparing and applying parameter values.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "ship/no/ind/core/ship_export.h"
@@ -116,6 +117,11 @@ KEELFORM_EXPORT int SHIP_STDPART_UTILS_apply_smart_rule(
     const tag_t* objects, const tag_t* planes, std::vector<UString>* names, std::vector<UString>* values,
     std::vector<UString>* descriptions);
 
+// The text a failed smart rule is raised with: "Smart rule execute failed.",
+// followed by the rule it failed in and the code's message when the rule
+// engine names one ("Rule rules.xml::Size::Valve: Division by zero.").
+KEELFORM_EXPORT std::string SHIP_STDPART_UTILS_smart_rule_failure(int code);
+
 // --- Instances -------------------------------------------------------------
 // A placed standard part is a component (its instance) of the user's
 // assembly part whose part is a library model; its parts and their solid
@@ -218,9 +224,11 @@ KEELFORM_EXPORT bool SHIP_STDPART_UTILS_prepare_linking_geometries(
 
 // Whether the tag is a feature that links geometry of another body.
 KEELFORM_EXPORT bool SHIP_STDPART_UTILS_is_ferrel_link_feature(tag_t tag);
-// Makes the face link copy the face (an occurrence stands for its
-// prototype); 0, or 3685270 for a link that copies no single face.
-KEELFORM_EXPORT int SetFaceMapping(tag_t link, tag_t face);
+// Makes the face link copy the face where the placed part's occurrence
+// (`partOcc`) sees it: a face seen through a component is copied from where
+// that component places it; a face of a part itself from that part's own
+// coordinates. 0, or 3685270 for a link that copies no single face.
+KEELFORM_EXPORT int SetFaceMapping(tag_t link, tag_t face, tag_t partOcc);
 // Re-points the placed part's links to the usages' linking entities (else
 // their first entities), each usage the first link found by its name string;
 // a target a link cannot follow is reported in the messages. With `update`

@@ -308,12 +308,25 @@ bool SHIP_STDPART_UTILS_is_ferrel_link_feature(tag_t tag) {
     return record && FERREL_is_extraction(record);
 }
 
-int SetFaceMapping(tag_t link, tag_t face) {
+int SetFaceMapping(tag_t link, tag_t face, tag_t partOcc) {
     auto* record = link ? dynamic_cast<FEATURE_RECORD*>(OM::TAG_ask_pointer_of_tag(link)) : nullptr;
     if (!record || FERREL_ask_linking_kind(record) != FERREL_LINK_FACE) return STDPART_ERR_UNSUPPORTED_LINK;
-    const tag_t prototype = OCC_is_occurrence(face) ? OCC_ask_prototype(face) : face;
-    if (FERREL_ask_link_source(record) == prototype) return 0;
-    const int code = FERREL_edit_linked_face(record, prototype);
+    // Copied already from where the assembly shows it: nothing to change.
+    if (SHIP_STDPART_UTILS_is_link_source_geom(link, face, partOcc)) return 0;
+    const bool seen = OCC_is_occurrence(face);
+    const tag_t prototype = seen ? OCC_ask_prototype(face) : face;
+    // A face seen through a component is copied from where that component
+    // places it, as the placed part's occurrence sees it: ship blocks lie
+    // away from the origin, and the copy must lie on the face there.
+    tag_t xform = NULL_TAG;
+    if (seen) {
+        if (int code = FERREL_create_link_xform_between(OCC_ask_part_occ(face), partOcc,
+                                                        PART_ask_part_of_object(link), &xform))
+            ERROR_raise(__FILE__, __LINE__, code, nullptr);
+    }
+    const int code = seen ? RELINKER_reparent_link_feat(record, prototype, xform)
+                          : FERREL_edit_linked_face(record, prototype);
+    if (code && xform) OM_delete_object(OM::TAG_ask_pointer_of_tag(xform));
     if (code == FERREL_ERR_NOT_A_LINK) return STDPART_ERR_UNSUPPORTED_LINK;
     if (code) ERROR_raise(__FILE__, __LINE__, code, nullptr);
     return 0;
@@ -337,7 +350,8 @@ bool SHIP_STDPART_UTILS_update_references(tag_t instance, const StandardPartSele
                 if (strcasecmp(names[k].utf8_str(), usage->GetNameString(i).utf8_str())) continue;
                 const tag_t prototype = OCC_is_occurrence(target) ? OCC_ask_prototype(target) : target;
                 if (IsFace(prototype)) {
-                    if (SetFaceMapping(OM_ask_object_tag(links[k]), target) == STDPART_ERR_UNSUPPORTED_LINK)
+                    if (SetFaceMapping(OM_ask_object_tag(links[k]), target, OCC_ask_part_occ_of_instance(instance)) ==
+                        STDPART_ERR_UNSUPPORTED_LINK)
                         messages.emplace_back("There is unsupported ferrel link type in the template model");
                     break;
                 }

@@ -12,6 +12,7 @@
 #include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
+#include "vemo/nat.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
@@ -190,6 +191,13 @@ int SHIP_STDPART_UTILS_apply_smart_rule(const std::vector<const StandardPartXMLC
     }
     MapResultNames(config, qualified, *names);
     return code;
+}
+
+std::string SHIP_STDPART_UTILS_smart_rule_failure(int code) {
+    std::string text = nat110("Smart rule execute failed.");
+    const std::string& rule = ShipRuleEngine::GetEngine()->GetFailedRule();
+    if (!rule.empty()) text += FormatC(" Rule %s: %s", rule.c_str(), ERROR_decode(code));
+    return text;
 }
 
 }  // namespace Ship
