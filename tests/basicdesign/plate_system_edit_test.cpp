@@ -64,11 +64,21 @@ class PlateSystemEdits : public PlateFx::ExampleFolder {
 public:
     void SetUp() override { Enter("whole_deck.defaults", "plate_system_edits"); }
 
-    std::vector<FEATURE_RECORD*> Records(PART_part* part, int classId) {
+    // The part's one feature of the class (null, failing, for none or more).
+    static FEATURE_RECORD* TheOne(PART_part* part, int classId) {
         std::vector<FEATURE_RECORD*> out;
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
             if (r->GetParms() && r->GetParms()->GetClassId() == classId) out.push_back(r);
-        return out;
+        EXPECT_EQ(out.size(), 1u);
+        return out.size() == 1 ? out[0] : nullptr;
+    }
+    // Saves the part and opens it again as the work part.
+    static PART_part* SavedAndReopened(PART_part* part, const std::string& path) {
+        PART_save(part);
+        PART_close_all();
+        part = PART_open(path);
+        if (part) CONTEXT_set_work_part(part);
+        return part;
     }
 };
 
@@ -111,41 +121,35 @@ TEST_F(PlateSystemEdits, EachKindBoundedByGridPlanesTakesANewThickness) {
         const Journal::ReplayResult made =
             Journal::ReplayText(k.make + kThickness + "$t.Value = 10\n$b.Commit()\n$b.Destroy()\n", "make.jou");
         ASSERT_EQ(made.code, 0) << made.message;
-        ASSERT_EQ(Records(part, k.classId).size(), 1u);
+        ASSERT_NE(TheOne(part, k.classId), nullptr);
     }
-    PART_save(part);
-    PART_close_all();
 
     // Each opened again on its own feature in the reopened part.
-    part = PART_open(path);
+    part = SavedAndReopened(part, path);
     ASSERT_NE(part, nullptr);
-    CONTEXT_set_work_part(part);
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
-        const std::vector<FEATURE_RECORD*> records = Records(part, k.classId);
-        ASSERT_EQ(records.size(), 1u);
+        FEATURE_RECORD* record = TheOne(part, k.classId);
+        ASSERT_NE(record, nullptr);
         const std::string edit = std::string("$b = Features.ShipCollection(@work).") + k.creator + "(" + k.argument +
-                                 "=#" + std::to_string(records[0]->ask_tag()) + ")\n" + kThickness +
+                                 "=#" + std::to_string(record->ask_tag()) + ")\n" + kThickness +
                                  "$t.Value = 15\n$b.Commit()\n$b.Destroy()\n";
         const Journal::ReplayResult edited = Journal::ReplayText(edit, "edit.jou");
         EXPECT_EQ(edited.code, 0) << edited.message;
     }
-    PART_save(part);
-    PART_close_all();
 
-    part = PART_open(path);
+    part = SavedAndReopened(part, path);
     ASSERT_NE(part, nullptr);
-    CONTEXT_set_work_part(part);
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
-        const std::vector<FEATURE_RECORD*> records = Records(part, k.classId);
-        ASSERT_EQ(records.size(), 1u);
+        FEATURE_RECORD* record = TheOne(part, k.classId);
+        ASSERT_NE(record, nullptr);
         // An update builds the plate's solid beside the model.
-        FREC_mark_out_of_date(records[0]);
+        FREC_mark_out_of_date(record);
         ASSERT_EQ(UPDATE_do_update(), 0);
-        auto* parms = dynamic_cast<Ship::BasicDesign::FeatureParms*>(records[0]->GetParms());
+        auto* parms = dynamic_cast<Ship::BasicDesign::FeatureParms*>(record->GetParms());
         ASSERT_NE(parms, nullptr);
-        EXPECT_EQ(PlateFx::HostString(FREC_ask_body(records[0]), "VUZ_SIZE"), "15.000000");
+        EXPECT_EQ(PlateFx::HostString(FREC_ask_body(record), "VUZ_SIZE"), "15.000000");
         std::vector<int> solids;
         parms->GetSolidBodies(solids);
         // The hull is the shell's offset surface and is never thickened.
