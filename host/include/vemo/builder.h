@@ -57,9 +57,9 @@ protected:
     ~JAX_BASE_BUILDER() override;
     // The host's initialisation of a builder in a part.
     void init_base_builder(PART_part* part);
-    // What the builder made for itself goes with it: the sub-objects
-    // (selections and the like) it holds in its object references are
-    // deleted when the builder is.
+    // What the builder made for itself goes with it: the sub-objects it
+    // holds, and the sub-builders, lists, selections and projection options
+    // it made that nothing left standing holds (host/jam/README.md).
     void cascade_destroy() override;
 
 private:
@@ -136,7 +136,10 @@ extern int COMPONENT_builderClassId;
 // the mark and is raised again. Returns what commit returned. A null builder
 // raises ERROR_NULL_PTR.
 tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder);
-// Deletes a builder and what it owns.
+// Deletes a builder and what it owns: its sub-objects, and the sub-builders,
+// lists, selections and projection options it made that nothing left
+// standing holds. (A journal's Destroy of a builder never committed also
+// takes the expressions, sections and collectors it made.)
 void JAX_destroy_builder(JAX_BASE_BUILDER* builder);
 // The builder behind an automation object pointer; raises ERROR_NULL_PTR for
 // null and JAM_ERR_NOT_A_BUILDER for another object.
