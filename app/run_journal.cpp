@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "vemo/builder.h"
 #include "vemo/error.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error_convert.h"
@@ -84,6 +85,14 @@ std::vector<std::string> warnedFeatures() {
     return out;
 }
 
+// Builders the journal left open (it stopped at a failing line before their
+// Destroy) are destroyed when the run ends, while the session still stands,
+// as unloading their part would: what they hold outside the parts goes with
+// them instead of being dropped unowned when the program ends.
+struct OpenBuildersEndWithTheRun {
+    ~OpenBuildersEndWithTheRun() { Vemo::JAX_destroy_open_builders(); }
+};
+
 }  // namespace
 
 std::string RecordPathProblem(const RunOptions& options) {
@@ -127,6 +136,7 @@ int RunJournal(const RunOptions& options) {
         return fail("error " + std::to_string(e.askCode()) + ": " + e.askText());
     }
 
+    const OpenBuildersEndWithTheRun openBuilders;
     Vemo::Journal::ReplayResult result = Vemo::Journal::ReplayFile(options.journal);
     if (result.code) return fail(result.message);
 

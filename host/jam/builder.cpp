@@ -271,16 +271,15 @@ PART_part* JAX_BASE_BUILDER::ask_owning_part() const {
 
 namespace {
 
-// A part unloaded while builders on it are still open (a journal stopped at
-// a failing line, a dialog left open) destroys them first, as their Destroy
-// would: what they hold outside the object manager (workbook data, sets of
+// Destroys the builders still open in the parts, as their Destroy would:
+// what they hold outside the object manager (workbook data, sets of
 // temporary objects) goes with them instead of staying behind unowned.
-void destroyOpenBuildersOfPart(tag_t partTag, void*) {
-    auto* part = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(partTag));
-    if (!part) return;
+void destroyOpenBuilders(const std::vector<PART_part*>& parts) {
     std::vector<tag_t> builders;
-    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
-        if (OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId)) builders.push_back(OM::OM_ask_object_tag(o));
+    for (PART_part* part : parts)
+        for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
+            if (OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId))
+                builders.push_back(OM::OM_ask_object_tag(o));
     // Oldest first: a builder takes the sub-builders it made along.
     std::sort(builders.begin(), builders.end());
     for (tag_t t : builders) {
@@ -289,13 +288,21 @@ void destroyOpenBuildersOfPart(tag_t partTag, void*) {
         try {
             JAX_destroy_builder(static_cast<JAX_BASE_BUILDER*>(o));
         } catch (Error::Exception& e) {
-            // The part goes all the same; the builder goes with its objects.
+            // Its objects go with its part all the same.
             e.Acknowledge();
         }
     }
 }
 
+// A part unloaded while builders on it are still open (a journal stopped at
+// a failing line, a dialog left open) destroys them first.
+void destroyOpenBuildersOfPart(tag_t partTag, void*) {
+    if (auto* part = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(partTag))) destroyOpenBuilders({part});
+}
+
 }  // namespace
+
+void JAX_destroy_open_builders() { destroyOpenBuilders(PART_ask_loaded_parts()); }
 
 void JAX_BASE_BUILDER::init_base_builder(PART_part* part) {
     static const int closing = PART_add_start_delete_part_cb(&destroyOpenBuildersOfPart, nullptr);

@@ -268,7 +268,9 @@ protected:
         XML_document_t doc = nullptr;
         EXPECT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0) << XML_ask_last_error_text();
         Document owned(doc, XML_free_document);
-        if (doc) EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+        if (doc) {
+            EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+        }
         return owned;
     }
     std::string Summary() const { return (m_dir / "out" / "summary.xlsx").string(); }

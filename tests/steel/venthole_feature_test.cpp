@@ -597,13 +597,14 @@ TEST_F(VentHoles, HolesThatWouldOverlapAreRefused) {
         EXPECT_EQ(record != nullptr, c.fits);
         EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::SteelVentHolesClassId).size(), c.fits ? 1u : 0u);
         EXPECT_NEAR(Volume(), volume0 - removed, 1e-6 * volume0);
-        if (!c.fits)
+        if (!c.fits) {
             EXPECT_EQ(PlateFx::CodeOf([&] {
                           int count = 0;
                           int* bodies = nullptr;
                           b->PreviewBody(&count, &bodies, nullptr, nullptr, nullptr, nullptr);
                       }),
                       3686745);
+        }
         b.reset();
         EXPECT_NEAR(ReopenedVolume(), volume0 - removed, 1e-6 * volume0);
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "ship/no/ind/core/ship_kept_until_part_close.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
@@ -17,18 +18,22 @@ namespace {
 
 const std::size_t kMaxWord = 99;
 
-// The folder is translated once and kept; while the variable is missing it
-// is asked again on every read.
+struct ConfigFolder {
+    std::string folder;
+    bool known = false;
+};
+
+// The folder is translated once and kept until a part is closed; while the
+// variable is missing it is asked again on every read.
 const std::string* configFolder() {
-    static std::string folder;
-    static bool known = false;
-    if (!known) {
+    ConfigFolder& kept = Vemo::Ship::KeptUntilAPartIsClosed<ConfigFolder>();
+    if (!kept.known) {
         const char* dir = ENV_translate_variable("RAREVIRE_CONFIG_DIR");
         if (!dir || !*dir) return nullptr;
-        folder = dir;
-        known = true;
+        kept.folder = dir;
+        kept.known = true;
     }
-    return &folder;
+    return &kept.folder;
 }
 
 // A relative name none of whose steps is "..".
