@@ -17,7 +17,10 @@
 // objects of the part saved before it, and no builder. A builder whose
 // method ran is destroyed after the call and leaves nothing of its own: no
 // object made with it, no builder made since (the rows and pairs its
-// methods hand out) and no expression of those that nothing holds.
+// methods hand out) and no expression of those that nothing holds. Each
+// creator's builder is also committed as it was made: a commit that fails
+// leaves the part as it was, one that succeeds none of the builder's own
+// objects.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -126,6 +129,19 @@ std::vector<std::string> builderClasses(const std::map<std::string, int>& object
     std::vector<std::string> out;
     for (const auto& [name, count] : objects)
         if (OM::IsSubClass(OM::OM_ask_class_id(name.c_str()), JAX_BASE_BUILDERClassId)) out.push_back(name);
+    return out;
+}
+
+// The builders among the counted objects, and the objects that exist only
+// for builders: their lists, selections, projection options and on-path
+// dimensions.
+std::map<std::string, int> builderOwnObjects(const std::map<std::string, int>& objects) {
+    std::map<std::string, int> out;
+    for (const auto& [name, count] : objects)
+        for (const char* own : {"Vemo::JAX_BASE_BUILDER", "Vemo::UICOMPJA_list", "Vemo::SELECT_OBJECT_list",
+                                "Vemo::SELECT_OBJECT", "Vemo::PROJDIR_DATA", "Vemo::OnPathDimBuilder"})
+            if (const int id = OM::OM_ask_class_id(own); id && OM::IsSubClass(OM::OM_ask_class_id(name.c_str()), id))
+                out[name] = count;
     return out;
 }
 
@@ -254,6 +270,55 @@ TEST_F(AutomationCalls, EachMethodReturnsItsCodeThroughTheJournal) {
         EXPECT_EQ(builderClasses(kept), std::vector<std::string>{}) << "a builder was saved";
         EXPECT_EQ(savedObjectsByClass(savedOpen), kept) << "the part saved with the builder open holds what it made";
         EXPECT_EQ(savedObjectsByClass(saved), kept) << "the builder left objects in the saved part";
+    }
+}
+
+// A creator's builder committed as it was made, then destroyed: a commit
+// that fails for want of input leaves the part, saved and reopened, as it
+// was; one that succeeds leaves what it made and none of the builder's own
+// objects (builders, lists, selections and the like).
+TEST_F(AutomationCalls, ACreatorsBuilderCommittedWithItsDefaultsLeavesOnlyWhatItMade) {
+    for (const CallRow& row : callRows()) {
+        if (row.cls != "Features.ShipCollection" || row.code != 0) continue;
+        SCOPED_TRACE("row " + std::to_string(row.at) + ": " + row.method);
+        PART_part* part = AutoFx::NewPart("commit_defaults");
+        const auto creates = callsCreatedClasses().find(row.method);
+        ASSERT_NE(creates, callsCreatedClasses().end());
+        AutoFx::MakeObject(creates->second);
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        const std::map<std::string, int> before = objectsByClass(part);
+        const std::string saved = PART_ask_filename_of_part(part),
+                          savedBefore = AutoFx::TempPath("commit_before_" + std::to_string(row.at) + ".prt");
+        PART_save(part);
+        std::filesystem::copy_file(saved, savedBefore, std::filesystem::copy_options::overwrite_existing);
+        const tag_t from = OM::OM_ask_next_tag();
+        const Journal::ReplayResult r =
+            AutoFx::Replay(callsSubstitute(row.line, {{"object", "Features.ShipCollection(@work)"}}) +
+                           "\n$made.Commit()\n");
+        ASSERT_TRUE(r.code == 0 || r.line == 2) << r.message;
+        const bool committed = r.code == 0;
+        tag_t builder = NULL_TAG;
+        for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
+            const tag_t t = OM_ask_object_tag(o);
+            if (t >= from && OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId) && (!builder || t < builder))
+                builder = t;
+        }
+        ASSERT_NE(builder, NULL_TAG) << "the creator made no builder";
+        const Journal::ReplayResult destroyed = AutoFx::Replay(byTag(builder) + ".Destroy()\n");
+        ASSERT_EQ(destroyed.code, 0) << destroyed.message;
+        EXPECT_EQ(builderClasses(objectsByClass(part)), std::vector<std::string>{}) << "a builder outlived its maker";
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        if (!committed) {
+            EXPECT_EQ(objectsByClass(part), before) << "a failed commit left objects: " << r.message;
+        }
+        PART_save(part);
+        PART_close_all();
+        const std::map<std::string, int> after = savedObjectsByClass(saved), kept = savedObjectsByClass(savedBefore);
+        if (committed) {
+            EXPECT_EQ(builderOwnObjects(after), builderOwnObjects(kept)) << "the committed builder left its own objects";
+        } else {
+            EXPECT_EQ(after, kept) << "a failed commit left objects in the saved part";
+        }
     }
 }
 
