@@ -151,8 +151,13 @@ void AddSaveExclusion(SaveExclusion exclusion) {
 }
 
 std::unordered_set<tag_t> AskLeftOutOfSave(std::uint32_t partition) {
+    // An exclusion may leave out what only objects another one leaves out
+    // hold: they run again until none adds a tag.
     std::unordered_set<tag_t> out;
-    for (SaveExclusion exclusion : saveExclusions()) exclusion(partition, out);
+    for (std::size_t before = out.size() + 1; before != out.size();) {
+        before = out.size();
+        for (SaveExclusion exclusion : saveExclusions()) exclusion(partition, out);
+    }
     return out;
 }
 

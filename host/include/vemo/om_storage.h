@@ -92,7 +92,9 @@ bool IsStored(const Object* object);
 
 // A service whose objects a save must leave out of the file although their
 // classes are stored (the automation layer's builders, which live for one
-// dialog or journal) adds their tags of the partition to `leftOut`.
+// dialog or journal; a table of expressions that lists none the file keeps)
+// adds their tags of the partition to `leftOut`, given what the others left
+// out: the exclusions run again until none adds a tag.
 using SaveExclusion = void (*)(std::uint32_t partition, std::unordered_set<tag_t>& leftOut);
 void AddSaveExclusion(SaveExclusion exclusion);
 // The tags of the partition that every added exclusion leaves out of a save.
