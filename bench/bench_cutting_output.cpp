@@ -7,8 +7,15 @@
 // elements with libxml2. The ratio must stay flat as holes and markings
 // grow: a tried label position looks only at what lies near it.
 //
-// The builder over an assembly of 10, 40 and 160 component parts, each one
-// plate: the time per part must stay flat (linear in parts).
+// The builder over an assembly of 10, 40, 160 and 1000 component parts, each
+// one plate: the time per part must stay flat (linear in parts). The direct
+// path writes each plate's file as above; it does less than the builder,
+// which also finds each plate's cutting face, makes its part the work part,
+// asks the output guard about each file's path (whether it is a file of any
+// part of the session), undoes the part's temporary changes and writes the
+// summary sheet: this case is judged by its growth, not its ratio.
+// `cpu_ms_per_part` is the builder's CPU time: on a shared machine the wall
+// time moves with the load and the disk.
 #include <GCPnts_TangentialDeflection.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_Circle.hxx>
@@ -158,7 +165,9 @@ double CutBenchDirect(int holes, const std::string& path) {
     return CutBenchSeconds(start);
 }
 
-double CutBenchCommit(PART_part* root, const std::string& config) {
+// The builder's commit: its wall seconds, and its CPU seconds added to *cpu
+// when given.
+double CutBenchCommit(PART_part* root, const std::string& config, double* cpu = nullptr) {
     auto* builder = ShipJA::ManufacturingOutBuilderFactory::Create(PART_ask_cm_part_of_part_p(root), nullptr);
     TEXT_s* c = TEXT_create(config.c_str());
     TEXT_s* s = TEXT_create((CutBenchDir() / "summary.xlsx").c_str());
@@ -167,12 +176,14 @@ double CutBenchCommit(PART_part* root, const std::string& config) {
     TEXT_free(c);
     TEXT_free(s);
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = BenchRatio::CpuSeconds();
     try {
         builder->commit_feature(nullptr);
     } catch (Error::Exception& e) {
         e.Acknowledge();
     }
     const double seconds = CutBenchSeconds(start);
+    if (cpu) *cpu += BenchRatio::CpuSeconds() - cpuStart;
     JAX_destroy_builder(builder);
     return seconds;
 }
@@ -227,16 +238,19 @@ void BM_CuttingOutputParts(benchmark::State& state) {
     CONTEXT_set_user_root_part(assembly);
     PART_save(assembly);
     const std::string config = CutBenchConfig();
-    double mine = 0, other = 0;
+    double mine = 0, other = 0, cpu = 0;
     for (auto _ : state) {
-        mine += CutBenchCommit(assembly, config);
+        mine += CutBenchCommit(assembly, config, &cpu);
         for (int i = 0; i < count; ++i) other += CutBenchDirect(1, (CutBenchDir() / "direct.xml").string());
     }
-    if (!std::filesystem::exists(CutBenchDir() / "plates" / "P-0.prt.xml")) state.SkipWithError("no file was written");
+    if (!std::filesystem::exists(CutBenchDir() / "plates" / "P-0.prt.xml") ||
+        !std::filesystem::exists(CutBenchDir() / "plates" / ("P-" + std::to_string(count - 1) + ".prt.xml")))
+        state.SkipWithError("no file was written");
     BenchRatio::Report(state, mine, other, count, "part");
+    state.counters["cpu_ms_per_part"] = benchmark::Counter(cpu * 1e3 / static_cast<double>(state.iterations()) / count);
     PART_close_all();
     std::filesystem::remove_all(CutBenchDir());
 }
-BENCHMARK(BM_CuttingOutputParts)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CuttingOutputParts)->Arg(10)->Arg(40)->Arg(160)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

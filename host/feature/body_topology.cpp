@@ -439,12 +439,29 @@ tag_t bodyOfKernelBody(tag_t kernelBody) {
     // make) are asked about often: they are told apart without a scan.
     if (!Feature::MayBeHeldByBody(kernelBody)) return NULL_TAG;
     // The parts' body objects only (no class derives from the body), not
-    // every object of every part.
+    // every object of every part. A body found so is one of many that were
+    // never asked for (those of parts loaded from their files): the walk
+    // notes every body object's kernel body on its way, the first holder of
+    // each as the walk finds it, keeping the notes that are still right, so
+    // that asking for the bodies of a whole ship one by one walks it once.
+    tag_t out = NULL_TAG;
+    std::vector<std::pair<tag_t, tag_t>> seen;
     for (PART_part* p : PART_ask_loaded_parts())
-        for (OM::Object* o : OM::OM_ask_partition_objects_of_class(PART_ask_partition(p), Solid::BodyClassId))
-            if (SOLID_ask_kernel_body(OM_ask_object_tag(o)) == kernelBody)
-                return map[kernelBody] = OM_ask_object_tag(o);
-    return NULL_TAG;
+        for (OM::Object* o : OM::OM_ask_partition_objects_of_class(PART_ask_partition(p), Solid::BodyClassId)) {
+            const tag_t tag = OM_ask_object_tag(o);
+            const tag_t held = SOLID_ask_kernel_body(tag);
+            if (!out && held == kernelBody) out = tag;
+            if (held) seen.emplace_back(held, tag);
+        }
+    if (!out) return NULL_TAG;
+    for (const auto& [held, tag] : seen) {
+        auto it = map.find(held);
+        if (it == map.end())
+            map.emplace(held, tag);
+        else if (it->second != tag && !(Feature::BodyOf(it->second) && SOLID_ask_kernel_body(it->second) == held))
+            it->second = tag;
+    }
+    return out;
 }
 
 // The kernel entity of a face or edge object, found again when its body

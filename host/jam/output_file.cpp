@@ -69,11 +69,8 @@ std::string OUTPUT_FILE_ask_problem(const char* path, const OUTPUT_FILE_kind_che
     if (exists && !S_ISREG(st.st_mode)) return std::string("it is ") + PART_FILE_ask_kind_of_file(st.st_mode);
     for (const std::string& journal : Vemo::Journal::AskJournalsInUse())
         if (PART_FILE_same_file(path, journal.c_str())) return "it is a journal of this session";
-    for (PART_part* part : PART_ask_loaded_parts()) {
-        const char* file = PART_ask_filename_of_part(part);
-        if (file && *file && PART_FILE_same_file(path, file))
-            return std::string("it is the file of the part ") + file + " of this session";
-    }
+    if (PART_part* part = PART_ask_part_of_file(path))
+        return std::string("it is the file of the part ") + PART_ask_filename_of_part(part) + " of this session";
     if (!exists) return std::string();
     // A file without write permission is read-only also for a user whom the
     // system would let write it.

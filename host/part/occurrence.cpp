@@ -720,6 +720,7 @@ int PART_rename_part(PART_part* part, const char* newFile) {
     if (int code = PART_validate_part_for_creation(newFile)) return code;
     const std::string oldName = PART_ask_name(part).str();
     OM_create_root_object(part, newFile);
+    Part::NoteFileOfPart(part);
     const std::string newName = PART_ask_name(part).str();
     for (PART_part* parent : PART_ask_loaded_parts())
         for (tag_t c : ASSY_ask_components(parent))

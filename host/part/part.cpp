@@ -183,6 +183,7 @@ struct PartRegistrar {
 
 void registerPart(PART_part* p, bool becomeWork = true) {
     partSession().parts[OM_ask_object_partition(p)] = OM_ask_object_tag(p);
+    Part::NoteFileOfPart(p);
     if (!CONTEXT_ask_user_root_part_p()) partSession().root = OM_ask_object_tag(p);
     if (becomeWork) CONTEXT_set_work_part(p);
 }
@@ -340,6 +341,7 @@ void PART_save(PART_part* part) {
     if (!*path) raisePartError(PART_ERR_NO_FILE_NAME);
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
+    Part::NoteFileOfPart(p);
     OM::OM_set_partition_changed(OM_ask_object_partition(p), false);
 }
 
@@ -352,6 +354,7 @@ void PART_save_as(PART_part* part, const char* path) {
     if (Part::IsPartlyLoaded(p)) Part::LoadRest(p);
     PART_FILE_save(OM_ask_object_partition(p), path, Attr::GetUserAttributes(OM_ask_object_tag(p)));
     OM_create_root_object(p, path);
+    Part::NoteFileOfPart(p);
     OM::OM_set_partition_changed(OM_ask_object_partition(p), false);
     auto& ro = partSession().readOnly;
     ro.erase(std::remove(ro.begin(), ro.end(), OM_ask_object_tag(p)), ro.end());
@@ -376,6 +379,7 @@ void CloseUndoneCopy(std::uint32_t partition) {
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     ForgetPartialLoad(p);
     ForgetAttributeIndex(p);
+    ForgetFileOfPart(tag);
     ForgetLayerIndex(p);
     s.parts.erase(partition);
     OM::OM_close_partition_undone(partition);
@@ -395,6 +399,7 @@ void PART_unload_single_part(PART_part* part, bool runCallbacks) {
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     Part::ForgetPartialLoad(p);
     Part::ForgetAttributeIndex(p);
+    Part::ForgetFileOfPart(tag);
     Part::ForgetLayerIndex(p);
     std::uint32_t partition = OM_ask_object_partition(p);
     s.parts.erase(partition);
@@ -428,6 +433,7 @@ void UndoUnload(std::uint64_t record) {
     heldParts().erase(it);
     PartSession& s = partSession();
     s.parts[held.partition] = held.part;
+    Part::NoteFileOfPart(partOfTag(held.part));
     if (held.readOnly) s.readOnly.push_back(held.part);
     if (held.root) s.root = held.part;
     if (held.work) CONTEXT_set_work_part_quiet(partOfTag(held.part));
@@ -470,6 +476,7 @@ void PART_unload_single_part_keeping_undo(PART_part* part, bool runCallbacks) {
     if (held.root) s.root = NULL_TAG;
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     Part::ForgetAttributeIndex(p);
+    Part::ForgetFileOfPart(tag);
     Part::ForgetLayerIndex(p);
     s.parts.erase(held.partition);
     static std::uint64_t next = 0;
@@ -522,18 +529,35 @@ PART_part* PART_ask_part_of_name(const char* name) {
     // part found last for a name is tried first, and taken while it is still
     // loaded under that name (loaded parts have names of their own).
     static std::unordered_map<std::string, tag_t> found;
+    auto usable = [](const std::string& n, tag_t tag) -> PART_part* {
+        PART_part* p = partOfTag(tag);
+        return p && partOfPartition(OM_ask_object_partition(p)) == p && PART_ask_name(p).str() == n ? p : nullptr;
+    };
     auto at = found.find(name);
     if (at != found.end()) {
-        PART_part* p = partOfTag(at->second);
-        if (p && partOfPartition(OM_ask_object_partition(p)) == p && PART_ask_name(p).str() == name) return p;
+        if (PART_part* p = usable(name, at->second)) return p;
         found.erase(at);
     }
-    for (PART_part* p : PART_ask_loaded_parts())
-        if (PART_ask_name(p).str() == name) {
-            found[name] = OM_ask_object_tag(p);
-            return p;
-        }
-    return nullptr;
+    // A name looked for among the loaded parts and found: the parts of an
+    // assembly are asked for one after the other, so the walk notes every
+    // part's name on its way, the first part of each name as the walk finds
+    // it, keeping the notes that are still right.
+    PART_part* out = nullptr;
+    std::vector<std::pair<std::string, tag_t>> seen;
+    for (PART_part* p : PART_ask_loaded_parts()) {
+        std::string n = PART_ask_name(p).str();
+        if (!out && n == name) out = p;
+        seen.emplace_back(std::move(n), OM_ask_object_tag(p));
+    }
+    if (!out) return nullptr;
+    for (const auto& [n, tag] : seen) {
+        auto it = found.find(n);
+        if (it == found.end())
+            found.emplace(n, tag);
+        else if (it->second != tag && !usable(n, it->second))
+            it->second = tag;
+    }
+    return out;
 }
 
 PART_part* PART_ask_part_of_filename(const char* path) {

@@ -88,6 +88,12 @@ bool IsPartlyLoaded(const PART_part* part);
 void ForgetPartialLoad(const PART_part* part);
 // Drops the index of the part's user attributes by owner (the part closes).
 void ForgetAttributeIndex(const PART_part* part);
+// The index of the loaded parts' files (loaded_part_files.cpp): a part is
+// noted when it joins the session and whenever its file name or its file
+// changes (a save puts a new file in the old one's place), and forgotten
+// when it leaves.
+void NoteFileOfPart(const PART_part* part);
+void ForgetFileOfPart(tag_t part);
 // Drops the index of the part's layer list (the part closes or its file's
 // references are filled in).
 void ForgetLayerIndex(const PART_part* part);

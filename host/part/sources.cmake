@@ -11,6 +11,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/attribute_templates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/refset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_lookup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/loaded_part_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/layer_states.cpp)
 

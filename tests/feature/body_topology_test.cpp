@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "../part/error_code.h"
 #include "block_feature.h"
 #include "vemo/attr.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_tree.h"
 #include "vemo/kernel.h"
@@ -142,6 +145,52 @@ TEST_F(BodyTopology, LoadedFacesTakeThePlaceTheyHadWhenSavedAfterTheirBodyChange
         ++checked;
     }
     EXPECT_EQ(checked, 6);
+}
+
+// The bodies of parts opened from their files, asked for one part after the
+// other in any order, are each the body of their own part; a kernel body
+// that a rebuild replaced, or whose part closed, is no body's, also once
+// the part is open again.
+TEST_F(BodyTopology, EachKernelBodyOfOpenedPartsIsTheBodyOfItsOwnPart) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i) {
+        PART_part* p = PART_create_part(::testing::TempDir() + "topology_" + std::to_string(i) + ".prt",
+                                        PART_UNITS_METRIC);
+        MakeBlock(PART_ask_cm_part_of_part_p(p), std::to_string(50 + 10 * i).c_str());
+        PART_save(p);
+        files.push_back(PART_ask_filename_of_part(p));
+    }
+    PART_close_all();
+    std::vector<FEATURE_RECORD*> blocks;
+    for (const std::string& f : files)
+        blocks.push_back(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(PART_open(f))).at(0));
+    auto expectOwnBodies = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (std::size_t i = blocks.size(); i-- > 0;) {
+            if (!blocks[i]) continue;
+            SCOPED_TRACE(i);
+            EXPECT_EQ(TOPOL_ask_object_of_kernel(FREC_ask_kernel_body(blocks[i])), FREC_ask_body(blocks[i]));
+        }
+    };
+    expectOwnBodies("opened");
+    // The second block rebuilt: its body holds a new kernel body.
+    const tag_t replaced = FREC_ask_kernel_body(blocks[1]);
+    CONTEXT_set_work_part(PART_ask_part_of_object(OM_ask_object_tag(blocks[1])));
+    EXP_edit_exp(OM_ask_object_tag(CONTEXT_ask_work_part()), Fx::BlockOf(blocks[1])->m_size, "45");
+    UPDATE_do_update();
+    ASSERT_NE(FREC_ask_kernel_body(blocks[1]), replaced);
+    EXPECT_EQ(TOPOL_ask_object_of_kernel(replaced), NULL_TAG);
+    expectOwnBodies("one rebuilt");
+    // The third part closed.
+    const tag_t closed = FREC_ask_kernel_body(blocks[2]);
+    PART_close(PART_ask_part_of_object(OM_ask_object_tag(blocks[2])));
+    blocks[2] = nullptr;
+    EXPECT_EQ(TOPOL_ask_object_of_kernel(closed), NULL_TAG);
+    expectOwnBodies("one closed");
+    // The closed part opened again: new body objects for new kernel bodies.
+    blocks[2] = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(PART_open(files[2]))).at(0);
+    EXPECT_EQ(TOPOL_ask_object_of_kernel(closed), NULL_TAG);
+    expectOwnBodies("one opened again");
 }
 
 TEST_F(BodyTopology, FacesOfABodyOccurrenceAreOccurrencesInTheSamePartOccurrence) {

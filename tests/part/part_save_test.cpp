@@ -1,6 +1,7 @@
 // Saving parts: what a save finds at its target and leaves there, the names it
-// refuses, the permissions it keeps, two sessions saving one part at once, and
-// failures that name the folder and the reason.
+// refuses, the permissions it keeps, two sessions saving one part at once,
+// failures that name the folder and the reason, and the part files the
+// session's outputs never take the place of.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "error_code.h"
 #include "vemo/error.h"
@@ -23,8 +25,12 @@
 #include "vemo/jam.h"
 #include "vemo/journal.h"
 #include "vemo/object.h"
+#include "vemo/assy_options.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
+#include "vemo/output_file.h"
 #include "vemo/part.h"
+#include "vemo/part_unload.h"
 
 using namespace Vemo;
 namespace fs = std::filesystem;
@@ -409,6 +415,97 @@ TEST_F(PartSave, APartHasUnsavedChangesUntilItsFileHoldsThem) {
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(PART_has_unsaved_changes(part), step.unsaved);
+    }
+}
+
+// An output is refused at every name of a loaded part's file, and only
+// while the file is that part's: another spelling, a hard link, a path
+// through a linked folder, the file a part not yet saved will write, the
+// part's new name once it is saved under another or renamed, a part opened
+// again by another name, a name taken from the working folder wherever that
+// folder is now.
+TEST_F(PartSave, AnOutputNeverTakesThePlaceOfALoadedPartsFileByAnyName) {
+    const std::string d = dir.string();
+    fs::create_symlink(dir, dir / "linked");
+    fs::create_directory(dir / "elsewhere");
+    fs::create_hard_link(hull, dir / "hard.prt");
+    const std::string startFolder = fs::current_path().string();
+    struct WorkingFolder {
+        std::string start;
+        ~WorkingFolder() { fs::current_path(start); }
+    } restore{startFolder};
+    auto ofPart = [](const std::string& file) { return "it is the file of the part " + file + " of this session"; };
+    const std::string partFile = "it is a part file";
+    PART_part* fresh = nullptr;
+    int mark = 0;
+    struct Check {
+        std::string path;
+        std::string problem;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<Check> checks;
+    };
+    const Step steps[] = {
+        {"saved",
+         [] {},
+         {{hull, ofPart(hull)},
+          {d + "/./hull.prt", ofPart(hull)},
+          {d + "/missing/../hull.prt", ofPart(hull)},
+          {d + "/linked/hull.prt", ofPart(hull)},
+          {d + "/hard.prt", ofPart(hull)},
+          {d + "/free.xml", ""}}},
+        // A save writes a new file in the old one's place: the link keeps
+        // the old file, which is no longer the part's.
+        {"saved again", [&] { PART_save(part); }, {{hull, ofPart(hull)}, {d + "/hard.prt", partFile}}},
+        {"a part not yet saved",
+         [&] { fresh = PART_create_part(d + "/fresh.prt", PART_UNITS_METRIC); },
+         {{d + "/fresh.prt", ofPart(d + "/fresh.prt")}, {d + "/linked/fresh.prt", ofPart(d + "/fresh.prt")}}},
+        {"saved under another name",
+         [&] { PART_save_as(fresh, d + "/kept.prt"); },
+         {{d + "/fresh.prt", ""},
+          {d + "/kept.prt", ofPart(d + "/kept.prt")},
+          {d + "/linked/kept.prt", ofPart(d + "/kept.prt")}}},
+        {"renamed",
+         [&] { ASSERT_EQ(PART_rename_part(part, (d + "/renamed.prt").c_str()), 0); },
+         {{d + "/renamed.prt", ofPart(d + "/renamed.prt")}, {hull, partFile}, {d + "/hard.prt", partFile}}},
+        {"unloaded while an undo can bring it back",
+         [&] {
+             mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "unload");
+             PART_unload_single_part_keeping_undo(fresh, false);
+         },
+         {{d + "/kept.prt", partFile}}},
+        {"brought back by the undo",
+         [&] {
+             UNDO_ZAN_undo_to_mark(mark, nullptr);
+             UNDO_ZAN_delete_mark(mark, nullptr);
+         },
+         {{d + "/kept.prt", ofPart(d + "/kept.prt")}}},
+        {"closed", [&] { PART_close(fresh); }, {{d + "/kept.prt", partFile}}},
+        {"opened again through the linked folder",
+         [&] { PART_open(d + "/linked/kept.prt"); },
+         {{d + "/kept.prt", ofPart(d + "/linked/kept.prt")},
+          {d + "/linked/kept.prt", ofPart(d + "/linked/kept.prt")}}},
+        {"named from the working folder",
+         [&] {
+             fs::current_path(dir);
+             PART_create_part("relative.prt", PART_UNITS_METRIC);
+         },
+         {{d + "/relative.prt", ofPart("relative.prt")}, {d + "/elsewhere/relative.prt", ""}}},
+        {"the working folder changed",
+         [&] { fs::current_path(dir / "elsewhere"); },
+         {{d + "/relative.prt", ""}, {d + "/elsewhere/relative.prt", ofPart("relative.prt")}}},
+    };
+    // Any file that is no part's is an earlier output here.
+    const OUTPUT_FILE_kind_check_t anyKind = [](int) { return std::string(); };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        for (const Check& check : step.checks) {
+            SCOPED_TRACE(check.path);
+            EXPECT_EQ(OUTPUT_FILE_ask_problem(check.path.c_str(), anyKind), check.problem);
+        }
     }
 }
 

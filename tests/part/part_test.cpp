@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "error_code.h"
+#include "vemo/assy_options.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
@@ -204,6 +206,46 @@ TEST_F(Parts, AssembliesHoldTheirLoadedComponents) {
     EXPECT_TRUE(ASSY_is_in_assembly(sub, root));
     EXPECT_TRUE(ASSY_is_in_assembly(root, root));
     EXPECT_FALSE(ASSY_is_in_assembly(loose, root));
+}
+
+// Each loaded part is found by its name whatever was asked before, and only
+// while it has that name: parts renamed, saved under another name, closed
+// and made again are found as they are now.
+TEST_F(Parts, EachLoadedPartIsFoundByTheNameItHasNow) {
+    std::vector<PART_part*> parts;
+    for (int i = 0; i < 4; ++i)
+        parts.push_back(PART_create_part(path(("named_" + std::to_string(i) + ".prt").c_str()), PART_UNITS_METRIC));
+    PART_part* remade = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::pair<std::string, PART_part**>> names;  // null: no part of that name
+    };
+    const Step steps[] = {
+        {"made",
+         [] {},
+         {{"named_3", &parts[3]}, {"named_0", &parts[0]}, {"named_2", &parts[2]}, {"named_1", &parts[1]},
+          {"unnamed", nullptr}}},
+        {"renamed",
+         [&] { ASSERT_EQ(PART_rename_part(parts[2], path("named_two.prt").c_str()), 0); },
+         {{"named_2", nullptr}, {"named_two", &parts[2]}, {"named_3", &parts[3]}}},
+        {"saved under another name",
+         [&] { PART_save_as(parts[1], path("named_one.prt")); },
+         {{"named_1", nullptr}, {"named_one", &parts[1]}, {"named_0", &parts[0]}}},
+        {"closed", [&] { PART_close(parts[3]); }, {{"named_3", nullptr}, {"named_0", &parts[0]}}},
+        {"made again",
+         [&] { remade = PART_create_part(path("named_3.prt"), PART_UNITS_METRIC); },
+         {{"named_3", &remade}, {"named_two", &parts[2]}, {"named_one", &parts[1]}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        for (const auto& [name, part] : step.names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(PART_ask_part_of_name(name.c_str()), part ? *part : nullptr);
+        }
+    }
+    std::remove(path("named_one.prt").c_str());
 }
 
 TEST(PartRegistrations, KeepEveryCallInOrder) {

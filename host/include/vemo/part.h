@@ -272,6 +272,8 @@ enum { LAYER_MASK_WORDS = 8 };
 tag_t LAYER_create_category(PART_part* part, const char* name, const unsigned int mask[LAYER_MASK_WORDS],
                             const char* description);
 tag_t LAYER_ask_category_tag(const PART_part* part, const char* name);  // NULL_TAG when none
+// The part's categories, by name.
+std::vector<tag_t> LAYER_ask_categories(const PART_part* part);
 // False for a tag that is no category.
 bool LAYER_ask_category_info(tag_t category, std::string* name, unsigned int mask[LAYER_MASK_WORDS],
                              std::string* description);
@@ -335,6 +337,16 @@ std::vector<RM_type_class_mapping_s> RM_ask_type_class_mappings();
 // --- Parts by name -------------------------------------------------------------
 // The loaded part whose file name is exactly the text; null when none is.
 PART_part* PART_is_exact_part_loaded(const char* fileName);
+// The loaded part whose file is the file at `path` as PART_FILE_same_file
+// tells (another spelling, a hard link, a path through a linked folder, or
+// the place where a part not yet saved will write its file); the first by
+// partition when several are, null when none is. The parts are found by
+// their file's inode and resolved place as they were when each was last
+// created, opened, saved or renamed in the session, and then compared as
+// their files are now: a part's file that another program has since
+// replaced and that `path` reaches by another way, or a folder link it has
+// since moved, goes unseen.
+PART_part* PART_ask_part_of_file(const char* path);
 // Whether a part of that file name, or else of that part name, is loaded: 0
 // not loaded, 1 partly loaded, 2 fully loaded.
 int PART_is_part_loaded_tol(const char* name);
