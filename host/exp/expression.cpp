@@ -15,6 +15,7 @@
 #include "vemo/exp_comment.h"
 #include "vemo/om.h"
 #include "vemo/om_host.h"
+#include "vemo/om_storage.h"
 #include "vemo/om_vla.h"
 
 namespace Vemo {
@@ -175,6 +176,25 @@ ExpTable* findTable(std::uint32_t partition, bool create) {
     cache[partition] = OM_ask_object_tag(t);
     return t;
 }
+
+// A save leaves out a table of expressions that lists no expression the
+// file keeps (a cancelled builder's expressions went, an open builder's are
+// left out with it): the part is saved as it was before the table was made,
+// and a new expression makes a table again.
+void leaveOutTableOfNoExpression(std::uint32_t partition, std::unordered_set<tag_t>& leftOut) {
+    ExpTable* table = findTable(partition, false);
+    if (!table) return;
+    bool kept = false;
+    forEachExp(table, [&](EXP_expression* e) {
+        kept = !leftOut.count(OM_ask_object_tag(e));
+        return !kept;
+    });
+    if (!kept) leftOut.insert(OM_ask_object_tag(table));
+}
+
+struct TableSaveExclusion {
+    TableSaveExclusion() { OM::Storage::AddSaveExclusion(&leaveOutTableOfNoExpression); }
+} g_tableSaveExclusion;
 
 // The live expression of the partition that the tag names, or null.
 EXP_expression* liveExp(std::uint32_t partition, tag_t tag) {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,6 +34,8 @@ int COMPONENT_builderClassId = 0;
 
 namespace {
 
+void leaveOutOpenBuilders(std::uint32_t partition, std::unordered_set<tag_t>& leftOut);
+
 // The builder bases are abstract and keep no persistent data of their own:
 // a builder lives for one dialog or journal session and is never saved.
 struct BuilderClassRegistration {
@@ -52,6 +55,7 @@ struct BuilderClassRegistration {
             registrants[i] = new OM::ClassRegistrant(rows[i].name, 0, nullptr, rows[i].id, 1, OM::OM_CLASS_ABSTRACT, 0,
                                                      nullptr, rows[i].super, rows[i].name, 0, nullptr, 1, nullptr,
                                                      nullptr, nullptr, nullptr);
+        OM::Storage::AddSaveExclusion(&leaveOutOpenBuilders);
     }
     // The classes stay registered for the life of the library: the
     // registrants are kept, never destroyed.
@@ -69,42 +73,130 @@ std::unordered_set<tag_t>& committedBuilders() {
     return *s;
 }
 
-// What a builder made for itself: the objects it reaches through object
-// references, itself or through what it reaches, that were made after it
-// (tags only grow) in its part. Objects it was handed, made before it, are
-// not among them.
-std::vector<tag_t> madeForBuilder(JAX_BASE_BUILDER* builder) {
-    const tag_t first = builder->ask_tag();
+// Objects that exist only to be edited in a builder: builders, the host's
+// automation lists and their items, selections, projection options, picked
+// regions, on-path dimensions and weld characteristics. Nothing of the model
+// is one of them, so what a commit hands on never is.
+bool builderSide(const OM::Object* o) {
+    static const std::vector<int> classes = [] {
+        std::vector<int> ids;
+        for (const char* name : {"Vemo::JAX_BASE_BUILDER", "Vemo::UICOMPJA_list", "Vemo::UICOMPJA_expression_collector_set",
+                                 "Vemo::SELECT_OBJECT_list", "Vemo::SELECT_OBJECT", "Vemo::PROJDIR_DATA",
+                                 "Vemo::ModlUtilsJA::SelectRegion", "Vemo::OnPathDimBuilder",
+                                 "Vemo::Weld::CharacteristicsBuilder"})
+            if (int id = OM::OM_ask_class_id(name)) ids.push_back(id);
+        return ids;
+    }();
+    for (int id : classes)
+        if (OM::IsSubClass(o->GetClassId(), id)) return true;
+    return false;
+}
+
+// The builders that methods of a builder handed out, made by the call (the
+// rows, pairs and plane items of its creation methods), by the builder's
+// tag: they are the builder's own whether or not they were ever added to one
+// of its lists.
+std::unordered_map<tag_t, std::vector<tag_t>>& handedOut() {
+    static auto* m = new std::unordered_map<tag_t, std::vector<tag_t>>;
+    return *m;
+}
+
+// What a builder made for itself: the objects of its part made after it
+// (tags only grow) that it reaches through tracked references (object
+// references, two-way tags, the items of its lists), itself, through the
+// builders its methods handed out, through what the builders it reaches say
+// they made for themselves, or through what it reaches. Objects it
+// was handed, made before it, are not among them. Unless `everything`, only
+// objects that exist for builders (builderSide) are taken and walked
+// through: a committed builder may have handed the rest on to its feature,
+// which need not say so through a tracked reference.
+std::vector<tag_t> madeForBuilder(const OM::Object* builder, bool everything) {
+    const tag_t first = OM::OM_ask_object_tag(builder);
     const std::uint32_t partition = OM::OM_ask_object_partition(builder);
-    std::vector<OM::Object*> todo{builder};
+    std::vector<tag_t> todo = OM::OM_ask_tracked_references(builder);
+    if (auto* b = dynamic_cast<const JAX_BASE_BUILDER*>(builder)) b->ask_objects_made_for_itself(todo);
+    if (auto it = handedOut().find(first); it != handedOut().end())
+        todo.insert(todo.end(), it->second.begin(), it->second.end());
     std::unordered_set<tag_t> seen{first};
     std::vector<tag_t> made;
     while (!todo.empty()) {
-        OM::Object* o = todo.back();
+        const tag_t t = todo.back();
         todo.pop_back();
-        for (const OM::Storage::AttributeSchema& a : OM::Storage::DescribeStoredClass(o->GetClassId()).attributes) {
-            if (a.typeCode != OM::OM_TYPE_OBJECT) continue;
-            const OM::AttributeId* id = OM::OM_find_attribute(o->GetClassId(), a.name.c_str());
-            OM::Object* held = id ? OM::OM_ask_object(o, *id) : nullptr;
-            if (!held) continue;
-            tag_t t = OM::OM_ask_object_tag(held);
-            if (t <= first || OM::OM_ask_object_partition(held) != partition || !seen.insert(t).second) continue;
-            made.push_back(t);
-            todo.push_back(held);
-        }
+        if (t <= first || !seen.insert(t).second) continue;
+        OM::Object* held = OM::TAG_ask_pointer_of_tag(t);
+        if (!held || OM::OM_ask_object_partition(held) != partition || (!everything && !builderSide(held))) continue;
+        made.push_back(t);
+        for (tag_t next : OM::OM_ask_tracked_references(held)) todo.push_back(next);
+        if (auto* b = dynamic_cast<const JAX_BASE_BUILDER*>(held)) b->ask_objects_made_for_itself(todo);
     }
     return made;
 }
 
-// Whether anything but the other objects of `made` (and the part's table of
-// expressions, which lists every expression) holds the object.
-bool heldElsewhere(tag_t object, const std::unordered_set<tag_t>& made) {
+// Whether anything outside `own` (and the part's table of expressions,
+// which lists every expression) holds the object.
+bool heldElsewhere(tag_t object, const std::unordered_set<tag_t>& own) {
     static const int expressionTable = OM::OM_ask_class_id("Vemo::EXP_table");
     for (OM::Object* holder : OM::OM_ask_holders(object)) {
         if (holder->GetClassId() == expressionTable) continue;
-        if (!made.count(OM::OM_ask_object_tag(holder))) return true;
+        if (!own.count(OM::OM_ask_object_tag(holder))) return true;
     }
     return false;
+}
+
+// Of what builders made for themselves (`made`), what nothing outside holds:
+// an object that an object left standing holds stands too (a feature that a
+// commit made keeps its parameters, and they what they hold), until no more
+// stand. `gone` holds the builders themselves and comes back with the
+// objects that go with them.
+void keepWhatIsHeld(const std::vector<tag_t>& made, std::unordered_set<tag_t>& gone) {
+    for (tag_t t : made) gone.insert(t);
+    for (bool kept = true; kept;) {
+        kept = false;
+        for (tag_t t : made)
+            if (gone.count(t) && heldElsewhere(t, gone)) {
+                gone.erase(t);
+                kept = true;
+            }
+    }
+}
+
+// Deletes what the builder of the tag made for itself (madeForBuilder, taken
+// while it was whole) that nothing left standing holds.
+void deleteMadeFor(tag_t builder, std::vector<tag_t> made) {
+    std::unordered_set<tag_t> gone{builder};
+    keepWhatIsHeld(made, gone);
+    // Newest first: what an object made holds goes after it.
+    std::sort(made.rbegin(), made.rend());
+    for (tag_t t : made) {
+        OM::Object* o = OM::TAG_ask_pointer_of_tag(t);
+        if (!o || !gone.count(t) || OM::OM_is_root_object(o)) continue;
+        try {
+            if (OM::IsSubClass(o->GetClassId(), EXP_expressionClassId))
+                EXP_delete_exp(static_cast<EXP_expression*>(o));
+            else
+                OM::OM_delete_object(o);
+        } catch (Error::Exception& e) {
+            // Still in use (an expression another one names): it stays, as
+            // anything in use does.
+            e.Acknowledge();
+        }
+    }
+}
+
+// A save leaves out every builder of the part and what the builders made for
+// themselves that no object the save keeps holds: the file holds what the
+// part would hold had every open builder been destroyed by its Destroy.
+void leaveOutOpenBuilders(std::uint32_t partition, std::unordered_set<tag_t>& leftOut) {
+    std::unordered_set<tag_t> gone;
+    std::vector<tag_t> made;
+    for (OM::Object* o : OM::OM_ask_partition_objects(partition)) {
+        if (!OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId)) continue;
+        const tag_t builder = OM::OM_ask_object_tag(o);
+        gone.insert(builder);
+        for (tag_t t : madeForBuilder(o, !committedBuilders().count(builder))) made.push_back(t);
+    }
+    keepWhatIsHeld(made, gone);
+    leftOut.insert(gone.begin(), gone.end());
 }
 
 }  // namespace
@@ -128,6 +220,13 @@ JAX_FEAT_BUILDER::~JAX_FEAT_BUILDER() = default;
 COMPONENT_builder::~COMPONENT_builder() = default;
 
 void JAX_BASE_BUILDER::cascade_destroy() {
+    // A builder lives for one dialog or journal: the lists, selections and
+    // sub-builders it made for itself go with it, committed or not, unless
+    // something else holds them. Taken before anything goes, since deleting
+    // an object clears the references to it.
+    const tag_t self = ask_tag();
+    std::vector<tag_t> made = madeForBuilder(this, false);
+    handedOut().erase(self);
     // A sub-object has one owner; one that a builder holds is the builder's
     // (its selections, made when the builder was), and nothing else would
     // ever delete it: it would stay in the part, saved with every save.
@@ -142,9 +241,13 @@ void JAX_BASE_BUILDER::cascade_destroy() {
     }
     for (tag_t t : own)
         if (OM::Object* held = OM::TAG_ask_pointer_of_tag(t)) OM::OM_delete_object(held);
-    JAM::Internal::NestedCommitBuilders().erase(ask_tag());
+    deleteMadeFor(self, made);
+    JAM::Internal::NestedCommitBuilders().erase(self);
+    committedBuilders().erase(self);
     OM::TaggedObject::cascade_destroy();
 }
+
+void JAX_BASE_BUILDER::ask_objects_made_for_itself(std::vector<tag_t>&) const {}
 
 int JAX_BASE_BUILDER::validate_nothrow() { return 0; }
 int JAX_BASE_BUILDER::validate_for_commit_nothrow() { return validate_nothrow(); }
@@ -182,7 +285,6 @@ void destroyOpenBuilders(const std::vector<PART_part*>& parts) {
     for (tag_t t : builders) {
         OM::Object* o = OM::TAG_ask_pointer_of_tag(t);
         if (!o || !OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId)) continue;
-        committedBuilders().erase(t);
         try {
             JAX_destroy_builder(static_cast<JAX_BASE_BUILDER*>(o));
         } catch (Error::Exception& e) {
@@ -295,7 +397,12 @@ tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder) {
 
 void JAX_destroy_builder(JAX_BASE_BUILDER* builder) {
     if (!builder) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
+    // What the builder made is taken before its own clean-up lets go of
+    // its sub-builders: what they hold of its making goes too.
+    const tag_t self = builder->ask_tag();
+    std::vector<tag_t> made = madeForBuilder(builder, false);
     OM::OM_delete_object(builder);
+    deleteMadeFor(self, std::move(made));
 }
 
 namespace JAM {
@@ -303,28 +410,43 @@ namespace Internal {
 
 void DestroyBuilderLeavingNothing(JAX_BASE_BUILDER* builder) {
     if (!builder) ERROR_raise("host/jam/builder", __LINE__, ERROR_NULL_PTR, "null ptr");
-    tag_t tag = builder->ask_tag();
-    bool committed = committedBuilders().erase(tag) > 0;
-    std::vector<tag_t> made = committed ? std::vector<tag_t>() : madeForBuilder(builder);
+    // A builder never committed handed nothing on: all it made goes.
+    const tag_t self = builder->ask_tag();
+    std::vector<tag_t> made = committedBuilders().count(self) ? std::vector<tag_t>() : madeForBuilder(builder, true);
     JAX_destroy_builder(builder);
-    if (made.empty()) return;
-    // Newest first: what an object made holds goes after it.
-    std::sort(made.rbegin(), made.rend());
-    std::unordered_set<tag_t> madeSet(made.begin(), made.end());
-    for (tag_t t : made) {
+    deleteMadeFor(self, std::move(made));
+}
+
+void DestroyBuildersMadeSince(tag_t first) {
+    std::vector<tag_t> begun;
+    for (tag_t t = first; t < OM::OM_ask_next_tag(); ++t)
+        if (OM::Object* o = OM::TAG_ask_pointer_of_tag(t); o && OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId))
+            begun.push_back(t);
+    const std::unordered_set<tag_t> builders(begun.begin(), begun.end());
+    for (tag_t t : begun) {
         OM::Object* o = OM::TAG_ask_pointer_of_tag(t);
-        if (!o || OM::OM_is_root_object(o) || heldElsewhere(t, madeSet)) continue;
+        if (!o) continue;  // went with the builder that held it
+        bool held = false;
+        for (OM::Object* holder : OM::OM_ask_holders(t)) held = held || builders.count(OM::OM_ask_object_tag(holder));
+        if (held) continue;
         try {
-            if (OM::IsSubClass(o->GetClassId(), EXP_expressionClassId))
-                EXP_delete_exp(static_cast<EXP_expression*>(o));
-            else
-                OM::OM_delete_object(o);
+            DestroyBuilderLeavingNothing(static_cast<JAX_BASE_BUILDER*>(o));
         } catch (Error::Exception& e) {
-            // Still in use (an expression another one names): it stays, as
-            // anything in use does.
+            // The creator's own failure is the one to report.
             e.Acknowledge();
         }
     }
+}
+
+void NoteHandedOut(tag_t builder, tag_t object) {
+    if (!builder || !object || object <= builder) return;
+    OM::Object* b = OM::TAG_ask_pointer_of_tag(builder);
+    OM::Object* o = OM::TAG_ask_pointer_of_tag(object);
+    if (!b || !o || !OM::IsSubClass(b->GetClassId(), JAX_BASE_BUILDERClassId) ||
+        !OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId))
+        return;
+    std::vector<tag_t>& items = handedOut()[builder];
+    if (std::find(items.begin(), items.end(), object) == items.end()) items.push_back(object);
 }
 
 }  // namespace Internal

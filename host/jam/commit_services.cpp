@@ -198,6 +198,11 @@ public:
 
     tag_t MapObjectOutOfElement(tag_t storedObject) override {
         if (!storedObject) return NULL_TAG;
+        // A datum plane bounds or places a feature, which never owns it:
+        // the edit works on the plane itself (through a link when it lies
+        // in another part), as a new feature would.
+        double point[3];
+        if (DPLANE_ask_point(storedObject, point)) return LinkedDatumPlane(storedObject);
         PART_part* work = CONTEXT_ask_work_part();
         OM::PartitionScope scope(work ? PART_ask_partition(work) : OM::OM_ask_current_partition());
         return CPD::CopyInputObject(storedObject);

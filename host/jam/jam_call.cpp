@@ -10,6 +10,7 @@
 #include "vemo/cformat.h"
 #include "vemo/error_convert.h"
 #include "vemo/om.h"
+#include "vemo/om_host.h"
 #include "vemo/property.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
@@ -297,6 +298,7 @@ void startFrame(JAM_type_class_s* cls, int type, const char* member, CallAdapter
     f.member = member ? member : "";
     f.adapter = adapter;
     f.call = callState().pending;
+    f.firstNew = Vemo::OM::OM_ask_next_tag();
     callState().pending = nullptr;
     callState().stack.push_back(std::move(f));
 }
@@ -574,6 +576,13 @@ void JAM_end_call(int code) {
         }
     }
     if (code == 0 && f.type == 0 && f.cls) InitialiseCreatedObject(f);
+    // A creator that fails hands out nothing: the builder it began has no
+    // handle by which anyone could destroy it, so it goes now.
+    if (code != 0 && f.type == 0 && f.cls && IsCreatorCall(f.cls->name, f.member)) DestroyBuildersMadeSince(f.firstNew);
+    if (code == 0 && f.type == 0 && f.ThisTag() != NULL_TAG)
+        for (const ArgDecl& a : f.args)
+            if (a.direction != ARG_IN && a.cls)
+                if (tag_t t = ObjectTagOf(a); t >= f.firstNew) NoteHandedOut(f.ThisTag(), t);
     if (st.empty()) {
         RecordFinishedCall(f);
         callState().lastFinished = std::move(f);

@@ -71,6 +71,10 @@ tag_t FACE_FEATURE_BUILDER::Own(tag_t object) {
     return object;
 }
 
+void FACE_FEATURE_BUILDER::ask_objects_made_for_itself(std::vector<tag_t>& objects) const {
+    objects.insert(objects.end(), m_made.begin(), m_made.end());
+}
+
 void FACE_FEATURE_BUILDER::cascade_destroy() {
     // What a commit handed over to a feature stays with it.
     for (tag_t t : m_made)

@@ -308,6 +308,7 @@ struct Frame {
     bool thisIsTag = false;
     const void* thisPtr = nullptr;
     tag_t thisTag = NULL_TAG;  // also for a pointer: its tag when the call began
+    tag_t firstNew = NULL_TAG;  // the first tag an object made by the call gets
     std::vector<ArgDecl> args;
     Call* call = nullptr;  // the host's call record when the host made the call
     int code = 0;
@@ -406,13 +407,20 @@ Vemo::PART_part* PartOfObject(const void* object, const char* what);
 // the work part), quietly, and gives the work part back however it ends.
 void InWorkPart(Vemo::PART_part* part, const std::function<void()>& work);
 
-// Destroys a builder, as a journal's or a program's Destroy does. A builder
-// never committed takes with it what it made for itself (expressions,
-// sections, collectors it reaches through its object references and that
-// were made after it) unless something else holds it: a builder made and
-// destroyed leaves nothing in the part. A committed builder leaves what its
-// commit made and what the commit handed on.
+// Destroys a builder, as a journal's or a program's Destroy does: the
+// builder takes with it what it made for itself (its sub-builders, lists,
+// expressions, sections, collectors, the builders its methods handed out)
+// unless something else holds it, so that a builder made and destroyed
+// leaves nothing in the part; what its commit handed on, the feature holds.
 void DestroyBuilderLeavingNothing(JAX_BASE_BUILDER* builder);
+// A method of the builder handed out `object`, made by the call: a builder
+// so handed out (a row, a pair, a plane item) is the builder's own and goes
+// with it. Anything else is not noted.
+void NoteHandedOut(tag_t builder, tag_t object);
+// Destroys, as Destroy does, every builder made at or after the tag that no
+// other such builder holds (the sub-builders go with theirs): what a creator
+// that failed began.
+void DestroyBuildersMadeSince(tag_t first);
 
 }  // namespace Internal
 }  // namespace JAM

@@ -129,6 +129,10 @@ int AOCS_builder::Evaluate(std::vector<tag_t>* curves, std::vector<QG_INTERVAL_t
     return 0;
 }
 
+void AOCS_builder::ask_objects_made_for_itself(std::vector<tag_t>& objects) const {
+    if (m_ownFaces) objects.push_back(m_ownFaces);
+}
+
 void AOCS_builder::cascade_destroy() {
     // Only the collector the builder made is its own: the sets are their
     // makers', the record keeps copies.

@@ -377,30 +377,49 @@ void AddBackLinks(Object* holder, bool withLists) {
 
 namespace {
 
-bool holdsTag(Object* holder, tag_t tag) {
-    const ClassInfo* c = ClassOf(holder);
-    for (const AttributeInfo* a : c->tracked) {
+// Calls `visit` with each tag the holder holds through a tracked reference
+// (object references, two-way tags, single, in arrays or in lists), in
+// attribute order, until it answers true; answers whether it did.
+template <typename F>
+bool anyTrackedTag(Object* holder, F visit) {
+    for (const AttributeInfo* a : ClassOf(holder)->tracked) {
         if (a->list) {
             VariableObject* l = ListOf(holder, a);
             if (!l) continue;
             void* data = Internal::data(l);
             for (int i = 0; i < l->GetCount(); ++i) {
                 Object* e = a->kind == OM_TYPE_OBJECT ? static_cast<Object**>(data)[i] : nullptr;
-                if (a->kind == OM_TYPE_OBJECT ? e && Internal::tag(e) == tag : static_cast<tag_t*>(data)[i] == tag)
+                if (visit(a->kind == OM_TYPE_OBJECT ? (e ? Internal::tag(e) : NULL_TAG) : static_cast<tag_t*>(data)[i]))
                     return true;
             }
         } else if (a->kind == OM_TYPE_OBJECT) {
             Object* m = *Member<Object*>(holder, a);
-            if (m && Internal::tag(m) == tag) return true;
+            if (visit(m ? Internal::tag(m) : NULL_TAG)) return true;
         } else {
             for (int i = 0; i < a->elements; ++i)
-                if (Member<tag_t>(holder, a)[i] == tag) return true;
+                if (visit(Member<tag_t>(holder, a)[i])) return true;
         }
     }
     return false;
 }
 
+bool holdsTag(Object* holder, tag_t tag) {
+    return tag != NULL_TAG && anyTrackedTag(holder, [tag](tag_t t) { return t == tag; });
+}
+
 }  // namespace
+
+tag_t OM_ask_next_tag() { return session().tags.next(); }
+
+std::vector<tag_t> OM_ask_tracked_references(const Object* holder) {
+    std::vector<tag_t> out;
+    if (!holder || Internal::state(holder) != STATE_ALIVE) return out;
+    anyTrackedTag(const_cast<Object*>(holder), [&](tag_t t) {
+        if (t != NULL_TAG && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+        return false;
+    });
+    return out;
+}
 
 std::vector<Object*> OM_ask_holders(tag_t target, int classId) {
     std::vector<Object*> out;

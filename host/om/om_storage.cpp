@@ -7,6 +7,7 @@
 // length (0xFFFFFFFF for none) and its bytes; a fixed array its elements; a
 // list a four-byte count (-1 for a list never given a length) and its
 // elements.
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -37,12 +38,27 @@ void putChars(std::string& out, const char* chars) {
     if (chars) out.append(chars, n);
 }
 
+// The tags the save at work leaves out of its file (none outside a save).
+const std::unordered_set<tag_t>* g_leftOut = nullptr;
+
+struct LeftOutScope {
+    explicit LeftOutScope(const std::unordered_set<tag_t>* leftOut) : m_before(g_leftOut) { g_leftOut = leftOut; }
+    ~LeftOutScope() { g_leftOut = m_before; }
+    const std::unordered_set<tag_t>* m_before;
+};
+
+std::vector<SaveExclusion>& saveExclusions() {
+    static auto* v = new std::vector<SaveExclusion>;
+    return *v;
+}
+
 // A reference as stored: the tag of an object of the same partition. A tag
-// whose object is gone is stored as none; a live object elsewhere cannot be.
+// whose object is gone, or that the save leaves out, is stored as none; a
+// live object elsewhere cannot be.
 tag_t storedTag(const Object* holder, const AttributeInfo* a, tag_t tag) {
     if (tag == NULL_TAG) return NULL_TAG;
     Object* target = TAG_ask_pointer_of_tag(tag);
-    if (!target || !IsStored(target)) return NULL_TAG;
+    if (!target || !IsStored(target) || (g_leftOut && g_leftOut->count(tag))) return NULL_TAG;
     if (Internal::partition(target) != Internal::partition(holder))
         RaiseOm(PART_ERR_OUTSIDE_REFERENCE,
                 "Attribute %s of an object of class %s (tag %u) refers to tag %u, which belongs to another part",
@@ -129,7 +145,24 @@ ClassSchema DescribeStoredClass(int classId) {
 
 bool IsStored(const Object* object) { return object && !(ClassOf(object)->flags & OM_CLASS_TRANSIENT); }
 
-void EncodeObject(const Object* object, std::string& out) {
+void AddSaveExclusion(SaveExclusion exclusion) {
+    if (exclusion && std::find(saveExclusions().begin(), saveExclusions().end(), exclusion) == saveExclusions().end())
+        saveExclusions().push_back(exclusion);
+}
+
+std::unordered_set<tag_t> AskLeftOutOfSave(std::uint32_t partition) {
+    // An exclusion may leave out what only objects another one leaves out
+    // hold: they run again until none adds a tag.
+    std::unordered_set<tag_t> out;
+    for (std::size_t before = out.size() + 1; before != out.size();) {
+        before = out.size();
+        for (SaveExclusion exclusion : saveExclusions()) exclusion(partition, out);
+    }
+    return out;
+}
+
+void EncodeObject(const Object* object, std::string& out, const std::unordered_set<tag_t>* leftOut) {
+    LeftOutScope scope(leftOut);
     const ClassInfo* c = ClassOf(object);
     for (const AttributeInfo* a : c->all) {
         if (!a->persistent()) continue;

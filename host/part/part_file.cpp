@@ -191,17 +191,21 @@ void writeFile(std::uint32_t partition, const std::string& path, const std::stri
     std::unordered_map<int, int> fileClassOf;
     std::vector<int> classes;
     std::string data, extra;
-    // Objects of transient classes stay in the session.
+    // Objects of transient classes stay in the session, and so do the
+    // objects the session's services leave out (open builders).
+    const std::unordered_set<tag_t> leftOut = Vemo::OM::Storage::AskLeftOutOfSave(partition);
     std::vector<Vemo::OM::Object*> objects = Vemo::OM::OM_ask_partition_objects(partition);
     objects.erase(std::remove_if(objects.begin(), objects.end(),
-                                 [](const Vemo::OM::Object* o) { return !Vemo::OM::Storage::IsStored(o); }),
+                                 [&](const Vemo::OM::Object* o) {
+                                     return !Vemo::OM::Storage::IsStored(o) || leftOut.count(OM_ask_object_tag(o));
+                                 }),
                   objects.end());
     for (Vemo::OM::Object* o : objects) {
         auto [it, added] = fileClassOf.emplace(o->GetClassId(), static_cast<int>(classes.size()) + 1);
         if (added) classes.push_back(o->GetClassId());
         data.clear();
         extra.clear();
-        Vemo::OM::Storage::EncodeObject(o, data);
+        Vemo::OM::Storage::EncodeObject(o, data, &leftOut);
         bool hasExtra = Vemo::OM::Storage::EncodeExtra(o, extra);
         sqlite3_stmt* s = insertObject.s;
         sqlite3_bind_int64(s, 1, OM_ask_object_tag(o));

@@ -11,6 +11,8 @@
 
 #include "app_support.h"
 #include "part_compare.h"
+#include "vemo/om.h"
+#include "vemo/om_object.h"
 
 namespace {
 
@@ -181,6 +183,52 @@ TEST_F(App, TheUsageSaysWhatEachCommandDoes) {
     EXPECT_EQ(r.rc, 0);
     for (const char* text : {"with no command", "info", "run", "--part", "--record", "KEELFORM_SYSLOG"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The objects of a saved part by class name, read from the part reopened.
+std::map<std::string, int> savedObjectsByClass(const std::string& path) {
+    using namespace Vemo;
+    PART_close_all();
+    std::map<std::string, int> out;
+    PART_part* part = PART_open(path);
+    EXPECT_NE(part, nullptr) << path;
+    if (!part) return out;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
+        ++out[OM_ask_class_name(o->GetClassId())];
+    PART_close_all();
+    return out;
+}
+
+// A run whose journal commits nothing saves the part as it was: the builders
+// it opened, cancelled or left open, and what they made for themselves
+// (stocks, offsets, on-path dimensions and their expressions), are not in
+// the file.
+TEST_F(App, ARunThatCommitsNothingSavesThePartAsItWas) {
+    const std::string part = path("a.prt");
+    Outcome made = keelform({"run",
+                             write("make.jou",
+                                   "$b = Features.FeatureCollection(@work).CreateBlockFeatureBuilder(feature=null)\n"
+                                   "$b.SetTwoDiagonalPoints(origin=(0, 0, 0), corner=(300, 200, 10))\n"
+                                   "$b.Commit()\n$b.Destroy()\n"),
+                             "--part", part});
+    ASSERT_EQ(made.rc, 0) << made.err;
+    const std::map<std::string, int> before = savedObjectsByClass(part);
+    ASSERT_FALSE(before.empty());
+
+    Outcome r = keelform({"run",
+                          write("nothing.jou",
+                                "$d = Features.ShipCollection(@work).CreateDeckBuilder(deck=null)\n"
+                                "$stock = $d.Stock\n$t = $stock.Thickness\n$t.Value = 12\n"
+                                "$d.Destroy()\n"
+                                "$v = Features.ShipCollection(@work).CreateSteelVentHolesBuilder(steelVentHoles=null)\n"
+                                "$h = Features.ShipCollection(@work).CreateHullBuilder(hull=null)\n"),
+                          "--part", part});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(savedObjectsByClass(part), before);
 }
 
 }  // namespace

@@ -179,10 +179,12 @@ TEST_F(PlateSystemProjection, TheBoundarySectionGivesTheProjectionItsDefault) {
     EXPECT_EQ(b->GetProjectionDirection()->GetType(), PROJDIR_TYPE_NONE);
     EXPECT_EQ(b->GetProjectionDirection()->GetDirection(), NULL_TAG);
 
-    // Without a section a direction projects both ways.
+    // Without a section a direction projects both ways. (The first
+    // builder's default direction went with it.)
     b->SetBoundarySection(nullptr);
     b->GetProjectionDirection()->SetType(PROJDIR_TYPE_VECTOR);
-    b->GetProjectionDirection()->SetDirection(direction);
+    const double across[3] = {0, 1, 0};
+    b->GetProjectionDirection()->SetDirection(DIRR_create(across));
     b->ProcessDirOnSectionUpdate();
     EXPECT_EQ(b->GetProjectionDirection()->GetType(), PROJDIR_TYPE_ALONG);
     JAX_destroy_builder(b);

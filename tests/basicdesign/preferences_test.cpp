@@ -9,13 +9,19 @@
 
 #include "../core/ship_fixture.h"
 #include "../core/ship_test_feature.h"
+#include "../platefx/plate_sheets.h"
+#include "ship/no/ind/Ship_BasicDesign_Hull_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_BasicDesign_ShipDesignPreferencesBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/Ship_BasicDesign_ShipDesignPreferences.h"
 #include "ship/no/ind/core/ship_init.h"
+#include "vemo/body_topology.h"
 #include "vemo/builder.h"
+#include "vemo/display_state.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
+#include "vemo/feature.h"
 #include "vemo/journal.h"
+#include "vemo/modeling.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
 
@@ -161,10 +167,12 @@ TEST_F(Preferences, TheBuilderLoadsARowAndStoresItBackConverted) {
         "PMAN_Ship_Hull_Font = 9\nPMAN_Ship_Hull_Width = 5\nPMAN_Ship_Hull_Layer = 4\n");
     PART_part* part = ShipFx::NewPart("preferences_builder");
     ShipDesignPreferencesBuilder* b = ShipJA::BasicDesign::ShipDesignPreferencesBuilderFactory::Create(part);
-    // A new builder holds zeros until a kind is set.
-    EXPECT_EQ(b->GetColorOption(), 0);
-    EXPECT_EQ(b->GetFont(), 0);
-    EXPECT_EQ(b->GetType(), 0);
+    // A new builder holds the stored hull row: its kind until another is set.
+    EXPECT_EQ(b->GetType(), JA_SHIP_DESIGN_PREFERENCES_BUILDER_types_Hull);
+    EXPECT_EQ(b->GetColorOption(), JA_SHIP_DESIGN_PREFERENCES_BUILDER_ColorType_Default);
+    EXPECT_EQ(b->GetFont(), JA_PART_OBJECT_PREFERENCES_line_font_type_PartDefault);
+    EXPECT_EQ(b->GetWidth(), JA_PART_OBJECT_PREFERENCES_width_type_PartDefault);
+    EXPECT_EQ(b->GetLayer(), 4);
 
     b->SetType(JA_SHIP_DESIGN_PREFERENCES_BUILDER_types_Deck);
     EXPECT_EQ(b->GetColorOption(), JA_SHIP_DESIGN_PREFERENCES_BUILDER_ColorType_Set);
@@ -241,6 +249,48 @@ TEST_F(Preferences, AJournalCommitsTheDeckRowAndItReadsBack) {
     EXPECT_EQ(b->GetLayer(), 21);
     EXPECT_EQ(b->GetFont(), JA_PART_OBJECT_PREFERENCES_line_font_type_Dashed);
     JAX_destroy_builder(b);
+}
+
+// A builder committed as the ship collection made it stores the hull row as
+// it was: a hull made after it takes the stored colour and layer and keeps
+// the part's line font and width, in the saved, reopened part.
+TEST_F(Preferences, ABuilderCommittedAsMadeStoresTheHullRowUnchanged) {
+    UseDefaults("PMAN_Ship_Hull_Color = 130\nPMAN_Ship_Hull_Layer = 4\n");
+    const std::string path = ShipFx::TempPath("preferences_unchanged.prt");
+    PART_part* part = PART_create_part(path.c_str(), PART_UNITS_METRIC);
+    CONTEXT_set_work_part(part);
+    const tag_t sheet = TOPOL_ask_body(PlateFx::SheetFace(0, -5000, 20000, 10000, 0));
+    Journal::ReplayResult r = Journal::ReplayText(
+        "$p = Features.ShipCollection(@work).CreateShipDesignPreferencesBuilder()\n"
+        "$p.Commit()\n"
+        "$p.Destroy()\n"
+        "$h = Features.ShipCollection(@work).CreateHullBuilder(hull=null)\n"
+        "$h.Type = SheetBody\n"
+        "$s = $h.MoldFaceSheet\n"
+        "$s.Value = #" + std::to_string(sheet) + "\n"
+        "$stock = $h.Stock\n"
+        "$t = $stock.Thickness\n"
+        "$t.Value = 10\n"
+        "$h.Commit()\n"
+        "$h.Destroy()\n",
+        "unchanged_preferences.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ExpectRow(SHIP_BASICDESIGN_AskPreferenceValue(JA_SHIP_DESIGN_PREFERENCES_BUILDER_types_Hull), 130, INT_MAX,
+              INT_MAX, 4, "hull row after an unchanged commit");
+    PART_save(part);
+    PART_close_all();
+
+    part = PART_open(path);
+    ASSERT_NE(part, nullptr);
+    FEATURE_RECORD* hull = nullptr;
+    for (FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part)))
+        if (record->GetParms() && record->GetParms()->GetClassId() == Ship::BasicDesign::HullClassId) hull = record;
+    ASSERT_NE(hull, nullptr);
+    const tag_t body = FREC_ask_body(hull);
+    EXPECT_EQ(DISPLAY_ask_color(body), 130);
+    EXPECT_EQ(PART_ask_layer(body), 4);
+    EXPECT_EQ(DISPLAY_ask_line_font(body), 0);
+    EXPECT_EQ(DISPLAY_ask_line_width(body), 0);
 }
 
 TEST_F(Preferences, AJournalWithABadKindFailsAndLeavesTheTable) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/jam_list.h"
+#include "vemo/journal.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/om_object.h"
@@ -277,6 +279,65 @@ TEST_F(SubSystemsPlates, TheSavedPartReopenedAndUpdatedHasTheSamePieces) {
     EXPECT_EQ(kept, loaded);
     ASSERT_EQ(after.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], 1) << i;
+}
+
+// Opening the deck's sub-systems builder and cancelling it changes nothing:
+// the pieces show the deck's stock and offset through copies the builder's
+// piece builders hold, which go with them. A later change of the deck's
+// thickness reaches every piece, in the saved, reopened part.
+TEST_F(SubSystemsPlates, ACancelledEditLeavesThePiecesFollowingTheDeck) {
+    FEATURE_RECORD* deck = Deck();
+    SeamAt(deck, JA_SEAM_BUILDER_Types_Scantling, {Frame(5000), Frame(12000)});
+    FEATURE_RECORD* split = SubSystems::GetSubSystemsOfParent(deck);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(Pieces(split).size(), 3u);
+    std::map<std::string, int> before;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(m_part)))
+        ++before[OM_ask_class_name(o->GetClassId())];
+
+    CONTEXT_set_work_part(m_part);
+    const Journal::ReplayResult r = Journal::ReplayText(
+        "$b = Features.ShipCollection(@work).CreateSubSystemsBuilder(seam=#" + std::to_string(split->ask_tag()) + ")\n"
+        "$pieces = $b.SubPlateDefinitionList\n"
+        "$first = $pieces.FindItem(index=0)\n"
+        "$stock = $first.PlateStockData\n"
+        "$b.Destroy()\n",
+        "cancel.jou");
+    ASSERT_EQ(r.code, 0) << r.message;
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    std::map<std::string, int> after;
+    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(m_part)))
+        ++after[OM_ask_class_name(o->GetClassId())];
+    EXPECT_EQ(after, before);
+    for (SubPlate* p : Pieces(split)) {
+        EXPECT_EQ(p->GetPlateStock(), nullptr);
+        EXPECT_EQ(p->GetOffset(), nullptr);
+    }
+
+    // The deck goes to 15 mm; the saved part reopens with every piece 15 thick.
+    auto* parms = static_cast<Ship::BasicDesign::Deck*>(deck->GetParms());
+    EXP_edit_exp(PartTag(), parms->GetStock()->GetThickness(), "15");
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    m_saved = ::testing::TempDir() + "subsystems_cancel_" + std::to_string(::getpid()) + ".prt";
+    PART_save_as(m_part, m_saved);
+    PART_close_all();
+    m_part = PART_open(m_saved);
+    ASSERT_NE(m_part, nullptr);
+    FEATURE_RECORD* reopened = nullptr;
+    for (FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(Cm()))
+        if (dynamic_cast<SubSystems*>(record->GetParms())) reopened = record;
+    ASSERT_NE(reopened, nullptr);
+    FREC_mark_out_of_date(reopened);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const std::vector<SubPlate*> pieces = Pieces(reopened);
+    ASSERT_EQ(pieces.size(), 3u);
+    double total = 0;
+    for (SubPlate* p : pieces) {
+        const double area = BdTools::PieceAreaMm2(p, reopened);
+        total += area;
+        EXPECT_NEAR(BdTools::SolidVolumeMm3(p), area * 15, area * 15 * 1e-6);
+    }
+    EXPECT_NEAR(total, 20000.0 * 10000, 1);
 }
 
 }  // namespace

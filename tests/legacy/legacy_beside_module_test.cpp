@@ -157,15 +157,12 @@ TEST_F(LegacyBesideModule, ObjectsOfAClassRegisteredAgainAreNeverSaved) {
     EXPECT_TRUE(OM::OM_describe_class(LegacyClass("Vemo::ShipJA::DeckListItemBuilder")).flags & OM::OM_CLASS_TRANSIENT);
 
     Reopen();
-    // The saved part holds the program's own item only, read back as the
-    // class the name means.
+    // The saved part holds neither item: the class registered again is
+    // transient, and a row builder, the program's own too, lives for its
+    // builder's dialog and is never saved.
     std::uint32_t partition = PART_ask_partition(m_part);
     EXPECT_TRUE(OM::OM_ask_partition_objects_of_class(partition, LegacyClass("Vemo::ShipJA::DeckListItemBuilder")).empty());
-    std::vector<OM::Object*> own = OM::OM_ask_partition_objects_of_class(partition, ShipJA::DeckListItemBuilderClassId);
-    ASSERT_EQ(own.size(), 1u);
-    auto* item = static_cast<ShipJA::DeckListItemBuilder*>(own[0]);
-    EXPECT_EQ(item->GetDeckName().str(), "DK_OWN");
-    EXPECT_DOUBLE_EQ(item->GetDeckCoord(), 7200.0);
+    EXPECT_TRUE(OM::OM_ask_partition_objects_of_class(partition, ShipJA::DeckListItemBuilderClassId).empty());
 }
 
 // A suite of its own (its own process): it makes the program's classes

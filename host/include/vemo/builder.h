@@ -8,6 +8,7 @@
 // JAX_commit_builder commits a builder under an undo mark, so that a
 // failing commit leaves the model as it was before it.
 #pragma once
+#include <vector>
 #include "vemo/om.h"
 
 namespace Vemo {
@@ -40,6 +41,13 @@ public:
     // The host's default has none.
     virtual tag_t* GetCommittedObjects(int* count) const;
 
+    // Objects the builder made for itself and keeps outside its registered
+    // references (a stock it holds by pointer, objects listed in memory):
+    // they go with it like the rest of what it made, and a save leaves them
+    // out with it, unless something left standing holds them. The host's
+    // default has none.
+    virtual void ask_objects_made_for_itself(std::vector<tag_t>& objects) const;
+
     // The part the builder works in (null when none).
     PART_part* ask_owning_part() const;
     tag_t ask_owning_part_tag() const { return m_owningPart; }
@@ -49,9 +57,9 @@ protected:
     ~JAX_BASE_BUILDER() override;
     // The host's initialisation of a builder in a part.
     void init_base_builder(PART_part* part);
-    // What the builder made for itself goes with it: the sub-objects
-    // (selections and the like) it holds in its object references are
-    // deleted when the builder is.
+    // What the builder made for itself goes with it: the sub-objects it
+    // holds, and the sub-builders, lists, selections and projection options
+    // it made that nothing left standing holds (host/jam/README.md).
     void cascade_destroy() override;
 
 private:
@@ -128,7 +136,10 @@ extern int COMPONENT_builderClassId;
 // the mark and is raised again. Returns what commit returned. A null builder
 // raises ERROR_NULL_PTR.
 tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder);
-// Deletes a builder and what it owns.
+// Deletes a builder and what it owns: its sub-objects, and the sub-builders,
+// lists, selections and projection options it made that nothing left
+// standing holds. (A journal's Destroy of a builder never committed also
+// takes the expressions, sections and collectors it made.)
 void JAX_destroy_builder(JAX_BASE_BUILDER* builder);
 // Destroys the builders still open in the loaded parts (a journal stopped at
 // a failing line before their Destroy), oldest first, as unloading their

@@ -139,8 +139,10 @@ public:
     // it holds none). NULL_TAG for a null builder object.
     virtual tag_t MapObjectForEdit(tag_t builderObject, tag_t storedObject) = 0;
     // What an edit builder works on for an object the feature holds: a new
-    // copy in the work part, so that the builder never owns the feature's
-    // object. NULL_TAG for a null object.
+    // copy in the work part of a collector, a section, a selection list or
+    // an expression, so that the builder never owns the feature's object; a
+    // datum plane, which no feature owns, is itself (a linked datum plane's
+    // plane for one of another part). NULL_TAG for a null object.
     virtual tag_t MapObjectOutOfElement(tag_t storedObject) = 0;
     // The object standing for `object` in the work context. Without
     // collaborative design it is the object itself; with it, an object of

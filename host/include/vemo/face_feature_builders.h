@@ -16,6 +16,10 @@ namespace Vemo {
 // What the three builders share: the objects a new builder made for its
 // feature, deleted with a builder that made no feature.
 class FACE_FEATURE_BUILDER : public JAX_FEAT_BUILDER {
+public:
+    // What it made for its feature until a commit handed it over.
+    void ask_objects_made_for_itself(std::vector<tag_t>& objects) const override;
+
 protected:
     FACE_FEATURE_BUILDER(int classId, void* context) : JAX_FEAT_BUILDER(classId, context) {}
     ~FACE_FEATURE_BUILDER() override;

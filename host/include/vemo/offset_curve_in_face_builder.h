@@ -63,6 +63,8 @@ public:
     int Evaluate(std::vector<tag_t>* curves, std::vector<QG_INTERVAL_t>* intervals);
 
     static OM::Object* CreateObject(void* memory, int classId, void* context);
+    // The collector it made for its faces.
+    void ask_objects_made_for_itself(std::vector<tag_t>& objects) const override;
 
 protected:
     AOCS_builder(int classId, void* context) : JAX_FEAT_BUILDER(classId, context) {}

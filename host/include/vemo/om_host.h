@@ -66,6 +66,13 @@ private:
 // each object it describes (with a two-way reference to it) finds the record
 // through it at the cost of the object's holders.
 std::vector<Object*> OM_ask_holders(tag_t target, int classId = 0);
+// The tags the object holds through tracked references (object references
+// and two-way tags, single, in arrays or in lists), each once, in attribute
+// order: the other side of OM_ask_holders.
+std::vector<tag_t> OM_ask_tracked_references(const Object* holder);
+// The tag the next new object gets: tags only grow, so an object of a tag at
+// or above it was made after it was asked.
+tag_t OM_ask_next_tag();
 
 // The first object of the class (exactly) in the partition that `matches`
 // accepts, or null: how services find the record objects they keep beside

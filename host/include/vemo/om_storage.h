@@ -81,12 +81,24 @@ ClassSchema DescribeStoredClass(int classId);
 // reference to a live object of another
 // partition raises PART_ERR_OUTSIDE_REFERENCE, a tag whose object is gone is
 // written as no tag.
-void EncodeObject(const Object* object, std::string& out);
+// References to the objects of `leftOut` (tags a save leaves out of the
+// file, see AskLeftOutOfSave) are written as none too.
+void EncodeObject(const Object* object, std::string& out, const std::unordered_set<tag_t>* leftOut = nullptr);
 // The extra blob of the object's class hooks; false when it has none.
 bool EncodeExtra(const Object* object, std::string& out);
 // Whether a part file holds the object: false for objects of a transient
 // class (OM_CLASS_TRANSIENT), which references store as none.
 bool IsStored(const Object* object);
+
+// A service whose objects a save must leave out of the file although their
+// classes are stored (the automation layer's builders, which live for one
+// dialog or journal; a table of expressions that lists none the file keeps)
+// adds their tags of the partition to `leftOut`, given what the others left
+// out: the exclusions run again until none adds a tag.
+using SaveExclusion = void (*)(std::uint32_t partition, std::unordered_set<tag_t>& leftOut);
+void AddSaveExclusion(SaveExclusion exclusion);
+// The tags of the partition that every added exclusion leaves out of a save.
+std::unordered_set<tag_t> AskLeftOutOfSave(std::uint32_t partition);
 
 // What a partial load leaves for the load of the rest of the same file: the
 // session tag of every object it made (by stored tag), and the references of

@@ -16,7 +16,12 @@ const char kPreferencesBuilderSource[] = "src/ship/no/ind/ShipJA_BasicDesign_Shi
 
 }  // namespace
 
-void ShipDesignPreferencesBuilder::InitCreate(PART_part* part) { init_builder(part); }
+void ShipDesignPreferencesBuilder::InitCreate(PART_part* part) {
+    init_builder(part);
+    // A new builder shows the stored row of its kind, the hull's until
+    // another is set: committed as it is, it stores the row unchanged.
+    SetType(JA_SHIP_DESIGN_PREFERENCES_BUILDER_types_Hull);
+}
 
 char* ShipDesignPreferencesBuilder::ask_journal_class_name() const {
     return SM_string_copy("Features.ShipDesign.ShipDesignPreferencesBuilder");

@@ -42,6 +42,9 @@ public:
     virtual void SetType(JA_SHIP_DESIGN_PREFERENCES_BUILDER_types type);
     char* ask_journal_class_name() const override;
     int validate_nothrow() override { return 0; }
+    // A new builder edits the stored row of its kind: the class's defaults
+    // would overwrite the stored colour option and layer.
+    bool needs_defaults() const override { return false; }
     // Stores the builder's row for its kind; creates nothing and returns 0.
     tag_t commit() override;
 

@@ -2,9 +2,11 @@
 // the piece and written back into it.
 #include "ship/no/ind/ShipJA_BasicDesign_SubPlateBuilder_SchemaRegistrant.h"
 
+#include "ship/no/ind/Ship_BasicDesign_PlateSystem_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_BasicDesign_SubPlate_SchemaRegistrant.h"
 #include "ship/no/ind/Ship_PlateStock_SchemaRegistrant.h"
 #include "vemo/error.h"
+#include "vemo/exp_formula.h"
 #include "vemo/modeling.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
@@ -46,6 +48,26 @@ void SubPlateBuilder::DropOffset() {
     if (!m_offset) return;
     UPDATE_log_object_to_delete(OM_ask_object_tag(m_offset));
     SetOffset(nullptr);
+}
+
+void SubPlateBuilder::ShowParentStockAndOffset(const Ship::BasicDesign::PlateSystem* parent) {
+    if (!parent) return;
+    PART_part* owner = SubPlateBuilderOwner(this);
+    OM::PartitionScope scope(owner ? PART_ask_partition(owner) : OM::OM_ask_current_partition());
+    if (!m_plateStockData && parent->GetStock() && owner) {
+        Ship::PlateStock* copy = Ship::PlateStock::Clone(parent->GetStock(), owner);
+        PlateStockBuilder* builder = PlateStockBuilderFactory::Create(owner, copy);
+        // The copy holds the parent's values: no defaults over them.
+        builder->SetInEditMode(true);
+        builder->SetHideTwoSidedOption(true);
+        SetPlateStockData(builder);
+    }
+    if (!m_offset) {
+        const double value = parent->GetOffset() ? EXP_ask_value_of_exp(parent->GetOffset()) : 0.0;
+        SetOffset(EXP_create_sys_exp_with_units_all_errors(owner ? OM_ask_object_tag(owner) : NULL_TAG,
+                                                           EXP_format_value(value).utf8_str(),
+                                                           UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH)));
+    }
 }
 
 void SubPlateBuilder::ImplementConvertParmsToBuilderData(Ship::FeatureParms* parms) {

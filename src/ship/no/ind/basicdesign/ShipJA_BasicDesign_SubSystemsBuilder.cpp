@@ -124,20 +124,11 @@ void SubSystemsBuilder::ImplementConvertParmsToBuilderData(Ship::FeatureParms* p
         } else if (auto* plate = dynamic_cast<SubPlate*>(piece)) {
             SetSystemType(0);
             // A piece shows the parent's stock and offset as its own while it
-            // is edited; writing back drops what still equals the parent's.
-            if (parentPlate) {
-                if (!plate->GetPlateStock() && parentPlate->GetStock())
-                    plate->SetPlateStock(Ship::PlateStock::Clone(parentPlate->GetStock(), plate));
-                if (!plate->GetOffset()) {
-                    const double value = parentPlate->GetOffset() ? EXP_ask_value_of_exp(parentPlate->GetOffset()) : 0.0;
-                    const UString text = EXP_format_value(value);
-                    plate->SetOffset(EXP_create_sys_exp_with_units_all_errors(
-                        owner ? OM_ask_object_tag(owner) : NULL_TAG, text.utf8_str(),
-                        UNIT_ask_default_unit_obj_for_measure(Exp::UNIT_LENGTH)));
-                }
-            }
+            // is edited, through copies its builder holds: loading changes
+            // no piece, and writing back drops what still equals the parent's.
             SubPlateBuilder* builder = SubPlateBuilderFactory::object(cm, record);
             builder->ConvertParmsToBuilderData(plate);
+            builder->ShowParentStockAndOffset(parentPlate);
             m_subPlateDefinitionList->Append(OM_ask_object_tag(builder));
         }
     }

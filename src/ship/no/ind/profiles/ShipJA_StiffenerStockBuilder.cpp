@@ -363,6 +363,10 @@ void StiffenerStockBuilder::CloneToWorkOcc(StiffenerStockBuilder** target) {
     to->SetAnchorPoint(GetAnchorPoint());
 }
 
+void StiffenerStockBuilder::ask_objects_made_for_itself(std::vector<tag_t>& objects) const {
+    if (LiveStock() && OM::OM_ask_holders(m_stockTag).empty()) objects.push_back(m_stockTag);
+}
+
 // The sub-builders are builders, not sub-objects: the object manager would
 // leave them (and the registration the spreadsheet builder holds open)
 // behind. A stock this builder made that never reached a feature goes too.

@@ -56,6 +56,8 @@ public:
     // This builder's choice in *target (made in the work part when null),
     // expressions cloned through the collaborative-design utilities.
     void CloneToWorkOcc(StiffenerStockBuilder** target);
+    // The stock while nothing holds it (one made for it).
+    void ask_objects_made_for_itself(std::vector<tag_t>& objects) const override;
 
 private:
     bool FindAnchorPointTagByName(const Vemo::UString& name, tag_t* point) const;

@@ -13,6 +13,7 @@
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
+#include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -86,6 +87,11 @@ tag_t PlateStockBuilder::commit() {
 }
 
 bool PlateStockBuilder::needs_defaults() const { return !m_bEdit; }
+
+void PlateStockBuilder::ask_objects_made_for_itself(std::vector<tag_t>& objects) const {
+    Ship::PlateStock* stock = LiveStock();
+    if (stock && !OM::OM_ask_owner(stock)) objects.push_back(m_stockTag);
+}
 
 int PlateStockBuilder::validate_nothrow() { return ValidateValues(nullptr); }
 
@@ -182,11 +188,20 @@ bool PlateStockBuilder::IsEqual(const PlateStockBuilder* other) const {
 }
 
 // A stock that never got an owner would stay in the part with nobody to
-// delete it: it goes with the builder, its expressions with the next update.
+// delete it: it goes with the builder, its expressions with the next update,
+// but for those another stock took over (a builder copied for a design
+// element shares them, and its stock lives on in the feature).
 void PlateStockBuilder::implement_destroy() {
     Ship::PlateStock* stock = LiveStock();
     if (!stock || OM::OM_ask_owner(stock)) return;
-    stock->CleanExpressions();
+    static const int expressionTable = OM::OM_ask_class_id("Vemo::EXP_table");
+    for (EXP_expression* e : {stock->GetMassDensity(), stock->GetThickness(), stock->GetOppositeThickness()}) {
+        if (!e) continue;
+        bool shared = false;
+        for (OM::Object* holder : OM::OM_ask_holders(OM_ask_object_tag(e)))
+            shared = shared || (holder != stock && holder != this && holder->GetClassId() != expressionTable);
+        if (!shared) UPDATE_log_object_to_delete(OM_ask_object_tag(e));
+    }
     SetPlateStockObject(nullptr);
     m_stockTag = NULL_TAG;
     OM_delete_object(stock);

@@ -20,6 +20,8 @@ public:
     int ValidateThickness(double minimum);
     tag_t commit() override;
     bool needs_defaults() const override;
+    // The stock it was given while nothing owns it (one made for it).
+    void ask_objects_made_for_itself(std::vector<tag_t>& objects) const override;
 
 private:
     // The checks of both validations; the thickness is held to `minimum`
