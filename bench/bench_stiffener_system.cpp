@@ -4,13 +4,11 @@
 // output) and the flat-bar solids of a plate-section stock (150 x 12) swept
 // along them by the stiffener maker, shown as they are; against the same work
 // written directly on Open CASCADE: one BRepAlgoAPI_Section of the deck's face
-// with the offset planes, one BRepOffsetAPI_MakePipeShell of the 12 x 150
-// rectangle along each section edge and one BRepAlgoAPI_Fuse of all bars (the
-// direct side does the fuse the module's update does; the preview has no
-// union of bars that never touch). Each run reports the direct
-// time, the ratio and the time per trace; the time per trace must stay flat
-// (linear in traces). Both sides must give the same volume.
-#include <BRepAlgoAPI_Fuse.hxx>
+// with each offset plane and one BRepOffsetAPI_MakePipeShell of the 12 x 150
+// rectangle along each section edge, the bars left apart as the preview
+// leaves them. Each run reports the direct time, the ratio and the time per
+// trace; the time per trace must stay flat (linear in traces). Both sides
+// must give the same volume.
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -21,7 +19,6 @@
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -148,13 +145,13 @@ double Volume(const TopoDS_Shape& shape) {
 
 // The same work on Open CASCADE (metres): the section of the deck's face by
 // the offset planes, a 12 x 150 bar swept along each section edge on top of
-// the plate, one fuse of all bars. The union's volume.
+// the plate. The bars' total volume.
 double DirectSystem(int traces) {
     const double k = 1e-3;
     const TopoDS_Face deck = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, kHeight * k), gp::DZ()), 0, kLength * k,
                                                      -kBreadth / 2 * k, kBreadth / 2 * k)
                                  .Face();
-    TopTools_ListOfShape bars;
+    double volume = 0;
     for (int i = 0; i < traces; ++i) {
         const double x = (kFirst + i * Spacing(traces)) * k;
         BRepAlgoAPI_Section section(deck, gp_Pln(gp_Pnt(x, 0, 0), gp::DX()), false);
@@ -171,18 +168,10 @@ double DirectSystem(int traces) {
             pipe.Add(profile.Wire());
             pipe.Build();
             pipe.MakeSolid();
-            bars.Append(pipe.Shape());
+            volume += Volume(pipe.Shape());
         }
     }
-    if (bars.Size() < 2) return bars.IsEmpty() ? 0 : Volume(bars.First());
-    TopTools_ListOfShape first, rest = bars;
-    first.Append(rest.First());
-    rest.RemoveFirst();
-    BRepAlgoAPI_Fuse fuse;
-    fuse.SetArguments(first);
-    fuse.SetTools(rest);
-    fuse.Build();
-    return Volume(fuse.Shape());
+    return volume;
 }
 
 // The module's side, as the builder's preview does it: traces labelled into

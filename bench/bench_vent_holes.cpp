@@ -3,9 +3,9 @@
 // (BM_VentHolesUpdate: the plate's feature is rebuilt, the
 // vent holes work out every hole's frame again, re-place and re-limit each
 // hole's extrusion, and every extrusion subtracts its prism), against
-// cutting the same prisms out of the same plate one after the other
-// directly with Open CASCADE (BM_VentHolesUpdate_Direct). One update a size
-// is timed.
+// cutting the same prisms out of the same plate in one boolean of all of
+// them directly with Open CASCADE, as the update cuts them
+// (BM_VentHolesUpdate_Direct). One update a size is timed.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -44,7 +44,7 @@ void BM_VentHolesUpdate(benchmark::State& state) {
     row.TimeUpdate(state, n);
 }
 
-void BM_VentHolesUpdate_Direct(benchmark::State& state) { HoleRow::TimeDirectCuts(state); }
+void BM_VentHolesUpdate_Direct(benchmark::State& state) { HoleRow::TimeDirectCutsTogether(state); }
 
 }  // namespace
 
