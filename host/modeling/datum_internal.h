@@ -10,17 +10,5 @@ namespace Modeling {
 // other parameters.
 void SetDatumPlaneOfParms(FEATURE_PARMS* parms, tag_t plane);
 
-// While one lives, DATUM_ask_feature_of_entity answers from an index of each
-// partition's datum features, made on the first question: for a stretch of
-// questions that changes no record (asking every record of a part for its
-// parents), instead of reading the whole partition for each answer.
-class DatumOwnerScope {
-public:
-    DatumOwnerScope();
-    ~DatumOwnerScope();
-    DatumOwnerScope(const DatumOwnerScope&) = delete;
-    DatumOwnerScope& operator=(const DatumOwnerScope&) = delete;
-};
-
 }  // namespace Modeling
 }  // namespace Vemo
