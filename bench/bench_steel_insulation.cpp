@@ -7,8 +7,9 @@
 //   200 flat bars 200 x 12 standing across it, insulated 120 high: the
 //   layer and the bars' webs and tops thickened, united, capped at the
 //   height and the bars cut out.
-// Thickening follows the kernel's: a flat sheet is swept, another offset.
-// Each run reports the direct time, the ratio and the time per face or
+// Thickening follows the kernel's: a flat sheet is swept, another offset,
+// and the thick solid checked; the booleans leave their arguments untouched
+// (SetNonDestructive), as the kernel's keep them for undo. Each run reports the direct time, the ratio and the time per face or
 // bar; both must give the same volume. The time per face and per bar must
 // stay flat (linear in faces and bars).
 #include <BRepAlgoAPI_Common.hxx>
@@ -17,6 +18,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepOffset_MakeOffset.hxx>
@@ -137,6 +139,7 @@ TopoDS_Shape Thick(const TopoDS_Shape& sheet, double thickness) {
         offset.MakeOffsetShape();
         solid = offset.Shape();
     }
+    if (!BRepCheck_Analyzer(solid).IsValid()) return TopoDS_Shape();
     return SignedVolume(solid) < 0 ? solid.Reversed() : solid;
 }
 
@@ -188,15 +191,25 @@ double DirectBars(int bars) {
     fuse.SetArguments(arguments);
     fuse.SetTools(pieces);
     fuse.SetFuzzyValue(1e-5);
+    fuse.SetNonDestructive(Standard_True);
     fuse.Build();
     const TopoDS_Shape slab = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), length * kM, kWidth * kM, kHeight * kM).Shape();
-    const TopoDS_Shape capped = BRepAlgoAPI_Common(fuse.Shape(), slab).Shape();
+    BRepAlgoAPI_Common common;
+    TopTools_ListOfShape layered, slabs;
+    layered.Append(fuse.Shape());
+    slabs.Append(slab);
+    common.SetArguments(layered);
+    common.SetTools(slabs);
+    common.SetNonDestructive(Standard_True);
+    common.Build();
+    const TopoDS_Shape capped = common.Shape();
     BRepAlgoAPI_Cut cut;
     TopTools_ListOfShape target;
     target.Append(capped);
     cut.SetArguments(target);
     cut.SetTools(cutters);
     cut.SetFuzzyValue(1e-5);
+    cut.SetNonDestructive(Standard_True);
     cut.Build();
     return VolumeOf(cut.Shape());
 }
