@@ -8,7 +8,10 @@
 // the divide face splits the notch's top and the taper turns the split-off
 // part. The direct work makes the same bars, subtracts the same notch block
 // from each, splits the notch's top where the same plane meets it and drafts
-// the same face. Each run reports the time of both and their ratio.
+// the same face, its booleans leaving their arguments untouched
+// (SetNonDestructive) as the kernel's keep them for undo, and checks the
+// drafted bar as the kernel checks a taper. Each run reports the time of both
+// and their ratio.
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -111,7 +114,14 @@ void DirectCuts(int bars, double length) {
         const double x0 = 0.05 * i;
         TopoDS_Shape bar = BRepPrimAPI_MakeBox(gp_Pnt(x0, 0, 0), gp_Pnt(x0 + 0.012, l, 0.2)).Shape();
         TopoDS_Shape notch = BRepPrimAPI_MakeBox(gp_Pnt(x0 - 0.024, l - 0.04, 0.02), gp_Pnt(x0 + 0.036, l + 0.02, 0.06)).Shape();
-        BRepAlgoAPI_Cut cut(bar, notch);
+        BRepAlgoAPI_Cut cut;
+        TopTools_ListOfShape bars, notches;
+        bars.Append(bar);
+        notches.Append(notch);
+        cut.SetArguments(bars);
+        cut.SetTools(notches);
+        cut.SetNonDestructive(Standard_True);
+        cut.Build();
         // The divide: the line where the plane x0 + offset meets the notch's
         // top splits that face alone, as the host's divide does.
         const double divideX = x0 + kTaperOffset * 1e-3;
@@ -122,6 +132,7 @@ void DirectCuts(int bars, double length) {
         tools.Append(tool);
         splitter.SetArguments(arguments);
         splitter.SetTools(tools);
+        splitter.SetNonDestructive(Standard_True);
         splitter.Build();
         // The taper: the moulding-side part turned about the divide edge.
         // Drafted on a copy, as the host does, so that the split's shared
