@@ -247,7 +247,10 @@ void TraceLinesBuilder::TransferBuilderDataToFrec() {
     for (int setting = 1; setting <= 3; ++setting) FREC_set_slave_setting(intersection, setting, false);
     for (std::size_t i = 0; i < slaves.size(); ++i) {
         if (FEATURE_RECORD* slave = FREC_ask_frec_of_object(slaves[i])) {
-            FREC_add_slave_feature(record, slave, true);
+            // A line made just now is built from these very inputs; one
+            // edited is built again after the feature.
+            const bool made = std::find(oldSlaves.begin(), oldSlaves.end(), slaves[i]) == oldSlaves.end();
+            FREC_add_slave_feature(record, slave, !made);
             FREC_set_slave_setting(slave, 1, false);
             FREC_set_slave_setting(slave, 2, false);
             FREC_set_slave_setting(slave, 3, true);
