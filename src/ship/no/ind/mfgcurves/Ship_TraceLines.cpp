@@ -93,15 +93,19 @@ public:
         return t;
     }
     // The parameter at arc length s from t0, forwards or backwards.
+    // A halving that leaves both ends where they were has reached the last
+    // representable step: every further one would too, so it stops there.
     double AtLength(double t0, double s, bool forwards) const {
         double lo = forwards ? t0 : Low(), hi = forwards ? High() : t0;
         for (int i = 0; i < 100; ++i) {
             const double mid = 0.5 * (lo + hi);
             const double along = Length(t0, mid);
+            const double wasLo = lo, wasHi = hi;
             if ((along < s) == forwards)
                 lo = mid;
             else
                 hi = mid;
+            if (lo == wasLo && hi == wasHi) break;
         }
         return 0.5 * (lo + hi);
     }
@@ -119,6 +123,8 @@ bool traceLinesTouch(tag_t a, tag_t b, double tolerance) {
 
 // The placement face nearest to the position, as a point constraint there.
 bool traceLinesPointOnFaces(const std::vector<tag_t>& faces, const double position[3], COS_point_s* point) {
+    // One face is the nearest without measuring.
+    if (faces.size() == 1) return COS_ask_point_on_face(faces.front(), position, point);
     tag_t best = NULL_TAG;
     double bestDistance = 0.0;
     for (tag_t face : faces) {
