@@ -1,15 +1,26 @@
 // One stiffener system of 4, 16 and 64 offsets on a 20000 x 10000 deck at
-// z = 6000, as a preview holds them: the traces (offset planes from a
-// reference plane cut with the deck's body, trimmed, labelled into the
-// output) and the flat-bar solids of a plate-section stock (150 x 12) swept
+// z = 6000, as the builder's preview makes them: the traces (offset planes
+// from a reference plane cut with the deck's body, trimmed, labelled into the
+// output) and the flat-bar solids of a plate-section stock (150 x 12) made
 // along them by the stiffener maker, shown as they are; against the same work
-// written directly on Open CASCADE: one BRepAlgoAPI_Section of the deck's face
-// with each offset plane and one BRepOffsetAPI_MakePipeShell of the 12 x 150
-// rectangle along each section edge, the bars left apart as the preview
-// leaves them. Each run reports the direct time, the ratio and the time per
-// trace; the time per trace must stay flat (linear in traces). Both sides
-// must give the same volume.
+// written directly on Open CASCADE: one BRepAlgoAPI_Section of the deck's top
+// with each offset plane and the maker's construction along each section
+// edge (the edge imprinted on a copy of the top and projected onto it, the
+// 12 x 150 rectangle placed across its start, swept with
+// BRepOffsetAPI_MakePipeShell, checked and its anchor found), the bars left
+// apart as the preview leaves them. Each run reports the direct time, the
+// ratio and the time per trace; the time per trace must stay flat (linear in
+// traces). Both sides must give the same volume.
 #include <BRepAlgoAPI_Section.hxx>
+#include <gp_Ax3.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepAlgo_NormalProjection.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -143,44 +154,76 @@ double Volume(const TopoDS_Shape& shape) {
     return props.Mass();
 }
 
-// The same work on Open CASCADE (metres): the section of the deck's face by
-// the offset planes, a 12 x 150 bar swept along each section edge on top of
-// the plate. The bars' total volume.
+// The same work on Open CASCADE (metres), the stiffener maker's construction
+// along each trace: the section of the deck's top by the offset plane; the
+// top copied and the trace imprinted on it; the trace projected onto it; the
+// 12 x 150 rectangle made a face at the origin and placed across the trace's
+// start, standing on the top; swept along the projected trace into a solid
+// and checked; the anchor found as the bar's nearest point to the trace's
+// start. The bars' total volume.
 double DirectSystem(int traces) {
-    const double k = 1e-3;
-    const TopoDS_Face deck = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, kHeight * k), gp::DZ()), 0, kLength * k,
+    const double k = 1e-3, top = (kHeight + kPlate) * k, t = kBarThickness * k / 2;
+    const TopoDS_Face deck = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, top), gp::DZ()), 0, kLength * k,
                                                      -kBreadth / 2 * k, kBreadth / 2 * k)
                                  .Face();
+    const TopoDS_Face section = BRepBuilderAPI_MakeFace(
+                                    BRepBuilderAPI_MakePolygon(gp_Pnt(-t, 0, 0), gp_Pnt(t, 0, 0),
+                                                               gp_Pnt(t, kBarHeight * k, 0),
+                                                               gp_Pnt(-t, kBarHeight * k, 0), Standard_True)
+                                        .Wire(),
+                                    Standard_True)
+                                    .Face();
     double volume = 0;
     for (int i = 0; i < traces; ++i) {
         const double x = (kFirst + i * Spacing(traces)) * k;
-        BRepAlgoAPI_Section section(deck, gp_Pln(gp_Pnt(x, 0, 0), gp::DX()), false);
-        section.Build();
-        for (TopExp_Explorer e(section.Shape(), TopAbs_EDGE); e.More(); e.Next()) {
+        BRepAlgoAPI_Section cut(deck, gp_Pln(gp_Pnt(x, 0, 0), gp::DX()), false);
+        cut.Build();
+        for (TopExp_Explorer e(cut.Shape(), TopAbs_EDGE); e.More(); e.Next()) {
             const TopoDS_Edge edge = TopoDS::Edge(e.Current());
             const gp_Pnt start = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
-            const double z0 = start.Z() + kPlate * k, t = kBarThickness * k / 2;
-            BRepBuilderAPI_MakePolygon profile(gp_Pnt(start.X() - t, start.Y(), z0),
-                                               gp_Pnt(start.X() + t, start.Y(), z0),
-                                               gp_Pnt(start.X() + t, start.Y(), z0 + kBarHeight * k),
-                                               gp_Pnt(start.X() - t, start.Y(), z0 + kBarHeight * k), true);
-            BRepOffsetAPI_MakePipeShell pipe(BRepBuilderAPI_MakeWire(edge).Wire());
-            pipe.Add(profile.Wire());
+            const gp_Pnt end = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+            BRepAlgoAPI_Splitter imprint;
+            TopTools_ListOfShape arguments, tools;
+            arguments.Append(BRepBuilderAPI_Copy(deck).Shape());
+            tools.Append(edge);
+            imprint.SetArguments(arguments);
+            imprint.SetTools(tools);
+            imprint.SetNonDestructive(Standard_True);
+            imprint.Build();
+            BRepAlgo_NormalProjection projection(imprint.Shape());
+            projection.Add(edge);
+            projection.Build();
+            // The trace runs from edge to edge of the top, which the imprint
+            // splits along it: each side gives the same projection, one of
+            // which is the path.
+            TopExp_Explorer projected(projection.Projection(), TopAbs_EDGE);
+            if (!projected.More()) continue;
+            BRepBuilderAPI_MakeWire spine(TopoDS::Edge(projected.Current()));
+            // Across the trace at its start, its height along the top's normal.
+            gp_Trsf place;
+            const gp_Dir along(gp_Vec(start, end));
+            place.SetDisplacement(gp_Ax3(), gp_Ax3(start, along, gp::DZ().Crossed(along)));
+            const TopoDS_Shape placed = BRepBuilderAPI_Transform(section, place, Standard_True).Shape();
+            TopoDS_Wire profile;
+            for (TopExp_Explorer w(placed, TopAbs_WIRE); w.More(); w.Next()) profile = TopoDS::Wire(w.Current());
+            BRepOffsetAPI_MakePipeShell pipe(spine.Wire());
+            pipe.Add(profile);
             pipe.Build();
             pipe.MakeSolid();
+            if (!BRepCheck_Analyzer(pipe.Shape()).IsValid()) continue;
+            BRepExtrema_DistShapeShape anchor(BRepBuilderAPI_MakeVertex(start).Vertex(), pipe.Shape());
+            benchmark::DoNotOptimize(anchor.Value());
             volume += Volume(pipe.Shape());
         }
     }
     return volume;
 }
 
-// The module's side, as the builder's preview does it: traces labelled into
-// a fresh output, the solids of the stock along them (shown as they are: the
-// preview unites nothing); their total volume (mm³).
+// The module's side, as the builder's preview does it: the solids of the
+// stock along the traces it makes (shown as they are: the preview unites
+// nothing; the traces go with the preview); their total volume (mm³).
 double ModuleSystem(Ship::BasicDesign::StiffenerSystem* system) {
     system->SetNewOutput(TRACK_label_table::Create());
-    std::vector<tag_t> curves;
-    system->CreateCurves(curves);
     std::vector<int> bodies;
     system->CreateSolidBodies(bodies, true);
     double volume = 0;
@@ -191,9 +234,6 @@ double ModuleSystem(Ship::BasicDesign::StiffenerSystem* system) {
         volume += amount;
         QG_ENTITY_delete(1, &body);
     }
-    // The traces go as a preview's go.
-    for (tag_t c : curves) UPDATE_log_object_to_delete(c);
-    UPDATE_do_update();
     return volume * 1e9;
 }
 
