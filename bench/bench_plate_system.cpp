@@ -4,7 +4,9 @@
 // labels) against the same split written directly on Open CASCADE
 // (BRepAlgoAPI_Splitter of the sheet by the planes, the face holding each
 // point picked by distance among the faces whose box holds it,
-// BRepOffsetAPI_MakeThickSolid of the picked faces). Each run reports the
+// BRepOffsetAPI_MakeThickSolid of the picked faces, checked as the kernel
+// checks what it thickens; the split leaves its inputs untouched, as the
+// kernel's does). Each run reports the
 // direct time, the ratio and the time per region; both must give the same
 // area. The time per region must stay flat (linear in regions).
 #include <BRepAlgoAPI_Splitter.hxx>
@@ -12,6 +14,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
@@ -135,6 +138,7 @@ double DirectDeck(int cuts) {
     BRepAlgoAPI_Splitter splitter;
     splitter.SetArguments(arguments);
     splitter.SetTools(tools);
+    splitter.SetNonDestructive(Standard_True);
     splitter.Build();
     // Each face's box once, so that a point is measured only against the
     // faces whose box holds it, as the deck ranges a point only to the
@@ -168,6 +172,7 @@ double DirectDeck(int cuts) {
     sewing.Perform();
     BRepOffsetAPI_MakeThickSolid thick;
     thick.MakeThickSolidBySimple(sewing.SewedShape(), 0.01);
+    if (!BRepCheck_Analyzer(thick.Shape()).IsValid()) return 0;
     return area;
 }
 
