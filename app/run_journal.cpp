@@ -7,7 +7,10 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "vemo/builder.h"
 #include "vemo/error.h"
 #include "vemo/diagnostic.h"
 #include "vemo/error_convert.h"
@@ -66,6 +69,30 @@ std::string failedFeatures() {
     return out;
 }
 
+// The features of the work part that were built but warn about what they
+// made (a definition that gave nothing, say), each with its warnings: a
+// user would otherwise take such an empty feature for a good one.
+std::vector<std::string> warnedFeatures() {
+    std::vector<std::string> out;
+    PART_part* work = CONTEXT_ask_work_part();
+    if (!work) return out;
+    for (Vemo::FEATURE_RECORD* record : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(work))) {
+        if (record->GetState() & Vemo::FREC_STATE_FAILED) continue;
+        for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(record->ask_tag()))
+            if (d.type == Vemo::Diagnostic::TYPE_WARNING)
+                out.push_back(FREC_ask_name(record).str() + ": warning " + std::to_string(d.code) + ": " + d.text);
+    }
+    return out;
+}
+
+// Builders the journal left open (it stopped at a failing line before their
+// Destroy) are destroyed when the run ends, while the session still stands,
+// as unloading their part would: what they hold outside the parts goes with
+// them instead of being dropped unowned when the program ends.
+struct OpenBuildersEndWithTheRun {
+    ~OpenBuildersEndWithTheRun() { Vemo::JAX_destroy_open_builders(); }
+};
+
 }  // namespace
 
 std::string RecordPathProblem(const RunOptions& options) {
@@ -109,6 +136,7 @@ int RunJournal(const RunOptions& options) {
         return fail("error " + std::to_string(e.askCode()) + ": " + e.askText());
     }
 
+    const OpenBuildersEndWithTheRun openBuilders;
     Vemo::Journal::ReplayResult result = Vemo::Journal::ReplayFile(options.journal);
     if (result.code) return fail(result.message);
 
@@ -116,6 +144,7 @@ int RunJournal(const RunOptions& options) {
         if (int code = UPDATE_do_update())
             return fail("the update after the journal failed: error " + std::to_string(code) + ": " + ERROR_decode(code) +
                         failedFeatures());
+        for (const std::string& warning : warnedFeatures()) report(warning);
         // A recording that could not be written in full fails the run before
         // the part is saved: the run is not half done.
         if (!finishRecording()) return 1;

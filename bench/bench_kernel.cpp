@@ -4,7 +4,8 @@
 // copying; the target is at most 1.15 times the direct time.
 //
 // Run: build/bin/bench_kernel (the ratios are the QG_/Direct time pairs; the
-// minimum distance pairs with DirectShell).
+// minimum distances pair with DirectShell, a body ranged before and the
+// first range to a body apart).
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -123,6 +124,10 @@ void BM_MassProps_Direct(benchmark::State& state) {
 }
 BENCHMARK(BM_MassProps_Direct)->Unit(benchmark::kMillisecond);
 
+// The kernel keeps a body's distance solver, loaded with the body's boundary
+// and the boxes of its faces, edges and vertices, until the body changes:
+// ranging a body it has ranged before loads only the position. The direct
+// side keeps a solver per shell loaded the same way.
 void BM_MinDistance_QG(benchmark::State& state) {
     Blocks& b = TheBlocks();
     for (auto _ : state)
@@ -140,21 +145,76 @@ BENCHMARK(BM_MinDistance_QG)->Unit(benchmark::kMillisecond);
 // distance to the surface), so the direct side measures to the solid's shell:
 // the same call on the solid itself would classify the point as well, which
 // is other work.
-void BM_MinDistance_DirectShell(benchmark::State& state) {
-    Blocks& b = TheBlocks();
+std::vector<TopoDS_Shape> Shells(const Blocks& b) {
     std::vector<TopoDS_Shape> shells;
     for (const TopoDS_Shape& s : b.shapes) shells.push_back(TopExp_Explorer(s, TopAbs_SHELL).Current());
+    return shells;
+}
+
+// The least distance and where it lies, as the kernel answers it (the
+// point, its kind of support and the parameters on it).
+void Answer(BRepExtrema_DistShapeShape& d) {
+    double v = d.Value();
+    benchmark::DoNotOptimize(v);
+    gp_Pnt p = d.PointOnShape1(1);
+    benchmark::DoNotOptimize(p);
+    double t = 0, u = 0, w = 0;
+    if (d.SupportTypeShape1(1) == BRepExtrema_IsOnEdge) d.ParOnEdgeS1(1, t);
+    if (d.SupportTypeShape1(1) == BRepExtrema_IsInFace) d.ParOnFaceS1(1, u, w);
+    benchmark::DoNotOptimize(t + u + w);
+}
+
+void BM_MinDistance_DirectShell(benchmark::State& state) {
+    Blocks& b = TheBlocks();
+    const std::vector<TopoDS_Shape> shells = Shells(b);
+    std::vector<BRepExtrema_DistShapeShape> solvers(kEntities);
+    for (int i = 0; i < kEntities; ++i) {
+        solvers[i].SetDeflection(Precision::Confusion());
+        solvers[i].LoadS1(shells[i]);
+    }
+    for (auto _ : state)
+        for (int i = 0; i < kEntities; ++i) {
+            solvers[i].LoadS2(BRepBuilderAPI_MakeVertex(b.points[i]).Vertex());
+            solvers[i].Perform();
+            Answer(solvers[i]);
+        }
+}
+BENCHMARK(BM_MinDistance_DirectShell)->Unit(benchmark::kMillisecond);
+
+// The first range to each body (copies of the blocks the kernel has not
+// ranged yet, made outside the timing) against a solver made for each call.
+void BM_MinDistanceFirst_QG(benchmark::State& state) {
+    Blocks& b = TheBlocks();
+    std::vector<tag_t> copies(kEntities);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kEntities; ++i) QG_ENTITY_copy(b.tags[i], &copies[i]);
+        state.ResumeTiming();
+        for (int i = 0; i < kEntities; ++i) {
+            const double p[3] = {b.points[i].X(), b.points[i].Y(), b.points[i].Z()};
+            int result;
+            QG_range_1_t range;
+            QG_TOPOL_range_vector(copies[i], p, nullptr, &result, &range);
+            benchmark::DoNotOptimize(range.distance);
+        }
+        state.PauseTiming();
+        QG_ENTITY_delete(kEntities, copies.data());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MinDistanceFirst_QG)->Unit(benchmark::kMillisecond);
+
+void BM_MinDistanceFirst_DirectShell(benchmark::State& state) {
+    Blocks& b = TheBlocks();
+    const std::vector<TopoDS_Shape> shells = Shells(b);
     for (auto _ : state)
         for (int i = 0; i < kEntities; ++i) {
             BRepExtrema_DistShapeShape d(shells[i], BRepBuilderAPI_MakeVertex(b.points[i]).Vertex(),
                                          Precision::Confusion());
-            double v = d.Value();
-            benchmark::DoNotOptimize(v);
-            gp_Pnt p = d.PointOnShape1(1);
-            benchmark::DoNotOptimize(p);
+            Answer(d);
         }
 }
-BENCHMARK(BM_MinDistance_DirectShell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinDistanceFirst_DirectShell)->Unit(benchmark::kMillisecond);
 
 void BM_Box_QG(benchmark::State& state) {
     Blocks& b = TheBlocks();

@@ -1,9 +1,13 @@
-// Placing a library section (the record found in the template library's
-// kind list, its six lines made in the work part and chained into a section)
-// against making the same six lines straight with Open CASCADE, for
-// libraries of 100, 400 and 1,600 records. Each iteration times both; the
-// counter "ratio" is placing time over direct time in the same run. The
-// record placed is the last of the list, so the search runs over all of it.
+// Placing a library section (the record read from the template library's
+// kind list, its six lines made in the work part on the library's layer,
+// ordered and chained into a section with its start and direction) beside
+// making the same six lines straight with Open CASCADE, for libraries of
+// 100, 400 and 1,600 records. The direct path does less than the module: it
+// makes six edges and nothing else (no record read, no part objects, layers
+// or section), so its ratio is no same-work comparison; the benchmark is
+// judged by its growth: a placement (counter placing_us) must cost the same
+// whatever the size of the library. The record placed is the last of the
+// list.
 #include <benchmark/benchmark.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>

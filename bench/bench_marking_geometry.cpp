@@ -122,7 +122,7 @@ void BM_GetPlateEdgeFaces(benchmark::State& state) {
         }
     }
     if (cached) ML::StopFaceCache(2);
-    if (faces != 4u * n * state.iterations()) state.SkipWithError("a plate lost rim faces");
+    if (faces != 4 * static_cast<std::size_t>(n) * state.iterations()) state.SkipWithError("a plate lost rim faces");
     state.SetComplexityN(n);
     PART_close_all();
 }

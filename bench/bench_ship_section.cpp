@@ -9,10 +9,13 @@
 // made through the intersections builder (the curve feature of the body
 // with the frames, its section and the flat sheets the curves bound, the
 // attributes, names and layers) and undone, set against the same cuts made
-// directly: BRepAlgoAPI_Section of the body with each plane, its edges
-// chained into wires, and a BRepBuilderAPI_MakeFace per closed wire (the
-// host's extrusion of length 0 makes the flat sheet so). One run per size.
-// Counters: intersections_ms, direct_ms, ratio, and the sheets each made.
+// directly: BRepAlgoAPI_Section of the body with each plane, with the
+// feature's options (the distance tolerance, 0.01 mm, as fuzzy value, the
+// body left untouched, curves approximated, no curves on the body's
+// faces), its edges chained into wires, and a BRepBuilderAPI_MakeFace per
+// closed wire (the host's extrusion of length 0 makes the flat sheet so).
+// One run per size. Counters: intersections_ms, direct_ms, ratio, the
+// sheets each made, and per plane ms_per_plane and direct_ms_per_plane.
 #include <benchmark/benchmark.h>
 
 #include <BRepAlgoAPI_Common.hxx>
@@ -121,7 +124,12 @@ BENCHMARK(BM_ShipSection)->Unit(benchmark::kMillisecond)->Iterations(5);
 int directIntersections(const TopoDS_Shape& body, const std::vector<gp_Pln>& planes) {
     int sheets = 0;
     for (const gp_Pln& plane : planes) {
-        BRepAlgoAPI_Section cut(body, plane);
+        BRepAlgoAPI_Section cut(body, plane, Standard_False);
+        cut.SetFuzzyValue(1e-5);
+        cut.SetNonDestructive(Standard_True);
+        cut.ComputePCurveOn1(Standard_False);
+        cut.Approximation(Standard_True);
+        cut.Build();
         Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape, wires;
         for (TopExp_Explorer e(cut.Shape(), TopAbs_EDGE); e.More(); e.Next()) edges->Append(e.Current());
         ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, 1e-7, Standard_False, wires);
@@ -179,6 +187,9 @@ void BM_ShipIntersections(benchmark::State& state) {
         directMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
     }
     setTimingCounters(state, "intersections_ms", builderMs, directMs);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ms_per_plane"] = builderMs / runs / planes;
+    state.counters["direct_ms_per_plane"] = directMs / runs / planes;
     state.counters["sheets"] = static_cast<double>(builderSheets);
     state.counters["direct_sheets"] = directSheets;
     PART_close_all();

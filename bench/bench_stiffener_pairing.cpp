@@ -2,10 +2,15 @@
 // into smoothly joined face groups, the path section into one section per
 // loop, each loop tested against the placement by distance, tangent and
 // imprint) for 10, 40 and 160 path loops on a plate whose top is 40 faces,
-// against the same distance and imprint tests written directly on Open
-// CASCADE: the least distance from the faces to each path edge and the
-// projection of each edge onto the faces. Each run times both and reports
-// the ratio; the growth between sizes shows in the time per loop.
+// beside distance and projection tests written directly on Open CASCADE:
+// the least distance from the faces to each path edge and the projection of
+// each edge onto the faces. The direct path does less than the module: it
+// sorts nothing, takes each path as the line it is (the module joins the
+// loop into one curve), tests no tangent and splits no face (the module
+// imprints the loop on a sheet of the nearest face, to know that it lies
+// on it), so its ratio is no same-work comparison; the benchmark is judged
+// by its growth: the time per loop (ms_per_loop) must not grow with the
+// loops.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>

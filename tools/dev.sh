@@ -88,11 +88,16 @@ start_over_if_changed() {
   fi
 }
 
+# Configures the build folder and builds the targets given, or everything.
 build() {
   start_over_if_changed "$BUILD" ""
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$FLAGS" >/dev/null
-  cmake --build "$BUILD" -j "$JOBS"
+  if (($#)); then
+    cmake --build "$BUILD" -j "$JOBS" --target "$@"
+  else
+    cmake --build "$BUILD" -j "$JOBS"
+  fi
 }
 
 # The sanitizer build (build-asan, clang): AddressSanitizer and UBSan for the
@@ -159,7 +164,9 @@ run_fuzzers() {
 case "${1:-}" in
   main)
     install_missing
-    build
+    # Only what the main job runs: the command-line host (with the module
+    # libraries it loads) and the helper that writes the registration.
+    build keelform_app make_ship_registration
     # The main job: build a ship's reference grid, a deck plate and its
     # stiffeners from the example journal on a new part and save it. The
     # journal names its files from the top of the source tree: its

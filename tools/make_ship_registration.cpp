@@ -86,5 +86,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("wrote %s\n", path.c_str());
+    std::printf("wrote %s/pillar_shs_100.prt\n", folder.c_str());
+    std::printf("wrote %s/pillar_cap_20.prt\n", folder.c_str());
     return 0;
 }

@@ -201,6 +201,10 @@ void PMAN_set_builtin(const char* key, const char* value) {
     Vemo::Env::BuiltinDefaults()[key] = value ? value : "";
 }
 
+std::map<std::string, std::string> PMAN_ask_builtins() { return Vemo::Env::BuiltinDefaults(); }
+
+void PMAN_set_builtins(const std::map<std::string, std::string>& builtins) { Vemo::Env::BuiltinDefaults() = builtins; }
+
 void ENV_check_settings() {
     PMAN_reset();
     readDefaultsFile();

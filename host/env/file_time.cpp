@@ -24,7 +24,9 @@ std::string ENV_format_date_time(std::time_t time) {
     // The local offset is the one in force at that time (summer time included).
     std::tm local{};
     localtime_r(&time, &local);
-    char text[32];
+    // Room for any field a broken clock or file system can give, not only
+    // for four-digit years: the text is never cut short.
+    char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return text;

@@ -15,6 +15,7 @@
 
 #include "vemo/cformat.h"
 #include "vemo/error_convert.h"
+#include "vemo/error_reported.h"
 
 namespace {
 
@@ -41,6 +42,11 @@ std::unordered_map<int, std::string>& unknownTexts() {
 
 std::vector<std::string>& reported() {
     static std::vector<std::string> r;
+    return r;
+}
+
+Vemo::Error::ReportedError& lastReported() {
+    static Vemo::Error::ReportedError r;
     return r;
 }
 
@@ -218,6 +224,7 @@ Exception Convert(const std::exception_ptr& current) {
 }
 
 std::vector<std::string> AskReportedErrors() { return reported(); }
+ReportedError AskLastReportedError() { return lastReported(); }
 void ClearReportedErrors() { reported().clear(); }
 std::vector<std::string> AskSystemLog() { return systemLog(); }
 void ClearSystemLog() { systemLog().clear(); }
@@ -291,6 +298,10 @@ void ERROR_report(Vemo::Error::Exception& e) {
     std::string line = "Error " + std::to_string(e.askCode()) + ": " + e.askText();
     if (!e.askFile().empty()) line += " (" + e.askFile() + ":" + std::to_string(e.askLine()) + ")";
     reported().push_back(line);
+    Vemo::Error::ReportedError& last = lastReported();
+    last.code = e.askCode();
+    last.text = e.askText();
+    ++last.serial;
     ERROR_lprintf("%s\n", line.c_str());
     e.Acknowledge();
 }

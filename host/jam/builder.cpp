@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "jam_internal.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
+#include "vemo/error_reported.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
 #include "vemo/om_host.h"
@@ -107,6 +109,19 @@ bool heldElsewhere(tag_t object, const std::unordered_set<tag_t>& made) {
 
 }  // namespace
 
+namespace {
+
+// Raises the code a check or a commit answered. One that reported its error
+// in its own words (which input is wrong) since `reportedBefore` is refused
+// with them, not with the code's general text.
+[[noreturn]] void raiseInOwnWords(int line, int code, std::size_t reportedBefore) {
+    const Vemo::Error::ReportedError last = Vemo::Error::AskLastReportedError();
+    const bool own = last.serial != reportedBefore && last.code == code && !last.text.empty();
+    ERROR_raise("host/jam/builder", line, code, own ? last.text.c_str() : nullptr);
+}
+
+}  // namespace
+
 JAX_BASE_BUILDER::~JAX_BASE_BUILDER() = default;
 JAX_BUILDER::~JAX_BUILDER() = default;
 JAX_FEAT_BUILDER::~JAX_FEAT_BUILDER() = default;
@@ -153,16 +168,15 @@ PART_part* JAX_BASE_BUILDER::ask_owning_part() const {
 
 namespace {
 
-// A part unloaded while builders on it are still open (a journal stopped at
-// a failing line, a dialog left open) destroys them first, as their Destroy
-// would: what they hold outside the object manager (workbook data, sets of
+// Destroys the builders still open in the parts, as their Destroy would:
+// what they hold outside the object manager (workbook data, sets of
 // temporary objects) goes with them instead of staying behind unowned.
-void destroyOpenBuildersOfPart(tag_t partTag, void*) {
-    auto* part = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(partTag));
-    if (!part) return;
+void destroyOpenBuilders(const std::vector<PART_part*>& parts) {
     std::vector<tag_t> builders;
-    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
-        if (OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId)) builders.push_back(OM::OM_ask_object_tag(o));
+    for (PART_part* part : parts)
+        for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part)))
+            if (OM::IsSubClass(o->GetClassId(), JAX_BASE_BUILDERClassId))
+                builders.push_back(OM::OM_ask_object_tag(o));
     // Oldest first: a builder takes the sub-builders it made along.
     std::sort(builders.begin(), builders.end());
     for (tag_t t : builders) {
@@ -172,13 +186,21 @@ void destroyOpenBuildersOfPart(tag_t partTag, void*) {
         try {
             JAX_destroy_builder(static_cast<JAX_BASE_BUILDER*>(o));
         } catch (Error::Exception& e) {
-            // The part goes all the same; the builder goes with its objects.
+            // Its objects go with its part all the same.
             e.Acknowledge();
         }
     }
 }
 
+// A part unloaded while builders on it are still open (a journal stopped at
+// a failing line, a dialog left open) destroys them first.
+void destroyOpenBuildersOfPart(tag_t partTag, void*) {
+    if (auto* part = dynamic_cast<PART_part*>(OM::TAG_ask_pointer_of_tag(partTag))) destroyOpenBuilders({part});
+}
+
 }  // namespace
+
+void JAX_destroy_open_builders() { destroyOpenBuilders(PART_ask_loaded_parts()); }
 
 void JAX_BASE_BUILDER::init_base_builder(PART_part* part) {
     static const int closing = PART_add_start_delete_part_cb(&destroyOpenBuildersOfPart, nullptr);
@@ -193,8 +215,9 @@ int JAX_FEAT_BUILDER::commit_feature(FEATURE_RECORD** record) {
 
 tag_t JAX_FEAT_BUILDER::commit() {
     FEATURE_RECORD* record = get_frec();
+    const std::size_t reportedBefore = Vemo::Error::AskLastReportedError().serial;
     int code = commit_feature(&record);
-    if (code) ERROR_raise("host/jam/builder", __LINE__, code, nullptr);
+    if (code) raiseInOwnWords(__LINE__, code, reportedBefore);
     m_committed = record ? record->ask_tag() : NULL_TAG;
     return m_committed;
 }
@@ -245,12 +268,21 @@ tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder) {
     OutputFile::CommitReads reads;
     int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "Commit");
     try {
+        const std::size_t reportedBefore = Vemo::Error::AskLastReportedError().serial;
         int code = builder->validate_for_commit_nothrow();
-        if (code) ERROR_raise("host/jam/builder", __LINE__, code, nullptr);
+        if (code) raiseInOwnWords(__LINE__, code, reportedBefore);
         tag_t made = builder->commit();
         // What the commit changed is rebuilt now; a feature that cannot be
         // built fails the commit.
-        if (int failed = UPDATE_do_update()) ERROR_raise("host/jam/builder", __LINE__, failed, nullptr);
+        if (int failed = UPDATE_do_update()) {
+            // The feature that failed said why on its record: the commit is
+            // refused with those words.
+            std::string why;
+            for (tag_t record : Vemo::Update::AskLastReport().failed)
+                for (const Vemo::Diagnostic::Entry& d : Vemo::Diagnostic::AskDiagnostics(record))
+                    if (why.empty() && d.code == failed) why = d.text;
+            ERROR_raise("host/jam/builder", __LINE__, failed, why.empty() ? nullptr : why.c_str());
+        }
         UNDO_ZAN_delete_mark(mark, "Commit");
         committedBuilders().insert(builder->ask_tag());
         return made;

@@ -30,6 +30,7 @@ list(APPEND VEMO_HOST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/jam_feature_collection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_creator_factories.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_curves.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jam_direction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_plane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_face_collectors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jam_component_assembly.cpp

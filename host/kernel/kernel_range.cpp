@@ -220,6 +220,18 @@ void ExpectResult(const char* fn, int* result) { ExpectPtr(fn, result, "the resu
 
 namespace {
 
+// Whether the boxes of two shapes, made from their geometry (each holds its
+// shape whole), lie farther apart than the bound: the shapes then lie
+// farther apart too, and a bounded range finds nothing without measuring
+// them (a face of a plate against a path far across the plate).
+bool BoxesApart(const TopoDS_Shape& a, const TopoDS_Shape& b, double bound) {
+    Bnd_Box ba, bb;
+    BRepBndLib::Add(a, ba, Standard_False);
+    BRepBndLib::Add(b, bb, Standard_False);
+    if (ba.IsVoid() || bb.IsVoid() || ba.IsOpen() || bb.IsOpen()) return false;
+    return ba.Distance(bb) > bound;
+}
+
 // The least distance between two topologies, each taken where its transform
 // (null: none) puts it. Unmoved, the ends name the faces, edges or vertices
 // they lie on; a moved support is no longer the body's own sub-shape, so
@@ -236,6 +248,10 @@ int RangeBetween(const char* fn, tag_t topol1, tag_t transf1, tag_t topol2, tag_
     ExpectPtr(fn, range, "the range output");
     RangeOptions o = ReadRangeOptions(fn, options);
     QG_TRY
+    if (o.bounded && BoxesApart(a, b, o.bound)) {
+        *result = QG_range_result_none;
+        return 0;
+    }
     BRepExtrema_DistShapeShape d;
     if (!Measure(MeasuredBoundary(a), MeasuredBoundary(b), o.tolerance, d)) {
         *result = QG_range_result_failed;

@@ -2,7 +2,11 @@
 // plane of its end region under its boundary condition and thickens them by
 // the material's thickness. Its data and what its build made are stored and
 // undone with the part.
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepOffsetAPI_MakeOffsetShape.hxx>
+#include <BRepTools.hxx>
+#include <TopExp_Explorer.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <Geom_Curve.hxx>
@@ -18,6 +22,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -27,6 +32,7 @@
 #include "sheet_metal_internal.h"
 #include "vemo/body_topology.h"
 #include "vemo/error.h"
+#include "vemo/exp.h"
 #include "vemo/feature_body.h"
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
@@ -180,6 +186,85 @@ struct SmRegionRegistrar {
 
 using A = SmRegionAccess;
 
+// The start faces moved a depth into the plate (against their outward
+// normals), each offset face the partner of the start face it came from;
+// with no depth, the start faces themselves. The offset body lives as long
+// as this record.
+struct NeutralFibre {
+    std::vector<tag_t> faces;  // kernel faces to develop, in the start faces' order
+    std::vector<TopoDS_Face> shapes;
+    tag_t body = NULL_TAG;
+
+    NeutralFibre(const std::vector<tag_t>& start, double depth, double tol) : faces(start) {
+        if (!(depth > tol)) return;
+        std::vector<TopoDS_Face> skin;
+        BRepBuilderAPI_Sewing sew(tol);
+        for (tag_t f : start) {
+            skin.push_back(TopoDS::Face(Kernel::Find(f)->shape));
+            sew.Add(skin.back());
+        }
+        sew.Perform();
+        BRepOffsetAPI_MakeOffsetShape offset;
+        offset.PerformByJoin(sew.SewedShape(), -depth, Kernel::LinearPrecision());
+        if (!offset.IsDone()) {
+            faces.clear();
+            return;
+        }
+        // Each offset face under the start face its middle lies the depth from.
+        shapes.assign(skin.size(), TopoDS_Face());
+        for (TopExp_Explorer x(offset.Shape(), TopAbs_FACE); x.More(); x.Next()) {
+            const TopoDS_Face& f = TopoDS::Face(x.Current());
+            double u1, u2, v1, v2;
+            BRepTools::UVBounds(f, u1, u2, v1, v2);
+            const gp_Pnt middle = BRepAdaptor_Surface(f).Value(0.5 * (u1 + u2), 0.5 * (v1 + v2));
+            const TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(middle);
+            std::size_t best = skin.size();
+            double nearest = 1e300;
+            for (std::size_t i = 0; i < skin.size(); ++i) {
+                BRepExtrema_DistShapeShape dist(v, skin[i]);
+                if (dist.IsDone() && dist.NbSolution() > 0 && dist.Value() < nearest) nearest = dist.Value(), best = i;
+            }
+            if (best == skin.size() || !shapes[best].IsNull() || std::fabs(nearest - depth) > 1e-3 * depth + tol) {
+                faces.clear();
+                return;
+            }
+            shapes[best] = f;
+        }
+        for (const TopoDS_Face& f : shapes)
+            if (f.IsNull()) {
+                faces.clear();
+                return;
+            }
+        body = Kernel::CreateBody(offset.Shape());
+        for (std::size_t i = 0; i < shapes.size(); ++i) faces[i] = Kernel::TagOfSubShape(body, shapes[i]);
+    }
+    ~NeutralFibre() {
+        if (!body || !Kernel::Find(body)) return;
+        try {
+            QG_ENTITY_delete(1, &body);
+        } catch (Error::Exception& e) {
+            e.Acknowledge();
+        }
+    }
+    NeutralFibre(const NeutralFibre&) = delete;
+    NeutralFibre& operator=(const NeutralFibre&) = delete;
+
+    bool Made() const { return !faces.empty(); }
+    // The point of the fibre under a point of start face i (the point itself
+    // without a depth).
+    bool Below(std::size_t i, const double at[3], double below[3]) const {
+        if (shapes.empty()) {
+            for (int c = 0; c < 3; ++c) below[c] = at[c];
+            return true;
+        }
+        BRepExtrema_DistShapeShape dist(BRepBuilderAPI_MakeVertex(gp_Pnt(at[0], at[1], at[2])), shapes[i]);
+        if (!dist.IsDone() || dist.NbSolution() < 1) return false;
+        const gp_Pnt p = dist.PointOnShape2(1);
+        for (int c = 0; c < 3; ++c) below[c] = p.Coord(c + 1);
+        return true;
+    }
+};
+
 // The build: the start faces unrolled onto the end region's face under the
 // condition "bc1", the sheet thickened away from the end region's side.
 int createRegionBody(FEATURE_RECORD* record, int, int* body) {
@@ -205,18 +290,30 @@ int createRegionBody(FEATURE_RECORD* record, int, int* body) {
     const tag_t target = TOPOL_ask_kernel_entity(ends.front());
     if (!target) fail("has an end face without kernel geometry");
 
-    FLAT_parms_s fp;
-    fp.thickness = d->m_thickness;
-    fp.angular_tolerance = 0.0;
-    std::vector<FLAT_face_result_s> results;
-    FLAT_point_map_fn pointMap;
-    const tag_t flattening = FLAT_create_flattening(kernelFaces, target, start, end, fp, &results, &pointMap);
-    const std::vector<tag_t> sheets = FLAT_ask_bodies(flattening);
-    // The unrolled faces sewn and swept through the thickness, against the
-    // normal they were given (the end region's side).
     const double scale = PART_ask_kernel_scale(CM_ask_part(record->GetPart()));
     const double t = d->m_thickness * scale;
     const double tol = std::max(Kernel::LinearPrecision() * 10, 1e-6 * t);
+    // The plate is developed at its neutral fibre, the material's neutral
+    // factor k of the thickness below the start faces: a rolled plate's
+    // flat length is its neutral length, not the length of its cut side.
+    const tag_t neutralFactor = d->m_material[SMREGION_MATERIAL_neutral_factor];
+    if (!neutralFactor) fail("has no neutral factor");
+    const double k = EXP_ask_value_of_exp_tag(neutralFactor);
+    if (!(k >= 0 && k <= 1)) fail("has a neutral factor outside 0 to 1");
+    NeutralFibre neutral(kernelFaces, k * t, tol);
+    if (!neutral.Made()) fail("could not offset its start faces to their neutral fibre");
+
+    FLAT_parms_s fp;
+    fp.thickness = d->m_thickness;
+    fp.neutral_factor = k;
+    fp.angular_tolerance = 0.0;
+    std::vector<FLAT_face_result_s> results;
+    FLAT_point_map_fn pointMap;
+    const tag_t flattening = FLAT_create_flattening(neutral.faces, target, start, end, fp, &results, &pointMap);
+    const std::vector<tag_t> sheets = FLAT_ask_bodies(flattening);
+    // The unrolled faces sewn and swept through the thickness, against the
+    // normal they were given (the end region's side): flat, every layer of
+    // the plate has the neutral fibre's outline.
     // The input curves carried onto the developed faces, where the end
     // region's side of the result lies: each must lie on the start faces.
     std::vector<Handle(Geom_Curve)> carried;
@@ -243,7 +340,8 @@ int createRegionBody(FEATURE_RECORD* record, int, int* body) {
                     nearest = f;
                 }
             }
-            if (nearest < kernelFaces.size() && pointMap(nearest, at, image))
+            double below[3];
+            if (nearest < kernelFaces.size() && neutral.Below(nearest, at, below) && pointMap(nearest, below, image))
                 images.push_back(gp_Pnt(image[0], image[1], image[2]));
         }
         if (images.size() != static_cast<std::size_t>(n) + 1) {

@@ -9,9 +9,12 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <new>
 #include <set>
@@ -148,41 +151,151 @@ FirstSet firstSetOf(tag_t collector) {
     return set;
 }
 
-// The section of one kernel body with a plane or a face, appended as cuts of
-// the set's faces.
-void cutBody(tag_t kernelBody, const std::set<tag_t>& faces, BRepAlgoAPI_Section& section, tag_t source,
-             std::vector<Cut>& cuts) {
-    for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
-        const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
-        TopoDS_Shape onFace;
-        if (!section.HasAncestorFaceOn1(edge, onFace)) continue;
-        tag_t kernelFace = Kernel::TagOfSubShape(kernelBody, onFace);
-        tag_t face = kernelFace ? TOPOL_ask_object_of_kernel(kernelFace) : NULL_TAG;
-        if (!face || !faces.count(face)) continue;
-        Cut cut;
-        cut.curve = Kernel::EdgeCurve(edge, cut.first, cut.last);
-        if (cut.curve.IsNull() || cut.last <= cut.first) continue;
-        cut.face = face;
-        cut.source = source;
-        cuts.push_back(cut);
+// A section edge of a kernel body: its curve and the body's face it lies on.
+struct SectionEdge {
+    TopoDS_Shape onFace;
+    Handle(Geom_Curve) curve;
+    double first = 0.0, last = 0.0;
+};
+
+// The sections a record's last build made, each with what it was made of:
+// the kernel body's shape (held, so that no other shape can come to stand
+// at its address), the plane or the face's shape it was cut with and the
+// fuzzy value. A section of the same shapes is the same section, so a
+// record built again with nothing of that changed (its master built again,
+// an update after its own commit) takes its edges from here instead of
+// cutting the body again; the curves, faces and tags are made from them as
+// from a new cut.
+struct SectionMemo {
+    TopoDS_Shape body;
+    bool byPlane = false;
+    gp_Ax3 plane;
+    TopoDS_Shape face;
+    double fuzzy = 0.0;
+    std::vector<SectionEdge> edges;
+
+    bool Matches(const TopoDS_Shape& b, const gp_Pln* pln, const TopoDS_Shape& f, double fz) const {
+        if (!body.IsEqual(b) || fuzzy != fz || byPlane != (pln != nullptr)) return false;
+        if (!pln) return face.IsEqual(f);
+        const gp_Ax3& a = pln->Position();
+        auto same = [](const gp_XYZ& u, const gp_XYZ& v) { return u.X() == v.X() && u.Y() == v.Y() && u.Z() == v.Z(); };
+        return same(a.Location().XYZ(), plane.Location().XYZ()) && same(a.Direction().XYZ(), plane.Direction().XYZ()) &&
+               same(a.XDirection().XYZ(), plane.XDirection().XYZ()) && a.Direct() == plane.Direct();
     }
+};
+
+struct SectionMemos {
+    std::unordered_map<tag_t, std::vector<SectionMemo>> byRecord;
+    std::size_t pruneAt = 16;
+};
+
+SectionMemos& sectionMemos() {
+    static auto* memos = new SectionMemos;
+    return *memos;
 }
 
-std::vector<Cut> intersect(INTERSECTION_CURVE_parms* p, double scale) {
-    FirstSet set = firstSetOf(IntersectionCurveAccess::first(p));
-    tag_t second = IntersectionCurveAccess::second(p);
-    const double fuzzy = IntersectionCurveAccess::tolerance(p) * scale;
-    std::vector<Cut> cuts;
-    auto run = [&](tag_t body, BRepAlgoAPI_Section& section, tag_t source) {
-        section.SetFuzzyValue(fuzzy);
+// Keeps the sections of the record's build; the records that went take
+// theirs with them once the memos have doubled.
+void keepSections(tag_t record, std::vector<SectionMemo> made) {
+    SectionMemos& m = sectionMemos();
+    m.byRecord[record] = std::move(made);
+    if (m.byRecord.size() < m.pruneAt) return;
+    for (auto it = m.byRecord.begin(); it != m.byRecord.end();)
+        it = TAG_ask_pointer_of_tag(it->first) ? std::next(it) : m.byRecord.erase(it);
+    m.pruneAt = std::max<std::size_t>(16, 2 * m.byRecord.size());
+}
+
+// The section of one kernel body with a plane or a face: the edges the
+// record's last build found for the same shapes, or a new cut.
+class Sections {
+public:
+    Sections(tag_t record, double fuzzy) : record_(record), fuzzy_(fuzzy) {
+        auto it = sectionMemos().byRecord.find(record);
+        if (it != sectionMemos().byRecord.end()) before_ = std::move(it->second);
+    }
+    ~Sections() { keepSections(record_, std::move(made_)); }
+
+    // `pln` null: the body is cut with the face's shape.
+    const std::vector<SectionEdge>& Of(tag_t body, const TopoDS_Shape& shape, const gp_Pln* pln,
+                                       const TopoDS_Shape& face, tag_t source) {
+        // The builds of one record cut the same shapes in the same order:
+        // the next one kept is tried first.
+        const SectionMemo* kept = nullptr;
+        if (next_ < before_.size() && before_[next_].Matches(shape, pln, face, fuzzy_)) kept = &before_[next_];
+        for (std::size_t k = 0; !kept && k < before_.size(); ++k)
+            if (before_[k].Matches(shape, pln, face, fuzzy_)) kept = &before_[k];
+        SectionMemo memo;
+        if (kept) {
+            next_ = static_cast<std::size_t>(kept - before_.data()) + 1;
+            memo = *kept;
+        } else {
+            memo.body = shape;
+            memo.byPlane = pln != nullptr;
+            if (pln) memo.plane = pln->Position();
+            memo.face = face;
+            memo.fuzzy = fuzzy_;
+            memo.edges = Cut(body, shape, pln, face, source);
+        }
+        made_.push_back(std::move(memo));
+        return made_.back().edges;
+    }
+
+private:
+    std::vector<SectionEdge> Cut(tag_t body, const TopoDS_Shape& shape, const gp_Pln* pln, const TopoDS_Shape& face,
+                                 tag_t source) const {
+        BRepAlgoAPI_Section section = pln ? BRepAlgoAPI_Section(shape, *pln, Standard_False)
+                                          : BRepAlgoAPI_Section(shape, face, Standard_False);
+        section.SetFuzzyValue(fuzzy_);
+        // The body's own shape is never touched: a fuzzy cut would otherwise
+        // widen the tolerances of its edges and vertices for every later
+        // operation on it.
+        section.SetNonDestructive(Standard_True);
         section.ComputePCurveOn1(Standard_False);
         section.Approximation(Standard_True);
         section.Build();
         if (!section.IsDone())
             ERROR_raisef(__FILE__, __LINE__, ICURVE_ERR_FAILED, "The kernel could not intersect body %u with %u.", body,
                          source);
-        cutBody(TOPOL_ask_kernel_entity(body), set.faces[body], section, source, cuts);
-    };
+        std::vector<SectionEdge> edges;
+        for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+            SectionEdge e;
+            if (!section.HasAncestorFaceOn1(edge, e.onFace)) continue;
+            e.curve = Kernel::EdgeCurve(edge, e.first, e.last);
+            edges.push_back(e);
+        }
+        return edges;
+    }
+
+    tag_t record_;
+    double fuzzy_;
+    std::vector<SectionMemo> before_, made_;
+    std::size_t next_ = 0;
+};
+
+// The section edges of one kernel body, appended as cuts of the set's faces.
+void cutBody(tag_t kernelBody, const std::set<tag_t>& faces, const std::vector<SectionEdge>& edges, tag_t source,
+             std::vector<Cut>& cuts) {
+    for (const SectionEdge& e : edges) {
+        tag_t kernelFace = Kernel::TagOfSubShape(kernelBody, e.onFace);
+        tag_t face = kernelFace ? TOPOL_ask_object_of_kernel(kernelFace) : NULL_TAG;
+        if (!face || !faces.count(face)) continue;
+        if (e.curve.IsNull() || e.last <= e.first) continue;
+        Cut cut;
+        cut.curve = e.curve;
+        cut.first = e.first;
+        cut.last = e.last;
+        cut.face = face;
+        cut.source = source;
+        cuts.push_back(cut);
+    }
+}
+
+std::vector<Cut> intersect(tag_t record, INTERSECTION_CURVE_parms* p, double scale) {
+    FirstSet set = firstSetOf(IntersectionCurveAccess::first(p));
+    tag_t second = IntersectionCurveAccess::second(p);
+    std::vector<Cut> cuts;
+    Sections sections(record, IntersectionCurveAccess::tolerance(p) * scale);
     try {
         for (tag_t plane : SC_ask_datum_planes(second)) {
             double o[3], n[3];
@@ -191,8 +304,8 @@ std::vector<Cut> intersect(INTERSECTION_CURVE_parms* p, double scale) {
             for (tag_t body : set.bodies) {
                 tag_t kernel = TOPOL_ask_kernel_entity(body);
                 if (!kernel) continue;
-                BRepAlgoAPI_Section section(Kernel::ShapeOf("ICURVE", kernel), pln, Standard_False);
-                run(body, section, plane);
+                cutBody(kernel, set.faces[body],
+                        sections.Of(body, Kernel::ShapeOf("ICURVE", kernel), &pln, TopoDS_Shape(), plane), plane, cuts);
             }
         }
         for (tag_t face : SC_ask_faces(second)) {
@@ -201,9 +314,10 @@ std::vector<Cut> intersect(INTERSECTION_CURVE_parms* p, double scale) {
             for (tag_t body : set.bodies) {
                 tag_t kernel = TOPOL_ask_kernel_entity(body);
                 if (!kernel) continue;
-                BRepAlgoAPI_Section section(Kernel::ShapeOf("ICURVE", kernel), Kernel::ShapeOf("ICURVE", kernelFace),
-                                            Standard_False);
-                run(body, section, face);
+                cutBody(kernel, set.faces[body],
+                        sections.Of(body, Kernel::ShapeOf("ICURVE", kernel), nullptr,
+                                    Kernel::ShapeOf("ICURVE", kernelFace), face),
+                        face, cuts);
             }
         }
     } catch (const Standard_Failure& e) {
@@ -226,7 +340,7 @@ int createIntersectionCurveBody(FEATURE_RECORD* record, int mode, int* body) {
     // A feature that does not follow its inputs keeps the curves it made.
     if (mode == FREC_BUILD_PHASE_RECREATE && !IntersectionCurveAccess::associative(p) && !old.empty()) return 0;
     const double scale = PART_ask_kernel_scale(CM_ask_part(record->GetPart()));
-    std::vector<Cut> cuts = intersect(p, scale);
+    std::vector<Cut> cuts = intersect(OM_ask_object_tag(record), p, scale);
     std::vector<tag_t> curves, sources;
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         tag_t made = curveOf(cuts[i]);

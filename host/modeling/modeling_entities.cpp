@@ -226,7 +226,7 @@ const ERROR_table_entry_s kPlateGeometryTable[] = {
     // Codes of the curve and face services that bent-profile geometry relies on.
     {MODL_ERR_NO_MARKED_FACES, "The faces marked with the attribute were not found."},
     // Checks of the inverse bending lines builder.
-    {670348, "The number of curves must not be negative."},
+    {670348, "The number of curves must lie between 0 and 100."},
     {671408, "The coefficient lies outside its allowed range."},
     {670955, "No coordinate system is specified."},
     {670304, "No point is specified for the reference plane."},

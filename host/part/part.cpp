@@ -376,6 +376,7 @@ void CloseUndoneCopy(std::uint32_t partition) {
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     ForgetPartialLoad(p);
     ForgetAttributeIndex(p);
+    ForgetLayerIndex(p);
     s.parts.erase(partition);
     OM::OM_close_partition_undone(partition);
 }
@@ -394,6 +395,7 @@ void PART_unload_single_part(PART_part* part, bool runCallbacks) {
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     Part::ForgetPartialLoad(p);
     Part::ForgetAttributeIndex(p);
+    Part::ForgetLayerIndex(p);
     std::uint32_t partition = OM_ask_object_partition(p);
     s.parts.erase(partition);
     OM::OM_close_partition(partition);
@@ -468,6 +470,7 @@ void PART_unload_single_part_keeping_undo(PART_part* part, bool runCallbacks) {
     if (held.root) s.root = NULL_TAG;
     s.readOnly.erase(std::remove(s.readOnly.begin(), s.readOnly.end(), tag), s.readOnly.end());
     Part::ForgetAttributeIndex(p);
+    Part::ForgetLayerIndex(p);
     s.parts.erase(held.partition);
     static std::uint64_t next = 0;
     const std::uint64_t record = ++next;
@@ -691,14 +694,83 @@ bool ASSY_is_in_assembly(const PART_part* part, const PART_part* root) {
     return false;
 }
 
+namespace Vemo {
 namespace {
-int layerIndex(const PART_part* p, tag_t object) {
+
+// Where each object stands in its part's layer list, so that setting or
+// asking a layer does not walk the list: a ship part lists every curve and
+// body given a layer, and the list only grows (a deleted object's place is
+// cleared, not removed). An index is made from the list and follows every
+// object this file appends. An undo may give the list back a place that was
+// cleared before the index was made, so an index made under an undo mark
+// goes when an undo reaches back past its making; an index that names a
+// place now holding something else is made again.
+struct LayerIndex {
+    std::unordered_map<tag_t, int> at;
+};
+
+std::unordered_map<tag_t, LayerIndex>& layerIndexes() {
+    static auto* indexes = new std::unordered_map<tag_t, LayerIndex>;
+    return *indexes;
+}
+
+void undoLayerIndex(std::uint64_t part) { layerIndexes().erase(static_cast<tag_t>(part)); }
+void keepLayerIndex(std::uint64_t) {}
+
+int layerIndexParticipant() {
+    static const int id = OM::OM_register_undo_participant(OM::UndoParticipant{&undoLayerIndex, &keepLayerIndex});
+    return id;
+}
+
+// The index of the part, made from its list when it has none; null while
+// an undo mark is open but no undo could reach the index (an undo or a
+// mark's closing is running), when only the list itself can be trusted.
+LayerIndex* layerIndexOf(const PART_part* p) {
+    const tag_t tag = OM_ask_object_tag(p);
+    auto it = layerIndexes().find(tag);
+    if (it != layerIndexes().end()) return &it->second;
+    const bool logged = OM::OM_ask_undo_epoch() != 0;
+    if (!logged && UNDO_ZAN_ask_mark_count() > 0) return nullptr;
+    if (logged) OM::OM_log_undo_record(layerIndexParticipant(), tag);
+    LayerIndex& index = layerIndexes()[tag];
+    const OM::TagVla* objects = PartAccess::layerObjects(p);
+    for (int i = 0; objects && i < objects->GetCount(); ++i)
+        if (tag_t t = objects->GetValue(i)) index.at.emplace(t, i);  // the first place stays
+    return &index;
+}
+
+int scanLayers(const PART_part* p, tag_t object) {
     const OM::TagVla* objects = PartAccess::layerObjects(p);
     for (int i = 0; objects && i < objects->GetCount(); ++i)
         if (objects->GetValue(i) == object) return i;
     return -1;
 }
+
+int layerIndex(const PART_part* p, tag_t object) {
+    LayerIndex* index = layerIndexOf(p);
+    if (!index) return scanLayers(p, object);
+    auto it = index->at.find(object);
+    if (it == index->at.end()) return -1;
+    const OM::TagVla* objects = PartAccess::layerObjects(p);
+    if (objects && it->second < objects->GetCount() && objects->GetValue(it->second) == object) return it->second;
+    // The place was given back to an earlier state: made again from the list.
+    layerIndexes().erase(OM_ask_object_tag(p));
+    index = layerIndexOf(p);
+    if (!index) return scanLayers(p, object);
+    it = index->at.find(object);
+    return it == index->at.end() ? -1 : it->second;
+}
+
+void noteLayerPlace(const PART_part* p, tag_t object, int i) {
+    auto it = layerIndexes().find(OM_ask_object_tag(p));
+    if (it != layerIndexes().end()) it->second.at[object] = i;
+}
+
 }  // namespace
+
+void Part::ForgetLayerIndex(const PART_part* part) { layerIndexes().erase(OM_ask_object_tag(part)); }
+
+}  // namespace Vemo
 
 void PART_set_layer(tag_t object, int layer) {
     if (layer < PART_LAYER_FIRST || layer > PART_LAYER_LAST)
@@ -708,6 +780,7 @@ void PART_set_layer(tag_t object, int layer) {
     if (i < 0) {
         AppendTwoWayTag(p, PartAccess::layerObjectsAttId, PartAccess::layerObjects(p), object);
         i = PartAccess::layerObjects(p)->GetCount() - 1;
+        noteLayerPlace(p, object, i);
         OM_set_array_length(p, PartAccess::layerNumbersAttId, i + 1);
     }
     PartAccess::layerNumbers(p)->SetValue(i, layer);

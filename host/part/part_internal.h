@@ -88,6 +88,9 @@ bool IsPartlyLoaded(const PART_part* part);
 void ForgetPartialLoad(const PART_part* part);
 // Drops the index of the part's user attributes by owner (the part closes).
 void ForgetAttributeIndex(const PART_part* part);
+// Drops the index of the part's layer list (the part closes or its file's
+// references are filled in).
+void ForgetLayerIndex(const PART_part* part);
 // Loads a partly loaded part fully; raises the failure, leaving the part as
 // it was.
 void LoadRest(PART_part* part);

@@ -118,6 +118,7 @@ void LoadRest(PART_part* part) {
     PART_FILE_load_rest(PART_ask_filename_of_part(part), partition, it->second);
     OM::OM_set_partition_changed(partition, changed);
     partialLoads().erase(it);
+    ForgetLayerIndex(part);
 }
 
 }  // namespace Part

@@ -2,7 +2,9 @@
 // until what they read changes, and the evaluation entry points.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "rule_internal.h"
 #include "vemo/error.h"
@@ -16,9 +18,35 @@ namespace {
 
 using IM::Instance;
 
+// A value as evaluated, shared by its readers while it is kept, with the
+// positions of its list elements by their leading string, made on the first
+// keyed read: a library list of thousands of records is read one record at a
+// time, never copied whole for it.
+struct Evaluated {
+    Value value;
+    bool keysMade = false;
+    std::unordered_map<std::string, std::size_t> keys;
+
+    const Value* Element(const std::string& key) {
+        if (value.kind != Value::List) return nullptr;
+        if (!keysMade) {
+            for (std::size_t i = 0; i < value.items.size(); ++i) {
+                const Value& item = value.items[i];
+                if (item.kind == Value::List && !item.items.empty() && item.items.front().kind == Value::String)
+                    // As its record compares it: up to its first null character.
+                    // The first of equal keys stays.
+                    keys.emplace(item.items.front().text.c_str(), i);
+            }
+            keysMade = true;
+        }
+        auto it = keys.find(key);
+        return it == keys.end() ? nullptr : &value.items[it->second];
+    }
+};
+
 // A value kept with the revisions of the instances its evaluation read.
 struct Kept {
-    Value value;
+    std::shared_ptr<Evaluated> value;
     std::vector<std::pair<tag_t, unsigned long long>> reads;
     unsigned long long generation = 0;
 };
@@ -133,7 +161,10 @@ std::string textOf(const TEXT_s* t) { return t && t->utf8 ? std::string(t->utf8,
 
 }  // namespace
 
-Value EvaluateRule(Instance* inst, const std::string& name) {
+namespace {
+
+// The value of a rule or parameter, shared with the kept one.
+std::shared_ptr<Evaluated> evaluateShared(Instance* inst, const std::string& name) {
     State& s = state();
     tag_t tag = OM_ask_object_tag(inst);
     auto key = std::make_pair(tag, Lower(name));
@@ -149,9 +180,9 @@ Value EvaluateRule(Instance* inst, const std::string& name) {
                          inst->AskNameChain().c_str(), name.c_str());
     s.running.emplace_back(key, std::vector<std::pair<tag_t, unsigned long long>>{{tag, RevisionOf(tag)}});
     unsigned long long generation = TreeGeneration();
-    Value v;
+    auto v = std::make_shared<Evaluated>();
     try {
-        v = compute(inst, name);
+        v->value = compute(inst, name);
     } catch (...) {
         s.running.pop_back();
         throw;
@@ -166,11 +197,31 @@ Value EvaluateRule(Instance* inst, const std::string& name) {
     return v;
 }
 
+// The value a chain names, shared with the kept one where it is kept.
+std::shared_ptr<Evaluated> evaluateChainShared(IM::InstanceManager* manager, const std::string& chain) {
+    std::string rule;
+    Instance* inst = walk(manager, chain, &rule);
+    if (!rule.empty()) return evaluateShared(inst, rule);
+    auto v = std::make_shared<Evaluated>();
+    v->value = Value::MakeInstance(OM_ask_object_tag(inst));
+    return v;
+}
+
+}  // namespace
+
+Value EvaluateRule(Instance* inst, const std::string& name) { return evaluateShared(inst, name)->value; }
+
 Value EvaluateChain(IM::InstanceManager* manager, const std::string& chain) {
     std::string rule;
     Instance* inst = walk(manager, chain, &rule);
     if (rule.empty()) return Value::MakeInstance(OM_ask_object_tag(inst));
     return EvaluateRule(inst, rule);
+}
+
+Value EvaluateListElement(IM::InstanceManager* manager, const std::string& chain, const std::string& key) {
+    std::shared_ptr<Evaluated> v = evaluateChainShared(manager, chain);
+    const Value* element = v->Element(key);
+    return element ? *element : Value();
 }
 
 IM::Instance* FindInstance(IM::InstanceManager* manager, const std::string& chain) {
@@ -201,6 +252,15 @@ int KBL_evaluate_rule_to_value(IM::InstanceManager* manager, const TEXT_s* rule,
     return Rule::Guarded([&] {
         if (!manager || !rule || !value) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
         *value = Rule::ToRecord(Rule::EvaluateChain(manager, Rule::textOf(rule)));
+    });
+}
+
+int KBL_evaluate_list_element(IM::InstanceManager* manager, const TEXT_s* rule, const char* key,
+                              ZRK_value_s** element) {
+    if (element) *element = nullptr;
+    return Rule::Guarded([&] {
+        if (!manager || !rule || !key || !element) ERROR_raise(__FILE__, __LINE__, ERROR_NULL_PTR, "null ptr");
+        *element = Rule::ToRecord(Rule::EvaluateListElement(manager, Rule::textOf(rule), key));
     });
 }
 

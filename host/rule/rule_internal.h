@@ -101,6 +101,10 @@ unsigned long long TreeGeneration();
 Value EvaluateChain(IM::InstanceManager* manager, const std::string& chain);
 // The value of a rule or parameter of an instance; raises engine codes.
 Value EvaluateRule(IM::Instance* instance, const std::string& rule);
+// The element of the list a chain names whose first item is the string
+// `key` (the first such element); none when there is none or the value is no
+// list. Only the element is copied.
+Value EvaluateListElement(IM::InstanceManager* manager, const std::string& chain, const std::string& key);
 // The instance a chain names, or null (raises nothing).
 IM::Instance* FindInstance(IM::InstanceManager* manager, const std::string& chain);
 void ClearKeptValues();

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "fresh_process.h"
 #include "../core/ship_test_feature.h"
 #include "automation_fixture.h"
 #include "ship/no/ind/ja_test_collection_jam.h"
@@ -715,11 +716,12 @@ TEST_F(TestBindings, SetPropertiesLeavesAPropertyWhoseWritesAreIgnored) {
     EXPECT_EQ(Journal::RecordedText().find("= 99"), std::string::npos) << Journal::RecordedText();
 }
 
-// A process of its own: the two test classes each name the other to be
+// In a process of its own: the two test classes each name the other to be
 // initialised first, and nothing has initialised either yet (the builder's
 // enumeration is added by its initialisation; asking for a class's
 // description would initialise it).
 TEST(TestClassInitialisation, ACycleOfTwoClassesEndsAndEachRegistersOnce) {
+    KEELFORM_TEST_IN_A_FRESH_PROCESS();
     AutoFx::Setup();
     ASSERT_TRUE(JAM::AskEnumMembers("Test.FeatureBuilder.Mode").empty()) << "the builder's class was initialised before";
     JAM::FileInitializer::Initialize("Test.Collection");

@@ -365,7 +365,7 @@ const std::string& registrationWorkbook() {
 // The standard-part registration of ship 100 (one type) and an empty
 // configuration, which a standard-part builder reads when it is made.
 void standardPartFiles() {
-    static const bool written = [] {
+    static const std::string stem = [] {
         const std::string stem =
             (std::filesystem::temp_directory_path() / ("automation_stdpart_" + std::to_string(::getpid()))).string();
         auto text = [](const char* t) { return Spreadsheet::Cell::Text(t); };
@@ -378,11 +378,12 @@ void standardPartFiles() {
         Spreadsheet::WriteWorkbook(stem + ".xlsx", {Spreadsheet::Sheet{"Registration", rows},
                                                     Spreadsheet::Sheet{"Registration_in", rows}});
         std::ofstream(stem + ".xml") << "<?xml version=\"1.0\"?>\n<Configuration/>\n";
-        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN", (stem + ".xlsx").c_str());
-        PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (stem + ".xml").c_str());
-        return true;
+        return stem;
     }();
-    (void)written;
+    // The files are written once; the defaults that name them are set each
+    // time, since a suite that ends puts the built-in defaults back.
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Registration_WIN", (stem + ".xlsx").c_str());
+    PMAN_set_builtin("PMAN_Ship_StandardPartFramework_Configuration_WIN", (stem + ".xml").c_str());
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "automation_fixture.h"
+#include "fresh_process.h"
 #include "vemo/jam.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
@@ -57,9 +58,9 @@ protected:
 // The host tells a registration's look-ups from those of the registrations it
 // sets off when it runs through the class's file initializer: every class is
 // initialised that way here, in binding-file order, before it is described.
-// The suite needs a process where no call has registered a class before it
-// (its own, under CTest).
+// Each table runs in a process where no call has registered a class before.
 TEST_P(BindingRegistration, EveryBuiltClassRegistersItsRow) {
+    KEELFORM_TEST_IN_A_FRESH_PROCESS();
     const std::vector<AutoFx::ClassRow> classes = AutoFx::BuiltClasses(GetParam());
     ASSERT_FALSE(classes.empty());
     for (const AutoFx::ClassRow& c : classes) JAM::FileInitializer::Initialize(c.name.c_str());

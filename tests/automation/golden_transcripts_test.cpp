@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "automation_fixture.h"
+#include "fresh_process.h"
 #include "vemo/exp.h"
 #include "vemo/jam.h"
 #include "vemo/jam_registration_log.h"
@@ -74,9 +75,10 @@ std::string printed(tag_t tag, const char* cls, const char* label) {
     return JAM::Autotest::TakeOutput();
 }
 
-// ---- registration: this suite's process has registered neither class before
+// ---- registration: in a process that has registered neither class before
 
 TEST(GoldenRegistration, EndCutBlockBuilder) {
+    KEELFORM_TEST_IN_A_FRESH_PROCESS();
     EXPECT_EQ(registrationOf("EndCutBlockBuilder", {"Expression", "SketchExpressionModifierBuilder", "TaggedObject",
                                                     "GeometricUtilities.IComponentBuilder"}),
               "initialize Expression\n"
@@ -98,6 +100,7 @@ TEST(GoldenRegistration, EndCutBlockBuilder) {
 }
 
 TEST(GoldenRegistration, SteelSupportBuilderClassInitialisationOrder) {
+    KEELFORM_TEST_IN_A_FRESH_PROCESS();
     const char* cls = "Features.ShipDesign.SteelSupportBuilder";
     EXPECT_EQ(registrationOf(cls, {"Expression", "SelectObject", "CoordinateSystem", "Features.FeatureBuilder", "Plane",
                                    "TaggedObject"}),

@@ -50,14 +50,17 @@ TEST_F(MethodAnswers, RegionsOfAPlateWithoutBoundaryAreNoneAndNoFailure) {
     EXPECT_EQ(builder->GetRegionIdCount(), 0);
 }
 
-TEST_F(MethodAnswers, ASectionTypeOrParameterTheLibraryDoesNotOfferChangesNothing) {
+// A section type the library does not offer is refused with the library's
+// code and leaves the chosen type as it was; a parameter it does not offer
+// changes nothing.
+TEST_F(MethodAnswers, ASectionTypeTheLibraryDoesNotOfferIsRefusedAndAParameterChangesNothing) {
     AutoFx::Made m = AutoFx::MakeObject("Features.ShipDesign.SteelFeatureSpreadsheetBuilder");
     ASSERT_NE(m.object, nullptr);
     auto* builder = static_cast<ShipJA::SteelFeatureSpreadsheetBuilder*>(m.object);
     int before = -1, after = -1;
     ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_get_SectionType(builder, &before), 0);
     const AnswerText unknown("NO SUCH SECTION"), value("12");
-    EXPECT_EQ(X5JA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(builder, unknown.text), 0);
+    EXPECT_EQ(X5JA_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(builder, unknown.text), 3685059);
     ASSERT_EQ(XJA_STEEL_FEATURE_SPREADSHEET_BUILDER_get_SectionType(builder, &after), 0);
     EXPECT_EQ(after, before);
     // The offered type by its name: the type it is.

@@ -1,7 +1,10 @@
 // The edit-stock tool on plate systems: the new stock and offset the
 // reopened part keeps, each structure edited once however often it is
 // picked, and the user's work part and model untouched when it fails.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "bdtools_fixture.h"
 #include "ship/no/ind/ShipJA_BasicDesign_EditStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ShipJA_PlateStockBuilder_SchemaRegistrant.h"
+#include "ship/no/ind/ja_features_ship_design_edit_stock_builder_jam.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
@@ -157,6 +161,56 @@ TEST_F(EditStockTool, TheWorkPartStaysTheUsersOnSuccessAndFailureAndAFailureChan
         EXPECT_DOUBLE_EQ(OffsetOf(deck), c.expectedOffset) << c.name;
         JAX_destroy_builder(b);
     }
+}
+
+// A journal loads the picked deck's stock before it changes one field: the
+// reopened part keeps the deck's material, grade, density and offset beside
+// the new thickness. An object no structure made has no stock to load: the
+// load is refused with its code and text and the builder keeps its stock.
+TEST_F(EditStockTool, AJournalChangingOnlyTheThicknessKeepsTheRestOfTheStock) {
+    FEATURE_RECORD* deck = Deck(0, 2000, 0, 1000, 6000, "14", "2.5");
+    Ship::PlateStock* before = DeckOf(deck)->GetStock();
+    before->SetMaterialGradeName("B");
+    ASSERT_NE(before->GetMassDensity(), nullptr);
+    ASSERT_EQ(EXP_edit_exp(PartTag(), before->GetMassDensity(), "7.9e-6"), 0);
+    const double density = EXP_ask_value_of_exp(before->GetMassDensity());
+    ASSERT_EQ(UPDATE_do_update(), 0);
+
+    EditStockBuilder* b = ShipJA::BasicDesign::EditStockBuilderFactory::Create(m_part);
+    const double a[3] = {0, 0, 0}, z[3] = {100, 0, 0};
+    const tag_t stray = CURVE_create_line(a, z);
+    try {
+        b->LoadStockOfObject(stray);
+        ADD_FAILURE() << "a curve no structure made loaded a stock";
+    } catch (const Error::Exception& e) {
+        EXPECT_EQ(e.askCode(), 3686741);
+        EXPECT_NE(e.askText().find("no plate, stiffener"), std::string::npos) << e.askText();
+    }
+    EXPECT_EQ(XJA_EDIT_STOCK_BUILDER_LoadStock(b, stray), 3686741);
+    // The journal's call.
+    ASSERT_EQ(XJA_EDIT_STOCK_BUILDER_LoadStock(b, AnyFace(deck)), 0);
+    ASSERT_EQ(EXP_edit_exp(PartTag(), b->GetPlateStockBuilder()->GetThickness(), "16"), 0);
+    b->GetShipStructure()->Add(AnyFace(deck));
+    EXPECT_EQ(b->commit(), NULL_TAG);
+    JAX_destroy_builder(b);
+
+    const std::string file = ::testing::TempDir() + "bdtools_stock_journal_" + std::to_string(::getpid()) + ".prt";
+    PART_save_as(m_part, file);
+    PART_close_all();
+    m_part = PART_open(file);
+    ASSERT_NE(m_part, nullptr);
+    std::vector<FEATURE_RECORD*> decks;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+        if (r->GetParms()->GetClassId() == Ship::BasicDesign::DeckClassId) decks.push_back(r);
+    ASSERT_EQ(decks.size(), 1u);
+    Ship::PlateStock* after = DeckOf(decks[0])->GetStock();
+    EXPECT_DOUBLE_EQ(ThicknessOf(decks[0]), 16.0);
+    EXPECT_DOUBLE_EQ(OffsetOf(decks[0]), 2.5);
+    EXPECT_EQ(after->GetMaterialName().str(), "S235");
+    EXPECT_EQ(after->GetMaterialGradeName().str(), "B");
+    ASSERT_NE(after->GetMassDensity(), nullptr);
+    EXPECT_NEAR(EXP_ask_value_of_exp(after->GetMassDensity()), density, 1e-6 * density);
+    std::remove(file.c_str());
 }
 
 }  // namespace

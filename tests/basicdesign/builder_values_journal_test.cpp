@@ -236,4 +236,26 @@ TEST_F(BuilderValuesJournal, ValuesNoModelCanHoldAreRefusedAtTheCommitByName) {
     }
 }
 
+// A journal that runs to its end without committing or destroying its
+// edit-stock builder: the run is done and saved, and the builder ends with
+// it, taking along what its stock and spreadsheet sub-builders read from the
+// registration.
+TEST_F(BuilderValuesJournal, ABuilderTheJournalLeavesOpenEndsWithTheRun) {
+    ASSERT_NO_FATAL_FAILURE(CopyGridPart("seams.prt"));
+    const AppTest::Outcome base = AppTest::keelform({"run", "examples/seams.jou", "--part", "build/examples/seams.prt"},
+                                                    {{"KEELFORM_DEFAULTS", "examples/whole_deck.defaults"}});
+    ASSERT_EQ(base.rc, 0) << base.out << base.err;
+    const std::string journal = std::string(kEditStock) + "$value.RightHandSide = \"12\"\n";
+    {
+        std::FILE* f = std::fopen("build/examples/open.jou", "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(journal.c_str(), f);
+        std::fclose(f);
+    }
+    const AppTest::Outcome run = AppTest::keelform({"run", "build/examples/open.jou", "--part", "build/examples/seams.prt"},
+                                                   {{"KEELFORM_DEFAULTS", "examples/whole_deck.defaults"}});
+    EXPECT_EQ(run.rc, 0) << run.out << run.err;
+    EXPECT_EQ(Locks("build/examples"), std::vector<std::string>{});
+}
+
 }  // namespace builder_values

@@ -28,6 +28,7 @@
 #include "ship/no/ind/ja_features_ship_design_pillar_system_builder_jam.h"
 #include "vemo/body_topology.h"
 #include "vemo/builder.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature.h"
@@ -572,6 +573,50 @@ TEST_F(PillarSystemFixture, EachPointPairMakesItsOwnFeature) {
     EXPECT_TRUE(CurvesOf(systems[2]).empty());
 }
 
+// The orientation angle turns each pillar's 200 x 100 section about its
+// axis by exactly that angle, whatever the pillar's length; every feature of
+// one commit keeps an angle of its own, so editing one system's angle leaves
+// the other's pillars where they were.
+TEST_F(PillarSystemFixture, EachSystemTurnsItsSectionByItsOwnAngle) {
+    PillarSystemBuilder* b = NewBuilder(JA_PILLAR_SYSTEM_BUILDER_Types_Points);
+    const double lengths[] = {1200, 3000};
+    for (int i = 0; i < 2; ++i) {
+        ShipJA::BasicDesign::PointPairBuilder* pair = b->CreatePointPairBuilder();
+        pair->SetPoint1(Point(2000.0 * i, 0, 0));
+        pair->SetPoint2(Point(2000.0 * i, 0, lengths[i]));
+        b->GetPointPairList()->Append(pair->ask_tag());
+    }
+    ASSERT_EQ(EXP_edit_exp(PartTag(), b->GetOrientationAngle(), "30"), 0);
+    ASSERT_EQ(Commit(b), 0);
+    JAX_destroy_builder(b);
+    std::vector<FEATURE_RECORD*> systems = Systems();
+    ASSERT_EQ(systems.size(), 2u);
+    EXPECT_NE(SystemOf(systems[0])->GetOrientationAngle(), SystemOf(systems[1])->GetOrientationAngle());
+
+    PillarSystemBuilder* edit = ShipJA::BasicDesign::PillarSystemBuilderFactory::object(Cm(), systems[0]);
+    ASSERT_EQ(EXP_edit_exp(PartTag(), edit->GetOrientationAngle(), "0"), 0);
+    ASSERT_EQ(Commit(edit), 0);
+    JAX_destroy_builder(edit);
+
+    SaveReopenAndRebuild("own_angles");
+    systems = Systems();
+    ASSERT_EQ(systems.size(), 2u);
+    const double c = std::cos(std::acos(-1.0) / 6), s = 0.5;
+    const struct {
+        double x, y;
+    } extents[] = {{100, 200}, {100 * c + 200 * s, 100 * s + 200 * c}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("system " + std::to_string(i));
+        const tag_t solid = SolidOf(systems[i]);
+        const auto box = PlateFx::BoxMm(solid);
+        EXPECT_NEAR(box[3] - box[0], extents[i].x, 1e-6 * 3000);
+        EXPECT_NEAR(box[4] - box[1], extents[i].y, 1e-6 * 3000);
+        EXPECT_NEAR(box[5] - box[2], lengths[i], 1e-6 * 3000);
+        const double volume = 200.0 * 100 * lengths[i];
+        EXPECT_NEAR(PlateFx::VolumeMm3(solid), volume, 1e-6 * volume);
+    }
+}
+
 // An edit reads the section from the pillar system's spreadsheet feature,
 // with the ship number it was made for, or the customer default when it
 // keeps none.
@@ -660,6 +705,53 @@ TEST_F(PillarSystemFixture, TheBuilderRefusesTooFewStructuresAndAnUnknownType) {
         EXPECT_EQ(Commit(b), c.code);
         JAX_destroy_builder(b);
         EXPECT_TRUE(Systems().empty());
+    }
+}
+
+// Point pairs that can give no pillar: none at all, or two points at one
+// place, are refused with their code and text and make no feature; a pair
+// still missing a point makes its feature, which warns that it places
+// nothing.
+TEST_F(PillarSystemFixture, PointPairsThatGiveNoPillarAreRefusedOrWarnAboutIt) {
+    const struct {
+        const char* name;
+        std::vector<std::array<double, 6>> pairs;  // a second point with z < 0 is missing
+        int code;
+        const char* text;
+    } cases[] = {
+        {"no pair", {}, 3686747, "A pillar system by points needs at least one point pair."},
+        {"two points at one place",
+         {{0, 0, 0, 0, 0, 1500}, {2000, 0, 0, 2000, 0, 0}},
+         3686748,
+         "The two points of point pair 2 lie at one place: its pillar would have no length."},
+        {"a pair missing a point", {{0, 0, 0, 0, 0, -1}}, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PillarSystemBuilder* b = NewBuilder(JA_PILLAR_SYSTEM_BUILDER_Types_Points);
+        for (const auto& g : c.pairs) {
+            ShipJA::BasicDesign::PointPairBuilder* pair = b->CreatePointPairBuilder();
+            pair->SetPoint1(Point(g[0], g[1], g[2]));
+            if (g[5] >= 0) pair->SetPoint2(Point(g[3], g[4], g[5]));
+            b->GetPointPairList()->Append(pair->ask_tag());
+        }
+        EXPECT_EQ(b->validate_nothrow(), c.code);
+        std::string text;
+        const int code = PlateFx::CodeOf([&] { JAX_commit_builder(b); }, &text);
+        EXPECT_EQ(code, c.code);
+        JAX_destroy_builder(b);
+        if (c.code) {
+            EXPECT_EQ(text, c.text);
+            EXPECT_TRUE(Systems().empty());
+            continue;
+        }
+        ASSERT_EQ(Systems().size(), 1u);
+        EXPECT_TRUE(CurvesOf(Systems()[0]).empty());
+        const std::vector<Diagnostic::Entry> said = Diagnostic::AskDiagnostics(OM_ask_object_tag(Systems()[0]));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].type, Diagnostic::TYPE_WARNING);
+        EXPECT_EQ(said[0].code, 3686746);
+        EXPECT_EQ(said[0].text, "The system places no member: its definition gives no trace curve.");
     }
 }
 

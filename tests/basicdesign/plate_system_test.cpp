@@ -473,6 +473,15 @@ TEST_F(PlateSystems, ExtrusionLimitPlanes) {
         const double a = degrees * M_PI / 180;
         return PlateFx::DatumPlane(x, 0, 0, std::cos(a), std::sin(a), 0);
     };
+    // Objects of the model that are no plane: a limit has to be one.
+    auto line = [] {
+        const double a[3] = {5000, 0, 0}, b[3] = {5000, 1000, 0};
+        return CURVE_create_line(a, b);
+    };
+    auto point = [] {
+        const double a[3] = {5000, 0, 0};
+        return POINT_create(a);
+    };
     struct Case {
         const char* name;
         tag_t limit;
@@ -480,7 +489,8 @@ TEST_F(PlateSystems, ExtrusionLimitPlanes) {
     };
     for (const Case& c : {Case{"parallel", limit(0, 5000), 0}, Case{"facing back", limit(180, 5000), 0},
                           Case{"30 degrees", limit(30, 5000), 0}, Case{"60 degrees", limit(60, 5000), 3686303},
-                          Case{"same place", limit(0, 0), 3686299}, Case{"none", NULL_TAG, 3686298}}) {
+                          Case{"same place", limit(0, 0), 3686299}, Case{"none", NULL_TAG, 3686298},
+                          Case{"a line", line(), 3686744}, Case{"a point", point(), 3686744}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LongitudinalBulkhead::ValidateExtrusionPlanes(plane, c.limit, 0.5), c.code);
     }

@@ -3,9 +3,11 @@
 // seams by planes committed through the builder, their curves measured on
 // the deck and after the part is saved and reopened.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -31,6 +33,7 @@
 #include "vemo/feature_curves.h"
 #include "vemo/jam.h"
 #include "vemo/jam_list.h"
+#include "vemo/journal.h"
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/object_asleep.h"
@@ -247,6 +250,17 @@ TEST_F(SeamFeatures, ValidationRefusesEachMethodsIncompleteInputWithItsCode) {
     auto addCurves = [](SC_section* section, const std::vector<tag_t>& curves) {
         SC_section_add_curves_rule(OM_ask_object_tag(section), curves, 0.01, 0.01, 0.5, nullptr);
     };
+    // A grid from the deck's corner along x of cells of that length and width.
+    auto rectangle = [&](const char* length, const char* width) {
+        return [this, length, width](SeamBuilder* b) {
+            b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
+            b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
+            b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
+            b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
+            EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularLength(), length);
+            EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularWidth(), width);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(SeamBuilder*)> set;
@@ -280,17 +294,13 @@ TEST_F(SeamFeatures, ValidationRefusesEachMethodsIncompleteInputWithItsCode) {
          670156, " Need to specify at least 2 planes."},
         {"rectangular without a corner",
          [&](SeamBuilder* b) { b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular); }, 690000,
-         nullptr},
-        {"rectangular of too many cells",
-         [&](SeamBuilder* b) {
-             b->SetDefinitionMethod(JA_SEAM_BUILDER_DefinitionMethods_Rectangular);
-             b->SetDefinitionRectangularCorner(SeamPoint(0, -5000, 6000));
-             b->SetDefinitionRectangularPlane(PlateFx::DatumPlane(0, 0, 6000, 0, 0, 1));
-             b->SetDefinitionRectangularLengthDirection(SeamDirection(1, 0, 0));
-             EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularLength(), "100");
-             EXP_edit_exp_no_update(PartTag(), b->AskDefinitionRectangularWidth(), "100");
-         },
-         3686331, "Too many seams generated for rectangular type seam. Increase length or width value."},
+         "The rectangular seams have no corner point."},
+        {"rectangular of length 0", rectangle("0", "5000"), 690000,
+         "The length of the rectangular cells must be greater than 0; it is 0."},
+        {"rectangular of width -3000", rectangle("8000", "-3000"), 690000,
+         "The width of the rectangular cells must be greater than 0; it is -3000."},
+        {"rectangular of too many cells", rectangle("100", "100"), 3686331,
+         "Too many seams generated for rectangular type seam. Increase length or width value."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,6 +451,76 @@ TEST_F(SeamFeatures, ARectangularSeamProjectsItsGridOntoTheDeck) {
         EXPECT_NEAR(e[2], 6000, 1e-6);
         EXPECT_NEAR(e[5], 6000, 1e-6);
     }
+}
+
+// A journal lays rectangular seams with a direction of its own making, as
+// it makes the corner point and the plane: the seam reopens with the grid's
+// lines on the deck. A length of -3000 is refused with a text that says so,
+// and the journal leaves no seam.
+TEST_F(SeamFeatures, AJournalMakesTheDirectionOfRectangularSeams) {
+    SeamMainDeck();
+    std::string deckName;
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+        if (dynamic_cast<Deck*>(r->GetParms())) deckName = FREC_ask_name(r).str();
+    ASSERT_FALSE(deckName.empty());
+    auto journal = [&](const char* length) {
+        return "$deck = Features.FeatureCollection(@work).FindObject(name=\"" + deckName +
+               "\")\n"
+               "$sb = Features.ShipCollection(@work).CreateSeamBuilder(seam=null)\n"
+               "$list = $sb.ShipStructure\n"
+               "$list.Add(object=@body($deck))\n"
+               "$sb.DefinitionMethod = Rectangular\n"
+               "$corner = PointCollection(@work).CreatePoint(coordinates=(0, -5000, 6000))\n"
+               "$sb.DefinitionRectangularCorner = $corner\n"
+               "$plane = PlaneCollection(@work).CreatePlane(origin=(0, 0, 6000), normal=(0, 0, 1))\n"
+               "$sb.DefinitionRectangularPlane = $plane\n"
+               "$along = DirectionCollection(@work).CreateDirection(origin=(0, -5000, 6000), vector=(1, 0, 0))\n"
+               "$sb.DefinitionRectangularLengthDirection = $along\n"
+               "$length = $sb.DefinitionRectangularLength\n"
+               "$length.Value = " +
+               std::string(length) +
+               "\n"
+               "$width = $sb.DefinitionRectangularWidth\n"
+               "$width.Value = 5000\n"
+               "$seam = $sb.Commit()\n"
+               "$sb.Destroy()\n";
+    };
+    auto seams = [&] {
+        std::vector<Seam*> out;
+        for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+            if (auto* seam = dynamic_cast<Seam*>(r->GetParms())) out.push_back(seam);
+        return out;
+    };
+
+    const Journal::ReplayResult refused = Journal::ReplayText(journal("-3000"), "rectangular.jou");
+    EXPECT_EQ(refused.code, 690000) << refused.message;
+    EXPECT_NE(refused.message.find("The length of the rectangular cells must be greater than 0; it is -3000."),
+              std::string::npos)
+        << refused.message;
+    EXPECT_TRUE(seams().empty());
+
+    const Journal::ReplayResult made = Journal::ReplayText(journal("8000"), "rectangular.jou");
+    ASSERT_EQ(made.code, 0) << made.message;
+    const std::string file = ::testing::TempDir() + "rectangular_seams_" + std::to_string(::getpid()) + ".prt";
+    PART_save_as(m_part, file);
+    PART_close_all();
+    m_part = PART_open(file);
+    ASSERT_NE(m_part, nullptr);
+    const std::vector<Seam*> reopened = seams();
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(reopened[0]->GetDefinitionMethod(), Seam::Rectangular);
+    double d[3] = {0, 0, 0};
+    ASSERT_TRUE(DIRR_ask_direction(reopened[0]->GetDefinitionRectangularLengthDirection(), d));
+    EXPECT_NEAR(d[0], 1, 1e-12);
+    for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(Cm()))
+        if (r->GetParms() == reopened[0]) FREC_mark_out_of_date(r);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    std::vector<tag_t> curves;
+    reopened[0]->GetAllCurves(curves);
+    EXPECT_NEAR(SeamLengthOnLine(curves, 1, 0), 20000, 1e-6 * 20000);
+    EXPECT_NEAR(SeamLengthOnLine(curves, 0, 8000), 10000, 1e-6 * 10000);
+    EXPECT_NEAR(SeamLengthOnLine(curves, 0, 16000), 10000, 1e-6 * 10000);
+    std::remove(file.c_str());
 }
 
 // The grid follows its corner point when the point is moved in place: the
@@ -609,6 +689,12 @@ TEST_F(SeamFeatures, ADefinitionGivingNoSeamsWarnsOnTheRecord) {
              s->SetShipStructureElement(0, SeamPoint(0, 0, 6000));
          },
          670156, noGridInput},
+        {"a plane beyond the deck",
+         [](Seam* s) {
+             s->SetDefinitionMethod(Seam::CurvesPlanesShip);
+             s->SetDefinitionPlanesElement(0, PlateFx::DatumPlane(25000, 0, 6000, 1, 0, 0));
+         },
+         3686752, "The seam gives no seam curve: its objects, planes or curves do not meet the ship structures."},
         {"equally spaced without planes", boundaries, 670156, "No planes bound the equally spaced seams."},
         {"equally spaced with one plane",
          [&](Seam* s) {

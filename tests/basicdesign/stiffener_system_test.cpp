@@ -34,6 +34,7 @@
 #include "vemo/journal.h"
 #include "vemo/om_object.h"
 #include "vemo/builder.h"
+#include "vemo/diagnostic.h"
 #include "vemo/curve_eval.h"
 #include "vemo/display_state.h"
 #include "vemo/error.h"
@@ -459,6 +460,85 @@ TEST_F(StiffenerSystems, WithoutAStructureTheCommitMakesOneFeature) {
     JAX_destroy_builder(b);
     ASSERT_EQ(Systems().size(), 1u);
     EXPECT_EQ(SystemOf(Systems()[0])->GetType(), JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+    // Kept as the user asked, it says that it places no stiffener.
+    const std::vector<Diagnostic::Entry> said = Diagnostic::AskDiagnostics(OM_ask_object_tag(Systems()[0]));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].type, Diagnostic::TYPE_WARNING);
+    EXPECT_EQ(said[0].code, 3686746);
+}
+
+// Definitions that cannot give the stiffener asked for are refused instead
+// of built as something else: a boundary parallel to the trace (the bar
+// would run over the whole deck), both boundaries at one frame (it would
+// have no length), a boundary given both as an object and as a plane (one
+// would be dropped), a cutting plane beside the deck or lying in it (no
+// stiffener at all). Good boundaries limit the bar, also in the reopened
+// part.
+TEST_F(StiffenerSystems, DefinitionsThatCannotGiveTheStiffenerAreRefused) {
+    const tag_t deck = MainDeck();
+    const std::array<double, 6> across = {0, 1000, 0, 0, 1, 0};
+    const std::array<double, 6> frame2000 = {2000, 0, 0, 1, 0, 0}, frame8000 = {8000, 0, 0, 1, 0, 0};
+    const char* const noTrace = "The system gives no trace curve: its definition does not meet its ship structure.";
+    const struct {
+        const char* name;
+        std::array<double, 6> cut;  // the cutting plane: point, normal
+        std::array<double, 6> boundary1, boundary2;
+        bool object;  // boundary 1 also given as an object
+        int code;
+        const char* text;
+    } cases[] = {
+        {"a boundary parallel to the trace", across, frame2000, {0, 3000, 0, 0, 1, 0}, false, 3686750,
+         "A boundary does not cross the traces of the system: the member would run past it."},
+        {"both boundaries at one frame", across, frame2000, frame2000, false, 3686751,
+         "The two boundaries meet the traces of the system at one point: the member would have no length."},
+        {"a boundary object and plane", across, frame2000, frame8000, true, 3686320,
+         "An invalid boundary is defined."},
+        {"a cutting plane beside the deck", {0, 9000, 0, 0, 1, 0}, frame2000, frame8000, false, 670156, noTrace},
+        {"a cutting plane lying in the deck", {0, 0, 6000, 0, 0, 1}, frame2000, frame8000, false, 670156, noTrace},
+        {"boundaries across the trace", across, frame2000, frame8000, false, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = Systems().size();
+        StiffenerSystemBuilder* b = NewBuilder({deck});
+        b->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_Planes);
+        b->GetPlanes()->Add(PlateFx::DatumPlane(c.cut[0], c.cut[1], c.cut[2], c.cut[3], c.cut[4], c.cut[5]));
+        const auto& p1 = c.boundary1;
+        const auto& p2 = c.boundary2;
+        b->SetBoundary1Plane(PlateFx::DatumPlane(p1[0], p1[1], p1[2], p1[3], p1[4], p1[5]));
+        b->SetBoundary2Plane(PlateFx::DatumPlane(p2[0], p2[1], p2[2], p2[3], p2[4], p2[5]));
+        if (c.object) b->GetBoundary1()->Add(deck);
+        std::string text;
+        const int code = PlateFx::CodeOf([&] { JAX_commit_builder(b); }, &text);
+        JAX_destroy_builder(b);
+        EXPECT_EQ(code, c.code);
+        if (c.code) {
+            EXPECT_EQ(text, c.text);
+            EXPECT_EQ(Systems().size(), before);
+            continue;
+        }
+        ASSERT_EQ(Systems().size(), before + 1);
+        EXPECT_TRUE(Diagnostic::AskDiagnostics(OM_ask_object_tag(Systems().back())).empty());
+    }
+    // The part keeps the bar between the boundaries: 6000 of 150 x 10.
+    const std::string file = ::testing::TempDir() + "stiffener_boundaries_" + std::to_string(::getpid()) + ".prt";
+    PART_save_as(m_part, file);
+    PART_close_all();
+    m_part = PART_open(file);
+    ASSERT_NE(m_part, nullptr);
+    ASSERT_EQ(Systems().size(), 1u);
+    // A system keeps its traces in the file and makes its solid again.
+    for (FEATURE_RECORD* r : Systems()) FREC_mark_out_of_date(r);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    std::vector<int> solids;
+    SystemOf(Systems()[0])->GetSolidBodies(solids);
+    ASSERT_EQ(solids.size(), 1u);
+    const double volume = 6000.0 * 150 * 10;
+    EXPECT_NEAR(PlateFx::VolumeMm3(static_cast<tag_t>(solids[0])), volume, 1e-6 * volume);
+    const auto box = PlateFx::BoxMm(static_cast<tag_t>(solids[0]));
+    EXPECT_NEAR(box[0], 2000, 1e-6 * 8000);
+    EXPECT_NEAR(box[3], 8000, 1e-6 * 8000);
+    std::remove(file.c_str());
 }
 
 // --- output ----------------------------------------------------------------------------------------

@@ -105,18 +105,16 @@ TEST(BasicDesignUtils, PlateFacesAndBodiesCarryTheirStockInKernelUnits) {
     PART_close_all();
 }
 
-int KernelBodies() {
-    int n = 0;
-    tag_t* bodies = nullptr;
-    QG_SESSION_ask_bodies(&n, &bodies);
-    SM_free(bodies);
-    return n;
+// Whether the kernel still holds the entity. Counting the session's bodies
+// would not do: an update also takes the bodies of parts closed before it.
+bool KernelAlive(tag_t entity) {
+    logical alive = 0;
+    return QG_ENTITY_is(entity, &alive) == 0 && alive;
 }
 
 TEST(BasicDesignUtils, TemporaryEntitiesGoWithTheirHolder) {
     KEELFORM_init_zanqkun();
     CONTEXT_set_work_part(ShipFx::NewPart("temporary"));
-    const int before = KernelBodies();
     QG_AXIS2_sf_t frame = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
     tag_t a = NULL_TAG, b = NULL_TAG;
     QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &a);
@@ -130,9 +128,11 @@ TEST(BasicDesignUtils, TemporaryEntitiesGoWithTheirHolder) {
         holder.AddKernelEntity(static_cast<int>(a));
         holder.AddKernelEntity(static_cast<int>(b));
         holder.AddTags(2, planes);
-        EXPECT_EQ(KernelBodies(), before + 2);
+        EXPECT_TRUE(KernelAlive(a));
+        EXPECT_TRUE(KernelAlive(b));
     }
-    EXPECT_EQ(KernelBodies(), before);
+    EXPECT_FALSE(KernelAlive(a));
+    EXPECT_FALSE(KernelAlive(b));
     // Host objects wait for the update unless asked to go at once.
     EXPECT_NE(OM::TAG_ask_pointer_of_tag(planes[0]), nullptr);
     UPDATE_do_update();
@@ -154,7 +154,7 @@ TEST(BasicDesignUtils, TemporaryEntitiesGoWithTheirHolder) {
     QG_BODY_create_solid_block(0.1, 0.1, 0.1, &frame, &a);
     now.AddKernelEntity(static_cast<int>(a));
     now.Release();
-    EXPECT_EQ(KernelBodies(), before);
+    EXPECT_FALSE(KernelAlive(a));
     PART_close_all();
 }
 

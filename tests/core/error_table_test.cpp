@@ -45,12 +45,12 @@ protected:
 
 TEST_F(ShipErrorTable, EveryCodeDecodesToItsExactMessage) {
     std::vector<Row> rows = readFixture();
-    ASSERT_EQ(rows.size(), 451u);
+    ASSERT_EQ(rows.size(), 466u);
     std::set<int> codes;
     for (const Row& r : rows) {
         EXPECT_TRUE(codes.insert(r.code).second) << "code listed twice: " << r.code;
         EXPECT_GE(r.code, 3685028);
-        EXPECT_LE(r.code, 3686692);
+        EXPECT_LE(r.code, 3689999);
         EXPECT_EQ(std::string(ERROR_decode(r.code)), r.message) << "code " << r.code;
     }
 }
@@ -78,7 +78,7 @@ TEST_F(ShipErrorTable, RegistersOneBlockOfFiveThousandCodes) {
             found = true;
             EXPECT_EQ(b.size, 5000);
             // The fixture's messages and the earlier build's main-dimension check.
-            EXPECT_EQ(b.entries, 452);
+            EXPECT_EQ(b.entries, 467);
         }
     }
     EXPECT_TRUE(found);

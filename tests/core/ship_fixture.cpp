@@ -268,9 +268,10 @@ const std::string& ConfigFolder() {
     static const std::string folder = [] {
         std::string f = TempPath("config");
         mkdir(f.c_str(), 0755);
-        setenv("RAREVIRE_CONFIG_DIR", f.c_str(), 1);
         return f;
     }();
+    // Another test may have pointed the variable elsewhere (or nowhere) since.
+    setenv("RAREVIRE_CONFIG_DIR", folder.c_str(), 1);
     return folder;
 }
 

@@ -33,7 +33,9 @@ TEST(ShipConfigReader, TheKeyMustBeTheFirstWordOfTheLine) {
         "PLYKON_LAYER\n"
         "COMPONENT_MASS   \n"
         "PLANAR_FORM " + std::string(120, 'x') + "\n"
-        "CURVED_FORM " + std::string(98, 'x') + "é\n");
+        "CURVED_FORM " + std::string(98, 'x') + "é\n"
+        "COMPONENT_LENGTH L\xE4nge\n"
+        "COMPONENT_WIDTH Br\xC3\xA4ite\n");
     struct Case {
         const char* key;
         std::string value;
@@ -48,6 +50,8 @@ TEST(ShipConfigReader, TheKeyMustBeTheFirstWordOfTheLine) {
         {"", ""},
         {"PLANAR_FORM", std::string(99, 'x')},
         {"CURVED_FORM", std::string(98, 'x')},  // not a half character
+        {"COMPONENT_LENGTH", "L\xC3\xA4nge"},   // a Latin-1 file is read as Latin-1
+        {"COMPONENT_WIDTH", "Br\xC3\xA4ite"},   // UTF-8 as it is
     };
     for (const Case& c : cases)
         EXPECT_EQ(read("rarevire_manufacturing_config.dat", c.key), c.value) << "key \"" << c.key << "\"";
@@ -108,6 +112,24 @@ TEST(ShipConfigReader, ManufacturingMaterialsAreTheValuesOfLinesThatStartWithThe
         else
             std::remove((ShipFx::ConfigFolder() + "/rarevire_manufacturing_config.dat").c_str());
         EXPECT_EQ(SHIP_UTILS_ask_manufacturing_materials(), c.materials);
+    }
+}
+
+// Every reader of the flat solids' layer (plate preparation, the cutting
+// output, marking lines, the body filters) reads one value from the key: a
+// value that is no user layer is the layer preparation puts them on.
+TEST(ShipConfigReader, TheFlatSolidLayerIsOneValueForEveryReader) {
+    const struct {
+        const char* line;
+        int layer;
+    } cases[] = {
+        {"", 0}, {"FLAT_SOLID_LAYER 7\n", 7}, {"FLAT_SOLID_LAYER 256\n", 256}, {"FLAT_SOLID_LAYER 6a\n", 61},
+        {"FLAT_SOLID_LAYER 0\n", 61}, {"FLAT_SOLID_LAYER 257\n", 61}, {"FLAT_SOLID_LAYER -5\n", 61},
+        {"FLAT_SOLID_LAYER\n", 0},
+    };
+    for (const auto& c : cases) {
+        ShipFx::WriteManufacturingConfig(std::string("COMPONENT_TYPE PLATE\n") + c.line);
+        EXPECT_EQ(SHIP_UTILS_ask_flat_solid_layer(), c.layer) << "\"" << c.line << "\"";
     }
 }
 

@@ -1,5 +1,6 @@
 // Start-up when the host calls the load entry, possibly several times: one
-// root, one context, every registration once.
+// root, one context, every registration once. In a process where nothing
+// started the module before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +11,13 @@
 #include "ship/no/ind/Ship_ModuleRoot_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "startup_checks.h"
+#include "fresh_process.h"
 #include "vemo/part.h"
 
 using namespace Vemo;
 
 TEST(Startup, TheLoadEntryCalledTwiceMakesOneRootOneContextAndRegistersOnce) {
+    KEELFORM_TEST_IN_A_FRESH_PROCESS();
     KEELFORM_init_zanqkun();
     KEELFORM_init_zanqkun();
     EXPECT_EQ(StartupChecks::CountObjects(Ship::ModuleRootClassId), 1u);

@@ -1,6 +1,7 @@
 // Writes the end-cut library of the end-cut example journal into a folder:
-// the web and toe sketches of ship 100 and the registration workbook that
-// examples/end_cut.defaults names.
+// the web and toe sketches of ship 100, the cutouts' rectangle registered
+// with them, and the registration workbook that examples/end_cut.defaults
+// names. It says which files it wrote.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -20,6 +21,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     PART_close_all();
-    std::printf("wrote %s/web.prt, toe.prt and reg.xlsx\n", argv[1]);
+    std::printf("wrote %s/web.prt, toe.prt, rectangular.prt and reg.xlsx\n", argv[1]);
     return 0;
 }

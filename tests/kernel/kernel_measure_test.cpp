@@ -241,6 +241,54 @@ TEST(KernelMeasure, RangesBetweenTopologiesAndArrays) {
     QG_ENTITY_delete(2, both);
 }
 
+// A bounded range between topologies finds the least distance when it lies
+// within the bound and nothing beyond it, whether the bodies' boxes already
+// lie beyond the bound (side by side), lie within it while the bodies do
+// not (across a corner), or the bodies are moved into reach.
+TEST(KernelMeasure, ABoundedRangeBetweenTopologiesFindsOnlyWhatLiesWithinTheBound) {
+    tag_t box = MakeBox();  // x from -1 to 1, y from -1.5 to 1.5
+    tag_t side = MakeCylinder(5);  // 3 from the box's side
+    QG_AXIS2_sf_t f = Frame(3, 3, 0);
+    tag_t corner = NULL_TAG;  // 1.5 from the box's corner edge, its box 1.12 from the box's
+    QG_BODY_create_solid_cyl(1, 2, &f, &corner);
+    const double back[4][4] = {{1, 0, 0, -2}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    tag_t move = NULL_TAG;
+    QG_TRANSF_create(back, &move);
+    struct Case {
+        const char* name;
+        tag_t a, b, moveB;
+        double bound;
+        double distance;  // -1: nothing within the bound
+    };
+    const tag_t face = FaceFacing(box, 1, 0, 0);
+    const Case cases[] = {
+        {"side by side, within", box, side, NULL_TAG, 3.5, 3},
+        {"side by side, just within", box, side, NULL_TAG, 3 + 1e-9, 3},
+        {"side by side, just beyond", box, side, NULL_TAG, 3 - 1e-9, -1},
+        {"side by side, boxes beyond", box, side, NULL_TAG, 2.5, -1},
+        {"across a corner, within", box, corner, NULL_TAG, 1.6, 1.5},
+        {"across a corner, boxes within, bodies beyond", box, corner, NULL_TAG, 1.3, -1},
+        {"moved into reach", box, side, move, 1.5, 1},
+        {"a face, within", face, side, NULL_TAG, 3.5, 3},
+        {"a face, beyond", face, side, NULL_TAG, 2.5, -1},
+    };
+    for (const Case& c : cases) {
+        QG_TOPOL_range_o_t o = {2, QG_range_bound_upper, c.bound, 0, 0, 0};
+        int result = 0;
+        QG_range_2_t r{};
+        QG_TOPOL_range_transformed(c.a, NULL_TAG, c.b, c.moveB, &o, &result, &r);
+        if (c.distance < 0) {
+            EXPECT_EQ(result, QG_range_result_none) << c.name;
+            continue;
+        }
+        ASSERT_EQ(result, QG_range_result_found) << c.name;
+        EXPECT_NEAR(r.distance, c.distance, 1e-9) << c.name;
+    }
+    QG_ENTITY_delete(1, &move);
+    tag_t bodies[3] = {box, side, corner};
+    QG_ENTITY_delete(3, bodies);
+}
+
 TEST(KernelMeasure, ClashKinds) {
     tag_t box = MakeBox();
     struct Case {

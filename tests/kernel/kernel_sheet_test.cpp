@@ -105,7 +105,9 @@ TEST(KernelSheet, AClosedShellMakesASolidWithItsMaterialInsideWhicheverWayItsFac
         for (tag_t face : Faces(box)) {
             tag_t s;
             ASSERT_EQ(0, QG_FACE_make_sheet_body(1, &face, &s));
-            if (turned) ASSERT_EQ(0, QG_BODY_reverse_orientation(s));
+            if (turned) {
+                ASSERT_EQ(0, QG_BODY_reverse_orientation(s));
+            }
             sheets.push_back(s);
         }
         int ns = 0, nu = 0;

@@ -319,8 +319,12 @@ TEST_F(LegacyBindings, ACustomPrintFunctionWithAnOptionOtherThanZeroReplacesTheD
         std::size_t custom = out.find("custom = 99");
         EXPECT_EQ(dump != std::string::npos, c.dump) << out;
         EXPECT_EQ(custom != std::string::npos, c.custom) << out;
-        if (c.dump && c.custom) EXPECT_LT(dump, custom) << "the dump comes before the custom output";
-        if (c.dump) EXPECT_NE(out.find("normalDir"), std::string::npos) << out;
+        if (c.dump && c.custom) {
+            EXPECT_LT(dump, custom) << "the dump comes before the custom output";
+        }
+        if (c.dump) {
+            EXPECT_NE(out.find("normalDir"), std::string::npos) << out;
+        }
     }
     JAM_test_register_custom_print_fn(cls, nullptr);
     JAM_test_set_custom_print_option(cls, 0);

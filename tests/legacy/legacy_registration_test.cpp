@@ -268,11 +268,15 @@ TEST_F(LegacyRegistration, AnInsertSheetBodyCommitThatCannotPlaceTheSheetChanges
         auto* b = InsertBuilder(c.plane ? plane : NULL_TAG, c.sheet ? sheet : NULL_TAG);
         std::string text;
         EXPECT_EQ(RaisedBy([&] { b->commit_feature(nullptr); }, &text), c.code);
-        if (c.code) EXPECT_EQ(text, "The current work part does not contain a valid reference set.");
+        if (c.code) {
+            EXPECT_EQ(text, "The current work part does not contain a valid reference set.");
+        }
         EXPECT_EQ(RegistrationAttr(sheet, "GSDNUMBER"), "(none)");
         EXPECT_EQ(RegistrationAttr(sheet, "GSDNAME"), "(none)");
         EXPECT_EQ(OBJ_ask_name(sheet).str(), "");
-        if (grid) EXPECT_TRUE(REFSET_ask_members(grid).empty());
+        if (grid) {
+            EXPECT_TRUE(REFSET_ask_members(grid).empty());
+        }
         JAX_destroy_builder(b);
     }
 }

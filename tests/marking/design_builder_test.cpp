@@ -301,9 +301,12 @@ TEST_F(DesignBuilder, ARemovedOrMovedBarTakesItsMarksAlong) {
         ASSY_set_component_placement(m_components.at("BAR_A").component, moved);
         ASSERT_EQ(UPDATE_do_update(), 0);
         ExpectLines(MarkingLines(a), BarLines(1200));
-        for (tag_t curve : Entries(a).begin()->second)
-            if (PlateFx::HostString(curve, "MK_TYPE") == "MARKING_LINE")
+        const std::map<tag_t, std::vector<tag_t>> movedEntries = Entries(a);
+        ASSERT_FALSE(movedEntries.empty());
+        for (tag_t curve : movedEntries.begin()->second)
+            if (PlateFx::HostString(curve, "MK_TYPE") == "MARKING_LINE") {
                 EXPECT_EQ(PlateFx::HostString(curve, "MK_VECTOR"), "1.000000,0.000000,0.000000");
+            }
 
         for (const auto& [name, c] : m_components) PART_save(c.part);
         PART_save(m_part);

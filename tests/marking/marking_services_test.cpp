@@ -16,11 +16,13 @@
 #include "vemo/body_topology.h"
 #include "vemo/curve_eval.h"
 #include "vemo/display_state.h"
+#include "vemo/env.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/modeling.h"
 #include "vemo/part.h"
+#include "vemo/sm.h"
 
 using namespace Vemo;
 namespace ML = Vemo::Ship::MarkingLineUtils;
@@ -57,6 +59,28 @@ TEST_F(MarkingServices, SymbolCurvesGetTheSymbolTypeAndLook) {
     // A tag that is no curve stops the stamp with the host's error.
     const tag_t bad[] = {plain, static_cast<tag_t>(0x7ffffff0)};
     EXPECT_NE(PlateFx::CodeOf([&] { ML::SetMarkingLineSymbolAttributes(2, bad); }), 0);
+}
+
+// The symbols' look is read at the first stamp and kept until a part is
+// closed: a later session's defaults then hold.
+TEST_F(MarkingServices, TheSymbolLookIsReadAgainOnceAPartIsClosed) {
+    const char* key = "PMAN_Ship_Manufacturing_Marking_Line_Symbols_Color";
+    char* was = PMAN_ask_string(key);
+    const std::string before = was;
+    SM_free(was);
+    const double a[3] = {0, 0, 0}, b[3] = {100, 0, 0};
+    auto stamped = [&] {
+        tag_t curve = CURVE_create_line(a, b);
+        ML::SetMarkingLineSymbolAttributes(1, &curve);
+        return DISPLAY_ask_color(curve);
+    };
+    EXPECT_EQ(stamped(), std::stoi(before));
+    PMAN_set_builtin(key, "12");
+    EXPECT_EQ(stamped(), std::stoi(before)) << "kept while the part is open";
+    PART_close_all();
+    PlateFx::NewPart("marking_services_look");
+    EXPECT_EQ(stamped(), 12);
+    PMAN_set_builtin(key, before.c_str());
 }
 
 // The hook of a line along y on the plate's underside: down the normals 10

@@ -1,5 +1,5 @@
 // While the host checks, the marking-line classes offer the debug tokens of
-// their steps when their first objects are made. A process of its own: the
+// their steps when their first objects are made. In a process of its own: the
 // classes do this once in a process's life.
 #include <gtest/gtest.h>
 
@@ -13,12 +13,14 @@
 #include "vemo/debug.h"
 #include "vemo/om.h"
 #include "vemo/part.h"
+#include "fresh_process.h"
 
 using namespace Vemo;
 
 namespace {
 
 TEST(MarkingTokens, RegisteredWhileTheHostChecks) {
+    KEELFORM_TEST_IN_A_FRESH_PROCESS();
     ::setenv("KEELFORM_CHECK_LEVEL", "1", 1);
     KEELFORM_init_zanqkun();
     PART_create_part((::testing::TempDir() + "marking_tokens.prt").c_str(), PART_UNITS_METRIC);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_process.h"
 #include "marking_fixtures.h"
 #include "plate_fixtures.h"
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
@@ -483,10 +484,12 @@ namespace {
 // (its definition, made elsewhere, names edges only): marking the canted
 // bar fails half way, after the bar was moved into place and its moulding
 // face marked. The other bars are still marked, the failed one keeps no
-// entry, no temporary mark stays and the bar is back where it was.
+// entry, no temporary mark stays and the bar is back where it was. A new
+// process: a session's definitions stay for its life.
 class MarkingUpdateFailure : public MarkingUpdate {};
 
 TEST_F(MarkingUpdateFailure, ABodyThatFailsHalfWayIsSkippedAndPutBack) {
+    KEELFORM_TEST_IN_A_FRESH_PROCESS();
     const int edge = QG_CLASS_edge, fields[2] = {QG_ATTRIB_field_string, QG_ATTRIB_field_string};
     QG_ATTDEF_sf_t sf{};
     sf.name = "RAREVIRE/MK_CANTED_QG_TEMP";

@@ -126,6 +126,8 @@ TEST_F(InvbendBuilder, ValidationCodes) {
     } cases[] = {
         {"valid", [](Builder*) {}, 0},
         {"negative count", [](Builder* b) { b->SetNumberOfCurves(-1); }, 670348},
+        {"as many curves as a template carries", [](Builder* b) { b->SetNumberOfCurves(100); }, 0},
+        {"more curves than a template carries", [](Builder* b) { b->SetNumberOfCurves(100000); }, 670348},
         {"non-linearity 0", [](Builder* b) { b->SetNonlinearityCoefficient(0); }, 0},
         {"non-linearity 1", [](Builder* b) { b->SetNonlinearityCoefficient(1); }, 0},
         {"non-linearity above 1", [](Builder* b) { b->SetNonlinearityCoefficient(1.001); }, 671408},
@@ -381,6 +383,21 @@ TEST_F(InvbendBuilder, RaisedCurveCountIsReportedOnce) {
     for (const Diagnostic::Entry& e : Diagnostic::AskDiagnostics(record))
         if (e.type == Diagnostic::TYPE_WARNING) logged.push_back(e.code);
     EXPECT_EQ(std::vector<int>{3686103}, logged);
+    JAX_destroy_builder(b);
+}
+
+// A grid spacing that puts more positions on the profile than a template
+// can show fails the profile with the spacing's code before any position
+// is made, and leaves no feature.
+TEST_F(InvbendBuilder, AGridTooFineForATemplateFailsTheProfile) {
+    const tag_t bar = BentBar();
+    Builder* b = NewBuilder();
+    EXP_edit_exp(NULL_TAG, b->GetGridSpacing(), "0.01");
+    ASSERT_EQ(0, b->validate_nothrow());
+    EXPECT_EQ(690001, Commit(b));
+    EXPECT_TRUE(Features().empty());
+    EXPECT_EQ(std::vector<tag_t>{bar}, b->GetFailedProfilesRef());
+    EXPECT_EQ(std::vector<int>{690001}, b->GetFailedProfileErrorCodesRef());
     JAX_destroy_builder(b);
 }
 

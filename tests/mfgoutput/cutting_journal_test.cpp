@@ -1,6 +1,7 @@
 // The example journal that prepares the deck plate and writes its cutting
-// file, run through `keelform run` as a user runs it: the file and the
-// summary sheet it leaves beside the part are read back.
+// file, run through `keelform run` as a user runs it from the top of the
+// source tree: the file and the summary sheet it leaves beside the part are
+// read back, and nothing is written outside build/.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -35,15 +36,15 @@ double cuttingJou_coord(XML_node_t segment, const char* point, const char* axis)
 TEST(CuttingJournal, ThePreparedDeckPlateIsWrittenForCuttingThroughKeelformRun) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("cutting_jou_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string workbook = (dir / "ship_registration.xlsx").string();
+    fs::create_directories(dir / "build" / "examples");
+    const std::string workbook = (dir / "build" / "examples" / "ship_registration.xlsx").string();
     ASSERT_EQ(std::system(("'" + std::string(KEELFORM_MAKE_REGISTRATION) + "' '" + workbook + "' > /dev/null").c_str()),
               0);
     const std::string defaults = (dir / "mfg.defaults").string();
     std::ofstream(defaults) << "PMAN_Ship_Qualify_Sketch_Registration_Spreadsheet_WIN = " << workbook << "\n"
                             << "PMAN_Ship_Materials_Spreadsheet_WIN = " << workbook << "\n"
                             << "PMAN_Ship_Number = 100\n";
-    const std::string part = (dir / "cutting_output.prt").string();
+    const std::string part = (dir / "build" / "examples" / "cutting_output.prt").string();
     const fs::path before = fs::current_path();
     fs::current_path(dir);
     AppTest::Outcome run = AppTest::keelform(
@@ -52,8 +53,13 @@ TEST(CuttingJournal, ThePreparedDeckPlateIsWrittenForCuttingThroughKeelformRun) 
          {"RAREVIRE_CONFIG_DIR", std::string(KEELFORM_EXAMPLES) + "/cutting_config"}});
     fs::current_path(before);
     ASSERT_EQ(run.rc, 0) << run.out << run.err;
+    std::vector<std::string> outside;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename() != "build") outside.push_back(entry.path().filename().string());
+    EXPECT_EQ(outside, std::vector<std::string>{"mfg.defaults"})
+        << "the run writes under build/ only";
 
-    const fs::path xml = dir / "plates" / "cutting_output.prt.xml";
+    const fs::path xml = dir / "build" / "examples" / "plates" / "cutting_output.prt.xml";
     ASSERT_TRUE(fs::exists(xml)) << run.out;
     XML_document_t doc = nullptr;
     ASSERT_EQ(XML_parse_file(xml.c_str(), "UTF-8", &doc), 0);
@@ -81,7 +87,7 @@ TEST(CuttingJournal, ThePreparedDeckPlateIsWrittenForCuttingThroughKeelformRun) 
     XML_free_document(doc);
 
     KRU_sheet_table_t* table = nullptr;
-    ASSERT_EQ(KRU_read_spreadsheet(((dir / "cutting_summary.xlsx").string() + "::Sheet1").c_str(), &table), 0);
+    ASSERT_EQ(KRU_read_spreadsheet(((dir / "build" / "examples" / "cutting_summary.xlsx").string() + "::Sheet1").c_str(), &table), 0);
     ASSERT_EQ(table->n_rows, 2);
     EXPECT_STREQ(table->rows[1]->cells[0], "cutting_output.prt");
     EXPECT_STREQ(table->rows[1]->cells[1], "S235");

@@ -29,6 +29,7 @@
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutConfig.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCurveApprox.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutState.h"
+#include "ship/no/ind/mfgoutput/ship_plate_preparation_internal.h"
 #include "ship/no/ind/rules/shipzr_child_rules.h"
 #include "vemo/attr.h"
 #include "vemo/attr_value_errors.h"
@@ -53,6 +54,7 @@
 #include "vemo/rule.h"
 #include "vemo/sheet_metal.h"
 #include "vemo/sm.h"
+#include "vemo/spreadsheet.h"
 #include "vemo/spreadsheet_append.h"
 #include "vemo/temp_markers.h"
 #include "vemo/text.h"
@@ -259,6 +261,18 @@ protected:
     }
 
     fs::path XmlPath() const { return m_dir / "out" / "sec12" / "P-1.prt.xml"; }
+    // The written file read back, checked against the cutting schema; null
+    // (after the failure) when it cannot be read.
+    using Document = std::unique_ptr<XML_document_s, void (*)(XML_document_t)>;
+    Document ValidFile() const {
+        XML_document_t doc = nullptr;
+        EXPECT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0) << XML_ask_last_error_text();
+        Document owned(doc, XML_free_document);
+        if (doc) {
+            EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+        }
+        return owned;
+    }
     std::string Summary() const { return (m_dir / "out" / "summary.xlsx").string(); }
 
     fs::path m_dir;
@@ -278,10 +292,9 @@ TEST_F(CuttingOutput, OnePlateIsOneValidFileInPlateCoordinates) {
     MakeFixture();
     ASSERT_EQ(Run(WriteConfig("", ""), Summary()), 0);
     ASSERT_TRUE(fs::exists(XmlPath())) << XmlPath();
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     XML_node_t root = XML_ask_root(doc);
     EXPECT_EQ(XML_ask_node_name(root), "orvosdci:RareVireDesignCuttingInterface");
     EXPECT_NE(cuttingFxFile(XmlPath()).find("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""),
@@ -446,6 +459,162 @@ TEST_F(CuttingOutput, NamesFromAttributesStayBelowTheSummaryFolder) {
     }
     EXPECT_TRUE(fs::is_empty(m_dir / "elsewhere"));
     EXPECT_FALSE(fs::exists(m_dir / "escape"));
+
+    // The file's own name: no step up, no absolute name, no link out of the
+    // folder (the file it leads to keeps its bytes).
+    cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+    fs::create_directories(m_dir / "out" / "sec12");
+    std::ofstream(m_dir / "elsewhere" / "target.xml") << "<kept/>";
+    fs::create_symlink(m_dir / "elsewhere" / "target.xml", m_dir / "out" / "sec12" / "linked.xml");
+    const std::string named = WriteConfig(
+        "<Directive name=\"XMLFileName\"><Value orvodynamic=\"SimplePartName\"/><Value>.xml</Value></Directive>",
+        "<Directive name=\"XMLFileName\"><Value orvoattribute=\"XML_NAME\"/></Directive>");
+    for (const char* file : {"..", "../escape.xml", "/", "/tmp/abs.xml", "linked.xml"}) {
+        cuttingFxString(OM_ask_object_tag(m_part), "XML_NAME", file);
+        ListWin::Clear();
+        ASSERT_EQ(Run(named, Summary()), 0) << file;
+        EXPECT_TRUE(cuttingFxListed("Cannot create directory for XML output file")) << file;
+    }
+    EXPECT_EQ(cuttingFxFile(m_dir / "elsewhere" / "target.xml"), "<kept/>");
+    EXPECT_FALSE(fs::exists(m_dir / "out" / "escape.xml"));
+    EXPECT_FALSE(fs::exists("/tmp/abs.xml"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "out" / "sec12" / "linked.xml"));
+}
+
+// A summary that cannot be written stops the run before anything is
+// written, with the workbook's code: the folder is missing, read-only (no
+// write permission for anyone, whoever runs), or the name is a folder.
+TEST_F(CuttingOutput, ASummaryThatCannotBeWrittenStopsTheRunBeforeAnyFile) {
+    MakeFixture();
+    fs::create_directories(m_dir / "locked");
+    fs::permissions(m_dir / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(m_dir / "out" / "book.xlsx");
+    const std::string config = WriteConfig("", "");
+    for (const fs::path& summary :
+         {m_dir / "nowhere" / "summary.xlsx", m_dir / "locked" / "summary.xlsx", m_dir / "out" / "book.xlsx"}) {
+        ListWin::Clear();
+        EXPECT_EQ(Run(config, summary.string()), SHEET_ERR_WRITE) << summary;
+        EXPECT_TRUE(cuttingFxListed("Ouput file")) << summary;
+        EXPECT_FALSE(fs::exists(summary.parent_path() / "sec12")) << "no XML file beside " << summary;
+        EXPECT_FALSE(fs::is_regular_file(summary));
+    }
+    EXPECT_TRUE(fs::is_empty(m_dir / "locked"));
+    EXPECT_FALSE(BASE_LISTWIN_is_open());
+    fs::permissions(m_dir / "locked", fs::perms::owner_all);
+}
+
+// The summary lists a file only once it is written: a file the host may
+// not replace (read-only) keeps its bytes, gets no row, and fails the run
+// with the writer's code after the other parts are done.
+TEST_F(CuttingOutput, ARowIsWrittenOnlyForAFileThatWasWritten) {
+    MakeFixture();
+    const std::string config = WriteConfig("", "");
+    ASSERT_EQ(Run(config, Summary()), 0);
+    const std::string bytes = cuttingFxFile(XmlPath());
+    // Older than the part, so it is due; read-only, so it cannot be.
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, XmlPath().c_str(), old, 0);
+    fs::permissions(XmlPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ListWin::Clear();
+    EXPECT_EQ(Run(config, Summary()), XML_ERR_WRITE);
+    EXPECT_EQ(cuttingFxFile(XmlPath()), bytes);
+    EXPECT_TRUE(cuttingFxListed("read-only"));
+    KRU_sheet_table_t* table = nullptr;
+    ASSERT_EQ(KRU_read_spreadsheet((Summary() + "::Sheet1").c_str(), &table), 0) << TOOLING_SHEET_ask_last_error_text();
+    std::vector<std::string> status;
+    for (int r = 0; r < table->n_rows; ++r) status.push_back(table->rows[r]->cells[1] ? table->rows[r]->cells[1] : "");
+    TOOLING_SHEET_release_memo(table);
+    EXPECT_EQ(status, (std::vector<std::string>{"Status", "New", "Status"})) << "no row for the refused file";
+    fs::permissions(XmlPath(), fs::perms::owner_all);
+}
+
+// Settings a cutting file cannot carry, or that would not let the run end,
+// are refused when the configuration is read, naming the key: nothing is
+// written, not even the summary.
+TEST_F(CuttingOutput, HostileSettingsAreRefusedBeforeAnyWork) {
+    MakeFixture();
+    const struct {
+        const char* from;
+        const char* to;
+        const char* key;
+    } cases[] = {
+        {"FontSizeScaleBlock\">1<", "FontSizeScaleBlock\">-1<", "FontSizeScaleBlock"},
+        {"<Value name=\"FontSizeScaleBlock\">", "<Value name=\"FontSizeScaleYBasis\">-50</Value><Value name=\"FontSizeScaleBlock\">",
+         "FontSizeScaleYBasis"},
+        {"<Value name=\"FontSizeScaleBlock\">", "<Value name=\"MarginToEdges\">-5</Value><Value name=\"FontSizeScaleBlock\">",
+         "MarginToEdges"},
+        {"<Value name=\"FontSizeScaleBlock\">", "<Value name=\"FontSizeScaleCharWidth_A\">inf</Value><Value name=\"FontSizeScaleBlock\">",
+         "FontSizeScaleCharWidth_"},
+        {"<Value> %.5f</Value>", "<Value>%2147483648f</Value>", "RealFormat"},
+        {"<Value> %.5f</Value>", "<Value>%9999999.5f</Value>", "RealFormat"},
+        {"<Value> %.5f</Value>", "<Value>%.99f</Value>", "RealFormat"},
+        {"<Directive name=\"RealFormat\">", "<Directive name=\"IntegerFormat\"><Value>%d%d</Value></Directive><Directive name=\"RealFormat\">",
+         "IntegerFormat"},
+        {"maxarcangle\">180", "maxarcangle\">0.001", "maxarcangle"},
+        {"maxarcangle\">180", "maxarcangle\">-90", "maxarcangle"},
+        {"<Value name=\"maxarcangle\">", "<Value name=\"tolerance\">0</Value><Value name=\"maxarcangle\">", "tolerance"},
+        {"<Value name=\"maxarcangle\">", "<Value name=\"atol\">nan</Value><Value name=\"maxarcangle\">", "atol"},
+        {"<Value name=\"maxarcangle\">", "<Value name=\"maxstep\">1e-300</Value><Value name=\"maxarcangle\">", "maxstep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        ListWin::Clear();
+        EXPECT_EQ(Run(WriteConfig(c.from, c.to), Summary()), MO::kMfgOutConfigNotParsed);
+        EXPECT_TRUE(cuttingFxListed(c.key));
+        EXPECT_FALSE(fs::exists(Summary()));
+        EXPECT_FALSE(fs::exists(XmlPath().parent_path()));
+    }
+}
+
+// A configuration written in Latin-1 without saying so is read as Latin-1:
+// its words reach the file as the words they are.
+TEST_F(CuttingOutput, ALatin1ConfigurationIsReadAsLatin1) {
+    MakeFixture();
+    std::string text = cuttingFxFile(WriteConfig("<Value>ML</Value>", "<Value>L\xE4nge</Value>"));
+    text.erase(0, text.find('\n') + 1);  // no declaration of its encoding
+    std::ofstream(m_dir / "config.xml", std::ios::binary | std::ios::trunc) << text;
+    ASSERT_EQ(Run((m_dir / "config.xml").string(), Summary()), 0);
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
+    std::vector<std::string> texts;
+    for (XML_node_t label : cuttingFxChildren(cuttingFxChildren(XML_ask_root(doc), "Part").front(), "Label"))
+        texts.push_back(cuttingFxText(label, "Text"));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "L\xC3\xA4nge"), texts.end());
+}
+
+// The text block goes where the yard put it: at the datum plane that
+// carries the TextBlockLocation title, along the plane's X direction, its
+// first line highest; no search.
+TEST_F(CuttingOutput, TheTextBlockGoesToItsDatumPlane) {
+    MakeFixture();
+    const double origin[3] = {700, 300, 10}, alongY[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    cuttingFxString(DPLANE_create_fixed(origin, alongY), "TB_SPOT", "here");
+    PART_save(m_part);
+    ASSERT_EQ(Run(WriteConfig("<Value>A$%BB</Value>",
+                              "<Value>A$%BB</Value><Value name=\"TextBlockLocation\">TB_SPOT</Value>"),
+                  Summary()),
+              0);
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
+    std::vector<XML_node_t> block;
+    for (XML_node_t label : cuttingFxChildren(cuttingFxChildren(XML_ask_root(doc), "Part").front(), "Label"))
+        if (cuttingFxChildren(label, "Property").size() == 2u) block.push_back(label);
+    ASSERT_EQ(block.size(), 2u);
+    const struct {
+        const char* text;
+        double x, y;
+    } lines[] = {{"A", 650, 300}, {"BB", 700, 300}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines[i].text);
+        EXPECT_EQ(cuttingFxText(block[i], "Text"), lines[i].text);
+        EXPECT_NEAR(cuttingFxCoord(block[i], "StartPoint", "X"), lines[i].x, 1e-5);
+        EXPECT_NEAR(cuttingFxCoord(block[i], "StartPoint", "Y"), lines[i].y, 1e-5);
+        EXPECT_NEAR(cuttingFxCoord(block[i], "EndPoint", "X"), lines[i].x, 1e-5);
+        EXPECT_NEAR(cuttingFxCoord(block[i], "EndPoint", "Y"), lines[i].y + 1, 1e-5);
+    }
 }
 
 TEST_F(CuttingOutput, BadInputEndsTheRunAfterTheCleanUp) {
@@ -612,6 +781,35 @@ TEST_F(CuttingOutput, TheFlatSolidLayerFiltersTheRootPartOnly) {
     ManPrepFx::WriteConfig(folder);
 }
 
+// The flat-solid layer is read as the plate preparation reads it when it
+// puts its results there: a value that names no layer means 61, the layer
+// the results go to; no value takes every layer.
+TEST_F(CuttingOutput, TheFlatSolidLayerIsReadAsThePreparationReadsIt) {
+    const char* folder = std::getenv("RAREVIRE_CONFIG_DIR");
+    ASSERT_TRUE(folder && *folder);
+    const tag_t plate = cuttingFxPlate();
+    PART_set_layer(plate, 61);
+    cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
+    PART_save(m_part);
+    const std::string config = WriteConfig("", "");
+    const struct {
+        const char* value;
+        bool written;
+    } cases[] = {{"61", true}, {"6a", true}, {"7", false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ManPrepFx::WriteConfig(folder);
+        if (*c.value)
+            std::ofstream(fs::path(folder) / "rarevire_manufacturing_config.dat", std::ios::app)
+                << "FLAT_SOLID_LAYER " << c.value << "\n";
+        EXPECT_EQ(Ship::PlatePrep::FlatSolidLayer(), *c.value == '7' ? 7 : 61);
+        fs::remove_all(m_dir / "out" / "sec12");
+        ASSERT_EQ(Run(config, Summary()), 0);
+        EXPECT_EQ(fs::exists(XmlPath()), c.written);
+    }
+    ManPrepFx::WriteConfig(folder);
+}
+
 // A plate prepared with shrink factors: its flat body is grown, and the
 // markings drawn on the design plate are grown with it.
 TEST_F(CuttingOutput, ShrinkFactorsScaleTheMarkingsLikeTheContour) {
@@ -679,10 +877,9 @@ TEST_F(CuttingOutput, NotesAreLabelsAtTheirOwnPlaceAndSize) {
                               "<Property destination=\"Label\" name=\"Text\"><Value orvoattribute=\"NOTE_ID\"/></Property>"),
                   Summary()),
               0);
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
     // The markings ("M") and the notes' labels in the Part's order: the
     // symbol's note after the symbol, the user note after the user curve.
@@ -933,10 +1130,9 @@ TEST_F(CuttingOutput, BendLinesOfTheFlatPatternWithTheirBendValues) {
     cuttingFxString(OM_ask_object_tag(m_part), "PART_SECTIONNO", "sec12");
     PART_save(m_part);
     ASSERT_EQ(Run(BendConfig(), Summary()), 0);
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
     double xmin = 1e9;
     for (XML_node_t line : cuttingFxChildren(cuttingFxChildren(part, "Loop").front(), "Line"))
@@ -1046,10 +1242,9 @@ TEST_F(CuttingOutput, OutputCurveDirectivesWriteTheirCurvesWithComposedLabels) {
     text.replace(text.find("<Value name=\"FontSizeScaleMarking\">"), 0, "<Value name=\"FontSizeScaleUser\">0.2</Value>");
     std::ofstream(config) << text;
     ASSERT_EQ(Run(config, Summary()), 0);
-    XML_document_t doc = nullptr;
-    ASSERT_EQ(XML_parse_file(XmlPath().c_str(), "UTF-8", &doc), 0);
-    std::unique_ptr<XML_document_s, void (*)(XML_document_t)> owned(doc, XML_free_document);
-    EXPECT_EQ(XML_validate_document(doc, kCuttingFxXsd), 0) << XML_ask_last_error_text();
+    const Document owned = ValidFile();
+    XML_document_t doc = owned.get();
+    ASSERT_TRUE(doc);
     XML_node_t part = cuttingFxChildren(XML_ask_root(doc), "Part").front();
     const std::vector<XML_node_t> markings = cuttingFxChildren(part, "Marking");
     ASSERT_EQ(markings.size(), 4u);

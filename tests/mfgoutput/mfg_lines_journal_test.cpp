@@ -1,11 +1,14 @@
-// The example journal of trace lines, a rolling line and the profile list,
-// run through `keelform run` on a fixture part holding a stiffener: the
-// saved part, reopened, holds the trace-lines feature with its three lines
-// on the plate and the rolling-line feature, and the list written beside it
-// has the stiffener part's row.
+// The example journals of trace lines, a rolling line and the profile list,
+// run through `keelform run` as the README runs them, from a folder laid out
+// like the top of the source tree: the stiffened plate's journal makes the
+// part, a copy of it takes the trace lines. The saved part, reopened, holds
+// the trace-lines feature with its three lines on the plate and the
+// rolling-line feature; the list written under build/examples has the
+// stiffener part's row; nothing is written outside build/.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -54,25 +57,33 @@ void SaveStiffenedPlate(const std::string& part) {
     PART_close_all();
 }
 
+// Every file under the folder outside `examples` and `build`.
+std::vector<std::string> FilesOutsideBuild(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "examples" && name != "build") out.push_back(name);
+    }
+    return out;
+}
+
 TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("mfg_lines_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string part = (dir / "stiffened_plate.prt").string();
-    ASSERT_NO_FATAL_FAILURE(SaveStiffenedPlate(part));
-
-    const std::string defaults = (dir / "mfg_lines.defaults").string();
-    std::ofstream(defaults) << "PMAN_Ship_Feature_Identifier_Profile = " << ManPrepFx::kProfileType << "\n"
-                            << "PMAN_Ship_Feature_Identifier_Sheet = " << ManPrepFx::kSheetType << "\n";
-    const fs::path before = fs::current_path();
-    fs::current_path(dir);
-    AppTest::Outcome run = AppTest::keelform(
-        {"run", std::string(KEELFORM_EXAMPLES) + "/mfg_lines.jou", "--part", part},
-        {{"KEELFORM_DEFAULTS", defaults}, {"RAREVIRE_CONFIG_DIR", std::string(KEELFORM_EXAMPLES) + "/mfg_config"}});
-    fs::current_path(before);
+    fs::create_directories(dir / "build" / "examples");
+    fs::create_directory_symlink(KEELFORM_EXAMPLES, dir / "examples");
+    const std::string stiffened = "build/examples/stiffened_plate.prt", part = "build/examples/mfg_lines.prt";
+    AppTest::Outcome made =
+        AppTest::run(KEELFORM_APP, {"run", "examples/stiffened_plate.jou", "--part", stiffened}, {}, dir.string());
+    ASSERT_EQ(made.rc, 0) << made.out << made.err;
+    fs::copy_file(dir / stiffened, dir / part);
+    AppTest::Outcome run = AppTest::run(KEELFORM_APP, {"run", "examples/mfg_lines.jou", "--part", part},
+                                        {{"RAREVIRE_CONFIG_DIR", "examples/mfg_config"}}, dir.string());
     ASSERT_EQ(run.rc, 0) << run.out << run.err;
+    EXPECT_EQ(FilesOutsideBuild(dir), std::vector<std::string>{});
 
-    PART_part* opened = PART_open(part.c_str());
+    KEELFORM_init_zanqkun();
+    PART_part* opened = PART_open((dir / part).string());
     ASSERT_NE(opened, nullptr);
     Ship::TraceLines* lines = nullptr;
     int rolling = 0;
@@ -94,10 +105,16 @@ TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
             EXPECT_LT(distance, 0.01) << i << " at " << x;
         }
     }
+    // The bar the stiffened plate's journal made is the part's stiffener.
+    std::vector<tag_t> profiles;
+    Ship::GetStiffenerBodies(0, OM_ask_object_tag(opened), &profiles, nullptr);
+    EXPECT_EQ(profiles.size(), 1u);
     PART_close_all();
 
     KRU_sheet_table_t* table = nullptr;
-    ASSERT_EQ(KRU_read_spreadsheet(((dir / "mfg_lines_profiles.xlsx").string() + "::Sheet1").c_str(), &table), 0);
+    ASSERT_EQ(KRU_read_spreadsheet(((dir / "build/examples/mfg_lines_profiles.xlsx").string() + "::Sheet1").c_str(),
+                                   &table),
+              0);
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < table->n_rows; ++r) {
         std::vector<std::string> row;
@@ -107,7 +124,7 @@ TEST(MfgLinesJournal, TraceLinesAndTheProfileListThroughKeelformRun) {
     }
     TOOLING_SHEET_release_memo(table);
     const std::vector<std::vector<std::string>> expected = {{"Part", "Length", "Material"},
-                                                            {"stiffened_plate", "1250", "S355"}};
+                                                            {"mfg_lines", "1250", "S355"}};
     EXPECT_EQ(rows, expected);
     fs::remove_all(dir);
 }

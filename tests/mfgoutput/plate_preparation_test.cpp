@@ -21,9 +21,9 @@
 #include "ship/no/ind/Ship_PlatePreparation_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
-#include "ship/no/ind/mfgoutput/Ship_ManPrepUtils.h"
 #include "ship/no/ind/mfgoutput/ship_plate_preparation_internal.h"
 #include "vemo/builder.h"
+#include "vemo/cformat.h"
 #include "vemo/csys.h"
 #include "vemo/diagnostic.h"
 #include "vemo/drawing_view.h"
@@ -34,6 +34,7 @@
 #include "vemo/flatten.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_ops.h"
+#include "vemo/listwin.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
 #include "vemo/part.h"
@@ -228,10 +229,10 @@ TEST_F(PlatePreparationFeature, AFormedPartsFlatPlateNeedsItsBaseFaceAndKeepsIts
                                      ManPrepFx::kFormed);
     ASSERT_TRUE(Ship::PlatePreparation::IsFormedPart(m_part));
     // Without a cutting-side face there is no base face to flatten on: the
-    // update fails and leaves nothing.
+    // update fails with that reason and leaves nothing.
     int code = 0;
     EXPECT_EQ(Prepare("1.00", "1.00", &code), nullptr);
-    EXPECT_EQ(code, 690000);
+    EXPECT_EQ(code, 672165);
     EXPECT_TRUE(platePrepFx_records(m_part).empty());
     Ship::PlatePrep::PrepWriteString(PlateFx::FaceFacing(plate, 0, 0, -1), "MK_SIDE", "CUTTING_SIDE");
     ASSERT_NE(Prepare(), nullptr);
@@ -260,22 +261,35 @@ TEST_F(PlatePreparationFeature, AFormedCylindricalPlateDevelopsToItsNeutralWidth
     EXPECT_NEAR(PlateFx::VolumeMm3(KernelBodyOf(record)), width * 300.0 * 10.0, width * 300.0 * 10.0 * 1e-6);
 }
 
+// Factors that cannot be applied fail the commit with the reason (not the
+// mere "no feature made"), told in the listing, and leave nothing: a
+// preparation without its scale and plate system would have the cutting
+// output write the plate unscaled in model coordinates.
 TEST_F(PlatePreparationFeature, RefusedFactorsUndoTheUpdateAndLeaveNothing) {
     const struct {
         const char* name;
         const char* length;
         const char* width;
+        int code;
     } cases[] = {
-        {"zero length factor", "0", "1"},
-        {"negative length factor", "-1.001", "1"},
-        {"negative width factor", "1.001", "-1.002"},
+        {"zero length factor", "0", "1", 670414},
+        {"negative length factor", "-1.001", "1", 670414},
+        {"negative width factor", "1.001", "-1.002", 670414},
+        {"a factor too large for the kernel", "1e6", "1", 670009},
+        {"a factor that leaves no plate", "1", "1e-9", 670009},
+        {"a factor beyond any size", "1e308", "1", 670009},
     };
     ManPrepFx::FlatPlate(2000, 1000, 12);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ListWin::Clear();
         int code = 0;
         EXPECT_EQ(Prepare(c.length, c.width, &code), nullptr);
-        EXPECT_EQ(code, 690000) << "the commit made no feature";
+        EXPECT_EQ(code, c.code);
+        const std::vector<std::string> listed = ListWin::AskLines();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), FormatC("  Error %d: %s\n", c.code, ERROR_decode(c.code))),
+                  listed.end())
+            << ::testing::PrintToString(listed);
         EXPECT_TRUE(platePrepFx_records(m_part).empty());
         EXPECT_TRUE(platePrepFx_plateCsyses(m_part).empty());
         EXPECT_TRUE(DRAW_ask_views(m_part).empty());
@@ -389,9 +403,10 @@ TEST_F(PlatePreparationFeature, ShrinkCsysAndFactorsAsTheCuttingOutputReadsThem)
 }
 
 TEST_F(PlatePreparationFeature, PlateSizeTextsKeepTheirOrderAfterAnUpdate) {
-    // The design body's size names the length first, the prepared body's
-    // and the part's the width first.
-    const tag_t plate = ManPrepFx::FlatPlate(2000, 1000, 12);
+    // The design body's size names the length first, unpadded; the prepared
+    // body's and the part's the width first, each number padded to eight
+    // characters (both forms are read by yards' tools).
+    const tag_t plate = ManPrepFx::FlatPlate(900, 300.5, 12);
     Ship::ManPrepUtils::AssignFeatureBodyManPrepAttributes(m_part, plate, MANPPREP_Body_type_sheet);
     FEATURE_RECORD* record = Prepare();
     ASSERT_NE(record, nullptr);
@@ -400,13 +415,13 @@ TEST_F(PlatePreparationFeature, PlateSizeTextsKeepTheirOrderAfterAnUpdate) {
     ASSERT_EQ(UPDATE_do_update(), 0);
     record = Reopen();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(PlateFx::HostString(FREC_ask_body(record), "SA_PLATE_SIZE"), "1000.000X2000.000");
-    EXPECT_EQ(PlateFx::HostString(OM_ask_object_tag(m_part), "SA_COMPONENT_PLATE_SIZE"), "1000.000X2000.000");
+    EXPECT_EQ(PlateFx::HostString(FREC_ask_body(record), "SA_PLATE_SIZE"), " 300.500X 900.000");
+    EXPECT_EQ(PlateFx::HostString(OM_ask_object_tag(m_part), "SA_COMPONENT_PLATE_SIZE"), " 300.500X 900.000");
     const std::vector<tag_t> others = Ship::PlatePrep::EarlierRecords(record).empty()
                                           ? std::vector<tag_t>()
                                           : FREC_ask_body_eids(Ship::PlatePrep::EarlierRecords(record).back());
     ASSERT_EQ(others.size(), 1u);
-    EXPECT_EQ(PlateFx::HostString(others[0], "SA_PLATE_SIZE"), "2000.000X1000.000");
+    EXPECT_EQ(PlateFx::HostString(others[0], "SA_PLATE_SIZE"), "900.000X300.500");
 }
 
 TEST_F(PlatePreparationFeature, PlateSizeIndexOutsideItsThreeEntriesRaises) {
@@ -443,22 +458,31 @@ TEST(PlatePreparationRegionWidths, FromTheFacesOrientedBoxes) {
 }
 
 // A curved plate of a part that is not formed goes to the forming solver: a
-// dome develops to the flat area its flattening gives, within the ratio it
-// reports, thickened by the plate's thickness; the solver's region record is
-// gone after the update.
+// dome develops at its neutral fibre (half the thickness under its moulding
+// face) to the flat area the flattening of that fibre gives, within the
+// ratio it reports, thickened by the plate's thickness; the solver's region
+// record is gone after the update.
 TEST_F(PlatePreparationFeature, ADomeOfAnUnformedPartDevelopsThroughTheFormingSolver) {
     const tag_t plate = ManPrepFx::DomePlate();
     const tag_t moulding = Ship::Kernel::Of(PlateFx::FaceFacing(plate, 0, 0, 1));
-    // What the flattening makes of the dome's moulding face.
+    // The neutral fibre: the moulding face moved 5 into the plate, the
+    // underside of the moulding face's sheet thickened by 5.
+    tag_t slab = NULL_TAG;
+    ASSERT_EQ(QG_FACE_make_sheet_body(1, &moulding, &slab), 0);
+    const QG_BODY_thicken_o_t thicken{1, 0, 0};
+    ASSERT_EQ(QG_BODY_thicken(slab, 0, 0.005, &thicken, nullptr, nullptr), 0);
+    const tag_t neutral = PlateFx::KernelFaceFacing(slab, 0, 0, -1);
+    // What the flattening makes of it.
     std::vector<FLAT_face_result_s> unrolled;
     const QG_AXIS2_sf_t frame = {{0, 0, 5}, {0, 0, 1}, {1, 0, 0}};
-    tag_t sheet = FLAT_unroll_faces({moulding}, frame, &unrolled);
+    tag_t sheet = FLAT_unroll_faces({neutral}, frame, &unrolled);
     ASSERT_EQ(unrolled.size(), 1u);
     EXPECT_EQ(unrolled[0].method, FLAT_METHOD_approximate);
     double flatArea = 0, faceArea = 0, mass = 0, centre[3];
     QG_TOPOL_eval_mass_props(1, &sheet, 1.0, nullptr, &flatArea, &mass, centre, nullptr, nullptr);
-    QG_TOPOL_eval_mass_props(1, &moulding, 1.0, nullptr, &faceArea, &mass, centre, nullptr, nullptr);
+    QG_TOPOL_eval_mass_props(1, &neutral, 1.0, nullptr, &faceArea, &mass, centre, nullptr, nullptr);
     QG_ENTITY_delete(1, &sheet);
+    QG_ENTITY_delete(1, &slab);
     flatArea *= 1e6;
     faceArea *= 1e6;
     EXPECT_NEAR(flatArea, faceArea * unrolled[0].area_ratio, 1e-6 * flatArea);
@@ -479,6 +503,24 @@ TEST_F(PlatePreparationFeature, ADomeOfAnUnformedPartDevelopsThroughTheFormingSo
     const std::array<double, 6> box = PlateFx::BoxMm(flat);
     EXPECT_NEAR(box[5] - box[2], 10.0, 1e-3);  // flat: as high as the plate is thick
     EXPECT_NEAR(platePrepFx_parms(record)->GetPlateSize(2), 10.0, 1e-3);
+}
+
+// A plate rolled to a cylinder develops to the length of its neutral fibre
+// (k = 0.5 of the thickness under the moulding face), not to that of the
+// face it is cut on: radius 1000, 10 thick, over 60 degrees.
+TEST_F(PlatePreparationFeature, ARolledPlateDevelopsToItsNeutralLength) {
+    ManPrepFx::CylindricalPlate();
+    int code = 0;
+    ASSERT_NE(Prepare("1.00", "1.00", &code), nullptr) << code;
+    FEATURE_RECORD* record = Reopen();
+    ASSERT_NE(record, nullptr);
+    const double neutral = M_PI / 3.0 * (1000.0 + 0.5 * 10.0);
+    Ship::PlatePreparation* prep = platePrepFx_parms(record);
+    const double sizes[3] = {neutral, 300.0, 10.0};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(prep->GetPlateSize(i), sizes[i], 0.1) << i;
+    const std::array<double, 6> box = PlateFx::BoxMm(KernelBodyOf(record));
+    EXPECT_NEAR(std::max(box[3] - box[0], box[4] - box[1]), neutral, 0.1);
+    EXPECT_NEAR(PlateFx::VolumeMm3(KernelBodyOf(record)), neutral * 300.0 * 10.0, neutral * 300.0 * 10.0 * 1e-4);
 }
 
 // The forming solver's bodies made into one solid: sheets sewn at growing

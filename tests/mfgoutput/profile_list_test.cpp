@@ -6,6 +6,7 @@
 // file behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,7 +43,10 @@ protected:
                 ("profile_list_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        const fs::path config = fs::path(::testing::TempDir()) / "profile_list_config";
+        // The module reads its configuration folder once per program: the
+        // one a test of this program named first, else ours.
+        const char* set = std::getenv("RAREVIRE_CONFIG_DIR");
+        const fs::path config = set && *set ? fs::path(set) : fs::path(::testing::TempDir()) / "profile_list_config";
         ManPrepFx::WriteConfig(config.string());
         std::ofstream columns(config / "rarevire_profilelist_config.dat");
         columns << "# the profile list's columns\n\nCOLUMN $PART_NAME Part\nCOLUMN " << ManPrepFx::PartTitle("COMPONENT_LENGTH")
@@ -158,6 +162,24 @@ TEST_F(ProfileListFixture, WithTheFlagsOffOnlyThePartsAreListed) {
     EXPECT_EQ(Read(m_dir / "profiles.xlsx"), expected);
 }
 
+// A column file written by an older tool in Latin-1: its keys find the
+// parts' attributes and its headers reach the workbook as the words they
+// are (a workbook holds UTF-8 only; its reader refuses other bytes).
+TEST_F(ProfileListFixture, ALatin1ColumnFileGivesItsWordsInTheWorkbook) {
+    std::ofstream(fs::path(std::getenv("RAREVIRE_CONFIG_DIR")) / "rarevire_profilelist_config.dat")
+        << "COLUMN $PART_NAME Teil\nCOLUMN PART_L\xC4NGE L\xE4nge\n";
+    SetPartText(m_first, "PART_L\xC3\x84NGE", "gr\xC3\xB6\xC3\x9F");
+    ProfileListBuilder* b = Builder(false);
+    JAX_commit_builder(b);
+    JAX_destroy_builder(b);
+    const ProfileListFxRows expected = {
+        {"Teil", "L\xC3\xA4nge"},
+        {"stiffener_a", "gr\xC3\xB6\xC3\x9F"},
+        {"stiffener_b"},
+    };
+    EXPECT_EQ(Read(m_dir / "profiles.xlsx"), expected);
+}
+
 TEST_F(ProfileListFixture, NoProfileAndAnUnwritableFileFailWithTheirCodes) {
     PART_part* empty = PlateFx::NewPart((m_dir / "empty.prt").string());
     CONTEXT_set_work_part(empty);
@@ -201,8 +223,10 @@ TEST_F(ProfileListFixture, AListNeverTakesThePlaceOfAPartOrAUsersFile) {
     JAX_destroy_builder(b);
     fs::rename(m_dir / "profiles.xlsx", m_dir / "kept.xlsx");
     fs::permissions(m_dir / "kept.xlsx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // The column file of the configuration folder the fixture set up (an
+    // earlier suite of the program may have named another one).
     const std::string columns =
-        (fs::path(::testing::TempDir()) / "profile_list_config" / "rarevire_profilelist_config.dat").string();
+        (fs::path(std::getenv("RAREVIRE_CONFIG_DIR")) / "rarevire_profilelist_config.dat").string();
     struct Case {
         std::string path;
         std::string reason;

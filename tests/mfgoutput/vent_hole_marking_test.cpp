@@ -234,7 +234,7 @@ TEST_F(VentFx, TheDiagramOfABarWithTwoHolesReopensWithOutlinesGridAndTables) {
     }
 
     double holeAt[3], gridAt[3];
-    const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "##374Type", "Size", "Angle"},
+    const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "Type", "Size", "Angle"},
                                                          {"300.000", "150.000", "Kreis", "100", "0.00"},
                                                          {"700.000", "150.000", "Rechteck", "200x400", "0.00"}};
     EXPECT_EQ(holes, Table("VentilationHolesTabularNoteHole", holeAt));
@@ -360,7 +360,7 @@ TEST_F(VentFx, MalformedHoleTextsAreSkippedWithTheSystemLogLine) {
     JAX_destroy_builder(b);
     EXPECT_TRUE(Logged(Error::AskSystemLog(), "Invalid VUZ_INSERTPOINT data\nHole "));
     EXPECT_TRUE(Logged(Error::AskSystemLog(), "xAxis =1,0\n"));
-    const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "##374Type", "Size", "Angle"},
+    const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "Type", "Size", "Angle"},
                                                          {"300.000", "150.000", "Kreis", "100", "0.00"}};
     EXPECT_EQ(holes, Table("VentilationHolesTabularNoteHole"));
 }
@@ -420,7 +420,7 @@ TEST_F(VentFx, ABentProfileIsMeasuredAlongItsCurvedBaseAndTopLines) {
     JAX_destroy_builder(b);
     SaveAndReopen();
 
-    const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "##374Type", "Size", "Angle"},
+    const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "Type", "Size", "Angle"},
                                                          {"250.000", "150.000", "Kreis", "100", "0.00"},
                                                          {"700.000", "100.000", "Kreis", "60", "0.00"}};
     EXPECT_EQ(holes, Table("VentilationHolesTabularNoteHole"));
@@ -514,7 +514,7 @@ TEST_F(VentFx, HolesGivenOnTheOtherSideAreMeasuredThroughTheirMirrorImage) {
         Builder* b = NewBuilder(origin);
         EXPECT_EQ(0, Commit(b));
         JAX_destroy_builder(b);
-        const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "##374Type", "Size", "Angle"},
+        const std::vector<std::vector<std::string>> holes = {{"Distance", "Height", "Type", "Size", "Angle"},
                                                              {"300.000", "150.000", "Kreis", "100", k.angle},
                                                              {"700.000", "150.000", "Rechteck", "200x400", "0.00"}};
         EXPECT_EQ(holes, Table("VentilationHolesTabularNoteHole"));
@@ -531,13 +531,13 @@ TEST_F(VentFx, TheMeasurementSideTurnsTheLinesRound) {
         const char* grid;
         double circleU;
     } cases[] = {{"0",
-                  {{"Distance", "Height", "##374Type", "Size", "Angle"},
+                  {{"Distance", "Height", "Type", "Size", "Angle"},
                    {"300.000", "150.000", "Kreis", "100", "0.00"},
                    {"700.000", "150.000", "Rechteck", "200x400", "0.00"}},
                   "400.000",
                   300},
                  {"1",
-                  {{"Distance", "Height", "##374Type", "Size", "Angle"},
+                  {{"Distance", "Height", "Type", "Size", "Angle"},
                    {"300.000", "150.000", "Rechteck", "200x400", "0.00"},
                    {"700.000", "150.000", "Kreis", "100", "0.00"}},
                   "600.000",

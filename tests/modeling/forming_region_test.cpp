@@ -66,8 +66,11 @@ protected:
     void TearDown() override { PART_close_all(); }
 
     // A region over the saddle with the condition "bc1" from the saddle's
-    // middle straight up to the end plane; thickness 12.
-    Vemo::SMREGION_parms* MakeRegion(bool withCondition = true, double thickness = 12) {
+    // middle straight up to the end plane; thickness 12, developed at the
+    // saddle itself (neutral factor 0) unless another factor (or none) is
+    // given.
+    Vemo::SMREGION_parms* MakeRegion(bool withCondition = true, double thickness = 12,
+                                     const char* neutralFactor = "0") {
         Vemo::SMREGION_parms* parms = SMREGION_create_parms();
         Vemo::SMREGION_pdata* data = SMREGION_create_pdata(parms);
         tag_t startRegion = SC_create_face_collector();
@@ -83,6 +86,10 @@ protected:
         for (int i = 0; i < SMREGION_LAYERS; ++i) SMREGION_set_output_layer(data, i, 61);
         SMREGION_create_material(data);
         SMREGION_set_material_thickness(data, thickness);
+        if (neutralFactor)
+            SMREGION_set_material_value(
+                data, SMREGION_MATERIAL_neutral_factor,
+                OM_ask_object_tag(EXP_create_sys_exp_with_units_all_errors(OM_ask_object_tag(m_part), neutralFactor, nullptr)));
         SMREGION_create_options(data);
         SMREGION_set_option_switch(data, 0, true);
         SMREGION_set_option_width(data, 2, 5.4);
@@ -217,6 +224,8 @@ TEST_F(FormingRegionFixture, BuildsThatCannotDevelopFailAndLeaveNoBody) {
          },
          SM_ERR_REGION_FAILED},
         {"no region data", [&] { return SMREGION_create_parms(); }, SMREGION_ERR_NO_PDATA},
+        {"no neutral factor", [&] { return MakeRegion(true, 12, nullptr); }, SM_ERR_REGION_FAILED},
+        {"a neutral factor beyond the thickness", [&] { return MakeRegion(true, 12, "1.5"); }, SM_ERR_REGION_FAILED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 // record and destroyed without a commit changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "vemo/intersection_curve.h"
 #include "vemo/intersection_curve_builder.h"
 #include "vemo/modeling.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sc.h"
 #include "vemo/sm.h"
@@ -89,6 +91,75 @@ TEST_F(IntersectionCurve, CurvesFollowTheBodyKeepingTheirTagsAndSources) {
         EXPECT_EQ(faces[1], low);
     }
     for (std::size_t i = 4; i < curves.size(); ++i) EXPECT_FALSE(CURVE_is_curve(curves[i])) << i;
+}
+
+// A record built again takes its sections from its last build only while
+// the body, the planes and the tolerance are what they were: a plane moved
+// in place, a body changed and then undone, a new tolerance and the record
+// simply built again each give the curves the inputs give.
+TEST_F(IntersectionCurve, ARebuildCutsAgainWhatChangedSinceTheLastBuild) {
+    tag_t plane = ZPlane(20);
+    FEATURE_RECORD* record = Make({plane});
+    const std::vector<tag_t> curves = ICURVE_ask_curves(record);
+    ASSERT_EQ(curves.size(), 4u);
+    // The heights and the half widths of the curves, from their ends.
+    auto shape = [&]() {
+        std::multiset<std::pair<double, double>> out;
+        for (tag_t c : ICURVE_ask_curves(record)) {
+            double s[3], e[3];
+            EXPECT_TRUE(CURVE_ask_line_ends(c, s, e));
+            out.insert({std::round(s[2] * 1e6) / 1e6, std::round(std::max(std::fabs(s[0]), std::fabs(s[1])) * 1e6) / 1e6});
+            EXPECT_EQ(s[2], e[2]);
+        }
+        return out;
+    };
+    auto square = [](double z, double half) {
+        const std::pair<double, double> side{z, half};
+        return std::multiset<std::pair<double, double>>{side, side, side, side};
+    };
+    auto rebuild = [&] {
+        FREC_mark_out_of_date(record);
+        EXPECT_EQ(UPDATE_do_update(), 0);
+    };
+    EXPECT_EQ(shape(), square(20, 50));
+
+    rebuild();  // nothing changed
+    EXPECT_EQ(ICURVE_ask_curves(record), curves);
+    EXPECT_EQ(shape(), square(20, 50));
+
+    const double at30[3] = {0, 0, 30}, axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    DPLANE_edit(plane, at30, axes);  // the same plane, moved
+    rebuild();
+    EXPECT_EQ(ICURVE_ask_curves(record), curves);
+    EXPECT_EQ(shape(), square(30, 50));
+
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "grow");
+    EXP_edit_exp(OM_ask_object_tag(m_part), Fx::BlockOf(m_block)->m_size, "120");
+    UPDATE_do_update();
+    EXPECT_EQ(shape(), square(30, 60));
+    UNDO_ZAN_undo_to_mark(mark, "grow");
+    UNDO_ZAN_delete_mark(mark, "grow");
+    rebuild();  // the body as it was before the mark
+    EXPECT_EQ(shape(), square(30, 50));
+
+    // A tolerance wider than the gap to the block's top makes the plane
+    // touch the top; back to the narrow one, it cuts the sides again.
+    const double below[3] = {0, 0, 99.95};
+    DPLANE_edit(plane, below, axes);
+    rebuild();
+    EXPECT_EQ(ICURVE_ask_curves(record).size(), 4u);
+    double narrow = 0;
+    ICURVE_ask(record, nullptr, nullptr, &narrow, nullptr);
+    auto tolerance = [&](double t) {
+        IntersectionCurveBuilder* edit = IntersectionCurveBuilder::Create(m_cm, record);
+        edit->SetTolerance(t);
+        JAX_commit_builder(edit);
+        JAX_destroy_builder(edit);
+        return ICURVE_ask_curves(record).size();
+    };
+    EXPECT_NE(tolerance(1.0), 4u);
+    EXPECT_EQ(tolerance(narrow), 4u);
+    EXPECT_EQ(shape(), square(99.95, 50));
 }
 
 TEST_F(IntersectionCurve, AnUncommittedEditChangesNothingAndACommittedOneReplacesThePlanes) {

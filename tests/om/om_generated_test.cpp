@@ -527,8 +527,6 @@ TEST_F(Generated, ANewerBuildReadsAnOlderBuildsFileButNotTheOtherWayRound) {
     EXPECT_NE(out.find("Vemo::OmTest::Gadget"), std::string::npos) << out;
 }
 
-}  // namespace
-
 // A deep copy stands on its own: values and strings are its own, references
 // are shared, and what the source owns is copied for the copy to own, so
 // that deleting either leaves the other whole.
@@ -583,3 +581,5 @@ TEST_F(Generated, DeepCopiesOwnCopiesOfWhatTheSourceOwns) {
     ASSERT_NE(TAG_ask_pointer_of_tag(copiedSpare), nullptr) << "the copy's own stay";
     EXPECT_EQ(copy->GetSpare()->GetMass(), 3.5);
 }
+
+}  // namespace

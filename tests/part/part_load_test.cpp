@@ -283,8 +283,6 @@ TEST_F(PartLoad, ComponentLoadingOptionsAndMissingComponentFiles) {
     EXPECT_NE(child(), nullptr);
 }
 
-}  // namespace
-
 TEST_F(PartLoad, PartAttributesAreReadFromTheFileWithoutLoadingThePart) {
     PART_part* child = PART_open(m_childFile.c_str());
     tag_t part = OM_ask_object_tag(child);
@@ -385,3 +383,5 @@ TEST_F(PartLoad, AQuietOpenKeepsTheWorkPartAndReportsAFailureWithNothingLoaded) 
     CONTEXT_remove_chg_work_part_cb(id);
     std::remove(broken.c_str());
 }
+
+}  // namespace

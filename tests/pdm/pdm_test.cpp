@@ -221,8 +221,6 @@ TEST_F(PdmStoreTest, FailuresLeaveNoFileBehind) {
     SM_free(out);
 }
 
-}  // namespace
-
 TEST_F(PdmStoreTest, FoldersListTheirContentsInOrderAndNestByColons) {
     fs::create_directories(dir / "store/folders/alice/Grids");
     std::ofstream(dir / "store/folders/alice/.contents") << "item\thull-001\nform\tnotes\nfolder\tGrids\n";
@@ -290,8 +288,6 @@ TEST_F(PdmStoreTest, APartItemNamesTheFileOfItsLastRevision) {
     EXPECT_EQ(ZANMGR_decode_part_file_spec("@DB/grid-01/B/Text/notes", &spec), PDM_ERR_NOT_MANAGED_NAME);
     EXPECT_EQ(ZANMGR_decode_part_file_spec("@DB/grid-01/..", &spec), PDM_ERR_BAD_NAME);
 }
-
-namespace {
 
 // An item a failed command made goes again; an item that holds anything, or
 // that anyone could have reached since, is refused and stays whole.

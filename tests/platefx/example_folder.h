@@ -12,6 +12,7 @@
 #include <string>
 
 #include "plate_fixtures.h"
+#include "ship/no/ind/basicdesign/Ship_BasicDesign_ShipDesignPreferences.h"
 #include "ship/no/ind/core/ship_init.h"
 #include "vemo/env.h"
 #include "vemo/journal.h"
@@ -28,6 +29,9 @@ protected:
         PMAN_reset();
         KEELFORM_init_zanqkun();
         PART_close_all();
+        // A run reads the display preferences once, from its own defaults:
+        // the table an earlier test of this process read is not this run's.
+        SHIP_BASICDESIGN_PreferenceReset();
         m_folder = ::testing::TempDir() + name + "_" + std::to_string(::getpid());
         ASSERT_EQ(std::system(("rm -rf '" + m_folder + "' && mkdir -p '" + m_folder + "/build/examples' && ln -s '" +
                                KEELFORM_EXAMPLES_DIR + "' '" + m_folder + "/examples' && '" +

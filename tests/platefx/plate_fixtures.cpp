@@ -597,9 +597,16 @@ std::string HostString(tag_t object, const char* title) {
 }
 
 int CodeOf(const std::function<void()>& call) {
+    std::string ignored;
+    return CodeOf(call, &ignored);
+}
+
+int CodeOf(const std::function<void()>& call, std::string* text) {
+    text->clear();
     try {
         call();
     } catch (Error::Exception& e) {
+        *text = e.askText();
         return e.askCode();
     }
     return 0;

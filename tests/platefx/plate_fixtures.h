@@ -141,7 +141,9 @@ std::array<double, 6> LineSectionBoxMm(tag_t section);
 // The string value of the object's host attribute of that title, "<none>"
 // when it has none.
 std::string HostString(tag_t object, const char* title);
-// The code of the host error the call raises (0 when it raises none).
+// The code of the host error the call raises (0 when it raises none); with
+// `text`, also the error's text (empty when it raises none).
 int CodeOf(const std::function<void()>& call);
+int CodeOf(const std::function<void()>& call, std::string* text);
 
 }  // namespace PlateFx

@@ -155,8 +155,6 @@ std::vector<Built> Bodies() {
     };
 }
 
-}  // namespace
-
 // A finished stiffener carries its roles as host attributes on its faces,
 // so the length, the guide curve and the topology's role search all find
 // its moulding and base-line faces, and its plain ends are no end cuts.
@@ -271,3 +269,5 @@ TEST_F(MakerProfile, FramesCrossedByAStiffener) {
     for (const auto& f : frames) crossed.push_back(f.identifier);
     EXPECT_EQ(crossed, std::vector<std::string>{"TF1"});
 }
+
+}  // namespace

@@ -143,8 +143,10 @@ TEST_F(StiffenerFeature, StoredInputsSurviveSavingAndReopening) {
     p->SetEndLimitMethod(JA_STIFFENER_LIMIT_BUILDER_LimitType_Value);
     p->SetEndLimitValue(Length("50"));
     p->SetOrientType(JA_STIFFENER_BUILDER_OrientationMethod_DatumCSYS);
-    p->SetOrientCsysElement(0, 11);
-    p->SetOrientCsysElement(1, 12);
+    // The orientation's objects: two datum planes of the part.
+    const double origin[3] = {0, 0, 0}, alongX[3] = {1, 0, 0}, alongY[3] = {0, 1, 0};
+    p->SetOrientCsysElement(0, DPLANE_create(origin, alongX));
+    p->SetOrientCsysElement(1, DPLANE_create(origin, alongY));
     p->SetMountingMethod(JA_STIFFENER_BUILDER_MountingMethods_AlongWeb);
     p->SetEdgeReinforcementAlignment(JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_OppositeGuide);
     p->SetDistanceTolerance(0.01);
@@ -172,6 +174,12 @@ TEST_F(StiffenerFeature, StoredInputsSurviveSavingAndReopening) {
     EXPECT_DOUBLE_EQ(10, EXP_ask_value_of_exp(q->GetStartSquareCutClearance()));
     EXPECT_DOUBLE_EQ(50, EXP_ask_value_of_exp(q->GetEndLimitValue()));
     ASSERT_EQ(2, q->GetOrientCsysLength());
+    for (int i = 0; i < 2; ++i) {
+        double at[3], normal[3];
+        ASSERT_TRUE(DPLANE_ask(q->GetOrientCsysElement(i), at, normal)) << i;
+        EXPECT_DOUBLE_EQ(normal[0], i == 0 ? 1 : 0) << i;
+        EXPECT_DOUBLE_EQ(normal[1], i == 0 ? 0 : 1) << i;
+    }
     EXPECT_EQ(JA_STIFFENER_BUILDER_MountingMethods_AlongWeb, q->GetMountingMethod());
     EXPECT_EQ(JA_STIFFENER_BUILDER_EdgeReinforcementAlignmentMethod_OppositeGuide, q->GetEdgeReinforcementAlignment());
     EXPECT_DOUBLE_EQ(0.01, q->GetDistanceTolerance());

@@ -288,6 +288,60 @@ TEST_F(RuleEngine, TheTemplateLibraryKeepsEveryKindLoadedAndSplitsItsIds) {
         EXPECT_EQ(Eval(std::string("root:orvo_ship_template_lib:") + r.first + ":"), r.second) << r.first;
 }
 
+// One element of a list read by its key, as the library reads one record of
+// thousands: the element the list's own value holds, the first of equal
+// keys, and the new list's once the list is given again or undone.
+TEST_F(RuleEngine, AListElementIsReadByItsLeadingStringAndFollowsTheList) {
+    const char* lib = "root:orvo_ship_template_lib:ProfileLib:";
+    auto element = [this](const char* chain, const char* key) {
+        TEXT_p_t t = TEXT_create(chain);
+        ZRK_value_s* value = reinterpret_cast<ZRK_value_s*>(1);
+        const int code = KBL_evaluate_list_element(Manager(), t, key, &value);
+        TEXT_free(t);
+        if (code) {
+            EXPECT_EQ(value, nullptr);
+            KBL_clear_error();
+            return "error " + std::to_string(code);
+        }
+        char* text = value ? ZRK_ask_value_string(value) : nullptr;
+        std::string out = text ? text : "(none)";
+        SM_free(text);
+        KBL_free_value(value);
+        return out;
+    };
+    ASSERT_EQ(Create("root:", "orvo_ship_template_lib", "orvo_ship_template_lib",
+                     {{"newProfiles",
+                       "{{\"FB_100x10\", {}}, \"HP_200x9\", {}, {7, {}}, {\"HP_200x9\", {1}}, {\"HP_200x9\", {2}},"
+                       " {\"FB_120x12\", {}, {\"MK_SIZE\", 5.0}}}"},
+                      {"newProfiles?", "true"}}),
+              0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"FB_100x10", "{\"FB_100x10\", {}}"},                       // the first element
+        {"FB_120x12", "{\"FB_120x12\", {}, {\"MK_SIZE\", 5.0}}"},  // the last
+        {"HP_200x9", "{\"HP_200x9\", {1}}"},  // the first list led by it, not the bare string nor the second
+        {"fb_100x10", "(none)"},              // letter case counts
+        {"7", "(none)"},                      // led by a number
+        {"", "(none)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(element(lib, c.first), c.second) << c.first;
+    EXPECT_EQ(element("root:orvo_ship_template_lib:newProfiles?:", "true"), "(none)");  // no list
+    EXPECT_EQ(element("root:orvo_ship_template_lib:nosuch:", "FB_100x10"),
+              "error " + std::to_string(KBL_ERR_UNKNOWN_PATH));
+
+    // The list given again: its elements, not those of the list read before.
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "reload");
+    ASSERT_EQ(Create("root:", "orvo_ship_template_lib", "orvo_ship_template_lib",
+                     {{"newProfiles", "{{\"FB_120x12\", {3}}, {\"L_90x9\", {}}}"}, {"newProfiles?", "true"}}),
+              0);
+    EXPECT_EQ(element(lib, "FB_120x12"), "{\"FB_120x12\", {3}}");
+    EXPECT_EQ(element(lib, "L_90x9"), "{\"L_90x9\", {}}");
+    EXPECT_EQ(element(lib, "FB_100x10"), "(none)");
+    UNDO_ZAN_undo_to_mark(mark, "reload");
+    UNDO_ZAN_delete_mark(mark, "reload");
+    EXPECT_EQ(element(lib, "FB_120x12"), "{\"FB_120x12\", {}, {\"MK_SIZE\", 5.0}}");
+    EXPECT_EQ(element(lib, "L_90x9"), "(none)");
+}
+
 TEST_F(RuleEngine, AValueIsKeptUntilTheParametersItReadChangeOrAnUndoRuns) {
     ASSERT_EQ(Create("root:", "plate1", "test_plate", {{"width", "10.0"}}), 0);
     ASSERT_EQ(Create("root:", "plate2", "test_plate", {{"width", "20.0"}}), 0);

@@ -142,6 +142,35 @@ TEST_F(MaterialTest, UnitSwitchReadsInchTabsAndKeepsEarlierPointersValid) {
     EXPECT_FALSE(steel().GetThicknessIndexInTable("S235", "A", 0.5, nullptr));
 }
 
+// The tables are kept until a part is closed: the next request then reads
+// the workbook the defaults name at that time, and what was handed out from
+// the earlier tables stays readable.
+TEST_F(MaterialTest, AClosedPartMakesTheNextRequestReadTheWorkbookNamedThen) {
+    const std::vector<UString>* radii = nullptr;
+    const UString* factor = nullptr;
+    ASSERT_EQ(LookupBendRadiusAndNeutralFactor("S235", "A", "10", radii, factor), 0);
+    const std::string other = (dir / "other.xlsx").string();
+    ASSERT_EQ(Vemo::Spreadsheet::WriteWorkbook(
+                  other, {Sheet{"FlangeRadius_mm",
+                                {{T("#Material name"), T("Grade"), T("Thickness"), T("Bend Radius"), T("Neutral Factor")},
+                                 {T("S235"), T("A"), T("10"), T("7"), T("0.55")}}}}),
+              0);
+    PMAN_set_builtin("PMAN_Ship_Materials_Spreadsheet_WIN", other.c_str());
+    const std::vector<UString>* kept = nullptr;
+    const UString* keptFactor = nullptr;
+    ASSERT_EQ(LookupBendRadiusAndNeutralFactor("S235", "A", "10", kept, keptFactor), 0);
+    EXPECT_EQ(keptFactor->str(), "0.45") << "read once while the parts stay open";
+
+    PART_close(inch);
+    const std::vector<UString>* now = nullptr;
+    const UString* nowFactor = nullptr;
+    ASSERT_EQ(LookupBendRadiusAndNeutralFactor("S235", "A", "10", now, nowFactor), 0);
+    EXPECT_EQ(texts(*now), std::vector<std::string>{"7"});
+    EXPECT_EQ(nowFactor->str(), "0.55");
+    EXPECT_EQ(texts(*radii), (std::vector<std::string>{"2.5", "3.0"}));
+    EXPECT_EQ(factor->str(), "0.45");
+}
+
 TEST_F(MaterialTest, WithoutWorkPartEveryTabReadFails) {
     CONTEXT_set_work_part(nullptr);
     const std::vector<UString>* radii = nullptr;

@@ -429,8 +429,6 @@ TEST_F(SteelSpreadsheet, TheSpreadsheetDataMembersDriveTheImportedSketch) {
     JAX_destroy_builder(builder);
 }
 
-}  // namespace
-
 // A sub-builder that the master below asks to change while the update runs,
 // and the code it answered.
 SteelFeatureSpreadsheetBuilder* s_changedDuringUpdate = nullptr;
@@ -543,3 +541,5 @@ TEST_F(SteelSpreadsheet, SubBuildersCompareBlindToCaseAndKeepATypeWithoutRows) {
     JAX_destroy_builder(second);
     EXPECT_EQ(Ship::SteelFeatureRegistrationTable::HolderCount(), 0);
 }
+
+}  // namespace

@@ -899,8 +899,6 @@ TEST_F(StdPartFrameworkBuilder, RuleResultsReachThePlacedPartOrLeaveItAsItWas) {
     }
 }
 
-}  // namespace
-
 // A builder dismissed without a commit leaves the part as it found it: its
 // thickness expression, template item and weld builder go with it.
 TEST_F(StdPartFrameworkBuilder, ADismissedBuilderLeavesNothingInThePart) {
@@ -916,3 +914,5 @@ TEST_F(StdPartFrameworkBuilder, ADismissedBuilderLeavesNothingInThePart) {
         EXPECT_EQ(TAG_ask_pointer_of_tag(weld), nullptr);
     }
 }
+
+}  // namespace

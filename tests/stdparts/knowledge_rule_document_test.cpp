@@ -67,8 +67,6 @@ protected:
     void TearDown() override { ShipRuleEngine::GetEngine()->Reset(); }
 };
 
-}  // namespace
-
 TEST_F(KnowledgeRuleFiles, EachBadElementGivesItsCodeAndLeavesNothingLoaded) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(kRules + "parse_errors")) {
@@ -306,7 +304,7 @@ TEST_F(KnowledgeRuleFiles, CallsFromDeepInsideConditionsStopWithinASmallStack) {
         std::string file;
         int code = -1;
         std::string failed;
-    } run{dir + "/deep.xml"};
+    } run{dir + "/deep.xml", -1, ""};
     pthread_attr_t small;
     pthread_attr_init(&small);
     pthread_attr_setstacksize(&small, 1 << 20);
@@ -452,3 +450,5 @@ TEST(KnowledgeRuleSplit, PiecesKeepEmptyOnes) {
     Ship_ShipRuleSplitString(nullptr, "::", out);
     EXPECT_TRUE(out.empty());
 }
+
+}  // namespace

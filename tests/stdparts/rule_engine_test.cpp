@@ -68,8 +68,6 @@ protected:
     std::string dir;
 };
 
-}  // namespace
-
 TEST_F(RuleEngine, LoadsOnceUntilForcedAndNeverCachesAFailure) {
     ShipRuleEngine& engine = *ShipRuleEngine::GetEngine();
     const std::string file = dir + "/rules.xml";
@@ -345,3 +343,5 @@ TEST_F(RuleEngine, InferenceStopsAtTheFirstFailingRuleKeepingEarlierResults) {
     EXPECT_FALSE(result.IsNumericResult("second")) << "the rule after the failing one did not run";
     EXPECT_EQ(ShipRuleEngine::GetEngine()->InferenceRule(nullptr, result), 0);
 }
+
+}  // namespace

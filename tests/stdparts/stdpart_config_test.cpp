@@ -38,8 +38,6 @@ protected:
 
 std::string LabelOf(const Parser::_StdConfigInfo* info) { return info->pEnumConfig[0].strLabel.str(); }
 
-}  // namespace
-
 TEST_F(StdPartConfig, LookupsPreferExactSubTypesAndTakeLeafWildcardsAlike) {
     EXPECT_EQ(parser.GetConfigCount(), 8);
     EXPECT_EQ(LabelOf(Lookup("LeafFirst", "S", "B")), "Any record");
@@ -194,3 +192,5 @@ TEST(StdPartConfigFiles, FilesThatCannotBeReadOrConfigureNothing) {
     EXPECT_EQ(empty.GetConfigCount(), 0);
     EXPECT_EQ(RaisedCode([&] { empty.GetStdPartSelInfo("T", "", ""); }), 3685267);
 }
+
+}  // namespace

@@ -175,4 +175,18 @@ TEST_F(CollarPlateTest, NoPlacementMakesNothing) {
     EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::SteelCollarPlateClassId).empty());
 }
 
+// A new plate whose size index points at no offered size is refused with a
+// text that names the size as the fault, not the library, and makes nothing.
+TEST_F(CollarPlateTest, ASizeTheLibraryDoesNotOfferIsRefused) {
+    for (const int size : {99, 3, -1}) {
+        SCOPED_TRACE(size);
+        auto b = Placed(size);
+        EXPECT_EQ(b->validate_nothrow(), 3686742);
+        Commit(*b, 3686742);
+        EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::SteelCollarPlateClassId).empty());
+    }
+    EXPECT_STREQ(ERROR_decode(3686742),
+                 "The chosen collar plate size is not one of the sizes the ship library offers for the profile.");
+}
+
 }  // namespace

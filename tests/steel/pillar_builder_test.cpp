@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/journal.h"
 #include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
@@ -79,6 +81,20 @@ public:
         b->SetCoordSystem(m_csys);
         EXP_edit_exp(PartTag(), b->GetStartOffset(), std::to_string(start).c_str());
         EXP_edit_exp(PartTag(), b->GetEndOffset(), std::to_string(end).c_str());
+        b->SetDistanceTolerance(0.0254);
+        b->SetAngleTolerance(0.5);
+        return b;
+    }
+
+    // A builder placing from the start plane to the end plane where the two
+    // lines cross.
+    PillarBuilder* PlanesBuilder(tag_t start, tag_t end, tag_t line1, tag_t line2) {
+        auto* b = ShipJA::PillarBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
+        b->SetPlacementMethod(JA_PILLAR_BUILDER_CreationMethod_TwoPlanesandLines);
+        b->SetStartPlane(start);
+        b->SetEndPlane(end);
+        b->Line1()->SetValue(line1);
+        b->Line2()->SetValue(line2);
         b->SetDistanceTolerance(0.0254);
         b->SetAngleTolerance(0.5);
         return b;
@@ -251,15 +267,8 @@ TEST_F(PillarBuilderFixture, AnEditOntoAYoungerStartPlaneMovesThePillarBehindIt)
     const tag_t line1 = pillarBuilderFx_Plane(frame, acrossX, &f3);
     const tag_t line2 = pillarBuilderFx_Plane(zero, acrossY, &f4);
 
-    auto* builder = ShipJA::PillarBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
+    PillarBuilder* builder = PlanesBuilder(bottom, deck, line1, line2);
     SteelFx::BuilderPtr<PillarBuilder> keep(builder);
-    builder->SetPlacementMethod(JA_PILLAR_BUILDER_CreationMethod_TwoPlanesandLines);
-    builder->SetStartPlane(bottom);
-    builder->SetEndPlane(deck);
-    builder->Line1()->SetValue(line1);
-    builder->Line2()->SetValue(line2);
-    builder->SetDistanceTolerance(0.0254);
-    builder->SetAngleTolerance(0.5);
     JAX_commit_builder(builder);
     keep.reset();
     ASSERT_EQ(Pillars().size(), 1u);
@@ -283,6 +292,98 @@ TEST_F(PillarBuilderFixture, AnEditOntoAYoungerStartPlaneMovesThePillarBehindIt)
     EXPECT_NEAR(bodies[0].hi[2], 1200, 1e-3);
     EXPECT_NEAR(bodies[0].lo[0], 2750, 1e-3);
     EXPECT_NEAR(bodies[0].hi[1], 50, 1e-3);
+}
+
+// A pillar along a guide line, its section turned by the angle about the
+// guide from the orientation line: the 100 x 100 square turned 30 degrees
+// spans 50 (cos 30 + sin 30) = 68.30 each way, whatever the guide's length.
+TEST_F(PillarBuilderFixture, APillarAlongALineTurnsItsSectionByTheAngle) {
+    const struct {
+        const char* what;
+        double length;
+        const char* angle;
+        double half;
+    } cases[] = {
+        {"30 degrees, 1200 long", 1200, "30", 50 * (std::cos(M_PI / 6) + std::sin(M_PI / 6))},
+        {"30 degrees, 3000 long", 3000, "30", 50 * (std::cos(M_PI / 6) + std::sin(M_PI / 6))},
+        {"45 degrees, 1200 long", 1200, "45", 50 * std::sqrt(2.0)},
+        {"no turn", 1200, "0", 50},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        auto* builder = ShipJA::PillarBuilderFactory::Create(PART_ask_cm_part_of_part_p(m_part), nullptr);
+        SteelFx::BuilderPtr<PillarBuilder> keep(builder);
+        const double foot[3] = {1000, 2000, 0}, head[3] = {1000, 2000, k.length}, across[3] = {1000, 2500, 0};
+        builder->SetPlacementMethod(JA_PILLAR_BUILDER_CreationMethod_SpecifyLine);
+        builder->GuideCurve()->SetValue(CURVE_create_line(foot, head));
+        builder->OrientationLine()->SetValue(CURVE_create_line(foot, across));
+        EXP_edit_exp(PartTag(), builder->GetAngularDim(), k.angle);
+        builder->SetDistanceTolerance(0.0254);
+        builder->SetAngleTolerance(0.5);
+        JAX_commit_builder(builder);
+        keep.reset();
+        const std::vector<PillarBuilderBody> bodies = ReopenedBodies();
+        ASSERT_EQ(bodies.size(), 1u);
+        const double volume = 100.0 * 100 * k.length;
+        EXPECT_NEAR(bodies[0].volume, volume, 1e-6 * volume);
+        const double lo[3] = {1000 - k.half, 2000 - k.half, 0}, hi[3] = {1000 + k.half, 2000 + k.half, k.length};
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_NEAR(bodies[0].lo[j], lo[j], 1e-6 * 3000) << "axis " << j;
+            EXPECT_NEAR(bodies[0].hi[j], hi[j], 1e-6 * 3000) << "axis " << j;
+        }
+        TearDown();
+    }
+}
+
+// Two locating lines that do not cross give no point to stand on: the
+// commit is refused with its code and text and leaves no feature behind.
+TEST_F(PillarBuilderFixture, ParallelLocatingLinesAreRefused) {
+    const double zero[3] = {0, 0, 0}, top[3] = {0, 0, 1200}, frame[3] = {2800, 0, 0};
+    const double level[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, acrossX[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+    FEATURE_RECORD *f1 = nullptr, *f2 = nullptr, *f3 = nullptr, *f4 = nullptr;
+    const tag_t bottom = pillarBuilderFx_Plane(zero, level, &f1);
+    const tag_t deck = pillarBuilderFx_Plane(top, level, &f2);
+    const tag_t line1 = pillarBuilderFx_Plane(frame, acrossX, &f3);
+    const tag_t line2 = pillarBuilderFx_Plane(zero, acrossX, &f4);
+    const std::size_t records = FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size();
+
+    PillarBuilder* builder = PlanesBuilder(bottom, deck, line1, line2);
+    SteelFx::BuilderPtr<PillarBuilder> keep(builder);
+    std::string text;
+    const int code = PlateFx::CodeOf([&] { JAX_commit_builder(builder); }, &text);
+    EXPECT_EQ(code, 3686740);
+    EXPECT_EQ(text, ERROR_decode(3686740));
+    EXPECT_NE(text.find("do not cross"), std::string::npos) << text;
+    keep.reset();
+    EXPECT_TRUE(Pillars().empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(m_part)).size(), records)
+        << "no section feature is left either";
+}
+
+// A journal names the pillar's section: a name the library offers for
+// pillars is taken, a cap's section or a size the library lacks is refused
+// with the library's code and a text naming what was asked for.
+TEST_F(PillarBuilderFixture, AJournalNamingASectionTheLibraryLacksIsRefused) {
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {{"P100", 0}, {"CAP200", 3685059}, {"SHS_999", 3685059}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string journal = std::string("$pb = Features.ShipCollection(@work).CreatePillarBuilder(pillar=null)\n"
+                                                "$stock = $pb.MainStock\n"
+                                                "$stock.SetSectionType(strsectiontype=\"") +
+                                    c.name + "\")\n$pb.Destroy()\n";
+        const Journal::ReplayResult result = Journal::ReplayText(journal, "section.jou");
+        EXPECT_EQ(result.code, c.code) << result.message;
+        if (c.code) {
+            EXPECT_EQ(result.line, 3);
+            EXPECT_NE(result.message.find(std::string("section named \"") + c.name + "\""), std::string::npos)
+                << result.message;
+        }
+        EXPECT_TRUE(Pillars().empty());
+    }
 }
 
 // A line of a component part given through its occurrence is stored as the

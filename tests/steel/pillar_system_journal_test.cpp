@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,35 @@ TEST_F(PillarSystemJournalFixture, TwoPointPairsGiveTwoPillarsFromTheTankTop) {
         const std::array<double, 6> want = {expected[i].x - 50, -50, 0, expected[i].x + 50, 50, expected[i].height};
         for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], want[k], 1e-6 * 5650) << k;
     }
+}
+
+// A point pair still missing its second point makes a pillar system that
+// places nothing: the run keeps it, as the journal asked, and says so.
+TEST_F(PillarSystemJournalFixture, ARunSaysWhichSystemPlacesNoPillar) {
+    ASSERT_NO_FATAL_FAILURE(CopyGridPart("pillar_warning.prt"));
+    {
+        std::ofstream journal("pillar_warning.jou");
+        journal << "$psb = Features.ShipCollection(@work).CreatePillarSystemBuilder(pillarsystem=null)\n"
+                   "$psb.Type = Points\n"
+                   "$pairs = $psb.PointPairList\n"
+                   "$foot = PointCollection(@work).CreatePoint(coordinates=(2800, 0, 0))\n"
+                   "$half = $psb.CreatePointPairBuilder()\n"
+                   "$half.Point1 = $foot\n"
+                   "$pairs.Append(object=$half)\n"
+                   "$stock = $psb.StockData\n"
+                   "$stock.SetSectionType(strsectiontype=\"SHS_100\")\n"
+                   "$pillars = $psb.Commit()\n"
+                   "$psb.Destroy()\n";
+    }
+    const std::string run = std::string("KEELFORM_DEFAULTS='") + KEELFORM_EXAMPLES_DIR + "/ship_grid.defaults' '" +
+                            KEELFORM_APP +
+                            "' run pillar_warning.jou --part build/examples/pillar_warning.prt >/dev/null 2>warning.txt";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    std::ifstream in("warning.txt");
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(err.find("warning 3686746: The system places no member: its definition gives no trace curve."),
+              std::string::npos)
+        << err;
 }
 
 }  // namespace

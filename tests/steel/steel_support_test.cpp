@@ -5,6 +5,8 @@
 // another class refused by the conversion.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +125,61 @@ TEST_F(SteelSupportFeature, ExtrusionsLieWhereThePlacementAndCapsPutThem) {
         EXPECT_TRUE(SupportNear(end.z1, c.end1)) << end.z1;
         EXPECT_TRUE(SupportNear(end.volume, c.endArea * (c.end1 - c.end0))) << end.volume;
     }
+}
+
+// Along a guide line the angle turns the section about the guide from the
+// orientation line: the 80 x 80 square turned 30 degrees spans
+// 40 (cos 30 + sin 30) = 54.64 each way, whatever the lines' lengths.
+TEST_F(SteelSupportFeature, AlongAGuideTheAngleTurnsTheSection) {
+    const double turned = 40 * (std::cos(std::acos(-1.0) / 6) + 0.5);
+    const struct {
+        const char* what;
+        double length, across;
+        const char* angle;
+        double half;
+    } cases[] = {
+        {"30 degrees", 500, 100, "30", turned},
+        {"30 degrees on a longer guide", 3000, 700, "30", turned},
+        {"no turn", 500, 100, "0", 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshPart();
+        auto b = NewBuilder();
+        b->SetPlacementMethod(JA_STEEL_SUPPORT_BUILDER_CreationMethod_SpecifyLine);
+        b->SetSupportType(1);
+        b->SetSupportSize(0);
+        b->GetSelectGuideCurve()->SetValue(Line(0, 0, 0, 0, 0, c.length));
+        b->GetSelectOrientationLine()->SetValue(Line(0, 0, 0, c.across, 0, 0));
+        Edit(b->GetAngularDim(), c.angle);
+        ASSERT_NE(Commit(*b), nullptr);
+        b.reset();
+        const std::vector<FEATURE_RECORD*> supports = SaveAndReopen();
+        ASSERT_EQ(supports.size(), 1u);
+        const SupportBody main = Measure(Parms(supports[0])->GetSlaveMainExtrude());
+        ASSERT_TRUE(main.present);
+        const std::array<double, 6> want = {-c.half, -c.half, 0, c.half, c.half, c.length};
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(main.box[k], want[k], 1e-6 * c.length) << k;
+        EXPECT_TRUE(SupportNear(main.volume, 80.0 * 80 * c.length)) << main.volume;
+    }
+}
+
+// Locating lines that do not cross give no point to place the support at:
+// the commit answers its code and leaves neither a support nor an extrusion.
+TEST_F(SteelSupportFeature, ParallelLocatingLinesAreRefused) {
+    auto b = NewBuilder();
+    const double o0[3] = {0, 0, 0}, o1[3] = {0, 0, 1000}, up[3] = {0, 0, 1};
+    b->SetPlacementMethod(JA_STEEL_SUPPORT_BUILDER_CreationMethod_TwoPlanesandLines);
+    b->SetStartPlane(DPLANE_create(o0, up));
+    b->SetEndPlane(DPLANE_create(o1, up));
+    b->GetSelectLine1()->SetValue(Line(-500, 0, 0, 500, 0, 0));
+    b->GetSelectLine2()->SetValue(Line(-500, 300, 0, 500, 300, 0));
+    const std::size_t records = FREC_ask_all_frecs_of_part(m_cm).size();
+    FEATURE_RECORD* record = nullptr;
+    EXPECT_EQ(b->commit_feature(&record), 3686740);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::SteelSupportClassId).empty());
+    EXPECT_EQ(FREC_ask_all_frecs_of_part(m_cm).size(), records);
 }
 
 // The expressions a support reports follow its placement and its caps.

@@ -44,6 +44,7 @@
 #include "vemo/feature.h"
 #include "vemo/feature_body.h"
 #include "vemo/feature_slaves.h"
+#include "vemo/journal.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
 #include "vemo/om_object.h"
@@ -68,6 +69,26 @@ namespace {
 
 // What one hole of the 40 x 20 rectangle takes from the 10 thick plate.
 const double kVentHoleCut = 40.0 * 20.0 * 10.0;
+
+// The work part saved to its file, every part closed and the file opened
+// again: the volume of its largest solid body (the plate), -1 for none.
+double ReopenedLargestSolidMm3(const std::string& file) {
+    PART_save(CONTEXT_ask_work_part());
+    PART_close_all();
+    PART_part* part = PART_open(file.c_str());
+    EXPECT_NE(part, nullptr);
+    double largest = -1;
+    if (!part) return largest;
+    for (Vemo::OM::Object* o : Vemo::OM::OM_ask_partition_objects(PART_ask_partition(part))) {
+        const tag_t t = OM_ask_object_tag(o);
+        int type = 0, subtype = 0;
+        OBJ_ask_type_and_subtype(t, &type, &subtype);
+        if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_BODY) continue;
+        const tag_t k = SOLID_ask_kernel_body(t);
+        if (k) largest = std::max(largest, PlateFx::VolumeMm3(k));
+    }
+    return largest;
+}
 
 class VentHoles : public ::testing::Test {
 protected:
@@ -123,12 +144,12 @@ protected:
     SteelFx::BuilderPtr<SteelVentHolesBuilder> NewBuilder(FEATURE_RECORD* edit = nullptr) {
         return SteelFx::BuilderPtr<SteelVentHolesBuilder>(SteelVentHolesBuilderFactory::Create(cm, edit));
     }
-    // The builder on the top face along a guide of the length, the
+    // The builder on the top face along a guide of the length from x0, the
     // rectangle chosen.
-    SteelFx::BuilderPtr<SteelVentHolesBuilder> Placed(double length) {
+    SteelFx::BuilderPtr<SteelVentHolesBuilder> Placed(double length, double x0 = 0) {
         auto b = NewBuilder();
         b->GetSelectTargetFace()->Add(top);
-        const double a[3] = {0, 100, 10}, e[3] = {length, 100, 10};
+        const double a[3] = {x0, 100, 10}, e[3] = {x0 + length, 100, 10};
         SC_section_add_element(OM_ask_object_tag(b->GetSectionGuide()), {CURVE_create_line(a, e)});
         b->GetSketchBlock()->SetSketchTag(hole);
         b->GetSketchBlock()->SetExpressions();
@@ -158,23 +179,7 @@ protected:
         return e;
     }
     // The plate's volume in the part saved and opened again.
-    double ReopenedVolume() {
-        PART_save(CONTEXT_ask_work_part());
-        PART_close_all();
-        PART_part* part = PART_open(file.c_str());
-        EXPECT_NE(part, nullptr);
-        // The plate is the largest solid body of the part.
-        double largest = -1;
-        for (Vemo::OM::Object* o : Vemo::OM::OM_ask_partition_objects(PART_ask_partition(part))) {
-            const tag_t t = OM_ask_object_tag(o);
-            int type = 0, subtype = 0;
-            OBJ_ask_type_and_subtype(t, &type, &subtype);
-            if (type != OBJ_TYPE_SOLID_BODY || subtype != OBJ_SUBTYPE_BODY) continue;
-            const tag_t k = SOLID_ask_kernel_body(t);
-            if (k) largest = std::max(largest, PlateFx::VolumeMm3(k));
-        }
-        return largest;
-    }
+    double ReopenedVolume() { return ReopenedLargestSolidMm3(file); }
 
     std::string file;
     Vemo::CM_part* cm = nullptr;
@@ -568,6 +573,141 @@ TEST_F(VentHoles, BadSpacingRaisesAndThePreviewIsErasedAtCommit) {
     EXPECT_TRUE(DSS_TEMP_ask_triads().empty());
 }
 
+// Holes spread so close that their 40 wide cuts overlap, or touch, would cut
+// one slot: the row is refused with its code and the plate keeps its
+// volume. Holes that fit each cut their own area, also in the reopened part.
+TEST_F(VentHoles, HolesThatWouldOverlapAreRefused) {
+    const struct {
+        const char* what;
+        int count;
+        bool fits;
+    } cases[] = {{"8 holes, 50 apart", 8, true}, {"10 holes touching", 10, false}, {"12 holes overlapping", 12, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PART_close_all();
+        SetUp();
+        auto b = Placed(400);
+        b->SetToggleEqualSpacing(true);
+        b->SetToggleSymmetricOffset(true);
+        b->SetNumVents(c.count);
+        FEATURE_RECORD* record = nullptr;
+        const int code = b->commit_feature(&record);
+        const double removed = c.fits ? kVentHoleCut * c.count : 0.0;
+        EXPECT_EQ(code, c.fits ? 0 : 3686745) << ERROR_decode(code);
+        EXPECT_EQ(record != nullptr, c.fits);
+        EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::SteelVentHolesClassId).size(), c.fits ? 1u : 0u);
+        EXPECT_NEAR(Volume(), volume0 - removed, 1e-6 * volume0);
+        if (!c.fits) {
+            EXPECT_EQ(PlateFx::CodeOf([&] {
+                          int count = 0;
+                          int* bodies = nullptr;
+                          b->PreviewBody(&count, &bodies, nullptr, nullptr, nullptr, nullptr);
+                      }),
+                      3686745);
+        }
+        b.reset();
+        EXPECT_NEAR(ReopenedVolume(), volume0 - removed, 1e-6 * volume0);
+    }
+}
+
+// A row that places no hole would make a vent-holes feature that cuts
+// nothing: a start beyond the guide's end, or a guide on the top of the
+// neighbouring plate (x 1000..2000), beside the placement face. It is
+// refused with the code of its reason, at preview and at commit, and the
+// plates keep their volume.
+TEST_F(VentHoles, ARowThatPlacesNoHoleIsRefusedWithItsReason) {
+    const tag_t neighbour = PlateFx::MakeBody(
+        [] { return PlateFx::PolygonPrism({{1000, 0}, {2000, 0}, {2000, 10}, {1000, 10}}, 200); }, true);
+    const double neighbour0 = PlateFx::VolumeMm3(SOLID_ask_kernel_body(neighbour));
+    const struct {
+        const char* what;
+        bool equal;
+        const char* start;
+        double guideFrom;
+        int code;
+    } cases[] = {{"given spacing, start at 500 on a guide of 420", false, "500", 0, 3686749},
+                 {"equal spacing, start at 500 on a guide of 420", true, "500", 0, 3686749},
+                 {"guide on the neighbouring plate", false, "0", 1200, 3686753},
+                 {"guide on the neighbouring plate, equal spacing", true, "0", 1200, 3686753}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto b = Placed(420, c.guideFrom);
+        b->SetToggleEqualSpacing(c.equal);
+        b->SetToggleSymmetricOffset(false);
+        b->SetNumVents(1);
+        Edit(b->GetVentSpacing(), "100");
+        Edit(b->GetOnPathStartOffset()->GetExpression(), c.start);
+        EXPECT_EQ(PlateFx::CodeOf([&] {
+                      int count = 0;
+                      int* bodies = nullptr;
+                      b->PreviewBody(&count, &bodies, nullptr, nullptr, nullptr, nullptr);
+                  }),
+                  c.code);
+        FEATURE_RECORD* record = nullptr;
+        EXPECT_EQ(b->commit_feature(&record), c.code);
+        EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(neighbour)), neighbour0, 1e-9 * neighbour0);
+        EXPECT_EQ(record, nullptr);
+        EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::SteelVentHolesClassId).empty());
+        EXPECT_NEAR(Volume(), volume0, 1e-9 * volume0);
+    }
+}
+
+// Vent holes edited onto the top of another plate (500 above, half as
+// long): their cuts still subtract from the first plate, so the edit would
+// leave both plates whole while the feature counts as made. It is refused
+// at preview and at commit; the holes keep cutting the first plate, also
+// after an update and in the reopened part.
+TEST_F(VentHoles, AnEditOntoAnotherBodysFaceIsRefused) {
+    const tag_t other = PlateFx::MakeBody([] { return PlateFx::FlatPlate(500, 200, 10, 500); }, true);
+    const double other0 = PlateFx::VolumeMm3(SOLID_ask_kernel_body(other));
+    auto b = Placed(400);
+    b->SetToggleEqualSpacing(true);
+    b->SetToggleSymmetricOffset(true);
+    b->SetNumVents(4);
+    FEATURE_RECORD* record = Commit(*b);
+    ASSERT_NE(record, nullptr);
+    b.reset();
+    const double cut = volume0 - 4 * kVentHoleCut;
+    ASSERT_NEAR(Volume(), cut, 1e-6 * volume0);
+
+    auto edit = NewBuilder(record);
+    edit->GetSelectTargetFace()->Clear();
+    edit->GetSelectTargetFace()->Add(PlateFx::FaceFacing(other, 0, 0, 1));
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  int count = 0;
+                  int* bodies = nullptr;
+                  edit->PreviewBody(&count, &bodies, nullptr, nullptr, nullptr, nullptr);
+              }),
+              3686754);
+    EXPECT_EQ(PlateFx::CodeOf([&] {
+                  FEATURE_RECORD* edited = nullptr;
+                  edit->commit_feature(&edited);
+              }),
+              3686754);
+    edit.reset();
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_EQ(Parms(record)->TargetFaces(), std::vector<tag_t>{top});
+    const std::vector<double> xs = OriginsX(Parms(record));
+    ASSERT_EQ(xs.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(xs[i], 50 + 100 * i, 1e-6) << i;
+    EXPECT_NEAR(Volume(), cut, 1e-6 * volume0);
+    EXPECT_NEAR(CentreX(), CentreXWithHolesAt(xs), 1e-6);
+    EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(other)), other0, 1e-9 * other0);
+    EXPECT_NEAR(ReopenedVolume(), cut, 1e-6 * volume0) << "the first plate, the largest";
+}
+
+// A journal giving a negative number of holes is told what is wrong.
+TEST_F(VentHoles, ANegativeNumberOfHolesIsRefusedWithItsReason) {
+    const Vemo::Journal::ReplayResult result = Vemo::Journal::ReplayText(
+        "$b = Features.ShipCollection(@work).CreateSteelVentHolesBuilder(steelVentHoles=null)\n"
+        "$b.NumVents = -3\n",
+        "vents.jou");
+    EXPECT_EQ(result.line, 2);
+    EXPECT_NE(result.code, 0);
+    EXPECT_NE(result.message.find("The number of vent holes cannot be negative: -3 was given."), std::string::npos)
+        << result.message;
+}
+
 // The callbacks are registered once, whatever calls the registration again.
 TEST_F(VentHoles, InitMethodRegistersOnce) {
     const int c = Vemo::Ship::SteelVentHolesClassId;
@@ -861,7 +1001,7 @@ protected:
             }
         }
     }
-    static constexpr double kPlate = 1000.0 * 1000.0 * 10.0, kHoles = 2 * 300.0 * 200.0 * 10.0;
+    static constexpr double kPlate = 1000.0 * 1000.0 * 10.0, kHole = 300.0 * 200.0 * 10.0, kHoles = 2 * kHole;
     std::filesystem::path dir;
 };
 
@@ -925,6 +1065,51 @@ TEST_F(VentHoles2Creation, SectionWithoutASketchIsRefusedAndLeavesNothing) {
     EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::SteelFeatureSpreadsheetParmsClassId), sheets);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part())).size(), all);
     EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate, 1e-6 * kPlate);
+}
+
+// Rows whose 300 wide holes overlap, that place no hole from a start beyond
+// the guide, or whose guide runs beside the plate (x 1200..2200, where a
+// neighbouring plate would lie) are refused with their codes and leave no
+// record, no spreadsheet feature and the plate whole; three holes fit and
+// each cuts its own area, also in the reopened part.
+TEST_F(VentHoles2Creation, RowsThatOverlapOrPlaceNoHoleAreRefused) {
+    const struct {
+        const char* what;
+        int count;
+        bool even;
+        const char* start;
+        double guideFrom;
+        int code;
+    } cases[] = {{"three holes, 333 apart", 3, true, "0", 0, 0},
+                 {"four holes, 250 apart", 4, true, "0", 0, 3686745},
+                 {"start at 1500 on a guide of 1000", 2, false, "1500", 0, 3686749},
+                 {"guide beside the plate", 2, true, "0", 1200, 3686753}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const tag_t plate = Plate();
+        auto b = Ready(PlateFx::FaceFacing(plate, 0, 0, 1), plate, "RECTANGULAR");
+        const tag_t guide = OM_ask_object_tag(b->GetSectionGuide());
+        SC_section_reset(guide);
+        const double a[3] = {c.guideFrom, 500, 10}, e[3] = {c.guideFrom + 1000, 500, 10};
+        SC_section_add_element(guide, {CURVE_create_line(a, e)});
+        b->SetIntNumVents(c.count);
+        if (!c.even) {
+            b->SetEnumSpacing(JA_VENTILATION_HOLES2_BUILDER_ArraySpacing_CustomDefined);
+            EXP_edit_exp(NULL_TAG, b->GetVentSpacing(), "400");
+            EXP_edit_exp(NULL_TAG, b->StartOffsetDimension()->GetExpression(), c.start);
+        }
+        FEATURE_RECORD* made = nullptr;
+        EXPECT_EQ(PlateFx::CodeOf([&] { b->commit_feature(&made); }), c.code);
+        EXPECT_EQ(made != nullptr, c.code == 0);
+        EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::VentilationHoles2ParmsClassId).size(), c.code ? 0u : 1u);
+        EXPECT_EQ(SteelFx::RecordsOfClass(Vemo::Ship::SteelFeatureSpreadsheetParmsClassId).size(), c.code ? 0u : 1u);
+        const double removed = c.code ? 0.0 : c.count * kHole;
+        EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(plate)), kPlate - removed, 1e-6 * kPlate);
+        b.reset();
+        EXPECT_NEAR(ReopenedLargestSolidMm3((dir / "ship.prt").string()), kPlate - removed, 1e-6 * kPlate);
+    }
 }
 
 // A face of a component: the feature is made in the component's part

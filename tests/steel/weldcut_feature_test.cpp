@@ -305,6 +305,30 @@ TEST_F(WeldCutFeatureTest, CommitThatFailsLeavesNoRecordSketchOrMeasure) {
     EXPECT_EQ(WeldCutSketchCount(), sketches);
 }
 
+// A corner cut at a point where no two edges meet, a point in space or
+// one on a lone line, has nowhere to stand: the commit says so with its own
+// code and text and leaves no record, sketch or measure behind.
+TEST_F(WeldCutFeatureTest, ACornerCutAtNoCornerIsRefused) {
+    const double at[3] = {100, 300, 500}, a[3] = {0, 300, 500}, e[3] = {200, 300, 500};
+    const struct {
+        const char* what;
+        tag_t location;
+    } cases[] = {{"a point in space", POINT_create(at)},
+                 {"a point on a lone line", POINT_ON_CURVE_create(CURVE_create_line(a, e), at)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t sketches = WeldCutSketchCount();
+        auto b = AtCorner();
+        b->SetWeldLocation(c.location);
+        FEATURE_RECORD* record = nullptr;
+        std::string text;
+        EXPECT_EQ(PlateFx::CodeOf([&] { b->commit_feature(&record); }, &text), 3686743);
+        EXPECT_EQ(text, ERROR_decode(3686743));
+        EXPECT_TRUE(SteelFx::RecordsOfClass(Vemo::Ship::WeldCutClassId).empty());
+        EXPECT_EQ(WeldCutSketchCount(), sketches);
+    }
+}
+
 // A new corner weld cut measures the corner's angle and drives the copy's
 // reference angle with half of it; the library sketch keeps its own 45. The
 // square corner gives the library's own value, so a corner of another angle

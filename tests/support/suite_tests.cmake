@@ -8,8 +8,15 @@
 # start-up was a third of the whole test run. A suite's tests share a process
 # and the program's scratch folder, and run in the order they are written.
 #
+#
+# With TEST_WHOLE_PROGRAM, a program of more than one suite also runs whole,
+# as a test named after the program: its suites one after the other in one
+# process, as a developer runs it by hand. It is the longest test of its
+# program, so it is started early.
+#
 # Variables: TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE,
-# TEST_DISCOVERY_TIMEOUT, TEST_ENVIRONMENT (a list), TEST_SKIP_RETURN_CODE.
+# TEST_DISCOVERY_TIMEOUT, TEST_ENVIRONMENT (a list), TEST_SKIP_RETURN_CODE,
+# TEST_WHOLE_PROGRAM.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -49,4 +56,15 @@ foreach(_suite IN LISTS _suites)
   endif()
   string(APPEND _out ")\n")
 endforeach()
+list(LENGTH _suites _count)
+if(TEST_WHOLE_PROGRAM AND _count GREATER 1)
+  string(APPEND _out
+    "add_test([==[${TEST_TARGET}]==] [==[${TEST_EXECUTABLE}]==])\n"
+    "set_tests_properties([==[${TEST_TARGET}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+    " SKIP_RETURN_CODE ${TEST_SKIP_RETURN_CODE} COST 1000")
+  if(TEST_ENVIRONMENT)
+    string(APPEND _out " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
+  endif()
+  string(APPEND _out ")\n")
+endif()
 file(WRITE "${CTEST_FILE}" "${_out}")

@@ -5,6 +5,8 @@
 // pointing it at a fresh folder per process keeps the names private.
 #include <gtest/gtest.h>
 
+#include "fresh_process.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,7 +24,12 @@ int main(int argc, char** argv) {
     }
     setenv("TEST_TMPDIR", dir, 1);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!keelform_test::InstallSuiteIsolation()) {
+        perror("keelform tests: cannot record the settings the program starts with");
+        return 2;
+    }
     int rc = RUN_ALL_TESTS();
+    if (rc == 0 && keelform_test::SuiteIsolationFailed()) rc = 1;
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     // ctest runs a suite's tests in one process: when every test that ran was

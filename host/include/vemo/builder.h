@@ -130,6 +130,10 @@ extern int COMPONENT_builderClassId;
 tag_t JAX_commit_builder(JAX_BASE_BUILDER* builder);
 // Deletes a builder and what it owns.
 void JAX_destroy_builder(JAX_BASE_BUILDER* builder);
+// Destroys the builders still open in the loaded parts (a journal stopped at
+// a failing line before their Destroy), oldest first, as unloading their
+// part would: for a session that ends with its parts still loaded.
+void JAX_destroy_open_builders();
 // The builder behind an automation object pointer; raises ERROR_NULL_PTR for
 // null and JAM_ERR_NOT_A_BUILDER for another object.
 JAX_BASE_BUILDER* JAX_ask_builder(void* object);

@@ -5,6 +5,8 @@
 // a line, "#" starts a comment line, blank lines are ignored. The file is read
 // on first use; PMAN_reset forgets what was read (part close, tests).
 #pragma once
+#include <map>
+#include <string>
 
 // Value of an environment variable, or null when unset.
 const char* ENV_translate_variable(const char* name);
@@ -46,5 +48,10 @@ bool PMAN_ask_logical(const char* key);
 
 // Adds or replaces a built-in default (the file still overrides it).
 void PMAN_set_builtin(const char* key, const char* value);
+// The built-in defaults as they stand, and putting such a set back in place
+// of the current one: what PMAN_set_builtin changed lasts for the rest of the
+// process otherwise.
+std::map<std::string, std::string> PMAN_ask_builtins();
+void PMAN_set_builtins(const std::map<std::string, std::string>& builtins);
 // Forgets the values read from the defaults file; the next ask reads it again.
 void PMAN_reset();

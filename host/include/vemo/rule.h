@@ -184,7 +184,14 @@ void KBL_increment_object_num(Vemo::IM::InstanceManager* manager);
 // no value (a parameter without value or default, a function that left its
 // result alone) gives 0 and null.
 int KBL_evaluate_rule_to_value(Vemo::IM::InstanceManager* manager, const TEXT_s* rule, ZRK_value_s** value);
-// The same, as the value's text (TEXT_free); null for no value.
+// The element of the list a name chain gives whose first item is the string
+// `key` (compared exactly; the first such element), as a new record
+// (KBL_free_value); 0 and null when the list holds none or the chain gives no
+// list. Only that element is copied out: the list stays with the engine,
+// which keeps an index of its elements' keys while it keeps the list.
+int KBL_evaluate_list_element(Vemo::IM::InstanceManager* manager, const TEXT_s* rule, const char* key,
+                              ZRK_value_s** element);
+// The value of a name chain as its text (TEXT_free); null for no value.
 int KBL_evaluate_rule(Vemo::IM::InstanceManager* manager, const TEXT_s* rule, TEXT_s** result);
 // The host object and the instance a chain names: for an instance its
 // linked object, for a rule holding a host object that object (instance 0).

@@ -1,6 +1,7 @@
 // Implementation functions of "Features.ShipDesign.EditStockBuilder".
 #include "ship/no/ind/ShipJA_BasicDesign_EditStockBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_edit_stock_builder_jam.h"
+#include "vemo/update.h"
 
 using Vemo::ShipJA::BasicDesign::EditStockBuilder;
 
@@ -28,5 +29,11 @@ int JAX_EDIT_STOCK_BUILDER_get_StiffenerStock(const EditStockBuilder* object,
 int JAX_EDIT_STOCK_BUILDER_get_PillarStock(const EditStockBuilder* object,
                                            Vemo::ShipJA::SteelFeatureSpreadsheetBuilder** value) {
     *value = object->GetPillarStockBuilder();
+    return 0;
+}
+
+int JAX_EDIT_STOCK_BUILDER_LoadStock(EditStockBuilder* object, tag_t structure) {
+    JAUTL_UPDATE__ensure_update_protected("JAX_EDIT_STOCK_BUILDER_LoadStock");
+    object->LoadStockOfObject(structure);
     return 0;
 }

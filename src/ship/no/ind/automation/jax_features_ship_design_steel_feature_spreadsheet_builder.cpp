@@ -2,6 +2,7 @@
 #include "ship/no/ind/ShipJA_SteelFeatureSpreadsheetBuilder_SchemaRegistrant.h"
 #include "ship/no/ind/ja_features_ship_design_steel_feature_spreadsheet_builder_jam.h"
 #include "ship/no/ind/core/ship_utils_common.h"
+#include "ship/no/ind/rules/ship_library.h"
 #include "vemo/error.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
@@ -48,10 +49,16 @@ int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_set_SectionType(SteelFeatureSpreadshee
 int JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType(SteelFeatureSpreadsheetBuilder* object,
                                                          const TEXT_s* sectionType) {
     JAUTL_UPDATE__ensure_update_protected("JAX_STEEL_FEATURE_SPREADSHEET_BUILDER_SetSectionType");
-    // A name that no available section type has chooses none: the section
-    // type stays as it was.
-    const int index = object->FindSectionType(UString(sectionType));
-    if (index >= 0) object->SetSectionType(index);
+    // A name that no available section type has (a cap's section offered
+    // as a pillar's, a size the library lacks) is refused: keeping the
+    // previous section would build members of a section nobody asked for.
+    const UString wanted(sectionType);
+    const int index = object->FindSectionType(wanted);
+    if (index < 0)
+        ERROR_raisef(__FILE__, __LINE__, SHIP_LIBRARY_ERR_NO_SKETCH,
+                     "The ship library has no %s section named \"%s\".", object->GetSteelType().utf8_str(),
+                     wanted.utf8_str());
+    object->SetSectionType(index);
     return 0;
 }
 

@@ -131,7 +131,9 @@ int JAX_STEEL_VENT_HOLES_BUILDER_get_NumVents(const SteelVentHolesBuilder* objec
 }
 
 int JAX_STEEL_VENT_HOLES_BUILDER_set_NumVents(SteelVentHolesBuilder* object, int numvents) {
-    if (numvents < 0) return ERROR_INVALID_ARGUMENT;
+    if (numvents < 0)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT,
+                     "The number of vent holes cannot be negative: %d was given.", numvents);
     object->SetNumVents(numvents);
     return 0;
 }

@@ -51,7 +51,9 @@ int JAX_VENTILATION_HOLES2_BUILDER_get_IntNumVents(const VentilationHoles2Builde
 }
 
 int JAX_VENTILATION_HOLES2_BUILDER_set_IntNumVents(VentilationHoles2Builder* object, int intnumvents) {
-    if (intnumvents < 0) return ERROR_INVALID_ARGUMENT;
+    if (intnumvents < 0)
+        ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT,
+                     "The number of vent holes cannot be negative: %d was given.", intnumvents);
     object->SetIntNumVents(intnumvents);
     return 0;
 }

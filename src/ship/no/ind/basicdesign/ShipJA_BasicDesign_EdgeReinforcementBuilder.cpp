@@ -194,7 +194,7 @@ void EdgeReinforcementBuilder::ImplementConvertParmsToBuilderData(Ship::FeatureP
     SetType(static_cast<JA_EDGE_REINFORCEMENT_BUILDER_types>(parms->GetType()));
 }
 
-void EdgeReinforcementBuilder::ImplementValidateBuilderData() {}
+void EdgeReinforcementBuilder::ImplementValidateBuilderData() { ValidateBoundaries(); }
 
 // --- commit and preview steps -------------------------------------------------------------
 

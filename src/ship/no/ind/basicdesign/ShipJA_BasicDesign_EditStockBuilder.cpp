@@ -161,6 +161,16 @@ BdUtils::Ship_Structure_types_t EditStockBuilder::AskObjectShipStructureType(tag
     return AskParmsShipStructureType(EditStockStructureOf(object));
 }
 
+void EditStockBuilder::LoadStockOfObject(tag_t object) {
+    FeatureParms* parms = EditStockStructureOf(object);
+    if (AskParmsShipStructureType(parms) == BdUtils::Ship_Structure_types_None)
+        ERROR_raisef(__FILE__, __LINE__, kNoStructureOfObject,
+                     "Object %u was made by no plate, stiffener, edge reinforcement or pillar structure whose stock "
+                     "could be loaded.",
+                     object);
+    UpdateStockInformationFromParms(parms);
+}
+
 void EditStockBuilder::UpdateStockInformationFromParms(FeatureParms* parms) {
     if (!parms) return;
     Ship::PlateStock* plateStock = nullptr;

@@ -48,6 +48,11 @@ public:
 
     // Loads the structure's current stock into the builder (for the dialog).
     void UpdateStockInformationFromParms(Vemo::Ship::BasicDesign::FeatureParms* parms);
+    // The same for the structure that made the object, as a journal picks it:
+    // a journal that then changes one field keeps the others. Raises
+    // kNoStructureOfObject when no basic-design structure made the object.
+    void LoadStockOfObject(tag_t object);
+    enum { kNoStructureOfObject = 3686741 };
     void UpdatePlateStockToBuilder(Vemo::Ship::PlateStock* stock, Vemo::EXP_expression* offset);
     void UpdateStiffenerStockToBuilder(Vemo::Ship::StiffenerStock* stock);
     void UpdateSpreadSheetStockToBuilder(tag_t spreadsheetFeature);

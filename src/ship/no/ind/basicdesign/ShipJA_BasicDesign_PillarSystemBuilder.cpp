@@ -6,6 +6,7 @@
 #include "ship/no/ind/ShipJA_BasicDesign_PillarSystemBuilder_SchemaRegistrant.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ namespace {
 
 const char kPillarSystemBuilderSource[] = "src/ship/no/ind/ShipJA_BasicDesign_PillarSystemBuilder";
 const int kTooFewIntersectingStructures = 3686324;
+const int kNoPointPair = 3686747;
+const int kZeroLengthPointPair = 3686748;
 const char kPillarSteelType[] = "Pillar";
 using Ship::BasicDesign::PillarSystem;
 namespace BDU = Ship::BasicDesign::Utils;
@@ -156,8 +159,12 @@ void PillarSystemBuilder::ImplementCloneBuilder(int index, ShipJA::FeatureParmsB
     }
     if (EXP_expression* angle = source->m_orientationAngle) {
         if (PART_ask_part_of_object(PillarBuilderTagOf(angle)) == work) {
-            m_sharesSourceAngle = true;
-            SetOrientationAngle(angle);
+            // Each feature of the commit turns its own pillars: with one
+            // expression shared, editing one system's angle would turn them all.
+            OM::PartitionScope scope(PART_ask_partition(work));
+            SetOrientationAngle(EXP_create_sys_exp_with_units_all_errors(
+                OM_ask_object_tag(work), EXP_ask_rhs(angle),
+                UNIT_ask_default_unit_obj_for_measure(EXP_ask_unit_type(angle))));
         } else {
             EXP_expression* copied = nullptr;
             Ship::CpdUtils(kPillarSystemBuilderSource)->CopyExpression(angle, copied);
@@ -339,10 +346,29 @@ void PillarSystemBuilder::ImplementConvertParmsToBuilderData(Ship::FeatureParms*
 // --- validation -----------------------------------------------------------------------------------
 
 void PillarSystemBuilder::ImplementValidateBuilderData() {
+    ValidateBoundaries();
     if (m_stockData)
         if (int code = m_stockData->validate_nothrow()) ERROR_raise(kPillarSystemBuilderSource, __LINE__, code, nullptr);
     switch (m_type) {
-        case JA_PILLAR_SYSTEM_BUILDER_Types_Points: return;
+        case JA_PILLAR_SYSTEM_BUILDER_Types_Points: {
+            // No pair would commit one empty system; a pair whose points
+            // coincide a system whose pillar has no length. A pair still
+            // missing a point makes its feature, which says it places
+            // nothing.
+            const std::vector<tag_t> items = m_pointPairList ? m_pointPairList->GetItems() : std::vector<tag_t>();
+            if (items.empty()) ERROR_raise(kPillarSystemBuilderSource, __LINE__, kNoPointPair, nullptr);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                auto* pair = PillarBuilderObjectOf<PointPairBuilder>(items[i]);
+                double a[3], b[3];
+                if (!pair || !POINT_ask(pair->GetPoint1(), a) || !POINT_ask(pair->GetPoint2(), b)) continue;
+                const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+                if (std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) <= m_distanceTolerance)
+                    ERROR_raisef(kPillarSystemBuilderSource, __LINE__, kZeroLengthPointPair,
+                                 "The two points of point pair %zu lie at one place: its pillar would have no length.",
+                                 i + 1);
+            }
+            return;
+        }
         case JA_PILLAR_SYSTEM_BUILDER_Types_ShipStructure:
             if (!m_intersectingShipStructure || m_intersectingShipStructure->GetSize() < 2)
                 ERROR_raise(kPillarSystemBuilderSource, __LINE__, kTooFewIntersectingStructures, nullptr);
@@ -387,8 +413,6 @@ void PillarSystemBuilder::cascade_destroy() {
         SetStockData(nullptr);
         JAX_destroy_builder(section);
     }
-    // The source's angle stays with the source.
-    if (m_sharesSourceAngle) SetOrientationAngle(nullptr);
     ProfileSystemBuilder::cascade_destroy();
 }
 

@@ -45,6 +45,4 @@ private:
     void CreateLists(Vemo::PART_part* owner);
     // The orientation angle and section sub-builder still missing.
     void CreateDefaults(Vemo::PART_part* owner);
-    // A clone uses its source's orientation angle when both share a part.
-    bool m_sharesSourceAngle = false;
 #endif

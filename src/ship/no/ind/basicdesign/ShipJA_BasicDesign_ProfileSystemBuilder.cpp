@@ -131,6 +131,11 @@ void ProfileSystemBuilder::cascade_destroy() {
     FeatureParmsBuilder::cascade_destroy();
 }
 
+void ProfileSystemBuilder::ValidateBoundaries() const {
+    if ((ProfileFirstObject(m_boundary1) && m_boundary1Plane) || (ProfileFirstObject(m_boundary2) && m_boundary2Plane))
+        ERROR_raise(__FILE__, __LINE__, 3686320, nullptr);
+}
+
 // --- preview ------------------------------------------------------------------------------
 
 void ProfileSystemBuilder::AddPreviewCurves(const std::vector<tag_t>& curves) {

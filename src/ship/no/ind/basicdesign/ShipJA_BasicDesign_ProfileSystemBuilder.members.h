@@ -37,6 +37,10 @@ public:
     // Hides (1) or shows (anything else) the edited feature's curves.
     void SetFeatureCurvesBlankStatus(int status);
     bool IsEditing() const { return get_mode() == MODE_EDIT; }
+    // Raises 3686320 ("An invalid boundary is defined.") when a boundary is
+    // given both as an object and as a plane: the system would keep one and
+    // silently drop the other. The derived builders' validation calls it.
+    void ValidateBoundaries() const;
 
     // A preview hid the edited feature's curves: committing or destroying
     // the builder shows them again.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ship/no/ind/ShipJA_BasicDesign_SubSystemsBuilder_SchemaRegistrant.h"
@@ -348,8 +349,18 @@ void SeamBuilder::ImplementValidateBuilderData() {
         case JA_SEAM_BUILDER_DefinitionMethods_Rectangular: {
             int fL = 0, bL = 0, fW = 0, bW = 0;
             double offset = 0.0;
-            if (const int code = CalculateRectangularCellNumber(&fL, &bL, &fW, &bW, &offset))
-                ERROR_raise(kSeamBuilderSource, __LINE__, code, nullptr);
+            if (const int code = CalculateRectangularCellNumber(&fL, &bL, &fW, &bW, &offset)) {
+                // The code alone names a class error; the text says which
+                // input the user has to mend.
+                std::string problem;
+                if (code == FEATURE_ERR_NOT_OF_CLASS)
+                    problem = Seam::RectangularInputProblem(
+                        m_shipStructure ? m_shipStructure->GetObjects() : std::vector<tag_t>(),
+                        m_definitionRectangularCorner, m_definitionRectangularPlane,
+                        m_definitionRectangularLengthDirection, m_definitionRectangularLength,
+                        m_definitionRectangularWidth);
+                ERROR_raise(kSeamBuilderSource, __LINE__, code, problem.empty() ? nullptr : problem.c_str());
+            }
             break;
         }
         default: SeamBuilderRaise(__LINE__, "Invalid definition method.");

@@ -365,6 +365,7 @@ void StiffenerSystemBuilder::ImplementConvertParmsToBuilderData(Ship::FeaturePar
 // --- validation -----------------------------------------------------------------------------------
 
 void StiffenerSystemBuilder::ImplementValidateBuilderData() {
+    ValidateBoundaries();
     auto raise = [](int line, int code) { ERROR_raise(kStiffenerSystemBuilderSource, line, code, nullptr); };
     // The enumerations the features take are checked before any element is
     // made: a value out of range refuses the commit with nothing written.

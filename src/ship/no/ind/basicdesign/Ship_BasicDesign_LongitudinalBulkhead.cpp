@@ -38,6 +38,7 @@ const int kMultipleLoops = 3686301;
 const int kSectionNotParallel = 3686302;
 const int kLimitAngleTooLarge = 3686303;
 const int kLongBkhdPlaneNotWithin45OfX = 3686305;
+const int kLimitIsNoPlane = 3686744;
 
 double ExtrusionDot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -125,6 +126,11 @@ int LongitudinalBulkhead::ValidateExtrusionSection(tag_t plane, SC_section* sect
 int LongitudinalBulkhead::ValidateExtrusionPlanes(tag_t plane, tag_t limit, double) {
     if (!limit) return kNoLimitPlane;
     if (!plane) return kNoExtrusionPlane;
+    // Anything else (a curve, a frame of the ship's grid that is no plane
+    // object) has no normal to extrude to: refused here, not at the commit.
+    double origin[3], normal[3];
+    if (!OM::TAG_ask_pointer_of_tag(limit) || (!DPLANE_ask(limit, origin, normal) && !PLANE_ask(limit, origin, normal)))
+        return kLimitIsNoPlane;
     double p[3], n[3], q[3], m[3];
     ExtrusionPlaneOf(plane, p, n);
     ExtrusionPlaneOf(limit, q, m);

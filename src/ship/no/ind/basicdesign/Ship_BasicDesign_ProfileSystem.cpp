@@ -41,6 +41,8 @@ const char* const kProfileSystemSource = "src/ship/no/ind/basicdesign/Ship_Basic
 const int kProfileInvalidBoundary = 3686320;
 const int kProfileCheckSeverity = 5;
 const int kInvalidParameters = 670156;
+// A system kept although its definition places no member.
+const int kProfileNoTraceCurve = 3686746;
 
 std::string ProfileRecordText(const FEATURE_RECORD* record, const char* rest) {
     char head[64];
@@ -164,6 +166,21 @@ int ProfileSystem::ApplyFeature(const FEATURE_RECORD* record, int a, int, int, O
     CreateCurves(curves);
     if (a == 1 && curves.empty())
         ERROR_raise(kProfileSystemSource, __LINE__, kInvalidParameters, "The profile system gives no trace curve.");
+    if (curves.empty()) {
+        // On a ship structure the definition had something to meet and met
+        // nothing (a cutting plane beside the deck or in it): refused. A
+        // system of no structure, or one whose pillars reach no limit, is
+        // kept, but said: an empty system taken for a good one would leave
+        // its members out of the steel lists without a word.
+        tag_t structure = NULL_TAG;
+        std::vector<int> parts;
+        GetShipStructure(&structure, parts);
+        if (structure)
+            ERROR_raise(kProfileSystemSource, __LINE__, kInvalidParameters,
+                        "The system gives no trace curve: its definition does not meet its ship structure.");
+        Diagnostic::LogDiagnostic(ProfileFeatureOf(record), kProfileNoTraceCurve, ERROR_decode(kProfileNoTraceCurve),
+                                  nullptr, 0, Diagnostic::TYPE_WARNING);
+    }
     ReplaceOutput(record);
     std::vector<int> bodies;
     int result = 0;

@@ -30,6 +30,8 @@ namespace BasicDesign {
 namespace {
 
 const char* const kProfileBridgeToken = "BASIC_DESIGN_Profile_bridge";
+const int kBoundaryMissesTrace = 3686750;
+const int kBoundariesAtOnePoint = 3686751;
 
 // Start and end of a curve over its own interval (part units).
 bool ProfileCurveEnds(tag_t curve, Math::Point3& start, Math::Point3& end) {
@@ -233,6 +235,16 @@ int ProfileSystem::TrimCurves(std::vector<tag_t>& curves) {
         GetBoundary2Point(p2);
         has2 = true;
     }
+    // A boundary given that the traces never reach (a plane parallel to
+    // them, an object beside them) would leave the member running past it
+    // over the whole structure; two boundaries met at one point leave it no
+    // length. Either is refused rather than built as something else.
+    if (!all.empty()) {
+        if (((object1 || m_boundary1Plane) && !has1) || ((object2 || m_boundary2Plane) && !has2))
+            ERROR_raise(__FILE__, __LINE__, kBoundaryMissesTrace, nullptr);
+    }
+    if (has1 && has2 && std::hypot(p1.x - p2.x, p1.y - p2.y, p1.z - p2.z) <= m_distanceTolerance)
+        ERROR_raise(__FILE__, __LINE__, kBoundariesAtOnePoint, nullptr);
     if (!has1 && !has2) return 0;
     const double start[3] = {p1.x, p1.y, p1.z}, end[3] = {p2.x, p2.y, p2.z};
     std::vector<tag_t> deleted, created;

@@ -12,6 +12,7 @@
 #include "ship/no/ind/Ship_BasicDesign_SubSystems_SchemaRegistrant.h"
 #include "ship/no/ind/basicdesign/ship_basic_design_utils.h"
 #include "ship/no/ind/core/ship_cpd_utils.h"
+#include "ship/no/ind/core/ship_output_curves.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
@@ -44,6 +45,8 @@ namespace {
 
 const char kSeamSource[] = "src/ship/no/ind/Ship_BasicDesign_Seam";
 const int kSeamInvalidParameters = 670156;
+// A seam by objects, planes or curves that meets no ship structure.
+const int kSeamNoCurve = 3686752;
 
 // Runs `make` on a temporary copy of a crossing plate's body moved to its
 // thickness side (its second face); nothing when the body cannot be copied.
@@ -115,6 +118,13 @@ int Seam::ApplyFeature(const FEATURE_RECORD* record, int, int, int, OM::Set*) {
         default: ERROR_raise(kSeamSource, __LINE__, kSeamInvalidParameters, "Invalid seam method.");
     }
     ReplaceOutput(record);
+    if (record && m_definitionMethod == CurvesPlanesShip) {
+        // The seam is kept as the user made it, but says it cuts nothing:
+        // its structure would otherwise stay one piece without a word.
+        std::vector<tag_t> made;
+        GetAllCurves(made);
+        if (made.empty()) AddWarningDiagnostic(kSeamNoCurve, ERROR_decode(kSeamNoCurve));
+    }
     if (record && (m_type == Scantling || m_type == Intersection)) HandCurvesToSubSystems(record);
     return 0;
 }

@@ -6,6 +6,7 @@
 // labelled by the object it was made from.
 #ifdef KEELFORM_SCHEMA_PROLOGUE
 #include <set>
+#include <string>
 #include <vector>
 
 #include "ship/no/ind/Ship_BasicDesign_ProfileSystem_SchemaRegistrant.h"
@@ -86,6 +87,11 @@ public:
                                               Vemo::Math::Vector3* direction = nullptr,
                                               Vemo::Math::Vector3* widthAxis = nullptr,
                                               Vemo::Math::Vector3* normal = nullptr);
+    // What makes the inputs unusable (the cases the count answers 690000
+    // for), in words a user can act on; empty when nothing does.
+    static std::string RectangularInputProblem(const std::vector<tag_t>& shipStructures, tag_t corner, tag_t plane,
+                                               tag_t lengthDirection, Vemo::EXP_expression* length,
+                                               Vemo::EXP_expression* width);
     // The same of the seam's own structures and grid inputs.
     int CalculateRectangularCellNumber(int* forwardLength, int* backwardLength, int* forwardWidth,
                                        int* backwardWidth, double* offset, Vemo::Math::Vector3* direction = nullptr,

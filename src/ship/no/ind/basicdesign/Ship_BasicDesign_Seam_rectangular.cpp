@@ -11,6 +11,7 @@
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
 #include "ship/no/ind/core/ship_utils_units.h"
+#include "vemo/cformat.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/feature_body.h"
@@ -77,6 +78,30 @@ bool Seam::RectangularFrame(tag_t plane, tag_t lengthDirection, Math::Vector3* l
                             Math::Vector3* widthAxis, Math::Vector3* normal, Math::Vector3* direction) {
     double d[3] = {0, 0, 0};
     return DIRR_ask_direction(lengthDirection, d) && RectFrameOf(plane, d, lengthAxis, widthAxis, normal, direction);
+}
+
+std::string Seam::RectangularInputProblem(const std::vector<tag_t>& shipStructures, tag_t corner, tag_t plane,
+                                         tag_t lengthDirection, EXP_expression* length, EXP_expression* width) {
+    if (!corner) return "The rectangular seams have no corner point.";
+    if (!plane) return "The rectangular seams have no plane.";
+    if (!lengthDirection) return "The rectangular seams have no length direction.";
+    const struct {
+        const char* what;
+        EXP_expression* value;
+    } sizes[] = {{"length", length}, {"width", width}};
+    for (const auto& s : sizes) {
+        if (!s.value) return std::string("The rectangular seams have no ") + s.what + ".";
+        const double v = EXP_ask_value_of_exp(s.value);
+        if (v < kRectangularSmallest)
+            return FormatC("The %s of the rectangular cells must be greater than 0; it is %g.", s.what, v);
+    }
+    bool solid = false;
+    for (tag_t t : shipStructures) solid = solid || RectSolidBodyOf(t) != 0;
+    if (!solid) return "None of the ship structures is a solid body: rectangular seams are laid on solid bodies only.";
+    double c[3] = {0, 0, 0}, d[3] = {0, 0, 0};
+    if (!POINT_ask(corner, c)) return "The corner of the rectangular seams is no point.";
+    if (!DIRR_ask_direction(lengthDirection, d)) return "The length direction of the rectangular seams is no direction.";
+    return std::string();
 }
 
 int Seam::CalculateRectangularCellNumber(const std::vector<tag_t>& shipStructures, tag_t corner, tag_t plane,

@@ -141,12 +141,7 @@ void collectClassifiedBodies(bool (*test)(tag_t, int), int flags, tag_t partOrOc
     }
 }
 
-int flatSolidLayer() {
-    char* v = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "FLAT_SOLID_LAYER");
-    int layer = v ? std::atoi(v) : 0;
-    SM_free(v);
-    return layer;
-}
+int flatSolidLayer() { return SHIP_UTILS_ask_flat_solid_layer(); }
 
 // Shown by its component: the body is in the component's reference set, or
 // the component shows "None" where the part has no set of that name and the

@@ -142,6 +142,22 @@ int HandOutStrings(const std::vector<std::string>& list, char*** out) {
 
 std::string UpperCaseUtf8(const std::string& text) { return UpperCaseUtf8(text, std::string::npos); }
 
+std::string TextAsUtf8(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    bool utf8 = true;
+    for (std::size_t at = 0, n = 0; at < bytes.size() && utf8; at += n) {
+        char32_t v;
+        n = decode(p + at, bytes.size() - at, &v);
+        utf8 = n != 0;
+    }
+    if (utf8) return bytes;
+    // Each byte of a Latin-1 text is the character of its value.
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) encode(c, out);
+    return out;
+}
+
 bool EqualIgnoringCase(const std::string& a, const std::string& b) { return UpperCaseUtf8(a) == UpperCaseUtf8(b); }
 
 bool ReadCustomerDefault(const char* key, std::string* value) {

@@ -28,6 +28,10 @@ namespace Ship {
 KEELFORM_EXPORT std::string UpperCaseUtf8(const std::string& text);
 // The same, cut to at most `maxBytes` bytes at a character boundary.
 std::string UpperCaseUtf8(const std::string& text, std::size_t maxBytes);
+// The text of bytes read from a user's file: well-formed UTF-8 as it is,
+// anything else read as Latin-1 (each byte the character of its value), so
+// that what the module writes from it is always UTF-8.
+KEELFORM_EXPORT std::string TextAsUtf8(const std::string& bytes);
 // A list handed out to a caller: its count, and in `out` (when given) a
 // host-memory array of host-memory copies the caller frees, each and then
 // the array; null for an empty list.

@@ -1,9 +1,13 @@
 #include "ship/no/ind/core/ship_utils_config.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "ship/no/ind/core/ship_kept_until_part_close.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "vemo/env.h"
 #include "vemo/error.h"
@@ -14,18 +18,22 @@ namespace {
 
 const std::size_t kMaxWord = 99;
 
-// The folder is translated once and kept; while the variable is missing it
-// is asked again on every read.
+struct ConfigFolder {
+    std::string folder;
+    bool known = false;
+};
+
+// The folder is translated once and kept until a part is closed; while the
+// variable is missing it is asked again on every read.
 const std::string* configFolder() {
-    static std::string folder;
-    static bool known = false;
-    if (!known) {
+    ConfigFolder& kept = Vemo::Ship::KeptUntilAPartIsClosed<ConfigFolder>();
+    if (!kept.known) {
         const char* dir = ENV_translate_variable("RAREVIRE_CONFIG_DIR");
         if (!dir || !*dir) return nullptr;
-        folder = dir;
-        known = true;
+        kept.folder = dir;
+        kept.known = true;
     }
-    return &folder;
+    return &kept.folder;
 }
 
 // A relative name none of whose steps is "..".
@@ -58,7 +66,8 @@ std::string valueOf(const std::string& path, const std::string& key) {
         if (!(words >> first) || first != key) continue;
         std::string second;
         words >> second;
-        return limited(second);
+        // Files written by older tools are Latin-1; values are used as UTF-8.
+        return limited(Vemo::Ship::TextAsUtf8(second));
     }
     return "";
 }
@@ -95,7 +104,19 @@ std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials() {
         // A key with nothing after it names no material.
         if (value == std::string::npos) continue;
         const std::string text = line.substr(value, line.find_last_not_of(blanks) + 1 - value);
-        out.push_back(Vemo::Ship::UpperCaseUtf8(text, 255));
+        out.push_back(Vemo::Ship::UpperCaseUtf8(Vemo::Ship::TextAsUtf8(text), 255));
     }
     return out;
+}
+
+int SHIP_UTILS_ask_flat_solid_layer() {
+    char* v = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "FLAT_SOLID_LAYER");
+    const std::string value = v ? v : "";
+    SM_free(v);
+    if (value.empty()) return 0;
+    const bool digits = value.size() < 5 && std::all_of(value.begin(), value.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+    const int layer = digits ? std::atoi(value.c_str()) : 0;
+    return layer >= 1 && layer <= 256 ? layer : 61;
 }

@@ -15,7 +15,8 @@
 // string (SM_free). Never fails: "" when the folder variable is not set, the
 // file name leaves the folder (an absolute name or a ".." step, which is also
 // noted in the system log), the file cannot be opened, no line has the key,
-// or that line has no second word. Values are cut to 99 bytes.
+// or that line has no second word. A value that is not UTF-8 is read as
+// Latin-1; values are cut to 99 bytes (of UTF-8).
 KEELFORM_EXPORT char* SHIP_UTILS_get_value_from_file(const char* fileName, const char* key);
 
 // The manufacturing materials a user picks from: first "" (no material),
@@ -27,3 +28,9 @@ KEELFORM_EXPORT char* SHIP_UTILS_get_value_from_file(const char* fileName, const
 // after the key adds nothing. Just "" when the
 // folder variable is not set or the file cannot be opened.
 KEELFORM_EXPORT std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials();
+
+// The layer that prepared flat solids go on, read from "FLAT_SOLID_LAYER" of
+// "rarevire_manufacturing_config.dat" by every reader of the key alike: 0
+// when the key is not set; a value that is not a user layer (digits only,
+// 1 to 256) is the default layer 61, where plate preparation puts them.
+KEELFORM_EXPORT int SHIP_UTILS_ask_flat_solid_layer();

@@ -298,7 +298,7 @@ void SHIP_CUTOUT_find_sketch_translation_face2lines(tag_t face, tag_t line1, tag
     f.Out(x, y, z, origin);
 }
 
-void SHIP_SUPPORT_find_sketch_translation_face2lines(tag_t face, tag_t target, tag_t line1, tag_t line2, double d1,
+bool SHIP_SUPPORT_find_sketch_translation_face2lines(tag_t face, tag_t target, tag_t line1, tag_t line2, double d1,
                                                      double d2, double angle, Vector3* x, Vector3* y, Vector3* z,
                                                      Point3* origin, double* length) {
     PlacementFrame f;
@@ -306,12 +306,13 @@ void SHIP_SUPPORT_find_sketch_translation_face2lines(tag_t face, tag_t target, t
     f.Out(x, y, z, origin);
     if (!FaceAndTwoLines(face, line1, line2, d1, d2, &f)) {
         f.Out(x, y, z, origin);
-        return;
+        return false;
     }
     SHIP_SUPPORT_project_point_to_plane(face, f.z, f.o);
     SHIP_STEEL_rotate_vectors_by_angle(angle, f.x, f.y, f.z);
     f.Out(x, y, z, origin);
     SHIP_SUPPORT_distance_to_entity_along(target, *z, *origin, *x, length);
+    return true;
 }
 
 void SHIP_SUPPORT_distance_to_entity_along(tag_t entity, const Vector3& direction, const Point3& point,
@@ -373,6 +374,11 @@ void SHIP_SUPPORT_find_sketch_translation_guideline(tag_t guide, tag_t secondLin
         for (int i = 0; i < 3; ++i) u[i] = b[i] - a[i];
         K::Cross(f.z, u, f.y);
         K::Cross(f.y, f.z, f.x);
+        // The turn mixes x and y as a unit frame: built from the guide's and
+        // the orientation line's lengths they are not, and the section would
+        // turn by an angle that depends on those lengths.
+        PlacementUnit(f.x, f.x, 0.0);
+        PlacementUnit(f.y, f.y, 0.0);
         SHIP_STEEL_rotate_vectors_by_angle(angle, f.x, f.y, f.z);
     }
     f.Out(x, y, z, origin);

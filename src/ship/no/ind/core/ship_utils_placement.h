@@ -48,7 +48,11 @@ KEELFORM_EXPORT void SHIP_CUTOUT_find_sketch_translation_face2lines(tag_t face, 
                                                                     Vector3* x, Vector3* y, Vector3* z,
                                                                     Point3* origin, double* thickness, double* offset,
                                                                     tag_t* body);
-KEELFORM_EXPORT void SHIP_SUPPORT_find_sketch_translation_face2lines(tag_t face, tag_t target, tag_t line1,
+// The support form answers whether the two lines cross: when they do not,
+// the frame stays at the defaults and the length at 10, which places nothing
+// the user asked for; callers that build refuse with this code.
+enum { SHIP_SUPPORT_ERR_LINES_DO_NOT_CROSS = 3686740 };
+KEELFORM_EXPORT bool SHIP_SUPPORT_find_sketch_translation_face2lines(tag_t face, tag_t target, tag_t line1,
                                                                      tag_t line2, double d1, double d2, double angle,
                                                                      Vector3* x, Vector3* y, Vector3* z,
                                                                      Point3* origin, double* length);
@@ -58,7 +62,7 @@ KEELFORM_EXPORT void SHIP_SUPPORT_distance_to_entity_along(tag_t entity, const V
                                                            const Point3& point, const Vector3& reference,
                                                            double* distance);
 // Supports along a guide line (z from its start to its end, not unitised),
-// turned by a second line when there is one.
+// turned by a second line when there is one (x and y then unit vectors).
 KEELFORM_EXPORT void SHIP_SUPPORT_find_sketch_translation_guideline(tag_t guide, tag_t secondLine, double angle,
                                                                     double startOffset, double endOffset, Vector3* x,
                                                                     Vector3* y, Vector3* z, Point3* origin,

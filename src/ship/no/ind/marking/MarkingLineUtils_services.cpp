@@ -6,6 +6,7 @@
 
 #include "ship/no/ind/Ship_StiffenerParms_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_body_classification.h"
+#include "ship/no/ind/core/ship_kept_until_part_close.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
@@ -37,15 +38,42 @@ void Write(const Math::Vector3& v, double point[3]) {
     point[0] = v.x, point[1] = v.y, point[2] = v.z;
 }
 
-// Symbol colour, font and width: read once, they cannot change while the
-// host runs.
+// Symbol colour, font and width: read at the first stamp and kept until a
+// part is closed.
 struct SymbolDisplay {
-    int color = PMAN_ask_int("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Color");
-    int font = PMAN_ask_int("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Font");
-    int width = PMAN_ask_int("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Width");
+    bool read = false;
+    int color = 0, font = 0, width = 0;
+};
+
+const SymbolDisplay& symbolDisplay() {
+    SymbolDisplay& display = KeptUntilAPartIsClosed<SymbolDisplay>();
+    if (!display.read) {
+        SymbolDisplay read;
+        read.color = PMAN_ask_int("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Color");
+        read.font = PMAN_ask_int("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Font");
+        read.width = PMAN_ask_int("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Width");
+        read.read = true;
+        display = read;
+    }
+    return display;
+}
+
+struct KeptReferenceSetNames {
+    bool read = false;
+    ReferenceSetNames names;
 };
 
 }  // namespace
+
+const ReferenceSetNames& MarkingReferenceSetNames() {
+    KeptReferenceSetNames& kept = KeptUntilAPartIsClosed<KeptReferenceSetNames>();
+    if (!kept.read) {
+        ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", &kept.names.marking);
+        ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", &kept.names.marked);
+        kept.read = true;
+    }
+    return kept.names;
+}
 
 void GetStiffenerPathPoint(tag_t body, double point[3]) {
     point[0] = point[1] = point[2] = 0.0;
@@ -83,7 +111,7 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
 void SetMarkingLineSymbolAttributes(int n, const tag_t* curves) {
     char* name = PMAN_ask_string("PMAN_Ship_Manufacturing_Marking_Line_Symbols_Name");
     try {
-        static const SymbolDisplay display;
+        const SymbolDisplay& display = symbolDisplay();
         for (int i = 0; i < n; ++i) {
             if (!curves[i]) continue;
             Attr::DeleteUserAttribute(curves[i], "MK_TYPE", Attr::TYPE_STRING);

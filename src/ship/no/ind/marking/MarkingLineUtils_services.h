@@ -29,6 +29,14 @@ KEELFORM_EXPORT std::string StringAttributeText(tag_t object, const char* title)
 KEELFORM_EXPORT bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 KEELFORM_EXPORT void ReorderNewerFeatures(const std::set<tag_t>& objects, Vemo::FEATURE_RECORD* record);
 
+// The customer defaults that name the reference set of the marking lines
+// and the one a marked plate's component shows ("" when unset): read at the
+// first use and kept until a part is closed.
+struct ReferenceSetNames {
+    std::string marking, marked;
+};
+const ReferenceSetNames& MarkingReferenceSetNames();
+
 }  // namespace MarkingLineUtils
 }  // namespace Ship
 }  // namespace Vemo

@@ -141,19 +141,11 @@ int SetNotedMark(int visibility, const char* name) {
     return mark;
 }
 
-struct MarkedSetNames {
-    std::string plain, marked;
-    MarkedSetNames() {
-        Ship::ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", &plain);
-        Ship::ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", &marked);
-    }
-};
-
 // The component of the work occurrence shows the marked reference set. Never
 // fails the commit: a failure is undone and noted.
 void SwitchToMarkedReferenceSet() {
-    static const MarkedSetNames names;
-    if (names.marked.empty() || SameNameCaseBlind(names.marked, names.plain)) return;
+    const Ship::MarkingLineUtils::ReferenceSetNames& names = Ship::MarkingLineUtils::MarkingReferenceSetNames();
+    if (names.marked.empty() || SameNameCaseBlind(names.marked, names.marking)) return;
     const tag_t work = CONTEXT_ask_work_occ();
     const tag_t parent = work && OCC_is_part_occurrence(work) ? OCC_ask_part_occ(work) : NULL_TAG;
     PART_part* parentPart = parent ? OCC_ask_part_of_part_occ(parent) : nullptr;

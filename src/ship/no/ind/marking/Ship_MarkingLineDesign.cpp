@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
+#include "ship/no/ind/marking/MarkingLineUtils_services.h"
 #include "ship/no/ind/marking/Ship_MarkingLineDesign_run.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
@@ -62,19 +63,6 @@ tag_t BodyRefOf(tag_t object) {
     const OM::Object* o = OM::TAG_ask_pointer_of_tag(object);
     if (o && o->GetClassId() == BREF_referenceClassId) return object;
     return BREF_ask_bref_of_eidbody(object);
-}
-
-struct ReferenceSetNames {
-    std::string marking, marked;
-    ReferenceSetNames() {
-        ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", &marking);
-        ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", &marked);
-    }
-};
-
-const ReferenceSetNames& RefSetNames() {
-    static const ReferenceSetNames names;
-    return names;
 }
 
 std::string Upper(std::string s) {
@@ -255,8 +243,8 @@ void MarkingLineDesign::ImplementDeleteParms(const FEATURE_RECORD* record) {
         for (int i = 0; i < GetNumMarkingLineData(); ++i)
             if (MarkingLineDesignData* data = GetMarkingLineData(i)) data->Clean(record);
         const PART_part* part = PART_ask_part_of_object(OM_ask_object_tag(this));
-        DeleteReferenceSetNamed(part, RefSetNames().marked);
-        DeleteReferenceSetNamed(part, RefSetNames().marking);
+        DeleteReferenceSetNamed(part, MarkingLineUtils::MarkingReferenceSetNames().marked);
+        DeleteReferenceSetNamed(part, MarkingLineUtils::MarkingReferenceSetNames().marking);
     });
 }
 
@@ -298,7 +286,7 @@ void MarkingLineDesign::ImplementPostUpdate(FEATURE_RECORD* record) {
         BREF* plate = GetPlateBody();
         const tag_t plateBody =
             plate ? BREF_ask_zaneid_of_bref(OM_ask_object_tag(reinterpret_cast<const OM::Object*>(plate))) : NULL_TAG;
-        const ReferenceSetNames& names = RefSetNames();
+        const MarkingLineUtils::ReferenceSetNames& names = MarkingLineUtils::MarkingReferenceSetNames();
         if (plateBody && !names.marked.empty() && Upper(names.marked) != Upper(names.marking)) {
             SM_mark_t memory = SM_set_mark();
             int mark = 0;

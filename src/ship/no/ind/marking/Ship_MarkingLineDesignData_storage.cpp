@@ -10,6 +10,7 @@
 #include "ship/no/ind/Ship_MarkingLineDesign_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
+#include "ship/no/ind/marking/MarkingLineUtils_services.h"
 #include "vemo/attr.h"
 #include "vemo/error.h"
 #include "vemo/feature.h"
@@ -47,14 +48,6 @@ void CopyAttributes(tag_t from, tag_t to) {
     for (const Attr::UserAttribute& a : Attr::GetUserAttributes(from))
         Attr::SetUserAttribute(to, a.category.str().c_str(), a.title.str().c_str(), a.value);
 }
-
-struct OutputReferenceSetNames {
-    std::string marking, marked;
-    OutputReferenceSetNames() {
-        ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Reference_Set_Name", &marking);
-        ReadCustomerDefault("PMAN_Ship_Manufacturing_Marking_Line_Marked_Reference_Set_Name", &marked);
-    }
-};
 
 std::string UpperCase(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -381,7 +374,7 @@ void MarkingLineDesignData::PostUpdate(FEATURE_RECORD*) {
         }
     }
     if (collected.empty()) return;
-    static const OutputReferenceSetNames names;
+    const MarkingLineUtils::ReferenceSetNames& names = MarkingLineUtils::MarkingReferenceSetNames();
     SM_mark_t memory = SM_set_mark();
     int mark = 0;
     try {

@@ -53,13 +53,7 @@ Ship::MarkingLine* olderMarkingParmsOf(FEATURE_RECORD* record) {
     return Ship::ParmsOfClass<Ship::MarkingLine>(record, Ship::MarkingLineClassId);
 }
 
-int OlderFlatSolidLayer() {
-    char* v = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "FLAT_SOLID_LAYER");
-    int layer = 0;
-    if (v && std::sscanf(v, "%d", &layer) != 1) layer = 0;
-    SM_free(v);
-    return layer;
-}
+int OlderFlatSolidLayer() { return SHIP_UTILS_ask_flat_solid_layer(); }
 
 // Whether a plate shown through its component is one to mark: it belongs to
 // the reference set its component shows ("None": to any), and it is not on

@@ -16,6 +16,7 @@
 #include "ship/no/ind/core/ship_body_reduction.h"
 #include "ship/no/ind/core/ship_utils_attributes.h"
 #include "ship/no/ind/core/ship_utils_reference_sets.h"
+#include "ship/no/ind/mfgcurves/Ship_RbBeam.h"
 #include "ship/no/ind/mfgcurves/ship_mfgcurves_commit.h"
 #include "ship/no/ind/profiles/Ship_ProfileTopology.h"
 #include "vemo/abort.h"
@@ -164,7 +165,7 @@ char* InverseBendingLinesBuilder::ask_journal_class_name() const {
 
 int InverseBendingLinesBuilder::validate_nothrow() {
     if (m_method == 1) {
-        if (m_numberOfCurves < 0) return kIblNegativeCurveCount;
+        if (m_numberOfCurves < 0 || m_numberOfCurves > Ship::kRbMaxBendingLines) return kIblNegativeCurveCount;
         if (m_nonlinearityCoefficient < -kIblEps || m_nonlinearityCoefficient > 1.0000000001) return kIblBadCoefficient;
     } else if (m_method == 2) {
         if (m_fillingCoefficient < kIblEps || m_fillingCoefficient > 0.9999999999) return kIblBadCoefficient;

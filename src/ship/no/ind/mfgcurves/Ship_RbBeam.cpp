@@ -215,8 +215,13 @@ void RbBeam::Prepare(tag_t profile) {
     const Plane beamPlane = BuildBoundaryCurves();
     for (std::size_t i = 0; i < rimSegments.size(); ++i) {
         const Plane mid = AskMidSectionPlane(baseSegments[i], rimSegments[i], beamPlane);
-        if (feature->GetMethod() == InverseBendingLines::NumberOfCurves)
-            PlaceLinesByCount(feature->GetNumberOfCurves(), beamPlane, mid, baseSegments[i], rimSegments[i]);
+        if (feature->GetMethod() == InverseBendingLines::NumberOfCurves) {
+            const int count = feature->GetNumberOfCurves();
+            if (count < 0 || count > kRbMaxBendingLines)
+                ERROR_raisef(kRbBeamSource, __LINE__, 670348, "The number of curves %d is not between 0 and %d.", count,
+                             kRbMaxBendingLines);
+            PlaceLinesByCount(count, beamPlane, mid, baseSegments[i], rimSegments[i]);
+        }
         else
             PlaceLinesByTangent(beamPlane, mid, feature->GetMethod() == InverseBendingLines::FillingCoefficient,
                                 baseSegments[i], rimSegments[i]);

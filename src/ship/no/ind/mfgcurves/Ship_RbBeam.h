@@ -16,6 +16,12 @@
 namespace Vemo {
 namespace Ship {
 
+// The most bending lines one profile's template carries, and the most grid
+// positions along it: more would take an update minutes and gigabytes for a
+// diagram no one could read.
+constexpr int kRbMaxBendingLines = 100;
+constexpr int kRbMaxGridPositions = 1000;
+
 // One row of the bending-line table.
 struct RbTable {
     double distance = 0.0;   // along the measuring curve, 0 at the diagram's left end

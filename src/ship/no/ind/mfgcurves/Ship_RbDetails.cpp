@@ -181,6 +181,12 @@ std::vector<RbGridPoint> RbDetails::ComputeGridPoints(const SptCurveEvaluator& m
     const double L = measuring.GetLength();
     if (length) *length = L;
     const double spacing = parms->AskGridSpacing();
+    // A spacing that puts more grid positions on the profile than a
+    // template can show is refused before any of them is made.
+    if (spacing > 0 && !(L / spacing <= kRbMaxGridPositions))
+        ERROR_raisef(kRbDetailsSource, __LINE__, 690001,
+                     "The grid spacing %g gives more than %d grid positions over the length %g.", spacing,
+                     kRbMaxGridPositions, L);
     const int n = spacing > 0 ? static_cast<int>(L / spacing) : 0;
     auto endRecord = [&](double parameter, double distance) {
         RbGridPoint r;

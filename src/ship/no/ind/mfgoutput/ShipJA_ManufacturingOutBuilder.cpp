@@ -21,6 +21,7 @@
 #include "ship/no/ind/Ship_PlatePreparation_SchemaRegistrant.h"
 #include "ship/no/ind/core/ship_body_classification.h"
 #include "ship/no/ind/core/ship_body_reduction.h"
+#include "ship/no/ind/core/ship_utils_common.h"
 #include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_units.h"
@@ -28,6 +29,7 @@
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCurveApprox.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutCuttingFace.h"
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutState.h"
+#include "ship/no/ind/mfgoutput/ship_plate_preparation_internal.h"
 #include "ship/no/ind/rules/shipzr_utils.h"
 #include "ship/no/ind/core/ship_undo_marks.h"
 #include "vemo/cformat.h"
@@ -42,11 +44,13 @@
 #include "vemo/om.h"
 #include "vemo/om_host.h"
 #include "vemo/om_undo.h"
+#include "vemo/output_file.h"
 #include "vemo/part.h"
 #include "vemo/rule.h"
 #include "vemo/sheet_loops.h"
 #include "vemo/sm.h"
 #include "vemo/text.h"
+#include "vemo/spreadsheet.h"
 #include "vemo/spreadsheet_append.h"
 #include "vemo/xml_edit.h"
 
@@ -151,8 +155,25 @@ std::string mfgOutXmlPath(const std::string& summary) {
         MO::Log("Cannot create directory for XML output file", 0);
         return "";
     }
-    s.dynamic[MO::DynXMLSubdirectoryName] = directory;
+    s.dynamic[MO::DynXMLSubdirectoryName] = Ship::TextAsUtf8(directory);
     return path;
+}
+
+// Why no summary can be written at the path, "" when it can: its folder
+// must be there and writable (a folder without any write permission is
+// read-only also for a user the system would let write it). Checked before
+// anything is written, so that a summary that cannot be saved stops the run
+// at once.
+std::string mfgOutSummaryProblem(const std::string& summary) {
+    if (summary.empty()) return "";
+    const std::string folder = mfgOutDirectoryOf(summary);
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "its folder does not exist";
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(folder.c_str(), W_OK | X_OK) != 0)
+        return "its folder is read-only";
+    // What may stand at the path itself (a part, a user's file, a folder) is
+    // the output guard's to say: opening the summary, next, asks it.
+    return "";
 }
 
 // The object a rule-language chain names, or 0; a chain that names none
@@ -360,7 +381,7 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
             s.dynamic[MO::DynXMLCreationDate] = ENV_format_date_time(std::time(nullptr));
             s.dynamic[MO::DynXMLModifiedDate].reset();
         }
-        s.dynamic[MO::DynXMLFileName] = s.xmlPath;
+        s.dynamic[MO::DynXMLFileName] = Ship::TextAsUtf8(s.xmlPath);
     }
     // The file is written when it is missing, older than the part, older
     // than the configuration (unless only part changes count), or always.
@@ -378,7 +399,12 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
     MO::FillLevel("part_level", true, levelObjects);
     if (s.isRoot) MO::CopyProperties(s.outRoot, MO::DestRoot, MO::SubNone);
     MO::CopyProperties(partElement, MO::DestPart, MO::SubNone);
-    MO::SpreadsheetLine(false);
+    // The summary lists a file only once it stands on disk: its row is made
+    // now, with the part's values, and appended when the file was written
+    // (or, up to date, left as it was).
+    std::vector<std::string> row;
+    const bool hasRow = MO::SpreadsheetPartRow(&row);
+    bool written = !write;
     // Write the outlines; each kind of line on the plate is run once to take
     // its room in the label space, then again into the part element; then
     // the document itself. The two passes take user curves and output
@@ -403,13 +429,20 @@ void mfgOutProcessPart(PART_part* part, const std::string& summary, std::time_t 
         }
         if (s.xmlPath.empty()) {
             MO::Log("No XML out file name", 0);
-        } else if (int code = XML_write_document(s.out, s.xmlPath.c_str())) {
-            // A cutting file that is not there ends the run with its reason,
-            // as it ends every run that cannot do its job.
-            MO::Log(XML_ask_last_error_text(), 0);
-            ERROR_raise(kMfgOutSource, __LINE__, code, XML_ask_last_error_text());
+        } else if (const int code = XML_write_document(s.out, s.xmlPath.c_str())) {
+            // The run goes on with the other parts; the commit fails at its
+            // end with the first file that could not be written.
+            const std::string why = XML_ask_last_error_text();
+            MO::Log(why.c_str(), 0);
+            if (!s.writeFailure) {
+                s.writeFailure = code;
+                s.writeFailureText = why;
+            }
+        } else {
+            written = true;
         }
     }
+    if (hasRow && written) MO::AppendSpreadsheetRow(row);
     XML_free_document(s.out);
     s.out = nullptr;
     s.outRoot = nullptr;
@@ -490,6 +523,10 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
     MO::LogTimed("Start of XML Output processing");
     MO::LogEmpty();
 
+    // What the end found that the run could not do: the summary not saved,
+    // or the first file not written.
+    int failure = 0;
+    std::string failureText;
     auto end = [&]() {
         // Every step of the end runs, whatever failed before it.
         try {
@@ -499,10 +536,16 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
             e.Acknowledge();
         }
         MO::RunState& st = MO::State();
+        failure = st.writeFailure;
+        failureText = st.writeFailureText;
         if (st.summary) {
             Spreadsheet::AppendSheet* sheet = st.summary;
             st.summary = nullptr;
-            if (Spreadsheet::CloseAppendSheet(sheet) != 0) MO::Log(TOOLING_SHEET_ask_last_error_text(), 0);
+            if (const int code = Spreadsheet::CloseAppendSheet(sheet)) {
+                failure = code;
+                failureText = std::string("Ouput file: ") + TOOLING_SHEET_ask_last_error_text();
+                MO::Log(failureText.c_str(), 0);
+            }
         }
         const bool opened = st.listOpened;
         MO::ResetState();
@@ -530,20 +573,26 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
         std::time_t configCreated = 0, configTime = 0;
         ENV_ask_file_times(configPath.c_str(), &configCreated, &configTime);
         s.dynamic[MO::DynConfigurationModifiedDate] = ENV_format_date_time(configTime);
-        s.dynamic[MO::DynConfigurationName] = configPath;
+        s.dynamic[MO::DynConfigurationName] = Ship::TextAsUtf8(configPath);
         MO::ParseConfiguration(configPath);
         MO::LoadDirectives(true);
         // Open the summary sheet, headed by its title line.
         const std::string summary = GetOutputFile().str();
+        if (const std::string why = mfgOutSummaryProblem(summary); !why.empty()) {
+            MO::Log(FormatC("Ouput file %s: %s", summary.c_str(), why.c_str()).c_str(), 0);
+            ERROR_raisef(kMfgOutSource, __LINE__, SHEET_ERR_WRITE, "Ouput file %s: %s", summary.c_str(), why.c_str());
+        }
         Spreadsheet::AppendSheet* sheet = nullptr;
-        if (int status = Spreadsheet::OpenAppendSheet(summary, 1, &sheet))
-            ERROR_raisef(kMfgOutSource, __LINE__, status, "Ouput file: %s", TOOLING_SHEET_ask_last_error_text());
+        if (int status = Spreadsheet::OpenAppendSheet(summary, 1, &sheet)) {
+            const std::string why = TOOLING_SHEET_ask_last_error_text();
+            MO::Log(FormatC("Ouput file: %s", why.c_str()).c_str(), 0);
+            ERROR_raisef(kMfgOutSource, __LINE__, status, "Ouput file: %s", why.c_str());
+        }
         s.summary = sheet;
         MO::SpreadsheetLine(true);
-        // The layer whose bodies of the root part are flat solids.
-        char* layer = SHIP_UTILS_get_value_from_file("rarevire_manufacturing_config.dat", "FLAT_SOLID_LAYER");
-        s.layerFilter = layer && *layer ? std::atoi(layer) : 0;
-        SM_free(layer);
+        // The layer whose bodies of the root part are flat solids, read as
+        // the plate preparation reads it when it puts them there.
+        s.layerFilter = Ship::PlatePrep::FlatSolidLayerSetting();
         // The root's level values, then the parts with plates to cut.
         if (root) MO::FillLevel("root_level", true, {OM_ask_object_tag(root)});
         const std::vector<PART_part*> parts = CuttingParts();
@@ -566,9 +615,9 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
                                                                         : std::string("unknown");
             const std::string file = PART_ask_filename_of_part(part) ? PART_ask_filename_of_part(part) : "";
             s.partName = file;
-            s.dynamic[MO::DynPartName] = file;
+            s.dynamic[MO::DynPartName] = Ship::TextAsUtf8(file);
             s.dynamic[MO::DynPartModifiedDate] = ENV_format_date_time(mfgOutModified(PART_ask_stored_file(file.c_str())));
-            s.dynamic[MO::DynSimplePartName] = mfgOutSimpleName(file);
+            s.dynamic[MO::DynSimplePartName] = Ship::TextAsUtf8(mfgOutSimpleName(file));
             mfgOutProcessPart(part, summary, configTime);
             UNDO_ZAN_undo_to_mark(mark, nullptr);
         }
@@ -591,6 +640,7 @@ int ManufacturingOutBuilder::commit_feature(FEATURE_RECORD**) {
         throw;
     }
     end();
+    if (failure) ERROR_raise(kMfgOutSource, __LINE__, failure, failureText.c_str());
     return 0;
 }
 

@@ -223,8 +223,9 @@ void PlatePreparationBuilder::PreparePart(const std::string& entry, FEATURE_RECO
     // An update that built no flat body says why on the record.
     if (!FREC_ask_body(made)) {
         const std::vector<Diagnostic::Entry> why = Diagnostic::AskDiagnostics(OM_ask_object_tag(made));
-        ERROR_raise(kPlatePrepBuilderSource, __LINE__, why.empty() ? Ship::PlatePrep::kPrepNoPlateBody : why.front().code,
-                    nullptr);
+        if (why.empty()) ERROR_raise(kPlatePrepBuilderSource, __LINE__, Ship::PlatePrep::kPrepNoPlateBody, nullptr);
+        ERROR_raise(kPlatePrepBuilderSource, __LINE__, why.front().code,
+                    why.front().text.empty() ? nullptr : why.front().text.c_str());
     }
     FMI_invoke_post_update(made);
 }
@@ -247,6 +248,8 @@ int PlatePreparationBuilder::commit_feature(FEATURE_RECORD** out) {
     PART_part* root = CONTEXT_ask_user_root_part_p();
     PART_part* work = CONTEXT_ask_work_part();
     FEATURE_RECORD* result = nullptr;
+    // The first part's failure: what the commit answers when it made nothing.
+    int firstFailure = 0;
     const std::vector<std::string> entries = PartNames();
     for (const std::string& entry : entries) {
         const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_INVISIBLE, kPlatePrepCommitMark);
@@ -257,13 +260,17 @@ int PlatePreparationBuilder::commit_feature(FEATURE_RECORD** out) {
             Error::Exception e = Error::Severe::Convert(caught);
             const int code = e.askCode();
             const int line = e.askLine();
+            const std::string text = e.askText().empty() ? std::string(ERROR_decode(code)) : e.askText();
             e.Acknowledge();
             result = before;
+            if (!firstFailure) firstFailure = code ? code : ERROR_INTERNAL;
             UNDO_ZAN_undo_to_mark(mark, kPlatePrepCommitMark);
             ERROR_lprintf("File %s, line %d, error %d:\n  %s\n", kPlatePrepBuilderSource, line, code,
                           ERROR_decode(code));
             if (!BASE_LISTWIN_is_open()) BASE_LISTWIN_open_device();
             base_ListWin_AddLine(FormatC("Plate Preparation: did not process %s correctly.\n", entry.c_str()).c_str());
+            // The user reads why, not only that it failed.
+            base_ListWin_AddLine(FormatC("  Error %d: %s\n", code, text.c_str()).c_str());
         }
         UNDO_ZAN_delete_mark(mark, kPlatePrepCommitMark);
     }
@@ -271,7 +278,10 @@ int PlatePreparationBuilder::commit_feature(FEATURE_RECORD** out) {
     if (work && CONTEXT_ask_work_part() != work) CONTEXT_set_work_part_quiet(work);
     UPDATE_do_update();
     if (out) *out = result;
-    return out && !result ? kPrepNoFeatureMade : 0;
+    // Nothing made: the first failure says why; a list of nothing made
+    // nothing without one.
+    if (out && !result) return firstFailure ? firstFailure : kPrepNoFeatureMade;
+    return 0;
 }
 
 }  // namespace ShipJA

@@ -67,6 +67,8 @@ std::vector<ProfileListColumn> profileListColumns() {
     OUTPUT_FILE_note_read(file.c_str());
     std::string line;
     while (std::getline(in, line)) {
+        // Older column files are Latin-1: every key and header is UTF-8 here.
+        line = Ship::TextAsUtf8(line);
         if (line.empty() || line[0] == '#' || line.find("COLUMN") == std::string::npos) continue;
         std::istringstream words(line);
         std::string first;
@@ -162,6 +164,10 @@ std::string profileListCellText(tag_t cell) {
     if (symbol != std::string::npos) text.replace(symbol, 4, " ");
     return text;
 }
+
+// A text cell; a text that is not UTF-8 (a file name, a cell of a note)
+// is read as Latin-1, since a workbook holds UTF-8 only.
+Spreadsheet::Cell profileListText(const std::string& text) { return Spreadsheet::Cell::Text(Ship::TextAsUtf8(text)); }
 
 // A customer default's value; empty when it is not set.
 std::string profileListDefault(const char* key) {
@@ -309,7 +315,7 @@ int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
         sheet.name = "Sheet1";
         std::vector<Spreadsheet::Cell> headers;
         for (const ProfileListColumn& c : columns) {
-            headers.push_back(Spreadsheet::Cell::Text(c.header));
+            headers.push_back(profileListText(c.header));
             sheet.columnWidths.push_back((static_cast<double>(c.header.size()) + 1.0) * 1.2);
         }
         sheet.rows.push_back(headers);
@@ -344,7 +350,7 @@ int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
                 } else {
                     has = profileListAttribute(part, c.key, &text);
                 }
-                row.push_back(has ? Spreadsheet::Cell::Text(text) : Spreadsheet::Cell::Missing());
+                row.push_back(has ? profileListText(text) : Spreadsheet::Cell::Missing());
             }
             sheet.rows.push_back(row);
 
@@ -360,11 +366,11 @@ int ProfileListBuilder::commit_feature(FEATURE_RECORD**) {
                         if (!profileListNoteOfKind(note, kind.name)) continue;
                         for (int s = 0; s < TABNOT_ask_num_sections(note); ++s) {
                             std::vector<Spreadsheet::Cell> line;
-                            line.push_back(first ? Spreadsheet::Cell::Text(profileListDefault(kind.title))
+                            line.push_back(first ? profileListText(profileListDefault(kind.title))
                                                  : Spreadsheet::Cell::Missing());
                             first = false;
                             for (tag_t cell : TABNOT_ask_cells(TABNOT_ask_section(note, s)))
-                                line.push_back(Spreadsheet::Cell::Text(profileListCellText(cell)));
+                                line.push_back(profileListText(profileListCellText(cell)));
                             sheet.rows.push_back(line);
                         }
                         first = true;

@@ -3,8 +3,12 @@
 // sheet's rows.
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutConfig.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "ship/no/ind/mfgoutput/Ship_ManufacturingOutState.h"
 #include "vemo/attr.h"
@@ -64,16 +68,66 @@ double configReal(const std::string& text) {
     return end && end != text.c_str() ? v : 0.0;
 }
 
-// A checked format, or the default with a log line naming the directive.
+// Refuses the configuration, naming the key and why; nothing of the run
+// has been done yet.
+[[noreturn]] void configRefuse(const std::string& why) {
+    Log(why.c_str(), 0);
+    ERROR_raise(kConfigSource, __LINE__, kMfgOutConfigNotParsed, why.c_str());
+}
+
+// The range a numeric setting may take, in part units, degrees or plain
+// numbers: what a cutting file can carry and the run can finish with.
+// `zero` also lets 0 through for the settings where it means "not set".
+struct ConfigRange {
+    const char* name;
+    double low, high;
+    bool zero;
+};
+
+// A real of a setting of the range, or the configuration refused.
+double configBounded(const ConfigRange& range, const std::string& text) {
+    const double v = configReal(text);
+    if (std::isfinite(v) && ((v >= range.low && v <= range.high) || (range.zero && v == 0.0))) return v;
+    configRefuse(FormatC("%s \"%s\" is outside %g to %g%s", range.name, text.c_str(), range.low, range.high,
+                         range.zero ? " (or 0)" : ""));
+}
+
+// A checked format, or the configuration refused naming the directive.
 std::string configFormat(const char* directive, char kind, const std::string& fallback) {
     const std::string text = DirectiveValue(directive);
     if (text.empty()) return fallback;
-    if (FormatIsSafe(text, kind)) return text;
-    Log(FormatC("%s \"%s\" is not a single %s conversion; the default is used", directive, text.c_str(),
-                kind == 'f' ? "real" : "integer")
-            .c_str(),
-        0);
-    return fallback;
+    if (!FormatIsSafe(text, kind))
+        configRefuse(FormatC("%s \"%s\" is not a single %s conversion of at most %d characters and %d digits", directive,
+                             text.c_str(), kind == 'f' ? "real" : "integer", kFormatMaxWidth, kFormatMaxPrecision));
+    return text;
+}
+
+// The chordal tolerance and the steps bound how many pieces one curve
+// gives; the arc angle how many pieces one arc gives (0: arcs unsplit).
+const ConfigRange kCurveRanges[] = {
+    {"tolerance", 1e-4, 100, false},      {"smallarclength", 0, 1e4, false}, {"largeradius", 0, 1e9, false},
+    {"maxarcangle", 1, 360, true},        {"atol", 1e-3, 3.1416, false},     {"ptol", 0, 1, false},
+    {"minstep", 0, 1e5, false},           {"maxstep", 1, 1e6, false}};
+
+// Font scales (0: the scale of 1), character sizes and margins: a text
+// must have a width and a height for its search to end.
+const ConfigRange kFontRanges[] = {{"FontSizeScaleBlock", 1e-3, 1e3, true},
+                                   {"FontSizeScaleUser", 1e-3, 1e3, true},
+                                   {"FontSizeScaleReference", 1e-3, 1e3, true},
+                                   {"FontSizeScaleMarking", 1e-3, 1e3, true},
+                                   {"FontSizeScaleBendCenter", 1e-3, 1e3, true},
+                                   {"FontSizeScaleXBasis", 1e-3, 1e4, false},
+                                   {"FontSizeScaleYBasis", 1e-3, 1e4, false},
+                                   {"FontSizeScaleYCharHeight", 0, 1e4, false},
+                                   {"MarginToEdges", 0, 1e4, false},
+                                   {"MarginToMarkings", 0, 1e4, false},
+                                   {"MarginToLabels", 0, 1e4, false}};
+const ConfigRange kCharWidthRange = {"FontSizeScaleCharWidth_", 0, 1e4, false};
+
+const ConfigRange* configRange(const ConfigRange* table, std::size_t count, const std::string& name) {
+    for (std::size_t k = 0; k < count; ++k)
+        if (name == table[k].name) return &table[k];
+    return nullptr;
 }
 
 void configLoadCurveSimplification() {
@@ -82,15 +136,21 @@ void configLoadCurveSimplification() {
     if (!d) return;
     for (XML_node_t v : configValues(d)) {
         const std::string name = XML_ask_attribute(v, "name"), text = XML_ask_text(v);
-        if (name == "tolerance") s.tolerance = configReal(text);
-        else if (name == "smallarclength") s.smallArcLength = configReal(text);
-        else if (name == "largeradius") s.largeRadius = configReal(text);
-        else if (name == "maxarcangle") s.maxArcAngle = configReal(text) * 0.01745329251994328;
-        else if (name == "atol") s.atol = configReal(text);
-        else if (name == "ptol") s.ptol = configReal(text);
-        else if (name == "minstep") s.minStep = configReal(text);
-        else if (name == "maxstep") s.maxStep = configReal(text);
-        else if (name == "algorithm") s.algorithm = text;
+        if (name == "algorithm") {
+            s.algorithm = text;
+            continue;
+        }
+        const ConfigRange* range = configRange(kCurveRanges, std::size(kCurveRanges), name);
+        if (!range) continue;
+        const double value = configBounded(*range, text);
+        if (name == "tolerance") s.tolerance = value;
+        else if (name == "smallarclength") s.smallArcLength = value;
+        else if (name == "largeradius") s.largeRadius = value;
+        else if (name == "maxarcangle") s.maxArcAngle = value * 0.01745329251994328;
+        else if (name == "atol") s.atol = value;
+        else if (name == "ptol") s.ptol = value;
+        else if (name == "minstep") s.minStep = value;
+        else if (name == "maxstep") s.maxStep = value;
     }
 }
 
@@ -100,9 +160,14 @@ void configLoadFontSizeScale() {
     if (!d) return;
     const char* const scales[] = {"FontSizeScaleBlock", "FontSizeScaleUser", "FontSizeScaleReference",
                                   "FontSizeScaleMarking", "FontSizeScaleBendCenter"};
+    const std::string widthKey = "FontSizeScaleCharWidth_";
     for (XML_node_t v : configValues(d)) {
         const std::string name = XML_ask_attribute(v, "name");
-        const double value = configReal(XML_ask_text(v));
+        const bool charWidth = name.size() == widthKey.size() + 1 && name.compare(0, widthKey.size(), widthKey) == 0;
+        const ConfigRange* range =
+            charWidth ? &kCharWidthRange : configRange(kFontRanges, std::size(kFontRanges), name);
+        if (!range) continue;
+        const double value = configBounded(*range, XML_ask_text(v));
         bool done = false;
         for (int k = 0; k < 5 && !done; ++k)
             if (name == scales[k]) s.fontScale[k] = value, done = true;
@@ -113,9 +178,7 @@ void configLoadFontSizeScale() {
         else if (name == "MarginToEdges") s.marginToEdges = value;
         else if (name == "MarginToMarkings") s.marginToMarkings = value;
         else if (name == "MarginToLabels") s.marginToLabels = value;
-        else if (name.size() == std::strlen("FontSizeScaleCharWidth_") + 1 &&
-                 name.compare(0, name.size() - 1, "FontSizeScaleCharWidth_") == 0)
-            s.charWidths.emplace_back(name.back(), value);
+        else if (charWidth) s.charWidths.emplace_back(name.back(), value);
     }
 }
 
@@ -137,6 +200,18 @@ void configLoadTextBlock() {
             s.textBlock += text;
         }
     }
+}
+
+// Whether the file starts with an XML declaration that names its encoding.
+bool configDeclaresEncoding(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[256] = {};
+    in.read(head, sizeof head - 1);
+    const std::string text(head, static_cast<std::size_t>(in.gcount()));
+    const std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (text.compare(start, 5, "<?xml") != 0) return false;
+    const std::size_t end = text.find("?>", start);
+    return text.find("encoding", start) < end;
 }
 
 // An object's attribute of the title as text in the configuration's
@@ -203,10 +278,20 @@ bool FormatIsSafe(const std::string& format, char kind) {
         ++i;
         if (i < format.size() && format[i] == '%') continue;
         while (i < format.size() && std::strchr("-+ #0", format[i])) ++i;
-        while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
+        // Width and precision are read as numbers of a few digits: a larger
+        // one writes no number a cutting machine could read.
+        auto number = [&](int limit) {
+            long value = 0;
+            while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) {
+                value = std::min(10L * value + (format[i] - '0'), 1000000L);
+                ++i;
+            }
+            return value <= limit;
+        };
+        if (!number(kFormatMaxWidth)) return false;
         if (i < format.size() && format[i] == '.') {
             ++i;
-            while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
+            if (!number(kFormatMaxPrecision)) return false;
         }
         if (i >= format.size()) return false;
         const char c = format[i];
@@ -220,7 +305,19 @@ bool FormatIsSafe(const std::string& format, char kind) {
 void ParseConfiguration(const std::string& path) {
     RunState& s = State();
     XML_document_t doc = nullptr;
-    const int code = XML_parse_file(path.c_str(), "utf-8", &doc);
+    // Read in the encoding the file declares (UTF-8 without a declaration);
+    // a file that declares none and is no UTF-8 was written as Latin-1.
+    int code = XML_parse_file(path.c_str(), nullptr, &doc);
+    if ((code != 0 || !doc) && !configDeclaresEncoding(path)) {
+        const std::string first = XML_ask_last_error_text();
+        if (XML_parse_file(path.c_str(), "ISO-8859-1", &doc) == 0 && doc) {
+            code = 0;
+        } else {
+            // Not XML in either reading: the first reading says why.
+            Log(FormatC("Can't open configuration file -- error %s -- ", first.c_str()).c_str(), code);
+            ERROR_raise(kConfigSource, __LINE__, kMfgOutConfigNotParsed, first.c_str());
+        }
+    }
     if (code != 0 || !doc) {
         const std::string reason = XML_ask_last_error_text();
         Log(FormatC("Can't open configuration file -- error %s -- ", reason.c_str()).c_str(), code);
@@ -334,20 +431,32 @@ std::string Translate(const std::string& word) {
 
 void SpreadsheetLine(bool header) {
     RunState& s = State();
+    std::vector<std::string> row;
+    if (!header) {
+        if (SpreadsheetPartRow(&row)) AppendSpreadsheetRow(row);
+        return;
+    }
     XML_node_t d = configDirective("SpreadsheetLine");
     if (!d || !s.summary) return;
-    std::vector<std::string> row;
     int column = 0;
     for (XML_node_t v : configValues(d)) {
-        if (header) {
-            const std::string name = XML_ask_attribute(v, "name");
-            row.push_back(name);
-            Spreadsheet::SetAppendColumnWidth(s.summary, column++, (static_cast<double>(name.size()) + 1.0) * 1.2);
-        } else {
-            row.push_back(XML_ask_text(v));
-        }
+        const std::string name = XML_ask_attribute(v, "name");
+        row.push_back(name);
+        Spreadsheet::SetAppendColumnWidth(s.summary, column++, (static_cast<double>(name.size()) + 1.0) * 1.2);
     }
     Spreadsheet::AppendRow(s.summary, row);
+}
+
+bool SpreadsheetPartRow(std::vector<std::string>* row) {
+    row->clear();
+    XML_node_t d = configDirective("SpreadsheetLine");
+    if (!d || !State().summary) return false;
+    for (XML_node_t v : configValues(d)) row->push_back(XML_ask_text(v));
+    return true;
+}
+
+void AppendSpreadsheetRow(const std::vector<std::string>& row) {
+    if (Spreadsheet::AppendSheet* summary = State().summary) Spreadsheet::AppendRow(summary, row);
 }
 
 }  // namespace MfgOut

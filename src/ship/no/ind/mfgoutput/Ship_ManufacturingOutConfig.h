@@ -34,7 +34,9 @@ enum Subtype {
 // file is logged and raises 3685077 with the reader's message.
 KEELFORM_EXPORT void ParseConfiguration(const std::string& path);
 // Reloads the first group of directives; with `all` also the second group
-// (formats, tolerances, fonts, update policy, translations, debug).
+// (formats, tolerances, fonts, update policy, translations, debug). A
+// format or a numeric setting outside what a cutting file can carry is
+// logged and raises 3685077 naming it.
 KEELFORM_EXPORT void LoadDirectives(bool all);
 // Every Directive element of the name, at any depth, in document order.
 KEELFORM_EXPORT std::vector<XML_node_t> Directives(const char* name);
@@ -64,9 +66,20 @@ KEELFORM_EXPORT std::string Translate(const std::string& word);
 // Appends the summary sheet's header row (with its column widths) or the
 // current part's row.
 KEELFORM_EXPORT void SpreadsheetLine(bool header);
+// The current part's row of the summary sheet (the Value texts of the
+// SpreadsheetLine directive as they stand now); false, and no row, without
+// that directive or an open summary.
+KEELFORM_EXPORT bool SpreadsheetPartRow(std::vector<std::string>* row);
+// Appends a row made by SpreadsheetPartRow to the open summary.
+KEELFORM_EXPORT void AppendSpreadsheetRow(const std::vector<std::string>& row);
+// The widest field and the most digits a configured print format may ask
+// for.
+enum { kFormatMaxWidth = 40, kFormatMaxPrecision = 17 };
+
 // Whether a configured print format holds exactly one conversion of the
-// kind ('f' reals: f, e, g, E, G; 'd' integers: d, i) with only flags,
-// width and precision, and no other conversion ("%%" is a percent sign).
+// kind ('f' reals: f, e, g, E, G; 'd' integers: d, i) with only flags, a
+// width of at most kFormatMaxWidth and a precision of at most
+// kFormatMaxPrecision, and no other conversion ("%%" is a percent sign).
 KEELFORM_EXPORT bool FormatIsSafe(const std::string& format, char kind);
 
 }  // namespace MfgOut

@@ -27,6 +27,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
 #include "vemo/curve_loops.h"
+#include "vemo/datum.h"
 #include "vemo/drafting_note.h"
 #include "vemo/error.h"
 #include "vemo/kernel.h"
@@ -68,6 +69,10 @@ std::vector<std::pair<double, double>> PlatePolyline(tag_t kernelCurve, QG_INTER
 namespace {
 
 using Pt = std::pair<double, double>;
+
+// The smallest width or height of a text that is placed (the kernel's
+// precision).
+const double kPlaceablePrecision = 1e-8;
 
 // Colours of the tried label rectangles on the debug display.
 const int kTextFitTaken = 3, kTextFitRefused = 1;
@@ -252,7 +257,9 @@ std::vector<std::string> splitLines(const std::string& text) {
 bool placeBlock(double width, double height, double scale, double divX, double divY, double pos[2], double dir[2]) {
     const RunState& s = State();
     const LabelSpace& sp = space();
-    if (sp.loops.empty()) return false;
+    // A text without a width or a height is never placed: its steps would
+    // not move the search on.
+    if (sp.loops.empty() || !(width >= kPlaceablePrecision && height >= kPlaceablePrecision)) return false;
     const double U[2] = {-s.xPreference, 0}, V[2] = {0, -s.yPreference};
     double d0[2] = {s.yPreference > 0 ? -1.0 : 1.0, 0};
     double umin = 1e300, umax = -1e300, vmin = 1e300, vmax = -1e300;
@@ -660,7 +667,7 @@ bool WriteLabel(XML_node_t element, int mode, int kind, tag_t curve, const doubl
     if (position && direction) {
         pos[0] = position[0], pos[1] = position[1], dir[0] = direction[0], dir[1] = direction[1];
     } else {
-        const bool placed = width >= 1e-8 && height >= 1e-8 &&
+        const bool placed = width >= kPlaceablePrecision && height >= kPlaceablePrecision &&
                             (mode == 1 ? placeBlock(width, height, scale, 6, 4, pos, dir)
                                        : placeAlong(mode, curve, width, height, scale, pos, dir));
         if (!placed) {
@@ -958,8 +965,38 @@ void UserElements(XML_node_t element) {
     for (tag_t note : notesWith([&](tag_t n) { return hasAttribute(n, title); })) annotationLabel(element, note);
 }
 
+namespace {
+
+// The datum plane that fixes the text block: the part's first (by tag)
+// carrying an attribute of the configured title; 0 when none does.
+tag_t textBlockPlane(const std::string& title) {
+    const RunState& s = State();
+    if (title.empty() || !s.part) return NULL_TAG;
+    std::vector<tag_t> planes;
+    for (OM::Object* o : OM::OM_ask_partition_objects_of_class(PART_ask_partition(s.part), DPLANEClassId))
+        if (hasAttribute(OM_ask_object_tag(o), title)) planes.push_back(OM_ask_object_tag(o));
+    return planes.empty() ? NULL_TAG : *std::min_element(planes.begin(), planes.end());
+}
+
+}  // namespace
+
 void TextBlock(XML_node_t element) {
     RunState& s = State();
+    // A block placed by the yard: at the datum plane's point along its X
+    // direction, without any search.
+    if (!s.textBlockLocation.empty()) {
+        const tag_t plane = textBlockPlane(s.textBlockLocation);
+        double point[3], matrix[9];
+        if (plane && DPLANE_ask_point(plane, point) && DPLANE_ask_matrix(plane, matrix)) {
+            double pos[2];
+            ToPlate(point, &pos[0], &pos[1]);
+            const double dir[2] = {K::Dot(matrix, s.rows[0]), K::Dot(matrix, s.rows[1])};
+            if (!WriteLabel(element, 0, LabelTextBlock, 0, pos, dir, s.textBlock))
+                Log("Text Block could not be placed on plate", 0);
+            return;
+        }
+        Log(FormatC("No datum plane carries the text block location '%s'", s.textBlockLocation.c_str()).c_str(), 0);
+    }
     const double blockScale = s.fontScale[LabelTextBlock];
     auto attempt = [&](const std::string& text, double divX, double divY, double pos[2], double dir[2]) {
         if (text.empty()) return false;

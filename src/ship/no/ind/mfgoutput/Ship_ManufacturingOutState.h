@@ -108,6 +108,10 @@ struct RunState {
     bool listOpened = false;
     std::string partName;
     Spreadsheet::AppendSheet* summary = nullptr;
+    // The first XML file of the run that could not be written: the writer's
+    // code and why.
+    int writeFailure = 0;
+    std::string writeFailureText;
     PART_part* part = nullptr;
     double distanceTolerance = 0.01;  // part units
     double lengthTolerance = 1e-6;

@@ -37,6 +37,7 @@
 #include "vemo/exp.h"
 #include "vemo/om_host.h"
 #include "vemo/debug.h"
+#include "vemo/diagnostic.h"
 #include "vemo/drawing_view.h"
 #include "vemo/env.h"
 #include "vemo/feature_body.h"
@@ -89,13 +90,13 @@ bool AllDigits(const std::string& s) {
 }
 }  // namespace
 
-// A layer number outside the user layers falls back like a value that is
-// not a number: the layer call would refuse it.
+// The flat solids' layer; when the configuration sets none, the default.
 int FlatSolidLayer() {
-    const std::string v = PrepConfig("FLAT_SOLID_LAYER");
-    const int layer = AllDigits(v) && v.size() < 5 ? std::atoi(v.c_str()) : 0;
-    return layer >= 1 && layer <= 256 ? layer : kPrepDefaultFlatSolidLayer;
+    const int layer = SHIP_UTILS_ask_flat_solid_layer();
+    return layer ? layer : kPrepDefaultFlatSolidLayer;
 }
+
+int FlatSolidLayerSetting() { return SHIP_UTILS_ask_flat_solid_layer(); }
 
 int PlykonLayer() {
     const std::string v = PrepConfig("PLYKON_LAYER");
@@ -551,6 +552,18 @@ void PlatePreparation::ShrinkPlate(FEATURE_RECORD* record, std::vector<int>& bod
     const double lf = FactorValue(m_lengthFactor), wf = FactorValue(m_widthFactor);
     const double s = Units::PartToKernel();
     PlatePrepMotion motion{body, m_distanceTolerance * s, {}};
+    // A scaling the kernel cannot make fails the update: a preparation
+    // without its scale and plate system would have the cutting output
+    // write the plate unscaled in model coordinates.
+    auto refuse = [&](int code, const char* text) {
+        motion.Undo();
+        Diagnostic::LogDiagnostic(OM_ask_object_tag(record), code, text, nullptr, 40, Diagnostic::TYPE_ERROR);
+        ERROR_raise(kPrepSource, __LINE__, code, text);
+    };
+    // Nor is a plate scaled down to less than the distance tolerance a plate.
+    const double scaledLength = (box.box[3] - box.box[0]) * lf, scaledWidth = (box.box[4] - box.box[1]) * wf;
+    if (!(scaledLength > m_distanceTolerance * s && scaledWidth > m_distanceTolerance * s))
+        refuse(kPrepCannotScale, "Unable to scale body with given factors.");
     double m[4][4], inverse[4][4];
     const double* L = box.basis_set.location;
     // Moved to the world origin.
@@ -558,10 +571,7 @@ void PlatePreparation::ShrinkPlate(FEATURE_RECORD* record, std::vector<int>& bod
         const double minus[3] = {-L[0], -L[1], -L[2]};
         PlatePrepTranslation(minus, m);
         PlatePrepTranslation(L, inverse);
-        if (!motion.Apply(m, inverse)) {
-            AddDiagnosticWarning(kPrepCannotMove, "Unable to move body with given factors.");
-            return;
-        }
+        if (!motion.Apply(m, inverse)) refuse(kPrepCannotMove, "Unable to move body with given factors.");
     }
     // Turned so that the box's X and Y are the world's.
     double x[3], y[3], z[3];
@@ -581,11 +591,7 @@ void PlatePreparation::ShrinkPlate(FEATURE_RECORD* record, std::vector<int>& bod
             inverse[j][2] = z[j];
             m[j][3] = inverse[j][3] = 0.0;
         }
-        if (!motion.Apply(m, inverse)) {
-            AddDiagnosticWarning(kPrepCannotRotate, "Unable to rotate body with given factors.");
-            motion.Undo();
-            return;
-        }
+        if (!motion.Apply(m, inverse)) refuse(kPrepCannotRotate, "Unable to rotate body with given factors.");
     }
     // Grown by the factors along the world axes the box now lies on.
     const double none[3] = {0, 0, 0};
@@ -595,11 +601,7 @@ void PlatePreparation::ShrinkPlate(FEATURE_RECORD* record, std::vector<int>& bod
     m[1][1] = wf;
     inverse[0][0] = 1.0 / lf;
     inverse[1][1] = 1.0 / wf;
-    if (!motion.Apply(m, inverse)) {
-        AddDiagnosticWarning(kPrepCannotScale, "Unable to scale body with given factors.");
-        motion.Undo();
-        return;
-    }
+    if (!motion.Apply(m, inverse)) refuse(kPrepCannotScale, "Unable to scale body with given factors.");
     RecordPlate(record, box, lf, wf);
     // Back where the box was, the scale kept: only the motions are undone.
     motion.inverses.pop_back();

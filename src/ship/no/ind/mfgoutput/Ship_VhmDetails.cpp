@@ -20,6 +20,7 @@
 #include "vemo/error.h"
 #include "vemo/layer_states.h"
 #include "vemo/modeling.h"
+#include "vemo/nat.h"
 #include "vemo/object.h"
 #include "vemo/om_object.h"
 #include "vemo/part.h"
@@ -317,8 +318,11 @@ bool VhmDetails::CreateTable(double y, int entries, int groupColumns, const char
 }
 
 void VhmDetails::FillHoleTable() {
+    // The headers are the words the user reads, in the session's language
+    // ("##374Type" is the type of a hole, not of another thing).
     static const char* const headers[5] = {"Distance", "Height", "##374Type", "Size", "Angle"};
-    for (int c = 0; c < m_columns; ++c) SHIP_TabnotSetCellText(headers[c % 5], m_cells[0][static_cast<std::size_t>(c)]);
+    for (int c = 0; c < m_columns; ++c)
+        SHIP_TabnotSetCellText(nat110(headers[c % 5]), m_cells[0][static_cast<std::size_t>(c)]);
     const int h = m_rows - 1;
     for (std::size_t k = 0; k < m_holeEntries.size(); ++k) {
         const VhmHoleEntry& e = m_holeEntries[k];
@@ -332,7 +336,8 @@ void VhmDetails::FillHoleTable() {
 
 void VhmDetails::FillGridTable() {
     static const char* const headers[3] = {"Name", "Distance Base", "Distance Top"};
-    for (int c = 0; c < m_columns; ++c) SHIP_TabnotSetCellText(headers[c % 3], m_cells[0][static_cast<std::size_t>(c)]);
+    for (int c = 0; c < m_columns; ++c)
+        SHIP_TabnotSetCellText(nat110(headers[c % 3]), m_cells[0][static_cast<std::size_t>(c)]);
     const int h = m_rows - 1;
     for (std::size_t k = 0; k < m_gridEntries.size(); ++k) {
         const VhmGridEntry& e = m_gridEntries[k];

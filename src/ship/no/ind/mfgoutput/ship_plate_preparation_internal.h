@@ -47,6 +47,10 @@ void NameFactor(EXP_expression* factor, const char* name);
 // The layer of the result ("FLAT_SOLID_LAYER", 61 without a usable value)
 // and of the forming solver's plates ("PLYKON_LAYER", 0 without one).
 KEELFORM_EXPORT int FlatSolidLayer();
+// The flat solids' layer as the key sets it, for those who look for them:
+// 0 when the key is empty (no layer is set), else FlatSolidLayer(), so that
+// a value that names no user layer means the layer the results are put on.
+KEELFORM_EXPORT int FlatSolidLayerSetting();
 KEELFORM_EXPORT int PlykonLayer();
 KEELFORM_EXPORT std::string PrepString(tag_t object, const char* title);
 KEELFORM_EXPORT bool PrepHasString(tag_t object, const char* title);

@@ -216,13 +216,9 @@ bool ProfileSectionExtents(const char* library, const char* name, double* minX, 
     *minY = 10000;
     *maxY = 0;
     Library::TemplateScope scope;
-    OwnedValue list;
-    if (!Library::EvaluateKindList(library, list)) {
-        KBL_clear_error();
-        return false;
-    }
-    const ZRK_value_s* record = Library::FindRecord(list.Get(), name);
-    if (!record) return false;
+    OwnedValue owned;
+    if (!Library::EvaluateRecord(library, name, owned)) return false;
+    const ZRK_value_s* record = owned.Get();
     const ZRK_list_s* items = record->payload.list ? record->payload.list->next : nullptr;
     const double t = MODL_ask_distance_tolerance();
     if (!items || !Library::IsList(&items->value)) return true;

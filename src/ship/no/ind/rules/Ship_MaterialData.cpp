@@ -166,7 +166,18 @@ int InsulationMaterialDataReader::ReadData(const char* workbook) {
 
 MaterialDataManager& MaterialDataManager::GetInstance() {
     static MaterialDataManager manager;
+    static const bool watching = [] {
+        PART_add_start_delete_part_cb([](tag_t, void*) { manager.ForgetWorkbook(); }, nullptr);
+        return true;
+    }();
+    (void)watching;
     return manager;
+}
+
+void MaterialDataManager::ForgetWorkbook() {
+    RetireTables();
+    if (!m_fetched.empty()) std::remove(m_fetched.c_str());
+    m_fetched.clear();
 }
 
 MaterialDataManager::~MaterialDataManager() { ClearMaterialData(); }

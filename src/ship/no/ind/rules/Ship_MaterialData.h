@@ -159,6 +159,10 @@ private:
     // Tables of another unit system are kept until the next clear, so that
     // pointers into them (bend radii handed out by the lookup) stay valid.
     void RetireTables();
+    // A closed part ends what the tables were read for: the next request
+    // reads the workbook the customer defaults name then. The tables read
+    // so far are retired, not deleted, for the pointers handed out.
+    void ForgetWorkbook();
 
     std::unique_ptr<MaterialData> m_tables[3];
     std::vector<std::unique_ptr<MaterialData>> m_retired;

@@ -70,23 +70,33 @@ bool PointOf(const ZRK_value_s* v, double p[3]) {
     return true;
 }
 
+namespace {
+
+TEXT_p_t KindListChain(const char* library) {
+    return TEXT_create((std::string("root:orvo_ship_template_lib:") + (library ? library : "") + ":").c_str());
+}
+
+}  // namespace
+
 bool EvaluateKindList(const char* library, OwnedValue& value) {
-    const std::string path = std::string("root:orvo_ship_template_lib:") + (library ? library : "") + ":";
-    TEXT_p_t text = TEXT_create(path.c_str());
+    TEXT_p_t text = KindListChain(library);
     int code = 0;
     const bool ok = EvaluateForReader(text, value, &code, false);
     TEXT_free(text);
     return ok;
 }
 
-ZRK_value_s* FindRecord(const ZRK_value_s* list, const char* id) {
-    if (!IsList(list) || !id) return nullptr;
-    for (ZRK_list_s* w = list->payload.list; w; w = w->next) {
-        if (!IsList(&w->value) || !w->value.payload.list) continue;
-        const ZRK_value_s* first = &w->value.payload.list->value;
-        if (IsString(first) && std::strcmp(StringOf(first), id) == 0) return &w->value;
+bool EvaluateRecord(const char* library, const char* id, OwnedValue& record) {
+    IM::InstanceManager* manager = ShipZrWorkManager();
+    if (!manager || !id) return false;
+    TEXT_p_t text = KindListChain(library);
+    const int code = KBL_evaluate_list_element(manager, text, id, record.Out());
+    TEXT_free(text);
+    if (code || !record.Get()) {
+        KBL_clear_error();
+        return false;
     }
-    return nullptr;
+    return true;
 }
 
 ZRK_value_s* FindKeyedElement(const ZRK_value_s* record, const char* key) {
@@ -170,15 +180,15 @@ tag_t SHIP_LIBRARY_get_lib_template_occ() {
 
 bool SHIP_LIBRARY_sketch_exists(const char* library, const char* sketch) {
     L::TemplateScope scope;
-    OwnedValue list;
-    return L::EvaluateKindList(library, list) && L::FindRecord(list.Get(), sketch);
+    OwnedValue record;
+    return L::EvaluateRecord(library, sketch, record);
 }
 
 double SHIP_LIBRARY_get_mk_size_attribute(const char* library, const char* sketch) {
     L::TemplateScope scope;
-    OwnedValue list;
-    if (!L::EvaluateKindList(library, list)) return 0.0;
-    ZRK_value_s* e = L::FindKeyedElement(L::FindRecord(list.Get(), sketch), "MK_SIZE");
+    OwnedValue record;
+    if (!L::EvaluateRecord(library, sketch, record)) return 0.0;
+    ZRK_value_s* e = L::FindKeyedElement(record.Get(), "MK_SIZE");
     ZRK_value_s* v = e ? KBL_list_nth(e->payload.list, 2) : nullptr;
     return L::IsNumber(v) ? L::NumberOf(v) : 0.0;
 }
@@ -186,9 +196,9 @@ double SHIP_LIBRARY_get_mk_size_attribute(const char* library, const char* sketc
 void SHIP_LIBRARY_get_mk_part_id_attribute(const char* library, const char* sketch, char** partId) {
     *partId = nullptr;
     L::TemplateScope scope;
-    OwnedValue list;
-    if (!L::EvaluateKindList(library, list)) return;
-    ZRK_value_s* e = L::FindKeyedElement(L::FindRecord(list.Get(), sketch), "MK_PART_ID");
+    OwnedValue record;
+    if (!L::EvaluateRecord(library, sketch, record)) return;
+    ZRK_value_s* e = L::FindKeyedElement(record.Get(), "MK_PART_ID");
     ZRK_value_s* v = e ? KBL_list_nth(e->payload.list, 2) : nullptr;
     if (L::IsString(v)) *partId = SM_string_copy(L::StringOf(v));
 }

@@ -41,8 +41,11 @@ private:
 // Evaluates "root:orvo_ship_template_lib:<library>:" in the work part; false
 // (the engine's error cleared) when it gives nothing.
 bool EvaluateKindList(const char* library, OwnedValue& value);
-// The record of the id in a kind list (exact comparison), or null.
-ZRK_value_s* FindRecord(const ZRK_value_s* list, const char* id);
+// The record of the id in the library's kind list (exact comparison), read
+// alone: the engine keeps the list and hands out the one record. False (the
+// engine's error cleared) when the kind list gives nothing or holds no
+// such record.
+bool EvaluateRecord(const char* library, const char* id, OwnedValue& record);
 // The element of a record whose first item is the string `key`, or null.
 ZRK_value_s* FindKeyedElement(const ZRK_value_s* record, const char* key);
 // Extents x min, x max, y min, y max of a record in its own frame.

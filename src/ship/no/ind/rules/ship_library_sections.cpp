@@ -160,10 +160,9 @@ using Vemo::Ship::OwnedValue;
 int SHIP_LIBRARY_get_fixed_lib_section_dimensions(const char* library, const char* sketch, double* xMin,
                                                   double* xMax, double* yMin, double* yMax) {
     L::TemplateScope scope;
-    OwnedValue list;
-    if (!L::EvaluateKindList(library, list)) return SHIP_LIBRARY_ERR_NO_SKETCH;
-    const ZRK_value_s* record = L::FindRecord(list.Get(), sketch);
-    if (!record) return SHIP_LIBRARY_ERR_NO_SKETCH;
+    OwnedValue owned;
+    if (!L::EvaluateRecord(library, sketch, owned)) return SHIP_LIBRARY_ERR_NO_SKETCH;
+    const ZRK_value_s* record = owned.Get();
     double ext[4];
     L::MeasureRecord(record, ext);
     *xMin = ext[0];
@@ -176,10 +175,9 @@ int SHIP_LIBRARY_get_fixed_lib_section_dimensions(const char* library, const cha
 int SHIP_LIBRARY_get_fixed_lib_range(const char* library, const char* sketch, double* width, double* height,
                                      bool* flipped) {
     L::TemplateScope scope;
-    OwnedValue list;
-    if (!L::EvaluateKindList(library, list)) return SHIP_LIBRARY_ERR_NO_SKETCH;
-    const ZRK_value_s* record = L::FindRecord(list.Get(), sketch);
-    if (!record) return SHIP_LIBRARY_ERR_NO_SKETCH;
+    OwnedValue owned;
+    if (!L::EvaluateRecord(library, sketch, owned)) return SHIP_LIBRARY_ERR_NO_SKETCH;
+    const ZRK_value_s* record = owned.Get();
     double ext[4];
     L::MeasureRecord(record, ext);
     *width = ext[1] - ext[0];
@@ -191,11 +189,10 @@ int SHIP_LIBRARY_get_fixed_lib_range(const char* library, const char* sketch, do
 
 bool SHIP_LIBRARY_sketch_is_flipped(const char* library, const Vemo::UString& sketch) {
     L::TemplateScope scope;
-    OwnedValue list;
-    if (!L::EvaluateKindList(library, list)) return false;
-    const ZRK_value_s* record = L::FindRecord(list.Get(), sketch.utf8_str());
+    OwnedValue record;
+    if (!L::EvaluateRecord(library, sketch.utf8_str(), record)) return false;
     const double x[3] = {1, 0, 0};
-    return record && L::RecordIsFlipped(record, x);
+    return L::RecordIsFlipped(record.Get(), x);
 }
 
 namespace Vemo {
@@ -281,10 +278,15 @@ void BuildSection(tag_t section, const char* library, const char* sketch, const 
     double ext[4];
     {
         TemplateScope scope;
-        OwnedValue list;
-        if (!EvaluateKindList(library, list)) return;
-        const ZRK_value_s* record = FindRecord(list.Get(), sketch);
-        if (!record) ERROR_raise(__FILE__, __LINE__, SHIP_LIBRARY_ERR_NO_SKETCH, nullptr);
+        OwnedValue owned;
+        if (!EvaluateRecord(library, sketch, owned)) {
+            // A library not loaded leaves the section as it is; a record
+            // missing from a loaded one is an error.
+            OwnedValue list;
+            if (!EvaluateKindList(library, list)) return;
+            ERROR_raise(__FILE__, __LINE__, SHIP_LIBRARY_ERR_NO_SKETCH, nullptr);
+        }
+        const ZRK_value_s* record = owned.Get();
         MeasureRecord(record, ext);
         for (ZRK_list_s* w = CurvesOf(record); w; w = w->next) {
             if (!IsList(&w->value)) continue;
@@ -436,10 +438,9 @@ bool SHIP_LIBRARY_get_profile_section_curve_to_attr_map(tag_t section, const cha
     if (!L::FrameOfCsys(csys, frame)) return false;
     const double tol = MODL_ask_distance_tolerance();
     L::TemplateScope scope;
-    OwnedValue list;
-    if (!L::EvaluateKindList(library, list)) return false;
-    const ZRK_value_s* record = L::FindRecord(list.Get(), sketch);
-    if (!record) return false;
+    OwnedValue owned;
+    if (!L::EvaluateRecord(library, sketch, owned)) return false;
+    const ZRK_value_s* record = owned.Get();
     for (ZRK_list_s* w = L::CurvesOf(record); w; w = w->next) {
         if (!L::IsList(&w->value) || KBL_list_length(w->value.payload.list) != 6) continue;
         double p1[3], p2[3], a1[3], a2[3];

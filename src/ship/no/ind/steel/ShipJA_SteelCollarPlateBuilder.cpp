@@ -48,6 +48,8 @@ const char kCollarPlateBuilderLibrary[] = "ProfileLib";
 const int kCollarPlateProfileKind = 0;
 // No placement for the profile body and the face.
 const int kCollarPlateNoPlacement = 3685097;
+// A new plate whose size index points at no size the library offers.
+const int kCollarPlateNoSize = 3686742;
 
 tag_t collarSelected(const SELECT_OBJECT* s) { return s ? s->GetValue() : NULL_TAG; }
 
@@ -203,6 +205,10 @@ int SteelCollarPlateBuilder::validate_nothrow() {
     const tag_t body = collarSelected(m_selectProfileBody), face = collarSelected(m_selectFace);
     if (!body || !face || !SHIP_STEEL_COLLAR_PLATE_find_placement_data(body, face, &x, &y, &z, &origin))
         return kCollarPlateNoPlacement;
+    // A new plate needs one of the offered sizes; an edited one keeps its own
+    // until another is chosen.
+    const int index = GetPlateSize();
+    if (!get_frec() && (index < 0 || index >= GetAvailablePlateSizesCount())) return kCollarPlateNoSize;
     return 0;
 }
 
@@ -235,7 +241,7 @@ void SteelCollarPlateBuilder::TransferBuilderDataToFrec() {
     if (index >= 0 && index < count)
         p->SetPlateSize(GetAvailablePlateSizeNoUpdate(index));
     else if (!get_frec())
-        p->SetPlateSize("");
+        ERROR_raise(kCollarPlateBuilderSource, __LINE__, kCollarPlateNoSize, nullptr);
     FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
     EXTRUDE_parms* parms = extrude ? EXTRUDE_ask_parms(extrude) : nullptr;
     const tag_t section = parms ? EXTRUDE_ask_section(parms) : Ship::CutoutNewSection();

@@ -159,6 +159,8 @@ std::vector<tag_t> SteelVentHolesBuilder::MakePreview(int* holes, double* angle,
     Ship::VentHoleCheckFaces(in.faces);
     std::vector<double> origins, xs, ys;
     *holes = Ship::VentHoleFrames(in, &origins, &xs, &ys);
+    Ship::VentHoleCheckSomePlaced(in, *holes);
+    if (get_frec()) Ship::VentHoleCheckCutBody(VentHolesOf()->SlaveExtrudes(), *holes, in.faces);
     const int colour = DSS_TEMP_ask_nearest_colour(kVentHolesPreviewColour);
     static const char* const kLabels[3] = {"X", "Y", "Z"};
     for (int i = 0; i < *holes; ++i) {
@@ -173,6 +175,7 @@ std::vector<tag_t> SteelVentHolesBuilder::MakePreview(int* holes, double* angle,
     }
     m_sketchBlock->UpdateSketch();
     const tag_t sketch = m_sketchBlock->GetSketchTag();
+    Ship::VentHoleCheckOverlap(sketch, origins, xs, ys);
     double z[3];
     Ship::VentHoleZ(x, y, z);
     const Math::Vector3 vx{x[0], x[1], x[2]}, vy{y[0], y[1], y[2]}, vz{z[0], z[1], z[2]};
@@ -267,8 +270,10 @@ void SteelVentHolesBuilder::TransferBuilderDataToFrec() {
     // 4. The frames.
     std::vector<double> origins, xs, ys;
     const int m = Ship::VentHoleFrames(in, &origins, &xs, &ys);
-    std::vector<tag_t> extrudes;
-    for (int i = 0; i < p->GetSlaveExtrudeCount(); ++i) extrudes.push_back(p->GetSlaveExtrude(i));
+    Ship::VentHoleCheckSomePlaced(in, m);
+    Ship::VentHoleCheckOverlap(sketch, origins, xs, ys);
+    std::vector<tag_t> extrudes = p->SlaveExtrudes();
+    Ship::VentHoleCheckCutBody(extrudes, m, in.faces);
     int k = static_cast<int>(extrudes.size());
     // 5. Fewer holes: the first extrusions go, the last ones serve the holes.
     if (m < k) {

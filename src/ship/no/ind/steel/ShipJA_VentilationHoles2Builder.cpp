@@ -192,6 +192,26 @@ FEATURE_RECORD* VentilationHoles2Builder::CreateOneFrec(int count, const tag_t* 
         ERROR_raisef(kVentilationHoles2BuilderSource, __LINE__, kVentilationHoles2InvalidFace,
                      "The placement face %u was invalid.", 0u);
 
+    // The frames by the older vent holes' layout; a row that places no hole
+    // is refused before anything is made for it.
+    const bool equalSpacing = GetEnumSpacing() == JA_VENTILATION_HOLES2_BUILDER_ArraySpacing_EvenDistribution;
+    Ship::VentHoleInputs in;
+    in.faces = placement;
+    in.guide = m_sectionGuide ? OM_ask_object_tag(m_sectionGuide) : NULL_TAG;
+    in.guideOffset = Ship::VentHoleValueOf(m_guideOffset);
+    in.numVents = GetIntNumVents();
+    in.startOffset = m_onPathStartOffset ? m_onPathStartOffset->AskValue() : 0.0;
+    in.endOffset = m_onPathEndOffset ? m_onPathEndOffset->AskValue() : 0.0;
+    in.equalSpacing = equalSpacing;
+    in.symmetric = GetToggleSymmetricOffsets();
+    in.spacing = Ship::VentHoleValueOf(m_ventSpacing);
+    in.startTrim = VentilationHoles2Selected(m_selectStartTrim);
+    in.endTrim = VentilationHoles2Selected(m_selectEndTrim);
+    in.angle = Ship::VentHoleValueOf(m_angularDimOffset);
+    std::vector<double> origins, xs, ys;
+    const int holes = Ship::VentHoleFrames(in, &origins, &xs, &ys);
+    Ship::VentHoleCheckSomePlaced(in, holes);
+
     // The spreadsheet feature of the chosen section, on the first face's body.
     const tag_t faceRef = MOD_UI_ask_fref_of_disp_entity(placement[0]);
     const tag_t bref = faceRef ? CM_reference_ask_bref(faceRef) : NULL_TAG;
@@ -207,6 +227,7 @@ FEATURE_RECORD* VentilationHoles2Builder::CreateOneFrec(int count, const tag_t* 
     auto* sheet = spreadsheet ? dynamic_cast<Ship::SteelFeatureSpreadsheetParms*>(spreadsheet->GetParms()) : nullptr;
     if (!sheet || !sheet->GetSketchTag())
         ERROR_raise(kVentilationHoles2BuilderSource, __LINE__, SHIP_LIBRARY_ERR_NO_SKETCH, nullptr);
+    Ship::VentHoleCheckOverlap(sheet->GetSketchTag(), origins, xs, ys);
 
     CM_part* work = PART_ask_cm_part_of_part_p(CONTEXT_ask_work_part());
     FEATURE_RECORD* record = nullptr;
@@ -225,27 +246,11 @@ FEATURE_RECORD* VentilationHoles2Builder::CreateOneFrec(int count, const tag_t* 
     parms->SetOnPathStartOffset(m_onPathStartOffset ? m_onPathStartOffset->GetExpression() : nullptr);
     parms->SetOnPathEndOffset(m_onPathEndOffset ? m_onPathEndOffset->GetExpression() : nullptr);
     parms->SetNumVents(GetIntNumVents());
-    parms->SetEqualSpacing(GetEnumSpacing() == JA_VENTILATION_HOLES2_BUILDER_ArraySpacing_EvenDistribution);
+    parms->SetEqualSpacing(equalSpacing);
     parms->SetSymmetricOffset(GetToggleSymmetricOffsets());
     parms->SetReverseGuideOffset(false);
     if (spreadsheet) FREC_add_slave_feature(record, spreadsheet, false);
 
-    // The frames by the older vent holes' layout.
-    Ship::VentHoleInputs in;
-    in.faces = placement;
-    in.guide = m_sectionGuide ? OM_ask_object_tag(m_sectionGuide) : NULL_TAG;
-    in.guideOffset = Ship::VentHoleValueOf(m_guideOffset);
-    in.numVents = GetIntNumVents();
-    in.startOffset = m_onPathStartOffset ? m_onPathStartOffset->AskValue() : 0.0;
-    in.endOffset = m_onPathEndOffset ? m_onPathEndOffset->AskValue() : 0.0;
-    in.equalSpacing = parms->GetEqualSpacing();
-    in.symmetric = GetToggleSymmetricOffsets();
-    in.spacing = Ship::VentHoleValueOf(m_ventSpacing);
-    in.startTrim = VentilationHoles2Selected(m_selectStartTrim);
-    in.endTrim = VentilationHoles2Selected(m_selectEndTrim);
-    in.angle = Ship::VentHoleValueOf(m_angularDimOffset);
-    std::vector<double> origins, xs, ys;
-    const int holes = Ship::VentHoleFrames(in, &origins, &xs, &ys);
     parms->StoreFrames(holes, origins, xs, ys);
 
     // One subtracting extrusion per hole.

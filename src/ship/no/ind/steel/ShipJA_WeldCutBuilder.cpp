@@ -43,6 +43,20 @@ namespace {
 const char kWeldCutBuilderSource[] = "src/ship/no/ind/ShipJA_WeldCutBuilder";
 // The weld-cut library of the template library.
 const int kWeldCutLibrary = 6;
+// A weld location at which no two edges meet.
+const int kWeldCutNoCorner = 3686743;
+
+// A corner cut is placed where two edges meet at its location: a location
+// on no corner (a point in space) would place it at the origin, along no
+// edge, and the section made there has no size.
+void weldCutRequireCorner(tag_t location, int line) {
+    Math::Vector3 x, y, z;
+    Math::Point3 origin;
+    double thickness = 0;
+    tag_t body = NULL_TAG;
+    if (!SHIP_WELD_CUT_find_sketch_translation_corner(location, NULL_TAG, &x, &y, &z, &origin, &thickness, &body))
+        ERROR_raise(kWeldCutBuilderSource, line, kWeldCutNoCorner, nullptr);
+}
 
 tag_t weldCutSelected(const SELECT_OBJECT* s) { return s ? s->GetValue() : NULL_TAG; }
 
@@ -170,6 +184,9 @@ void WeldCutBuilder::TransferBuilderDataToFrec() {
     const tag_t oldLocation = p->GetWeldLocation();
     switch (GetPlacementType()) {
         case JA_WELD_CUT_BUILDER_CreationMethod_Corner:
+            // An unmoved location of an edited cut may have lost its corner
+            // for now: the cut then stays where it was last placed.
+            if (GetWeldLocation() != oldLocation) weldCutRequireCorner(GetWeldLocation(), __LINE__);
             p->SetWeldLocation(GetWeldLocation());
             p->SetGuideCurve(NULL_TAG);
             p->SetTargetFace(NULL_TAG);
@@ -279,6 +296,7 @@ std::vector<tag_t> WeldCutBuilder::MakePreview() {
             // cut stands.
             FEATURE_RECORD* edited = get_frec();
             auto* p = edited ? static_cast<WeldCut*>(edited->GetParms()) : nullptr;
+            if (!p || p->GetWeldLocation() != GetWeldLocation()) weldCutRequireCorner(GetWeldLocation(), __LINE__);
             if (p && p->GetWeldLocation() == GetWeldLocation()) {
                 p->GetPlacementOrigin(origin);
                 p->GetPlacementXVector(x);

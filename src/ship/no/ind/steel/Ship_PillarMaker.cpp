@@ -63,8 +63,12 @@ void PillarMaker::Calculate(Math::Point3& startPoint, Math::Vector3& xAxis, Math
         double a = PillarValueOf(m_line1Offset), b = PillarValueOf(m_line2Offset);
         if (m_reverseLine1Offset) a = -a;
         if (m_reverseLine2Offset) b = -b;
-        SHIP_SUPPORT_find_sketch_translation_face2lines(m_startPlane, m_endPlane, m_line1, m_line2, a, b, angle,
-                                                        &xAxis, &yAxis, &zAxis, &startPoint, &length);
+        // Given lines that do not cross would leave the pillar at the origin
+        // of the ship, 10 long.
+        if (!SHIP_SUPPORT_find_sketch_translation_face2lines(m_startPlane, m_endPlane, m_line1, m_line2, a, b, angle,
+                                                             &xAxis, &yAxis, &zAxis, &startPoint, &length) &&
+            m_line1 && m_line2)
+            ERROR_raise("src/ship/no/ind/Ship_PillarMaker", __LINE__, SHIP_SUPPORT_ERR_LINES_DO_NOT_CROSS, nullptr);
     } else {
         double s = PillarValueOf(m_startOffset), e = PillarValueOf(m_endOffset);
         if (m_reverseStartOffset) s = -s;

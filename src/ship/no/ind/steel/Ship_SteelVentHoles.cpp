@@ -49,6 +49,12 @@ std::vector<tag_t> SteelVentHoles::TargetFaces() const {
     return faces;
 }
 
+std::vector<tag_t> SteelVentHoles::SlaveExtrudes() const {
+    std::vector<tag_t> extrudes;
+    for (int i = 0; i < GetSlaveExtrudeCount(); ++i) extrudes.push_back(GetSlaveExtrude(i));
+    return extrudes;
+}
+
 bool SteelVentHoles::ArePlacementInputsValid() const {
     return VentHoleInputsValid(TargetFaces(), m_sectionGuide ? OM_ask_object_tag(m_sectionGuide) : NULL_TAG,
                                m_startTrim ? GetStartTrim() : NULL_TAG, m_startTrim != NULL_TAG,

@@ -39,6 +39,8 @@ public:
     tag_t SlaveSketchOfFeature() const;
     // The current target faces, in order.
     std::vector<tag_t> TargetFaces() const;
+    // The slave extrusions' tags, in hole order.
+    std::vector<tag_t> SlaveExtrudes() const;
     // Whether the placement inputs are there: every target face has a live
     // kernel face, the guide's curves live kernel curves, and a trim that is
     // set is a datum, a live face or edge of a solid, or a live curve.

@@ -43,12 +43,6 @@ bool g_steelVentHolesRegisterPending = true;
 
 SteelVentHoles* steelVentHolesOf(FEATURE_RECORD* record) { return SteelVentHolesCallbacks::ParmsOf(record); }
 
-std::vector<tag_t> steelVentHolesExtrudes(const SteelVentHoles* p) {
-    std::vector<tag_t> extrudes;
-    for (int i = 0; i < p->GetSlaveExtrudeCount(); ++i) extrudes.push_back(p->GetSlaveExtrude(i));
-    return extrudes;
-}
-
 int SteelVentHoles_create_body(FEATURE_RECORD* record, int pass, int* body) {
     if (body) *body = 0;
     SteelVentHoles* p = steelVentHolesOf(record);
@@ -91,7 +85,7 @@ int SteelVentHoles_ask_rm_children(FEATURE_RECORD* record, OM::Set** children) {
     return Ship::OlderFeatureGuard(kSteelVentHolesMethodSource, __LINE__, true, [&] {
         if (!children) return;
         if (!*children) *children = OM::OM_create_set();
-        for (tag_t slave : steelVentHolesExtrudes(steelVentHolesOf(record))) {
+        for (tag_t slave : steelVentHolesOf(record)->SlaveExtrudes()) {
             FEATURE_RECORD* extrude = OlderFeatureRecordOf(slave);
             if (!extrude) continue;
             EXP_expression** exps = nullptr;
@@ -137,7 +131,7 @@ int SteelVentHoles_ask_exps(FEATURE_RECORD* record, EXP_expression*** exps, TEXT
 
 int SteelVentHoles_process_delete_links(FEATURE_RECORD* record, bool deleting, OM::Set* toDelete) {
     SteelVentHoles* p = steelVentHolesOf(record);
-    const int code = Ship::OlderFeatureProcessDeleteLinks(record, deleting, toDelete, steelVentHolesExtrudes(p),
+    const int code = Ship::OlderFeatureProcessDeleteLinks(record, deleting, toDelete, p->SlaveExtrudes(),
                                                           kSteelVentHolesMethodSource);
     // The guide goes only with the vent holes themselves.
     if (code == 0 && deleting && toDelete && toDelete->Contains(OM_ask_object_tag(record)) && p->GetSectionGuide())

@@ -4,6 +4,7 @@
 
 #include "ship/no/ind/core/ship_utils_placement.h"
 #include "ship/no/ind/rules/ship_library.h"
+#include "vemo/error.h"
 
 namespace Vemo {
 namespace Ship {
@@ -30,9 +31,14 @@ SteelSupportFrame SteelSupportPlace(const SteelSupportInputs& in) {
     SteelSupportFrame f;
     switch (in.method) {
         case JA_STEEL_SUPPORT_BUILDER_CreationMethod_TwoPlanesandLines:
-            SHIP_SUPPORT_find_sketch_translation_face2lines(in.startPlane, in.endPlane, in.line1, in.line2,
-                                                            in.line1Offset, in.line2Offset, in.angle, &f.x, &f.y,
-                                                            &f.z, &f.origin, &f.length);
+            // Given lines that do not cross would leave the support at the
+            // origin of the ship, 10 long.
+            if (!SHIP_SUPPORT_find_sketch_translation_face2lines(in.startPlane, in.endPlane, in.line1, in.line2,
+                                                                 in.line1Offset, in.line2Offset, in.angle, &f.x,
+                                                                 &f.y, &f.z, &f.origin, &f.length) &&
+                in.line1 && in.line2)
+                ERROR_raise("src/ship/no/ind/ship_steel_support_placement", __LINE__,
+                            SHIP_SUPPORT_ERR_LINES_DO_NOT_CROSS, nullptr);
             break;
         case JA_STEEL_SUPPORT_BUILDER_CreationMethod_SpecifyLine:
             SHIP_SUPPORT_find_sketch_translation_guideline(in.guide, in.orientation, in.angle, in.startOffset,

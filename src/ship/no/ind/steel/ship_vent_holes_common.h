@@ -59,6 +59,27 @@ void VentHoleCheckFaces(const std::vector<tag_t>& faces);
 int VentHoleFrames(const VentHoleInputs& in, std::vector<double>* origins, std::vector<double>* xAxes,
                    std::vector<double>* yAxes);
 
+// Raises when holes were asked for and the layout places none: a row of no
+// holes would be committed as if it were made. 3686753 when the guide (as
+// offset) gives no path on the faces at all (it lies beside them or on
+// another body), else 3686749 (the start lies beyond the guide's end or its
+// end limit, say).
+void VentHoleCheckSomePlaced(const VentHoleInputs& in, int placed);
+
+// Raises 3686745 when two neighbouring holes of the row (the sketch's
+// outline placed at each frame) overlap or touch: their cuts would merge
+// into one slot that is no hole of the sketch. Nothing for a sketch without
+// lines or arcs.
+void VentHoleCheckOverlap(tag_t sketch, const std::vector<double>& origins, const std::vector<double>& xAxes,
+                          const std::vector<double>& yAxes);
+
+// Raises 3686754 when a cut that is kept for the holes (the last `holes` of
+// the extrusions, as an edit keeps them) subtracts from another body than
+// the one the placement faces lie on: an edit would re-place it on faces it
+// cannot cut, leaving both bodies whole. Extrusions that are gone or are no
+// cutting sheet extrusions are not asked.
+void VentHoleCheckCutBody(const std::vector<tag_t>& extrudes, int holes, const std::vector<tag_t>& faces);
+
 // The cut at a hole: the plate thickness met along Z from the target face
 // nearest the origin (10 when none), widened to the sketch's extent, the
 // offset from the origin to the plate and the body to cut.
