@@ -3,14 +3,21 @@
 // from a reference plane cut with the deck's body, trimmed, labelled into the
 // output) and the flat-bar solids of a plate-section stock (150 x 12) made
 // along them by the stiffener maker, shown as they are; against the same work
-// written directly on Open CASCADE: one BRepAlgoAPI_Section of the deck's top
-// with each offset plane and the maker's construction along each section
-// edge (the edge imprinted on a copy of the top and projected onto it, the
-// 12 x 150 rectangle placed across its start, swept with
+// written directly on Open CASCADE: one BRepAlgoAPI_Section of the deck's
+// moulding face with each offset plane and the maker's construction along
+// each section edge (the edge imprinted on a copy of the moulding face and
+// projected onto it; the face offset by the plate's thickness to the deck's
+// top and checked, as the maker moves its placement sheet there; the trace
+// projected onto that sheet and imprinted on a copy of it; the 12 x 150
+// rectangle placed across the path's start, swept with
 // BRepOffsetAPI_MakePipeShell, checked and its anchor found), the bars left
-// apart as the preview leaves them. Each run reports the direct time, the
-// ratio and the time per trace; the time per trace must stay flat (linear in
-// traces). Both sides must give the same volume.
+// apart as the preview leaves them. The maker also grows the sheet's rim
+// and makes a cross-section body at the path's start, which the direct path
+// leaves out (about 6 % of the module's instructions); the direct sweep
+// along its path, projected twice, costs more than the maker's (about 10 % of
+// the direct instructions). Each run reports the direct time, the ratio and
+// the time per trace; the time per trace must stay flat (linear in traces).
+// Both sides must give the same volume.
 #include <BRepAlgoAPI_Section.hxx>
 #include <gp_Ax3.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -26,6 +33,8 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <Precision.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
@@ -68,6 +77,7 @@ namespace {
 const double kLength = 20000, kBreadth = 10000, kHeight = 6000;  // millimetres
 const double kBarHeight = 150, kBarThickness = 12, kPlate = 10;
 const double kFirst = 500;  // the first trace's x
+const double kTolerance = 0.01;  // the system's distance tolerance
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -126,7 +136,7 @@ tag_t MakeDeck(PART_part* part) {
 Ship::BasicDesign::StiffenerSystem* MakeSystem(PART_part* part, tag_t deck, int traces) {
     const tag_t partTag = OM_ask_object_tag(part);
     auto* system = Ship::BasicDesign::StiffenerSystemFactory::Create();
-    system->SetDistanceTolerance(0.01);
+    system->SetDistanceTolerance(kTolerance);
     system->SetAngleTolerance(0.5);
     system->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_OffsetPlanes);
     system->SetNthShipStructure(0, deck);
@@ -154,16 +164,42 @@ double Volume(const TopoDS_Shape& shape) {
     return props.Mass();
 }
 
+// The edge projected onto the face along its normal and imprinted on a copy
+// of it, as the kernel imprints a curve on a sheet (the projection to the
+// system's distance tolerance): the projected edge, null when the projection
+// gives none.
+TopoDS_Edge ProjectAndImprint(const TopoDS_Shape& face, const TopoDS_Edge& edge) {
+    BRepAlgo_NormalProjection projection(face);
+    projection.Add(edge);
+    projection.SetParams(kTolerance * 1e-3, 1e-7, GeomAbs_C2, 14, 64);
+    projection.SetLimit(Standard_True);
+    projection.Compute3d(Standard_True);
+    projection.Build();
+    TopExp_Explorer projected(projection.Projection(), TopAbs_EDGE);
+    if (!projected.More()) return TopoDS_Edge();
+    BRepAlgoAPI_Splitter imprint;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(BRepBuilderAPI_Copy(face).Shape());
+    tools.Append(projected.Current());
+    imprint.SetArguments(arguments);
+    imprint.SetTools(tools);
+    imprint.SetNonDestructive(Standard_True);
+    imprint.Build();
+    return imprint.IsDone() ? TopoDS::Edge(projected.Current()) : TopoDS_Edge();
+}
+
 // The same work on Open CASCADE (metres), the stiffener maker's construction
-// along each trace: the section of the deck's top by the offset plane; the
-// top copied and the trace imprinted on it; the trace projected onto it; the
-// 12 x 150 rectangle made a face at the origin and placed across the trace's
-// start, standing on the top; swept along the projected trace into a solid
-// and checked; the anchor found as the bar's nearest point to the trace's
-// start. The bars' total volume.
+// along each trace: the section of the deck's moulding face by the offset
+// plane; the trace imprinted on a copy of the face and projected onto it;
+// the face offset by the plate's thickness to the top and checked, as the
+// maker moves its placement sheet; the projected trace imprinted on a copy of
+// that sheet and projected onto it, the path; the 12 x 150 rectangle made a
+// face at the origin and placed across the path's start, standing on the
+// top; swept along the path into a solid and checked; the anchor found as the
+// bar's nearest point to the path's start. The bars' total volume.
 double DirectSystem(int traces) {
-    const double k = 1e-3, top = (kHeight + kPlate) * k, t = kBarThickness * k / 2;
-    const TopoDS_Face deck = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, top), gp::DZ()), 0, kLength * k,
+    const double k = 1e-3, mould = kHeight * k, t = kBarThickness * k / 2;
+    const TopoDS_Face deck = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, mould), gp::DZ()), 0, kLength * k,
                                                      -kBreadth / 2 * k, kBreadth / 2 * k)
                                  .Face();
     const TopoDS_Face section = BRepBuilderAPI_MakeFace(
@@ -179,34 +215,30 @@ double DirectSystem(int traces) {
         BRepAlgoAPI_Section cut(deck, gp_Pln(gp_Pnt(x, 0, 0), gp::DX()), false);
         cut.Build();
         for (TopExp_Explorer e(cut.Shape(), TopAbs_EDGE); e.More(); e.Next()) {
-            const TopoDS_Edge edge = TopoDS::Edge(e.Current());
-            const gp_Pnt start = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
-            const gp_Pnt end = BRep_Tool::Pnt(TopExp::LastVertex(edge));
-            BRepAlgoAPI_Splitter imprint;
-            TopTools_ListOfShape arguments, tools;
-            arguments.Append(BRepBuilderAPI_Copy(deck).Shape());
-            tools.Append(edge);
-            imprint.SetArguments(arguments);
-            imprint.SetTools(tools);
-            imprint.SetNonDestructive(Standard_True);
-            imprint.Build();
-            BRepAlgo_NormalProjection projection(imprint.Shape());
-            projection.Add(edge);
-            projection.Build();
-            // The trace runs from edge to edge of the top, which the imprint
-            // splits along it: each side gives the same projection, one of
-            // which is the path.
-            TopExp_Explorer projected(projection.Projection(), TopAbs_EDGE);
-            if (!projected.More()) continue;
-            BRepBuilderAPI_MakeWire spine(TopoDS::Edge(projected.Current()));
-            // Across the trace at its start, its height along the top's normal.
+            const TopoDS_Edge derived = ProjectAndImprint(deck, TopoDS::Edge(e.Current()));
+            if (derived.IsNull()) continue;
+            BRepBuilderAPI_Copy sheet(deck, Standard_True, Standard_False);
+            BRepOffset_MakeOffset offset;
+            offset.Initialize(sheet.Shape(), kPlate * k, Precision::Confusion(), BRepOffset_Skin, Standard_False,
+                              Standard_False, GeomAbs_Intersection, Standard_False);
+            offset.MakeOffsetShape();
+            if (!offset.IsDone() || !BRepCheck_Analyzer(offset.Shape()).IsValid()) continue;
+            const TopoDS_Edge path = ProjectAndImprint(offset.Shape(), derived);
+            if (path.IsNull()) continue;
+            const gp_Pnt start = BRep_Tool::Pnt(TopExp::FirstVertex(path, Standard_True));
+            const gp_Pnt end = BRep_Tool::Pnt(TopExp::LastVertex(path, Standard_True));
+            BRepBuilderAPI_MakeWire spine(path);
+            // Across the path at its start, its height along the top's normal.
             gp_Trsf place;
             const gp_Dir along(gp_Vec(start, end));
             place.SetDisplacement(gp_Ax3(), gp_Ax3(start, along, gp::DZ().Crossed(along)));
             const TopoDS_Shape placed = BRepBuilderAPI_Transform(section, place, Standard_True).Shape();
             TopoDS_Wire profile;
             for (TopExp_Explorer w(placed, TopAbs_WIRE); w.More(); w.Next()) profile = TopoDS::Wire(w.Current());
+            // The path is straight: the profile keeps a fixed binormal, the
+            // top's normal, along it, as the kernel sweeps a straight path.
             BRepOffsetAPI_MakePipeShell pipe(spine.Wire());
+            pipe.SetMode(gp::DZ());
             pipe.Add(profile);
             pipe.Build();
             pipe.MakeSolid();
