@@ -10,9 +10,10 @@
 // BM_TraceLines: a commit of 4, 16 and 64 evenly spaced trace lines across
 // three datum planes of a flat plate 1000 x 600 (the intersection curve, the
 // points, one curve on the plate per line) against sectioning the plate by
-// the same planes (BRepAlgoAPI_Section), dividing each trace between the
-// start and end curves evenly by arc length (Extrema_ExtPC,
-// GCPnts_AbscissaPoint), interpolating each line's points with
+// the same planes (BRepAlgoAPI_Section), finding where each trace meets the
+// start and end curves by the least distance between them
+// (BRepExtrema_DistShapeShape, Extrema_ExtPC), dividing each trace between
+// them evenly by arc length (GCPnts_AbscissaPoint), interpolating each line's points with
 // GeomAPI_Interpolate and projecting each curve onto the plate with
 // BRepAlgo_NormalProjection.
 // BM_ProfileList: the list of 10, 100 and 1000 stiffener parts of an
@@ -25,6 +26,7 @@
 #include <BRepAlgo_NormalProjection.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <Extrema_ExtPC.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
@@ -210,19 +212,27 @@ void BM_TraceLines(benchmark::State& state) {
         // Each datum plane's trace on the plate, and the stretch of it
         // between the start and end curves, divided evenly by arc length.
         std::vector<std::vector<gp_Pnt>> along(static_cast<std::size_t>(lines));
+        const TopoDS_Edge startCurve = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0.1, 0), gp_Pnt(1.0, 0.1, 0)).Edge();
+        const TopoDS_Edge endCurve = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0.5, 0), gp_Pnt(1.0, 0.5, 0)).Edge();
         for (double x : xs) {
             BRepAlgoAPI_Section cut(plate, gp_Pln(gp_Pnt(x * 0.001, 0, 0), gp_Dir(1, 0, 0)));
             TopExp_Explorer edges(cut.Shape(), TopAbs_EDGE);
             if (!edges.More()) continue;
-            BRepAdaptor_Curve trace(TopoDS::Edge(edges.Current()));
-            auto at = [&](double y) {
-                Extrema_ExtPC nearest(gp_Pnt(x * 0.001, y, 0), trace);
+            const TopoDS_Edge traceEdge = TopoDS::Edge(edges.Current());
+            BRepAdaptor_Curve trace(traceEdge);
+            // Where the trace meets the curve: the least distance between
+            // the two and its point on the trace, as the feature measures it.
+            auto at = [&](const TopoDS_Edge& curve) {
+                BRepExtrema_DistShapeShape nearest(curve, traceEdge);
+                const gp_Pnt onTrace = nearest.IsDone() && nearest.NbSolution() ? nearest.PointOnShape2(1)
+                                                                                 : trace.Value(trace.FirstParameter());
+                Extrema_ExtPC foot(onTrace, trace);
                 int best = 1;
-                for (int k = 2; nearest.IsDone() && k <= nearest.NbExt(); ++k)
-                    if (nearest.SquareDistance(k) < nearest.SquareDistance(best)) best = k;
-                return nearest.IsDone() && nearest.NbExt() ? nearest.Point(best).Parameter() : trace.FirstParameter();
+                for (int k = 2; foot.IsDone() && k <= foot.NbExt(); ++k)
+                    if (foot.SquareDistance(k) < foot.SquareDistance(best)) best = k;
+                return foot.IsDone() && foot.NbExt() ? foot.Point(best).Parameter() : trace.FirstParameter();
             };
-            const double a = at(0.1), b = at(0.5);
+            const double a = at(startCurve), b = at(endCurve);
             const double length = GCPnts_AbscissaPoint::Length(trace, std::min(a, b), std::max(a, b));
             for (int i = 0; i < lines; ++i) {
                 const double s = (b > a ? 1 : -1) * length * (i + 1) / (lines + 1);
