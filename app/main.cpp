@@ -5,8 +5,11 @@
 //   keelform [--module LIB] info --automation
 //                                    every automation class of the module's
 //                                    tables with what the library registered
-//   keelform [--module LIB] info PART
+//   keelform [--module LIB] info PART [--full]
 //                                    list what a part holds
+//   keelform [--module LIB] info --class NAME
+//                                    an automation class's members and
+//                                    their types
 //   keelform [--module LIB] run JOURNAL --part FILE [--record OUT]
 //                                    replay a journal, update and save the part
 //   --with LIB (repeatable)          load a further library after the module
@@ -39,14 +42,18 @@ namespace {
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: keelform [--module LIB] [--with LIB]... [info [PART | --automation]]\n"
+        "usage: keelform [--module LIB] [--with LIB]... [info [PART [--full] | --automation | --class NAME]]\n"
         "       keelform [--module LIB] [--with LIB]... run JOURNAL --part FILE [--record OUT]\n"
         "  info   load the ship module into the host and list what it registered\n"
         "         (keelform with no command does this); with PART, list what the part\n"
         "         holds: features and their state, bodies with their volume and validity,\n"
-        "         named datum planes, attributes (the part is not changed); with\n"
-        "         --automation, every automation class of the module's tables with what the\n"
-        "         library registered for it (exit code 1 when one marked built is missing)\n"
+        "         named datum planes, attributes (the part is not changed); --full adds\n"
+        "         each body's box, layer, colour, reference sets and attributes, each\n"
+        "         named datum plane's place, layer, colour, reference sets and attributes,\n"
+        "         the layer categories and the reference sets; with --automation, every\n"
+        "         automation class of the module's tables with what the library registered\n"
+        "         for it (exit code 1 when one marked built is missing); with --class NAME,\n"
+        "         the class's properties and methods with their types, and what it inherits\n"
         "  run    open FILE as the work part (a new part in millimetres when FILE does not\n"
         "         exist), replay the journal through the module's automation classes, update\n"
         "         and save the work part; when a line fails the work part is not saved\n"
@@ -302,6 +309,10 @@ int main(int argc, char** argv) {
     // The command line first: the settings are checked against the files of
     // the run (the system log must not be written into its part or journal).
     keelform_app::RunOptions options;
+    struct {
+        bool automation = false, full = false;
+        std::string className, part;
+    } info;
     if (command == "run") {
         std::set<std::string> given;  // the options given so far
         for (std::size_t i = 1; i < args.size(); ++i) {
@@ -338,10 +349,34 @@ int main(int argc, char** argv) {
                          problem.c_str());
             return 2;
         }
-    } else if (args.size() > 2) {
-        return usageError("info takes one part or --automation: \"" + args[2] + "\" is one word too many");
-    } else if (args.size() == 2 && args[1] != "--automation" && isOption(args[1])) {
-        return usageError("info has no option \"" + args[1] + "\"");
+    } else {
+        std::set<std::string> given;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            const std::string& word = args[i];
+            if (word == "--automation" || word == "--full" || word == "--class") {
+                if (given.count(word)) return usageError("info " + word + " is given twice");
+                given.insert(word);
+                if (word == "--automation") info.automation = true;
+                if (word == "--full") info.full = true;
+                if (word == "--class") {
+                    std::string why;
+                    if (!optionValue(args, i, "an automation class (NAME)", &info.className, &why))
+                        return usageError("info " + why);
+                    ++i;
+                }
+            } else if (isOption(word)) {
+                return usageError("info has no option \"" + word + "\"");
+            } else if (!info.part.empty()) {
+                return usageError("info takes one part: \"" + word + "\" follows \"" + info.part + "\"");
+            } else {
+                info.part = word;
+            }
+        }
+        // Each listing stands alone; only a part's has a fuller view.
+        const int listings = int(info.automation) + int(!info.className.empty()) + int(!info.part.empty());
+        if (listings > 1)
+            return usageError("info lists one thing: a part, --automation or --class NAME, not more together");
+        if (info.full && info.part.empty()) return usageError("info --full needs a part (PART)");
     }
 
     // A wrong setting stops the program here, before it can be ignored or
@@ -359,8 +394,9 @@ int main(int argc, char** argv) {
         keelform_app::ModuleLibrary lib;
         if (int rc = loadModule(modulePath, lib)) return rc;
         if (int rc = loadFurtherLibraries(withPaths, lib, further)) return rc;
-        if (args.size() == 2 && args[1] == "--automation") return keelform_app::PrintAutomationInfo(lib);
-        if (args.size() == 2) return keelform_app::PrintPartInfo(args[1]);
+        if (info.automation) return keelform_app::PrintAutomationInfo(lib);
+        if (!info.className.empty()) return keelform_app::PrintClassInfo(info.className);
+        if (!info.part.empty()) return keelform_app::PrintPartInfo(info.part, info.full);
         printRegistrations(modulePath);
         printLibraryClasses(lib, false);
         for (const auto& f : further) printLibraryClasses(*f, true);

@@ -12,6 +12,7 @@
 #include "vemo/body_topology.h"
 #include "vemo/cformat.h"
 #include "vemo/datum.h"
+#include "vemo/display_state.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/exp_units.h"
@@ -19,6 +20,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_check.h"
+#include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/part.h"
@@ -192,6 +194,48 @@ void printParameterObject(tag_t apo, const Vemo::PART_part* part) {
     }
 }
 
+// Where a user finds the object: its layer, its own colour and the
+// reference sets that hold it.
+std::string displayOf(tag_t object) {
+    using namespace Vemo;
+    std::string text = "layer " + std::to_string(PART_ask_layer(object));
+    const int colour = DISPLAY_ask_color(object);
+    text += colour ? ", colour " + std::to_string(colour) : ", no colour of its own";
+    std::string sets;
+    for (tag_t set : REFSET_ask_sets_of_object(object))
+        sets += (sets.empty() ? "\"" : ", \"") + REFSET_ask_name(set).str() + "\"";
+    return text + (sets.empty() ? ", in no reference set" : ", reference sets " + sets);
+}
+
+void printAttributes(tag_t object, const char* indent) {
+    for (const Vemo::Attr::UserAttribute& a : Vemo::Attr::GetUserAttributes(object))
+        std::printf("%s%s = %s\n", indent, a.title.utf8_str(), valueText(a.value).c_str());
+}
+
+// The full view of a body: where it lies, where a user finds it and what
+// it carries.
+void printBodyDetails(tag_t body) {
+    const std::string box = boxOf(body);
+    if (!box.empty()) std::printf("    %s\n", box.c_str());
+    std::printf("    %s\n", displayOf(body).c_str());
+    printAttributes(body, "    ");
+}
+
+// The user layers of a category's mask, runs of neighbours joined
+// ("200-206").
+std::string layersOf(const unsigned int mask[LAYER_MASK_WORDS]) {
+    std::string text;
+    for (int layer = PART_LAYER_FIRST; layer <= PART_LAYER_LAST_USER; ++layer) {
+        auto in = [&](int l) { return l <= PART_LAYER_LAST_USER && (mask[(l - 1) / 32] >> ((l - 1) % 32)) & 1u; };
+        if (!in(layer)) continue;
+        int last = layer;
+        while (in(last + 1)) ++last;
+        text += (text.empty() ? "" : ", ") + std::to_string(layer) + (last > layer ? "-" + std::to_string(last) : "");
+        layer = last;
+    }
+    return text.empty() ? "no layers" : "layers " + text;
+}
+
 }  // namespace
 
 void PrintWrapped(const std::vector<std::string>& words) {
@@ -206,7 +250,7 @@ void PrintWrapped(const std::vector<std::string>& words) {
     if (line.size() > 1) std::printf("%s\n", line.c_str());
 }
 
-int PrintPartInfo(const std::string& path) {
+int PrintPartInfo(const std::string& path, bool full) {
     using namespace Vemo;
     PART_part* part = nullptr;
     try {
@@ -226,38 +270,76 @@ int PrintPartInfo(const std::string& path) {
         for (std::size_t i = 0; i < records.size(); ++i)
             std::printf("  %zu %s: %s\n", i + 1, FREC_ask_name(records[i]).utf8_str(), stateOf(records[i]).c_str());
 
-        std::vector<std::string> bodies;
+        std::vector<std::pair<std::string, tag_t>> bodies;  // the line, the body object
         for (FEATURE_RECORD* record : records) {
             tag_t body = FREC_ask_kernel_body(record);
             if (!body) continue;
             logical valid = 0;
             QG_BODY_check(body, &valid);
-            bodies.push_back(FREC_ask_name(record).str() + ": " + measureOf(body, scale, unit) + ", " +
-                             (valid ? "valid" : "NOT VALID"));
+            bodies.emplace_back(FREC_ask_name(record).str() + ": " + measureOf(body, scale, unit) + ", " +
+                                    (valid ? "valid" : "NOT VALID"),
+                                FREC_ask_body(record));
         }
         std::printf("bodies: %zu\n", bodies.size());
-        for (const std::string& b : bodies) std::printf("  %s\n", b.c_str());
+        for (const auto& [line, body] : bodies) {
+            std::printf("  %s\n", line.c_str());
+            if (full && body) printBodyDetails(body);
+        }
 
         // Bodies no feature builds (copies a builder adopted, tool bodies).
-        std::vector<std::string> freeBodies;
+        std::vector<std::pair<std::string, tag_t>> freeBodies;
         for (tag_t body : OBJ_ask_objects_of_type(part, OBJ_TYPE_SOLID_BODY)) {
             int type = 0, subtype = 0;
             OBJ_ask_type_and_subtype(body, &type, &subtype);
             const tag_t kernel = subtype == OBJ_SUBTYPE_BODY ? SOLID_ask_kernel_body(body) : NULL_TAG;
             if (!kernel || FREC_ask_frec_of_object(body)) continue;
             const std::string name = OBJ_ask_name(body).str();
-            freeBodies.push_back((name.empty() ? "" : name + ": ") + measureOf(kernel, scale, unit) + ", " + boxOf(body));
+            freeBodies.emplace_back((name.empty() ? "" : name + ": ") + measureOf(kernel, scale, unit) + ", " + boxOf(body),
+                                    body);
         }
         std::printf("free bodies: %zu\n", freeBodies.size());
-        for (const std::string& b : freeBodies) std::printf("  %s\n", b.c_str());
+        for (const auto& [line, body] : freeBodies) {
+            std::printf("  %s\n", line.c_str());
+            if (full) {
+                std::printf("    %s\n", displayOf(body).c_str());
+                printAttributes(body, "    ");
+            }
+        }
 
-        std::vector<std::string> planes;
+        std::vector<std::pair<std::string, tag_t>> planes;
         for (tag_t plane : OBJ_ask_objects_of_type(part, OBJ_TYPE_DATUM_PLANE)) {
             std::string name = OBJ_ask_name(plane).str();
-            if (!name.empty()) planes.push_back(name);
+            if (!name.empty()) planes.emplace_back(name, plane);
         }
         std::printf("named datum planes: %zu\n", planes.size());
-        PrintWrapped(planes);
+        if (full) {
+            for (const auto& [name, plane] : planes) {
+                double origin[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+                DPLANE_ask(plane, origin, normal);
+                std::printf("  %s: origin %s, normal %s\n", name.c_str(), point(origin).c_str(), point(normal).c_str());
+                std::printf("    %s\n", displayOf(plane).c_str());
+                printAttributes(plane, "    ");
+            }
+        } else {
+            std::vector<std::string> names;
+            for (const auto& plane : planes) names.push_back(plane.first);
+            PrintWrapped(names);
+        }
+        if (full) {
+            const std::vector<tag_t> categories = LAYER_ask_categories(part);
+            std::printf("layer categories: %zu\n", categories.size());
+            for (tag_t category : categories) {
+                std::string name, description;
+                unsigned int mask[LAYER_MASK_WORDS] = {};
+                LAYER_ask_category_info(category, &name, mask, &description);
+                std::printf("  %s: %s%s\n", name.c_str(), layersOf(mask).c_str(),
+                            description.empty() ? "" : (", \"" + description + "\"").c_str());
+            }
+            const std::vector<tag_t> sets = PART_ask_ref_sets(part);
+            std::printf("reference sets: %zu\n", sets.size());
+            for (tag_t set : sets)
+                std::printf("  %s: %zu members\n", REFSET_ask_name(set).utf8_str(), REFSET_ask_members(set).size());
+        }
 
         std::vector<Attr::UserAttribute> attributes = Attr::GetUserAttributes(part->ask_tag());
         std::printf("attributes: %zu\n", attributes.size());

@@ -12,10 +12,12 @@ namespace keelform_app {
 // datum planes, its attributes and expressions, its components with their
 // placements (their parts loaded, read only) and the standard-part
 // parameter objects of the part and of the parts its components show, with
-// what each was placed on. Returns the exit
-// code: 0, or 1 when the part cannot be opened (the message names the file
-// and the reason).
-int PrintPartInfo(const std::string& path);
+// what each was placed on. `full` adds each body's box, layer, colour,
+// reference sets and attributes, each named datum plane's place, layer,
+// colour, reference sets and attributes, and the part's layer categories and
+// reference sets. Returns the exit code: 0, or 1 when the part cannot be
+// opened (the message names the file and the reason).
+int PrintPartInfo(const std::string& path, bool full);
 
 // Prints words indented by two, as many to a line as fit in 100 columns.
 void PrintWrapped(const std::vector<std::string>& words);

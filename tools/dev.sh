@@ -185,7 +185,11 @@ case "${1:-}" in
     install_missing
     install_comma_locale
     build
-    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+    # Each test program runs whole, once, in place of its suites one process
+    # each (labelled "suite"): the same tests, one start-up per program, and
+    # proof that no test leans on the ones before it. The sanitizer flavour
+    # runs the suites one process each.
+    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" -LE suite
     ;;
   asan)
     install_missing

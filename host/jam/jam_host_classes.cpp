@@ -249,13 +249,18 @@ struct HostClassRegistration {
         g_builder = JAM_lookup_or_create_class("Builder");
         g_taggedObject = JAM_lookup_or_create_class("TaggedObject");
         g_orvoObject = JAM_lookup_or_create_class("OrvoObject");
-        JAM_declare_call_adapter(g_orvoObject, 0, "SetUserAttribute", setUserAttributeAdapter);
+        // With the kinds of the values each body declares, for listings.
+        JAM_declare_call_adapter(g_orvoObject, 0, "SetUserAttribute", setUserAttributeAdapter, "title:text;value:text",
+                                 "");
         g_attributedPart = JAM_lookup_or_create_class("BasePart");
-        JAM_declare_call_adapter(g_attributedPart, 0, "SetUserAttribute", setPartAttributeAdapter);
-        JAM_declare_call_adapter(g_attributedPart, 0, "CreateReferenceSet", createReferenceSetAdapter);
-        JAM_declare_call_adapter(g_builder, 0, "Commit", commitAdapter);
-        JAM_declare_call_adapter(g_builder, 0, "GetCommittedObjects", committedAdapter);
-        JAM_declare_call_adapter(g_builder, 0, "Destroy", destroyAdapter);
+        JAM_declare_call_adapter(g_attributedPart, 0, "SetUserAttribute", setPartAttributeAdapter,
+                                 "title:text;value:text", "");
+        JAM_declare_call_adapter(g_attributedPart, 0, "CreateReferenceSet", createReferenceSetAdapter,
+                                 "name:text;objects:tag[] TaggedObject", "referenceset:tag TaggedObject");
+        JAM_declare_call_adapter(g_builder, 0, "Commit", commitAdapter, "", "object:tag TaggedObject");
+        JAM_declare_call_adapter(g_builder, 0, "GetCommittedObjects", committedAdapter, "",
+                                 "objects:tag[] TaggedObject");
+        JAM_declare_call_adapter(g_builder, 0, "Destroy", destroyAdapter, "", "");
         JAM_test_register_print_fn("TaggedObject", taggedObjectPrint);
     }
 } g_hostClasses;

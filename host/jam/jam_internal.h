@@ -41,6 +41,8 @@ struct JAM_type_class_s {
         int type;
         std::string name;
         Vemo::JAM::CallAdapter adapter;
+        bool typed = false;
+        std::vector<Vemo::JAM::ValueDescription> inputs, results;
     };
     struct Accessor {
         std::string property;

@@ -249,7 +249,7 @@ ClassDescription DescribeClass(const char* name) {
     d.hasPrintFunction = c->print != nullptr;
     d.hasInitialisationFunction = c->init != nullptr;
     d.interfaces = c->interfaces;
-    for (const auto& m : c->members) d.members.push_back(MemberDescription{m.type, m.name});
+    for (const auto& m : c->members) d.members.push_back(MemberDescription{m.type, m.name, m.typed, m.inputs, m.results});
     for (const auto& a : c->accessors) {
         (a.isPtr ? d.ptrAccessors : d.tagAccessors).push_back(a.property);
         d.accessors.push_back(AccessorDescription{a.property, a.isPtr, a.attribute, a.flag});
@@ -645,16 +645,61 @@ void JAM_declare_tag_property_accessor(JAM_type_class_s* cls, const char* proper
     declareAccessor(cls, property, adapter, false, attribute, flag);
 }
 
-void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* member, Vemo::JAM::CallAdapter adapter) {
-    if (!cls || !member) return;
-    JamLoggedRegistration logged("call adapter %s %d %s", cls->name.c_str(), type, member);
+namespace {
+
+JAM_type_class_s::Member& declareCallAdapter(JAM_type_class_s* cls, int type, const char* member,
+                                             Vemo::JAM::CallAdapter adapter) {
     for (auto& m : cls->members) {
         if (m.type == type && m.name == member) {
             m.adapter = adapter;
-            return;
+            return m;
         }
     }
-    cls->members.push_back(JAM_type_class_s::Member{type, member, adapter});
+    JAM_type_class_s::Member m;
+    m.type = type;
+    m.name = member;
+    m.adapter = adapter;
+    cls->members.push_back(std::move(m));
+    return cls->members.back();
+}
+
+// JOURNAL:KIND items separated by ';'.
+std::vector<Vemo::JAM::ValueDescription> memberValues(const JAM_type_class_s& cls, const char* member,
+                                                      const char* list) {
+    std::vector<Vemo::JAM::ValueDescription> values;
+    const std::string text = list ? list : "";
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(start, end - start);
+        const std::size_t colon = item.find(':');
+        if (colon == 0 || colon == std::string::npos || colon + 1 == item.size())
+            Vemo::JAM::Internal::Raise(JAM_ERR_ARGUMENTS, "%s.%s: the value \"%s\" has no journal name or no kind",
+                            cls.name.c_str(), member, item.c_str());
+        values.push_back({item.substr(0, colon), item.substr(colon + 1)});
+        start = end + 1;
+    }
+    return values;
+}
+
+}  // namespace
+
+void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* member, Vemo::JAM::CallAdapter adapter) {
+    if (!cls || !member) return;
+    JamLoggedRegistration logged("call adapter %s %d %s", cls->name.c_str(), type, member);
+    declareCallAdapter(cls, type, member, adapter);
+}
+
+void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* member, Vemo::JAM::CallAdapter adapter,
+                              const char* inputs, const char* results) {
+    if (!cls || !member) return;
+    JamLoggedRegistration logged("call adapter %s %d %s", cls->name.c_str(), type, member);
+    std::vector<Vemo::JAM::ValueDescription> in = memberValues(*cls, member, inputs);
+    std::vector<Vemo::JAM::ValueDescription> out = memberValues(*cls, member, results);
+    JAM_type_class_s::Member& m = declareCallAdapter(cls, type, member, adapter);
+    m.typed = true;
+    m.inputs = std::move(in);
+    m.results = std::move(out);
 }
 
 void JAM_add_interface(JAM_type_class_s* cls, const char* interfaceName) {

@@ -1,8 +1,11 @@
 // Layer categories (named sets of user layers with a description) and the
 // states of a part's user layers, kept as record objects of the part.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "part_internal.h"
 #include "vemo/error.h"
@@ -118,6 +121,18 @@ tag_t LAYER_ask_category_tag(const PART_part* part, const char* name) {
         if (c->m_name.GetChars() && !std::strcmp(c->m_name.GetChars(), name)) return OM_ask_object_tag(c);
     }
     return NULL_TAG;
+}
+
+std::vector<tag_t> LAYER_ask_categories(const PART_part* part) {
+    std::vector<std::pair<std::string, tag_t>> named;
+    for (OM::Object* o : OM::OM_ask_holders(OM_ask_object_tag(RequirePart(part)), LayerCategoryClassId)) {
+        auto* c = static_cast<LayerCategory*>(o);
+        named.emplace_back(c->m_name.GetChars() ? c->m_name.GetChars() : "", OM_ask_object_tag(c));
+    }
+    std::sort(named.begin(), named.end());
+    std::vector<tag_t> categories;
+    for (const auto& n : named) categories.push_back(n.second);
+    return categories;
 }
 
 bool LAYER_ask_category_info(tag_t category, std::string* name, unsigned int mask[LAYER_MASK_WORDS],

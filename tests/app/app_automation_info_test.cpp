@@ -1,6 +1,7 @@
 // keelform info --automation: the module's automation classes with what the
 // loaded library registered, checked against the automation tables, and the
-// listing of a library that misses a class marked built.
+// listing of a library that misses a class marked built; one class's
+// members with their types.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -94,6 +95,48 @@ TEST_F(App, AutomationListingFailsForAClassMarkedBuiltThatTheLibraryMisses) {
     Outcome part = keelform({"--module", AUTOMATION_LIST_MODULE, "info", path("none.prt")});
     EXPECT_EQ(part.rc, 1);
     EXPECT_NE(part.err.find("none.prt"), std::string::npos) << part.err;
+}
+
+TEST_F(App, ClassListingGivesAClassesMembersWithTheirTypesAndWhatItInherits) {
+    Outcome r = keelform({"info", "--class", "Features.ShipDesign.PlateBuilder"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("class Features.ShipDesign.PlateBuilder\n"
+                          "superclasses: Features.FeatureBuilder, Builder, TaggedObject\n",
+                          0),
+              0u)
+        << r.out;
+    for (const char* line : {
+             // A property read and written, one only read, an enumeration, a
+             // builder another builder holds.
+             "\n  FlipDirection: logical (get, set)\n",
+             "\n  MoldFace: ScCollector (get)\n",
+             "\n  RegionOption: enum Features.ShipDesign.PlateBuilder.RegionOptions (get, set)\n",
+             "\n  PlateStock: Features.ShipDesign.PlateStockBuilder (get)\n",
+             // A method with its result, one without.
+             "\n  CreateRegions() -> regionbodies: Body[]\n  DeleteRegions()\n",
+             // What the builders' base gives, under the class that declares it.
+             "\ninherited from Builder:\n  methods: 3\n    Commit() -> object: TaggedObject\n",
+             "\n  Features.ShipDesign.PlateBuilder.RegionOptions: All = 0, InsideBody = 1, OutsideBody = 2\n",
+         })
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+
+    // A class's own method with inputs: each with its journal name and type.
+    r = keelform({"info", "--class", "BasePart"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("\n  CreateReferenceSet(name: text, objects: TaggedObject[]) -> referenceset: TaggedObject\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(App, ClassListingOfAnUnknownClassFailsNamingIt) {
+    for (const char* name : {"Features.ShipDesign.NoSuchBuilder", "features.shipdesign.platebuilder"}) {
+        SCOPED_TRACE(name);
+        Outcome r = keelform({"info", "--class", name});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("keelform: info --class: no library registers an automation class \"") + name +
+                             "\" (keelform info --automation lists the module's classes)\n");
+    }
 }
 
 }  // namespace

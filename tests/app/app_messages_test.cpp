@@ -43,7 +43,12 @@ TEST_F(App, AWrongCommandLineNamesTheWordAtFault) {
          "run takes one journal: \"" + path("k.jou") + "\" follows \"" + j + "\""},
         {"no journal", {"run", "--part", p}, "run needs a journal (JOURNAL)"},
         {"a second part to show", {"info", p, path("q.prt")},
-         "info takes one part or --automation: \"" + path("q.prt") + "\" is one word too many"},
+         "info takes one part: \"" + path("q.prt") + "\" follows \"" + p + "\""},
+        {"the full view of no part", {"info", "--full"}, "info --full needs a part (PART)"},
+        {"a class and a part together", {"info", "--class", "Builder", p},
+         "info lists one thing: a part, --automation or --class NAME, not more together"},
+        {"the class missing at the end", {"info", "--class"}, "info --class needs an automation class (NAME)"},
+        {"the full view asked twice", {"info", p, "--full", "--full"}, "info --full is given twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,8 +2,14 @@
 // checks it: the assembly's components and where they lie, the placed
 // part's parameter object and what it was placed on (a face seen through
 // the block's component), a part's expressions and the bodies no feature
-// builds.
+// builds; keelform info PART --full on the main job's part: the grid
+// planes' places, attributes, layers and reference set, each body's box and
+// attributes.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,6 +102,101 @@ TEST_F(PartInfo, TellsComponentsParameterObjectsExpressionsAndFreeBodies) {
              "standard-part parameter objects: 0\n",
          })
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+}
+
+// The lines of `out` from the one that starts with `head` to the next line
+// indented by two or less: one entry with its details.
+std::string entryOf(const std::string& out, const std::string& head) {
+    std::size_t at = out.find("\n" + head);
+    if (at == std::string::npos) return "";
+    ++at;
+    std::size_t end = out.find('\n', at);
+    while (end != std::string::npos && out.compare(end + 1, 4, "    ") == 0) end = out.find('\n', end + 1);
+    return out.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
+
+// The volume on an entry's first line ("..., volume V mm^3, ...").
+double volumeOf(const std::string& entry) {
+    const std::size_t at = entry.find("volume ");
+    return at == std::string::npos ? -1 : std::atof(entry.c_str() + at + 7);
+}
+
+TEST_F(PartInfo, FullViewShowsTheMainJobsGridPlanesBodiesLayersAndReferenceSets) {
+    // The main job as a user runs it: from a folder laid out like the top of
+    // the source tree, with the registration workbook its defaults name.
+    ASSERT_EQ(mkdir(path("build").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(path("build/examples").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(KEELFORM_EXAMPLES, path("examples").c_str()), 0);
+    Outcome made = AppTest::run(MAKE_SHIP_REGISTRATION, {"build/examples/ship_registration.xlsx"}, {}, m_dir);
+    ASSERT_EQ(made.rc, 0) << made.err;
+    Outcome job = AppTest::run(KEELFORM_APP, {"run", "examples/ship_grid.jou", "--part", "build/examples/ship_grid.prt"},
+                               {{"KEELFORM_DEFAULTS", "examples/ship_grid.defaults"}}, m_dir);
+    ASSERT_EQ(job.rc, 0) << job.err;
+
+    const std::string part = path("build/examples/ship_grid.prt");
+    Outcome r = keelform({"info", part, "--full"});
+    ASSERT_EQ(r.rc, 0) << r.err;
+
+    // The deck plate, 1400 x 4000 x 10 on TWEEN_DECK from FR2 to FR4, and a
+    // stiffener 150 high and 12 thick standing on it 1000 to each side.
+    struct Body {
+        const char* head;
+        double volume;
+        std::vector<std::string> lines;
+    } bodies[] = {
+        {"  Plate: solid, volume ", 56e6,
+         {"    box (1400.000, -2000.000, 1200.000) to (2800.000, 2000.000, 1210.000)\n",
+          "    layer 1, no colour of its own, in no reference set\n", "    VUZ_MATERIAL = \"S235\"\n",
+          "    VUZ_THICKNESS = \"10.000000\"\n", "    VUZ_MASS = \"439.600000\"\n",
+          "    SA_PLATE_SIZE = \"4000.000X1400.000\"\n"}},
+        {"  Stiffener: solid, volume 2520000.000 mm^3, valid\n    box (1400.000, 1000.000,", 2.52e6,
+         {"    box (1400.000, 1000.000, 1210.000) to (2800.000, 1012.000, 1360.000)\n",
+          "    SA_PLATE_SIZE = \"1400.000X150.000\"\n"}},
+        {"  Stiffener: solid, volume 2520000.000 mm^3, valid\n    box (1400.000, -1000.000,", 2.52e6,
+         {"    box (1400.000, -1000.000, 1210.000) to (2800.000, -988.000, 1360.000)\n",
+          "    SA_SIZE = \"12.000000\"\n"}},
+    };
+    EXPECT_NE(r.out.find("\nbodies: 3\n"), std::string::npos) << r.out;
+    for (const Body& b : bodies) {
+        SCOPED_TRACE(b.head);
+        const std::string entry = entryOf(r.out, b.head);
+        ASSERT_FALSE(entry.empty()) << r.out;
+        EXPECT_NEAR(volumeOf(entry), b.volume, 1e-6 * b.volume) << entry;
+        for (const std::string& line : b.lines) EXPECT_NE(entry.find(line), std::string::npos) << line << entry;
+    }
+
+    // Grid planes of each family: where they lie, their grid attributes,
+    // their family's layer and colour and the grid's reference set.
+    for (const char* plane : {
+             "  X_MIN: origin (-500.000, 0.000, 0.000), normal (1.000, 0.000, 0.000)\n"
+             "    layer 200, colour 211, reference sets \"GSD_GRID\"\n"
+             "    GSDNUMBER = \"X_MIN\"\n    GSDNAME = \"X_MIN\"\n    GSDDIMENSION = \"-500.0\"\n"
+             "    GSDDIR = \"X\"\n",
+             "  FR1: origin (700.000, 0.000, 0.000), normal (1.000, 0.000, 0.000)\n"
+             "    layer 201, colour 36, reference sets \"GSD_GRID\"\n"
+             "    GSDNUMBER = \"TF1\"\n    GSDNAME = \"FR1\"\n    GSDOBJNUMBER = \"1\"\n"
+             "    GSDDIMENSION = \"700.000000\"\n    GSDDIR = \"+X\"\n",
+             "  ENGINE_ROOM_FWD: origin (3700.000, 0.000, 0.000), normal (1.000, 0.000, 0.000)\n"
+             "    layer 205, colour 181, reference sets \"GSD_GRID\"\n"
+             "    GSDNUMBER = \"BH1\"\n    GSDDIMENSION = \"3700.000000\"\n    GSDNAME = \"ENGINE_ROOM_FWD\"\n"
+             "    GSDOBJNUMBER = \"1\"\n    GSDDIR = \"+X\"\n",
+             "  MAIN_DECK: origin (0.000, 0.000, 2500.000), normal (0.000, 0.000, 1.000)\n"
+             "    layer 206, colour 151, reference sets \"GSD_GRID\"\n"
+             "    GSDNUMBER = \"DECK3\"\n    GSDNAME = \"MAIN_DECK\"\n    GSDDIMENSION = \"2500.0\"\n"
+             "    GSDOBJNUMBER = \"3\"\n    GSDDIR = \"-Z\"\n",
+             "\nnamed datum planes: 41\n",
+             "\nlayer categories: 1\n  SHIP_GRID: layers 200\n",
+             "\nreference sets: 1\n  GSD_GRID: 41 members\n",
+             "\nattributes: 1\n  SA_COMPONENT_GRID_ID = \"GRID\"\n",
+         })
+        EXPECT_NE(r.out.find(plane), std::string::npos) << plane << r.out;
+
+    // The plain listing stays as it was: names only, no details.
+    Outcome plain = keelform({"info", part});
+    ASSERT_EQ(plain.rc, 0) << plain.err;
+    for (const char* detail : {"    box (", "    layer ", "origin (", "layer categories:", "reference sets:"})
+        EXPECT_EQ(plain.out.find(detail), std::string::npos) << detail << plain.out;
+    EXPECT_NE(plain.out.find("  Plate: solid, volume "), std::string::npos) << plain.out;
 }
 
 }  // namespace

@@ -791,6 +791,32 @@ void jamCustomPrintOne(const tag_t*, const char*, int) {}
 
 // Asking about custom printing makes no class; the option is the host's,
 // 0 until set, and kept apart from the function.
+// The kinds of a member's values reach the class's description as declared;
+// a value without its journal name or its kind declares nothing, and
+// declaring the member again without kinds keeps the kinds it had.
+TEST(Registry, CallAdaptersKeepTheKindsOfTheirValues) {
+    JAM_type_class_s* cls = JAM_create_class("Test.Host.Typed", "Builder");
+    const JAM::CallAdapter adapter = &JamOwnershipHand<-1>;
+    JAM_declare_call_adapter(cls, 0, "Split", adapter, "count:int;faces:tag[] Face", "bodies:tag[] Body;ok:logical");
+    for (const char* bad : {"count", ":int", "count:", "count:int;;faces:tag Face"})
+        EXPECT_EQ(CodeOf([&] { JAM_declare_call_adapter(cls, 2, "Count", adapter, bad, ""); }), JAM_ERR_ARGUMENTS)
+            << bad;
+    JAM_declare_call_adapter(cls, 0, "Split", adapter);
+
+    const JAM::ClassDescription d = JAM::DescribeClass("Test.Host.Typed");
+    ASSERT_EQ(d.members.size(), 1u) << "the refused declarations left no member";
+    const JAM::MemberDescription& m = d.members[0];
+    EXPECT_EQ(m.name, "Split");
+    EXPECT_TRUE(m.typed);
+    auto text = [](const std::vector<JAM::ValueDescription>& values) {
+        std::string t;
+        for (const auto& v : values) t += v.name + "=" + v.kind + ";";
+        return t;
+    };
+    EXPECT_EQ(text(m.inputs), "count=int;faces=tag[] Face;");
+    EXPECT_EQ(text(m.results), "bodies=tag[] Body;ok=logical;");
+}
+
 TEST(Registry, CustomPrintFunctionAndOptionAreZeroUntilGiven) {
     EXPECT_EQ(JAM_test_get_custom_print_fn("Test.Host.NeverRegistered"), nullptr);
     EXPECT_EQ(JAM_test_get_custom_print_option("Test.Host.NeverRegistered"), 0);

@@ -1,10 +1,12 @@
 // The example insulation journal replayed from the source tree as
 // `keelform run` replays it with the example's customer defaults: the saved
-// part holds one insulation on the deck, and reopened
+// part holds one insulation on the deck, 50 thick on the deck and 150 high
+// up the bar, with its volume, box and quantities as reopened from the file,
 // and brought up to date it gives the same layer and quantities.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -32,6 +34,7 @@ struct InsulationSeen {
     int count = 0;
     int profiles = 0;  // bodies the layer climbs
     double volume = 0;  // mm3, of the layer's bodies
+    std::array<double, 6> box{};  // mm, of the layer's body
     std::string material;
     double thickness = 0, height = 0;
     std::vector<double> quantities;  // "VUZ_AREA", "VUZ_VOLUME", "VUZ_MASS" of the body
@@ -55,6 +58,7 @@ InsulationSeen InsulationOf(PART_part* part) {
         seen.thickness = EXP_ask_value_of_exp(p->GetThickness());
         seen.height = EXP_ask_value_of_exp(p->GetInsulationHeight());
         seen.volume = PlateFx::VolumeMm3(FREC_ask_kernel_body(r));
+        seen.box = PlateFx::BoxMm(FREC_ask_kernel_body(r));
         const tag_t body = FREC_ask_body(r);
         for (const char* title : {"VUZ_AREA", "VUZ_VOLUME", "VUZ_MASS"}) seen.quantities.push_back(Quantity(body, title));
     }
@@ -87,6 +91,18 @@ TEST_F(InsulationJournal, SavesTheLayerThatReopensAndUpdatesToTheSame) {
     PART_part* saved = PART_open(m_folder + "/insulation.prt");
     ASSERT_NE(saved, nullptr);
     CONTEXT_set_work_part(saved);
+    // What the file holds: the layer 50 thick over the deck's 2000 x 1000
+    // but for the bar's foot, and the bar's sides and top covered up to
+    // 150 above the deck.
+    const InsulationSeen reopened = InsulationOf(saved);
+    ASSERT_EQ(reopened.count, 1);
+    EXPECT_NEAR(reopened.volume, 111100000, 1e-6 * 111100000);
+    const std::array<double, 6> box = {0, 0, 10, 2000, 1000, 160};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(reopened.box[i], box[i], 1e-6) << "box coordinate " << i;
+    ASSERT_EQ(reopened.quantities.size(), 3u);
+    EXPECT_NEAR(reopened.quantities[0], 2202000, 1e-6 * 2202000) << "the insulated area";
+    EXPECT_NEAR(reopened.quantities[1], 111100000, 1e-6 * 111100000);
+    EXPECT_NEAR(reopened.quantities[2], 111100000 * 1.2e-07, 1e-6 * 111100000 * 1.2e-07);
     for (FEATURE_RECORD* f : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(saved)))
         if (dynamic_cast<Ship::SteelInsulation*>(f->GetParms())) FREC_mark_out_of_date(f);
     ASSERT_EQ(UPDATE_do_update(), 0);

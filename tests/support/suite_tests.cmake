@@ -43,6 +43,16 @@ foreach(_line IN LISTS _lines)
 endforeach()
 list(REMOVE_DUPLICATES _suites)
 
+list(LENGTH _suites _count)
+# The suites of a program that also runs whole are labelled "suite": the
+# whole run already runs them, so the full test run (tools/dev.sh test) leaves
+# them out with `ctest -LE suite` and pays one start-up per program instead of
+# one per suite; a developer still runs one with `ctest -R Suite`.
+set(_suite_label "")
+if(TEST_WHOLE_PROGRAM AND _count GREATER 1)
+  set(_suite_label " LABELS suite")
+endif()
+
 # A test is named PROGRAM.SUITE: programs may have suites of the same name.
 set(_out "# The suites of ${TEST_TARGET}, written when it was linked.\n")
 foreach(_suite IN LISTS _suites)
@@ -50,13 +60,12 @@ foreach(_suite IN LISTS _suites)
   string(APPEND _out
     "add_test([==[${_name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
     "set_tests_properties([==[${_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-    " SKIP_RETURN_CODE ${TEST_SKIP_RETURN_CODE}")
+    " SKIP_RETURN_CODE ${TEST_SKIP_RETURN_CODE}${_suite_label}")
   if(TEST_ENVIRONMENT)
     string(APPEND _out " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==]")
   endif()
   string(APPEND _out ")\n")
 endforeach()
-list(LENGTH _suites _count)
 if(TEST_WHOLE_PROGRAM AND _count GREATER 1)
   string(APPEND _out
     "add_test([==[${TEST_TARGET}]==] [==[${TEST_EXECUTABLE}]==])\n"

@@ -57,6 +57,11 @@ def forward_declaration(cpp: str) -> str:
     return text
 
 
+def value_list(values: List[Value]) -> str:
+    """The values as the host's registry keeps them for listings: JOURNAL:KIND items separated by ';'."""
+    return ";".join(f"{v.journal}:{v.base}{'[]' if v.array else ''}{' ' + v.arg if v.arg else ''}" for v in values)
+
+
 def hexid(value: int) -> str:
     return f"0x{value:08x}u"
 
@@ -858,7 +863,10 @@ class Generator:
         if sigs:
             lines.append("    // How the host reaches each member when it replays a journal.")
         for s in sigs:
-            lines.append(f'    JAM_declare_call_adapter(s_class, {s.m.type}, "{s.m.name}", Call_{s.suffix});')
+            inputs = value_list(s.m.params)
+            results = value_list(([s.m.result] if s.m.result else []) + s.m.outs)
+            lines.append(f'    JAM_declare_call_adapter(s_class, {s.m.type}, "{s.m.name}", Call_{s.suffix}, '
+                         f'"{inputs}", "{results}");')
         lines += ["}", "", "void ClassTerminate() { JAM_destroy_class(kClass, kParent); }", ""]
         # Declared before use by the class initialisation.
         pre = ["void PrintObject(const tag_t* tag, const char* label, int flags);"]

@@ -320,9 +320,19 @@ public:
 };
 
 // What the host holds about an automation class (listings and tests).
+// A value of a member as its registration typed it: its journal name and
+// its kind in the bindings' notation ("logical", "ptr ScCollector",
+// "tag[] Body", "enum Features.ShipDesign.PlateBuilder.RegionOptions").
+struct ValueDescription {
+    std::string name;
+    std::string kind;
+};
 struct MemberDescription {
     int type = 0;  // 0 method, 1 property get, 2 property set
     std::string name;
+    bool typed = false;  // its registration gave its values' kinds
+    std::vector<ValueDescription> inputs;   // in declaration order
+    std::vector<ValueDescription> results;  // the result, then the out parameters
 };
 // A property accessor as the class declared it.
 struct AccessorDescription {
@@ -450,6 +460,14 @@ void JAM_declare_tag_property_accessor(JAM_type_class_s* cls, const char* proper
 // How a replayed call reaches a member: type 0 method, 1 property get, 2
 // property set.
 void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* member, Vemo::JAM::CallAdapter adapter);
+// The same with the kinds of the member's values, for listings
+// (DescribeClass): `inputs` and `results` (the result, then the out
+// parameters) are lists of JOURNAL:KIND items separated by ';' ("" for
+// none), KIND in the bindings' notation. Raises JAM_ERR_ARGUMENTS for an
+// item without its journal name or its kind, before anything is declared.
+// Declaring the adapter again without kinds keeps the kinds declared.
+void JAM_declare_call_adapter(JAM_type_class_s* cls, int type, const char* member, Vemo::JAM::CallAdapter adapter,
+                              const char* inputs, const char* results);
 void JAM_add_interface(JAM_type_class_s* cls, const char* interfaceName);
 void JAM_register_creator_method_name(const char* creatorClass, const char* method);
 // A creator method whose object a library's exported factory makes (a

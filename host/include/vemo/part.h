@@ -272,6 +272,8 @@ enum { LAYER_MASK_WORDS = 8 };
 tag_t LAYER_create_category(PART_part* part, const char* name, const unsigned int mask[LAYER_MASK_WORDS],
                             const char* description);
 tag_t LAYER_ask_category_tag(const PART_part* part, const char* name);  // NULL_TAG when none
+// The part's categories, by name.
+std::vector<tag_t> LAYER_ask_categories(const PART_part* part);
 // False for a tag that is no category.
 bool LAYER_ask_category_info(tag_t category, std::string* name, unsigned int mask[LAYER_MASK_WORDS],
                              std::string* description);
