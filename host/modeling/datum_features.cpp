@@ -240,24 +240,6 @@ void fileDatum(DatumIndex& index, tag_t entity, tag_t parms) {
     ++index.held;
 }
 
-// Drops the parameters that are gone once the entries held have doubled
-// since the last sweep.
-void sweepDatumIndex(DatumIndex& index) {
-    if (index.held < index.sweepAt) return;
-    tag_t wrapped = NULL_TAG;
-    const auto gone = [&](tag_t t) { return !liveDatumParms(t, &wrapped); };
-    index.held = 0;
-    for (auto it = index.byEntity.begin(); it != index.byEntity.end();) {
-        std::vector<tag_t>& list = it->second;
-        list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
-        index.held += list.size();
-        it = list.empty() ? index.byEntity.erase(it) : std::next(it);
-    }
-    index.aside.erase(std::remove_if(index.aside.begin(), index.aside.end(), gone), index.aside.end());
-    index.held += index.aside.size();
-    index.sweepAt = std::max<std::size_t>(64, 2 * index.held);
-}
-
 DatumIndex& datumIndexOf(std::uint32_t partition) {
     DatumIndex& index = datumIndexes()[partition];
     std::vector<int> classes = datumParmsClasses();
@@ -295,7 +277,9 @@ DatumIndex& datumIndexOf(std::uint32_t partition) {
             ++it;
         }
     }
-    sweepDatumIndex(index);
+    // Parameters gone are dropped once the entries held have doubled.
+    tag_t wrapped = NULL_TAG;
+    Modeling::SweepTagIndex(index, [&](tag_t t) { return !liveDatumParms(t, &wrapped); });
     return index;
 }
 
