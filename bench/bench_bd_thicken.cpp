@@ -4,14 +4,17 @@
 // thickening data (faces grouped by thickness, each group made into sheets,
 // each sheet thickened one-sided, all united), against the same work written
 // directly on Open CASCADE: the faces grouped into one shell per column,
-// each shell thickened with BRepOffsetAPI_MakeThickSolid and the solids
-// fused (the thickening of an open shell, which Open CASCADE's thick solid
-// makes with its simple offset). Each run reports the direct time, the ratio and the time per face;
-// both plates must have the same volume. The time per face must stay flat
-// (linear in faces).
+// each shell thickened with BRepOffsetAPI_MakeThickSolid and checked with
+// BRepCheck_Analyzer, as the kernel checks every sheet it thickens, and the
+// solids fused leaving them untouched (SetNonDestructive), as the kernel's
+// booleans leave their inputs for undo (the thickening of an open shell,
+// which Open CASCADE's thick solid makes with its simple offset). Each run
+// reports the direct time, the ratio and the time per face; both plates must
+// have the same volume. The time per face must stay flat (linear in faces).
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepLib.hxx>
 #include <TopExp_Explorer.hxx>
@@ -127,6 +130,7 @@ TopoDS_Shape DirectPlate(int side) {
             if (!found.More()) continue;
             TopoDS_Solid solid = TopoDS::Solid(found.Current());
             BRepLib::OrientClosedSolid(solid);
+            if (!BRepCheck_Analyzer(solid).IsValid()) continue;
             solids.Append(solid);
         }
     if (solids.Extent() <= 1) return solids.IsEmpty() ? TopoDS_Shape() : solids.First();
@@ -143,6 +147,7 @@ TopoDS_Shape DirectPlate(int side) {
     BRepAlgoAPI_Fuse fuse;
     fuse.SetArguments(first);
     fuse.SetTools(rest);
+    fuse.SetNonDestructive(Standard_True);
     fuse.Build();
     return fuse.Shape();
 }

@@ -9,19 +9,27 @@
 // CASCADE (BRepAlgoAPI_Section).
 // BM_TraceLines: a commit of 4, 16 and 64 evenly spaced trace lines across
 // three datum planes of a flat plate 1000 x 600 (the intersection curve, the
-// points, one curve on the plate per line) against interpolating the same
-// points with GeomAPI_Interpolate and projecting each curve onto the plate
-// with BRepAlgo_NormalProjection.
+// points, one curve on the plate per line) against sectioning the plate by
+// the same planes (BRepAlgoAPI_Section), finding where each trace meets the
+// start and end curves by the least distance between them
+// (BRepExtrema_DistShapeShape, Extrema_ExtPC), dividing each trace between
+// them evenly by arc length (GCPnts_AbscissaPoint), interpolating each line's points with
+// GeomAPI_Interpolate and projecting each curve onto the plate with
+// BRepAlgo_NormalProjection.
 // BM_ProfileList: the list of 10, 100 and 1000 stiffener parts of an
 // assembly (the part rows only) against writing the same rows with
 // libxlsxwriter directly.
 #include <benchmark/benchmark.h>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgo_NormalProjection.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <Extrema_ExtPC.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <Geom_Circle.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
@@ -33,6 +41,7 @@
 #include <gp_Pln.hxx>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -197,14 +206,46 @@ void BM_TraceLines(benchmark::State& state) {
         mine += traceListSeconds(t0, MfgLinesClock::now());
         JAX_destroy_builder(b);
 
-        // The same points interpolated and projected directly.
+        // The same traces, points, curves and projections directly.
         TopoDS_Face plate = BRepBuilderAPI_MakeFace(gp_Pln(), 0, 1.0, 0, 0.6).Face();
         auto t1 = MfgLinesClock::now();
+        // Each datum plane's trace on the plate, and the stretch of it
+        // between the start and end curves, divided evenly by arc length.
+        std::vector<std::vector<gp_Pnt>> along(static_cast<std::size_t>(lines));
+        const TopoDS_Edge startCurve = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0.1, 0), gp_Pnt(1.0, 0.1, 0)).Edge();
+        const TopoDS_Edge endCurve = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0.5, 0), gp_Pnt(1.0, 0.5, 0)).Edge();
+        for (double x : xs) {
+            BRepAlgoAPI_Section cut(plate, gp_Pln(gp_Pnt(x * 0.001, 0, 0), gp_Dir(1, 0, 0)));
+            TopExp_Explorer edges(cut.Shape(), TopAbs_EDGE);
+            if (!edges.More()) continue;
+            const TopoDS_Edge traceEdge = TopoDS::Edge(edges.Current());
+            BRepAdaptor_Curve trace(traceEdge);
+            // Where the trace meets the curve: the least distance between
+            // the two and its point on the trace, as the feature measures it.
+            auto at = [&](const TopoDS_Edge& curve) {
+                BRepExtrema_DistShapeShape nearest(curve, traceEdge);
+                const gp_Pnt onTrace = nearest.IsDone() && nearest.NbSolution() ? nearest.PointOnShape2(1)
+                                                                                 : trace.Value(trace.FirstParameter());
+                Extrema_ExtPC foot(onTrace, trace);
+                int best = 1;
+                for (int k = 2; foot.IsDone() && k <= foot.NbExt(); ++k)
+                    if (foot.SquareDistance(k) < foot.SquareDistance(best)) best = k;
+                return foot.IsDone() && foot.NbExt() ? foot.Point(best).Parameter() : trace.FirstParameter();
+            };
+            const double a = at(startCurve), b = at(endCurve);
+            const double length = GCPnts_AbscissaPoint::Length(trace, std::min(a, b), std::max(a, b));
+            for (int i = 0; i < lines; ++i) {
+                const double s = (b > a ? 1 : -1) * length * (i + 1) / (lines + 1);
+                GCPnts_AbscissaPoint point(trace, s, a);
+                if (point.IsDone()) along[static_cast<std::size_t>(i)].push_back(trace.Value(point.Parameter()));
+            }
+        }
         int made = 0;
         for (int i = 0; i < lines; ++i) {
-            const double y = (100.0 + 400.0 * (i + 1) / (lines + 1)) * 0.001;
-            Handle(TColgp_HArray1OfPnt) points = new TColgp_HArray1OfPnt(1, 3);
-            for (int k = 0; k < 3; ++k) points->SetValue(k + 1, gp_Pnt(xs[k] * 0.001, y, 0));
+            const std::vector<gp_Pnt>& on = along[static_cast<std::size_t>(i)];
+            if (on.size() < 2) continue;
+            Handle(TColgp_HArray1OfPnt) points = new TColgp_HArray1OfPnt(1, static_cast<int>(on.size()));
+            for (std::size_t k = 0; k < on.size(); ++k) points->SetValue(static_cast<int>(k) + 1, on[k]);
             GeomAPI_Interpolate interpolate(points, Standard_False, 1e-5);
             interpolate.Perform();
             BRepAlgo_NormalProjection projection(plate);
@@ -214,12 +255,12 @@ void BM_TraceLines(benchmark::State& state) {
             made += projection.IsDone() ? 1 : 0;
         }
         direct += traceListSeconds(t1, MfgLinesClock::now());
-        benchmark::DoNotOptimize(made);
+        if (made != lines) state.SkipWithError("the direct path did not make every line");
         PART_close_all();
     }
     BenchRatio::Report(state, mine, direct, lines, "line");
 }
-BENCHMARK(BM_TraceLines)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TraceLines)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ProfileList(benchmark::State& state) {
     const int parts = static_cast<int>(state.range(0));

@@ -7,9 +7,14 @@
 // and moves its divide datum, its extrusion cuts the notch at the new end,
 // the divide face splits the notch's top and the taper turns the split-off
 // part. The direct work makes the same bars, subtracts the same notch block
-// from each, splits the notch's top where the same plane meets it and drafts
-// the same face. Each run reports the time of both and their ratio.
+// from each, splits the notch's top where the same plane meets it (the line
+// projected onto the face first, as the kernel imprints) and drafts
+// the same face, its booleans leaving their arguments untouched
+// (SetNonDestructive) as the kernel's keep them for undo, and checks the
+// drafted bar as the kernel checks a taper. Each run reports the time of both
+// and their ratio.
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgo_NormalProjection.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -111,17 +116,34 @@ void DirectCuts(int bars, double length) {
         const double x0 = 0.05 * i;
         TopoDS_Shape bar = BRepPrimAPI_MakeBox(gp_Pnt(x0, 0, 0), gp_Pnt(x0 + 0.012, l, 0.2)).Shape();
         TopoDS_Shape notch = BRepPrimAPI_MakeBox(gp_Pnt(x0 - 0.024, l - 0.04, 0.02), gp_Pnt(x0 + 0.036, l + 0.02, 0.06)).Shape();
-        BRepAlgoAPI_Cut cut(bar, notch);
+        BRepAlgoAPI_Cut cut;
+        TopTools_ListOfShape bars, notches;
+        bars.Append(bar);
+        notches.Append(notch);
+        cut.SetArguments(bars);
+        cut.SetTools(notches);
+        cut.SetNonDestructive(Standard_True);
+        cut.Build();
         // The divide: the line where the plane x0 + offset meets the notch's
-        // top splits that face alone, as the host's divide does.
+        // top, projected onto that face along its normal as the kernel
+        // imprints a curve on a face, splits that face alone, as the host's
+        // divide does.
         const double divideX = x0 + kTaperOffset * 1e-3;
-        TopoDS_Edge tool = BRepBuilderAPI_MakeEdge(gp_Pnt(divideX, l - 0.04, 0.06), gp_Pnt(divideX, l, 0.06)).Edge();
+        const TopoDS_Face notchTop = NotchTopBelow(cut.Shape(), 0.06, x0 + 1.0);
+        if (notchTop.IsNull()) throw std::runtime_error("the direct cut left no notch top to divide");
+        BRepAlgo_NormalProjection projection(notchTop);
+        const gp_Pnt from(divideX, l - 0.04, 0.06), to(divideX, l, 0.06);
+        projection.Add(BRepBuilderAPI_MakeEdge(from, to).Edge());
+        projection.Build();
+        TopExp_Explorer projected(projection.Projection(), TopAbs_EDGE);
+        if (!projected.More()) throw std::runtime_error("the direct divide line does not lie on the notch top");
         BRepAlgoAPI_Splitter splitter;
         TopTools_ListOfShape arguments, tools;
         arguments.Append(cut.Shape());
-        tools.Append(tool);
+        tools.Append(projected.Current());
         splitter.SetArguments(arguments);
         splitter.SetTools(tools);
+        splitter.SetNonDestructive(Standard_True);
         splitter.Build();
         // The taper: the moulding-side part turned about the divide edge.
         // Drafted on a copy, as the host does, so that the split's shared

@@ -1,8 +1,9 @@
 // Pillars: the pillar maker building pillars of a 100 x 100 section with two
 // 200 x 200 caps (20 and 30 mm) on 3000 mm, from the section sketches to the
 // united body, against the same solids made directly on Open CASCADE: three
-// planar faces, three BRepPrimAPI_MakePrism and one BRepAlgoAPI_Fuse per
-// pillar. Each run builds 1, 4 and 16 pillars and reports the direct time,
+// planar faces, three BRepPrimAPI_MakePrism, each checked with
+// BRepCheck_Analyzer as the kernel checks every body it extrudes, and one
+// BRepAlgoAPI_Fuse per pillar. Each run builds 1, 4 and 16 pillars and reports the direct time,
 // the ratio and the time per pillar, which must stay flat; both must give
 // the same volume.
 //
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -119,11 +121,18 @@ TopoDS_Face PillarBodyFace(double side, double at) {
     return BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Face();
 }
 
+// A prism of the face, checked as the kernel checks what it extrudes.
+TopoDS_Shape PillarBodyPrism(const TopoDS_Face& face, double along) {
+    const TopoDS_Shape prism = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, along)).Shape();
+    if (!BRepCheck_Analyzer(prism).IsValid()) return TopoDS_Shape();
+    return prism;
+}
+
 TopoDS_Shape PillarBodyDirect() {
     const double s = 1e-3, l = kLength * s, a = kStartCap * s, b = kEndCap * s;
-    const TopoDS_Shape start = BRepPrimAPI_MakePrism(PillarBodyFace(kCap * s, 0), gp_Vec(0, 0, a)).Shape();
-    const TopoDS_Shape main = BRepPrimAPI_MakePrism(PillarBodyFace(kMain * s, a), gp_Vec(0, 0, l - a - b)).Shape();
-    const TopoDS_Shape end = BRepPrimAPI_MakePrism(PillarBodyFace(kCap * s, l - b), gp_Vec(0, 0, b)).Shape();
+    const TopoDS_Shape start = PillarBodyPrism(PillarBodyFace(kCap * s, 0), a);
+    const TopoDS_Shape main = PillarBodyPrism(PillarBodyFace(kMain * s, a), l - a - b);
+    const TopoDS_Shape end = PillarBodyPrism(PillarBodyFace(kCap * s, l - b), b);
     TopTools_ListOfShape arguments, tools;
     arguments.Append(start);
     tools.Append(main);

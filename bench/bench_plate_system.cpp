@@ -3,17 +3,22 @@
 // deck's CreateBody (planar sheet, imprint, trim to the regions, thickening,
 // labels) against the same split written directly on Open CASCADE
 // (BRepAlgoAPI_Splitter of the sheet by the planes, the face holding each
-// point picked by distance, BRepOffsetAPI_MakeThickSolid of the picked
-// faces). Each run reports the direct time, the ratio and the time per
-// region; both must give the same area. The time per region must stay flat
-// (linear in regions).
+// point picked by distance among the faces whose box holds it,
+// BRepOffsetAPI_MakeThickSolid of the picked faces, checked as the kernel
+// checks what it thickens; the split leaves its inputs untouched, as the
+// kernel's does). Each run reports the
+// direct time, the ratio and the time per region; both must give the same
+// area. The time per region must stay flat (linear in regions).
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -133,19 +138,32 @@ double DirectDeck(int cuts) {
     BRepAlgoAPI_Splitter splitter;
     splitter.SetArguments(arguments);
     splitter.SetTools(tools);
+    splitter.SetNonDestructive(Standard_True);
     splitter.Build();
+    // Each face's box once, so that a point is measured only against the
+    // faces whose box holds it, as the deck ranges a point only to the
+    // regions whose box holds it.
+    std::vector<TopoDS_Face> faces;
+    std::vector<Bnd_Box> boxes;
+    for (TopExp_Explorer f(splitter.Shape(), TopAbs_FACE); f.More(); f.Next()) {
+        faces.push_back(TopoDS::Face(f.Current()));
+        boxes.emplace_back();
+        BRepBndLib::Add(faces.back(), boxes.back());
+        boxes.back().Enlarge(1e-5);
+    }
     BRepBuilderAPI_Sewing sewing(1e-7);
     double area = 0;
     for (int i = 0; i <= cuts; ++i) {
         const double from = i == 0 ? 0 : PlanePosition(i - 1, cuts), to = i == cuts ? kLength : PlanePosition(i, cuts);
         const gp_Pnt point((from + to) / 2 * 1e-3, 0, kHeight * 1e-3);
         const TopoDS_Shape vertex = BRepBuilderAPI_MakeVertex(point).Vertex();
-        for (TopExp_Explorer f(splitter.Shape(), TopAbs_FACE); f.More(); f.Next()) {
-            BRepExtrema_DistShapeShape distance(vertex, f.Current());
+        for (std::size_t f = 0; f < faces.size(); ++f) {
+            if (boxes[f].IsOut(point)) continue;
+            BRepExtrema_DistShapeShape distance(vertex, faces[f]);
             if (distance.IsDone() && distance.Value() < 1e-5) {
-                sewing.Add(f.Current());
+                sewing.Add(faces[f]);
                 GProp_GProps props;
-                BRepGProp::SurfaceProperties(f.Current(), props);
+                BRepGProp::SurfaceProperties(faces[f], props);
                 area += props.Mass();
                 break;
             }
@@ -154,6 +172,7 @@ double DirectDeck(int cuts) {
     sewing.Perform();
     BRepOffsetAPI_MakeThickSolid thick;
     thick.MakeThickSolidBySimple(sewing.SewedShape(), 0.01);
+    if (!BRepCheck_Analyzer(thick.Shape()).IsValid()) return 0;
     return area;
 }
 

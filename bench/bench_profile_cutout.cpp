@@ -1,22 +1,31 @@
 // The profile cutout tool of 1, 4 and 16 flat bars (200 x 12) through one
 // plate 1000 x 1000 x 10: CreateToolBodies of one maker per bar
-// (BM_ProfileCutoutTools_QG) against the same pipe-shell sweep of the
-// cutout outline along each bar's top, the sections at the plate's two
-// faces, their thickenings and the fuse written directly on Open CASCADE
-// (BM_ProfileCutoutTools_Direct). Both sides end with one tool per bar.
+// (BM_ProfileCutoutTools_QG) against the maker's steps written directly on
+// Open CASCADE (BM_ProfileCutoutTools_Direct): the clash of the bar with the
+// plate, the pipe-shell sweep of the cutout outline along each bar's top,
+// the sections at the plate's two faces, their thickenings (checked), the
+// cut of the plate by them that finds pieces cut loose and the fuse, every
+// boolean leaving its inputs untouched as the kernel's do. Both sides end
+// with one tool per bar.
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "plate_fixtures.h"
@@ -101,12 +110,39 @@ void BM_ProfileCutoutTools_QG(benchmark::State& state) {
     PART_close_all();
 }
 
-// The same tool made directly: metres, the outline round the bar's top at
-// the plate's first face, swept along the bar's top edge, the sweep cut by
-// the plate's two face planes, each section extruded through the plate and
-// the two pieces fused.
-TopoDS_Shape DirectTool(double x) {
+// A boolean of Open CASCADE on one argument against the tools, leaving its
+// inputs untouched as the kernel's booleans do.
+template <class Op>
+TopoDS_Shape DirectBoolean(const TopoDS_Shape& argument, std::initializer_list<TopoDS_Shape> tools) {
+    Op op;
+    TopTools_ListOfShape arguments, toolList;
+    arguments.Append(argument);
+    for (const TopoDS_Shape& t : tools) toolList.Append(t);
+    op.SetArguments(arguments);
+    op.SetTools(toolList);
+    op.SetNonDestructive(Standard_True);
+    op.Build();
+    return op.IsDone() ? op.Shape() : TopoDS_Shape();
+}
+
+int Solids(const TopoDS_Shape& shape) {
+    int n = 0;
+    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) ++n;
+    return n;
+}
+
+// The same tool made directly, the maker's steps on Open CASCADE (metres):
+// the bar tested against the plate for a clash (their distance); the
+// outline round the bar's top at the plate's first face, swept along the
+// bar's top edge; the sweep cut by the plate's two face planes, each section
+// extruded through the plate and checked, as the kernel checks what it
+// thickens; the plate cut by both pieces to find the pieces they would cut
+// loose; the two pieces fused. An empty shape when a step fails.
+TopoDS_Shape DirectTool(double x, const TopoDS_Shape& plate) {
     const double y0 = 0.5, t = 0.010, top = 0.2;
+    const TopoDS_Shape bar = BRepPrimAPI_MakeBox(gp_Pnt(x, 0, 0), gp_Pnt(x + 0.012, 1.0, top)).Shape();
+    BRepExtrema_DistShapeShape clash(bar, plate);
+    if (!clash.IsDone() || clash.Value() > 1e-7) return TopoDS_Shape();
     BRepBuilderAPI_MakePolygon outline(gp_Pnt(x - 0.020, y0, top - 0.050), gp_Pnt(x + 0.032, y0, top - 0.050),
                                        gp_Pnt(x + 0.032, y0, top + 0.030), gp_Pnt(x - 0.020, y0, top + 0.030), true);
     TopoDS_Wire path = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Pnt(x, 0, top), gp_Pnt(x, 1.0, top)));
@@ -122,22 +158,27 @@ TopoDS_Shape DirectTool(double x) {
     for (int k = 0; k < 2; ++k) {
         TopoDS_Face plane =
             BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, ys[k], 0), gp_Dir(0, dirs[k], 0)), -1, 1, -1, 1).Face();
-        TopoDS_Shape section = BRepAlgoAPI_Common(swept, plane).Shape();
+        TopoDS_Shape section = DirectBoolean<BRepAlgoAPI_Common>(swept, {plane});
         TopExp_Explorer face(section, TopAbs_FACE);
+        if (!face.More()) return TopoDS_Shape();
         TopoDS_Face f = TopoDS::Face(face.Current());
         gp_Trsf back;
         back.SetTranslation(gp_Vec(0, dirs[k] * t, 0));
         TopoDS_Shape start = f.Moved(TopLoc_Location(back));
         pieces[k] = BRepPrimAPI_MakePrism(start, gp_Vec(0, -dirs[k] * 3 * t, 0)).Shape();
+        if (!BRepCheck_Analyzer(pieces[k]).IsValid()) return TopoDS_Shape();
     }
-    return BRepAlgoAPI_Fuse(pieces[0], pieces[1]).Shape();
+    if (Solids(DirectBoolean<BRepAlgoAPI_Cut>(plate, {pieces[0], pieces[1]})) != 1) return TopoDS_Shape();
+    return DirectBoolean<BRepAlgoAPI_Fuse>(pieces[0], {pieces[1]});
 }
 
 void BM_ProfileCutoutTools_Direct(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(-0.5, 0.5, -0.4), gp_Pnt(0.5, 0.51, 0.6)).Shape();
     for (auto _ : state) {
         std::vector<TopoDS_Shape> tools;
-        for (int i = 0; i < n; ++i) tools.push_back(DirectTool(BarX(i) / 1000.0));
+        for (int i = 0; i < n; ++i)
+            if (TopoDS_Shape tool = DirectTool(BarX(i) / 1000.0, plate); !tool.IsNull()) tools.push_back(tool);
         benchmark::DoNotOptimize(tools.data());
         if (static_cast<int>(tools.size()) != n) state.SkipWithError("not one tool per bar");
     }

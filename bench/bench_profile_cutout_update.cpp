@@ -1,13 +1,17 @@
 // Updating a plate that carries 10, 40 and 160 profile cutouts, one per flat
 // bar running through it (BM_ProfileCutoutUpdate: the plate's feature is
 // rebuilt and every cutout makes its tool from the library slot and cuts
-// it), against making the same slot tools and cutting them out of the same
-// plate one after the other directly with Open CASCADE
-// (BM_ProfileCutoutUpdate_Direct), and in one boolean of all the tools
-// (BM_ProfileCutoutUpdate_DirectTogether). Its counters: `cpu_ms_per_cutout` (the
-// update's CPU time per cutout), `commit_cpu_ms` and
+// it, the plate's row of tools in one boolean), against cutting the same
+// slots, made as boxes, out of the same plate in one boolean of all of them
+// directly with Open CASCADE (BM_ProfileCutoutUpdate_Direct), and one after
+// the other (BM_ProfileCutoutUpdate_DirectOneByOne). The direct paths leave
+// out the making of each tool (the clash of the bar with the plate, the
+// sweep of the slot along the bar, its sections and thickenings), which
+// bench_profile_cutout times against the same construction on Open CASCADE;
+// this benchmark is judged by its growth. Its counters: `cpu_ms_per_cutout`
+// (the update's CPU time per cutout), `commit_cpu_ms` and
 // `commit_cpu_ms_per_cutout` (the one builder commit that made the cutouts,
-// outside the timing).
+// outside the timing), and the direct path's `cpu_ms_per_tool`.
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -86,7 +90,7 @@ void BM_ProfileCutoutUpdate(benchmark::State& state) {
 
 // The same slots (52 x 80 about each bar's top, through the plate) made as
 // boxes and cut out of the plate one after the other, in metres.
-void BM_ProfileCutoutUpdate_Direct(benchmark::State& state) {
+void BM_ProfileCutoutUpdate_DirectOneByOne(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const double x0 = (PlateCentre(n) - PlateWidth(n) / 2.0) / 1000.0;
     for (auto _ : state) {
@@ -105,7 +109,7 @@ void BM_ProfileCutoutUpdate_Direct(benchmark::State& state) {
 // The same slots cut out of the same plate in one boolean of all the tools,
 // as the update cuts a plate's row of cutouts: the kernel's own cost per
 // tool at each size (`cpu_ms_per_tool`).
-void BM_ProfileCutoutUpdate_DirectTogether(benchmark::State& state) {
+void BM_ProfileCutoutUpdate_Direct(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const double x0 = (PlateCentre(n) - PlateWidth(n) / 2.0) / 1000.0;
     double cpu = 0;
@@ -134,4 +138,4 @@ void BM_ProfileCutoutUpdate_DirectTogether(benchmark::State& state) {
 
 BENCHMARK(BM_ProfileCutoutUpdate)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProfileCutoutUpdate_Direct)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProfileCutoutUpdate_DirectTogether)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileCutoutUpdate_DirectOneByOne)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);

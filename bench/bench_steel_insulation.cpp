@@ -3,11 +3,13 @@
 // - on 1, 16 and 64 adjacent faces (a deck 2000 x 1000 whose top is cut
 //   into that many strips across its length): the faces sewn into one
 //   sheet and the sheet thickened;
-// - on one deck face with 1, 4 and 16 flat bars 200 x 12 standing across
-//   it, insulated 120 high: the layer and the bars' webs and tops
-//   thickened, united, capped at the height and the bars cut out.
-// Thickening follows the kernel's: a flat sheet is swept, another offset.
-// Each run reports the direct time, the ratio and the time per face or
+// - on one deck face 1000 wide and 125 long for each of 1, 4, 16, 50 and
+//   200 flat bars 200 x 12 standing across it, insulated 120 high: the
+//   layer and the bars' webs and tops thickened, united, capped at the
+//   height and the bars cut out.
+// Thickening follows the kernel's: a flat sheet is swept, another offset,
+// and the thick solid checked; the booleans leave their arguments untouched
+// (SetNonDestructive), as the kernel's keep them for undo. Each run reports the direct time, the ratio and the time per face or
 // bar; both must give the same volume. The time per face and per bar must
 // stay flat (linear in faces and bars).
 #include <BRepAlgoAPI_Common.hxx>
@@ -16,6 +18,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepOffset_MakeOffset.hxx>
@@ -136,6 +139,7 @@ TopoDS_Shape Thick(const TopoDS_Shape& sheet, double thickness) {
         offset.MakeOffsetShape();
         solid = offset.Shape();
     }
+    if (!BRepCheck_Analyzer(solid).IsValid()) return TopoDS_Shape();
     return SignedVolume(solid) < 0 ? solid.Reversed() : solid;
 }
 
@@ -159,15 +163,20 @@ double DirectFaces(int strips) {
     return VolumeOf(Thick(sewing.SewedShape(), kThickness * kM));
 }
 
-double BarAt(int i, int bars) { return kLength * (i + 0.5) / bars - kBarThickness / 2; }
+// The deck under the bars grows with them: each bar stands in the middle of
+// its own 125 of deck.
+constexpr double kBarSpacing = 125;
+double DeckLength(int bars) { return kBarSpacing * bars; }
+double BarAt(int i) { return kBarSpacing * (i + 0.5) - kBarThickness / 2; }
 
 // The deck's layer with the bars' webs and tops thickened, united, capped
 // at the height and the bars cut out.
 double DirectBars(int bars) {
-    TopoDS_Shape layer = Thick(Quad({0, 0, 0}, {kLength, 0, 0}, {kLength, kWidth, 0}, {0, kWidth, 0}), kThickness * kM);
+    const double length = DeckLength(bars);
+    TopoDS_Shape layer = Thick(Quad({0, 0, 0}, {length, 0, 0}, {length, kWidth, 0}, {0, kWidth, 0}), kThickness * kM);
     TopTools_ListOfShape pieces, cutters;
     for (int i = 0; i < bars; ++i) {
-        const double x0 = BarAt(i, bars), x1 = x0 + kBarThickness, top = kBarHeight;
+        const double x0 = BarAt(i), x1 = x0 + kBarThickness, top = kBarHeight;
         BRepBuilderAPI_Sewing sewing(1e-7);
         sewing.Add(Quad({x0, 0, 0}, {x0, 0, top}, {x0, kWidth, top}, {x0, kWidth, 0}));  // facing -x
         sewing.Add(Quad({x1, 0, 0}, {x1, kWidth, 0}, {x1, kWidth, top}, {x1, 0, top}));  // facing +x
@@ -182,15 +191,25 @@ double DirectBars(int bars) {
     fuse.SetArguments(arguments);
     fuse.SetTools(pieces);
     fuse.SetFuzzyValue(1e-5);
+    fuse.SetNonDestructive(Standard_True);
     fuse.Build();
-    const TopoDS_Shape slab = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), kLength * kM, kWidth * kM, kHeight * kM).Shape();
-    const TopoDS_Shape capped = BRepAlgoAPI_Common(fuse.Shape(), slab).Shape();
+    const TopoDS_Shape slab = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), length * kM, kWidth * kM, kHeight * kM).Shape();
+    BRepAlgoAPI_Common common;
+    TopTools_ListOfShape layered, slabs;
+    layered.Append(fuse.Shape());
+    slabs.Append(slab);
+    common.SetArguments(layered);
+    common.SetTools(slabs);
+    common.SetNonDestructive(Standard_True);
+    common.Build();
+    const TopoDS_Shape capped = common.Shape();
     BRepAlgoAPI_Cut cut;
     TopTools_ListOfShape target;
     target.Append(capped);
     cut.SetArguments(target);
     cut.SetTools(cutters);
     cut.SetFuzzyValue(1e-5);
+    cut.SetNonDestructive(Standard_True);
     cut.Build();
     return VolumeOf(cut.Shape());
 }
@@ -257,9 +276,11 @@ void BM_InsulationUpBars_VsDirect(benchmark::State& state) {
     PART_close_all();
     const int bars = static_cast<int>(state.range(0));
     PART_part* part = PlateFx::NewPart("bench_insulation_bars");
-    const tag_t plate = PlateFx::MakeBody([] { return PlateFx::FlatPlate(kLength, kWidth, kPlate, -kPlate); }, true);
+    const double length = DeckLength(bars);
+    const tag_t plate =
+        PlateFx::MakeBody([length] { return PlateFx::FlatPlate(length, kWidth, kPlate, -kPlate); }, true);
     std::vector<tag_t> bodies;
-    for (int i = 0; i < bars; ++i) bodies.push_back(SteelFx::MarkedFlatBar(BarAt(i, bars), kBarHeight, kBarThickness));
+    for (int i = 0; i < bars; ++i) bodies.push_back(SteelFx::MarkedFlatBar(BarAt(i), kBarHeight, kBarThickness));
     UPDATE_do_update();
     TimeAgainstDirect(state, Insulate(part, {PlateFx::FaceFacing(plate, 0, 0, 1)}, bodies),
                       [&] { return DirectBars(bars); }, bars, "bar");
@@ -268,6 +289,8 @@ BENCHMARK(BM_InsulationUpBars_VsDirect)
     ->Arg(1)
     ->Arg(4)
     ->Arg(16)
+    ->Arg(50)
+    ->Arg(200)
     ->UseManualTime()
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);

@@ -1,27 +1,44 @@
 // One stiffener system of 4, 16 and 64 offsets on a 20000 x 10000 deck at
-// z = 6000, as a preview holds them: the traces (offset planes from a
-// reference plane cut with the deck's body, trimmed, labelled into the
-// output) and the flat-bar solids of a plate-section stock (150 x 12) swept
+// z = 6000, as the builder's preview makes them: the traces (offset planes
+// from a reference plane cut with the deck's body, trimmed, labelled into the
+// output) and the flat-bar solids of a plate-section stock (150 x 12) made
 // along them by the stiffener maker, shown as they are; against the same work
-// written directly on Open CASCADE: one BRepAlgoAPI_Section of the deck's face
-// with the offset planes, one BRepOffsetAPI_MakePipeShell of the 12 x 150
-// rectangle along each section edge and one BRepAlgoAPI_Fuse of all bars (the
-// direct side does the fuse the module's update does; the preview has no
-// union of bars that never touch). Each run reports the direct
-// time, the ratio and the time per trace; the time per trace must stay flat
-// (linear in traces). Both sides must give the same volume.
-#include <BRepAlgoAPI_Fuse.hxx>
+// written directly on Open CASCADE: one BRepAlgoAPI_Section of the deck's
+// moulding face with each offset plane and the maker's construction along
+// each section edge (the edge imprinted on a copy of the moulding face and
+// projected onto it; the face offset by the plate's thickness to the deck's
+// top and checked, as the maker moves its placement sheet there; the trace
+// projected onto that sheet and imprinted on a copy of it; the 12 x 150
+// rectangle placed across the path's start, swept with
+// BRepOffsetAPI_MakePipeShell, checked and its anchor found), the bars left
+// apart as the preview leaves them. The maker also grows the sheet's rim
+// and makes a cross-section body at the path's start, which the direct path
+// leaves out (about 6 % of the module's instructions); the direct sweep
+// along its path, projected twice, costs more than the maker's (about 10 % of
+// the direct instructions). Each run reports the direct time, the ratio and
+// the time per trace; the time per trace must stay flat (linear in traces).
+// Both sides must give the same volume.
 #include <BRepAlgoAPI_Section.hxx>
+#include <gp_Ax3.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepAlgo_NormalProjection.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <Precision.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -60,6 +77,7 @@ namespace {
 const double kLength = 20000, kBreadth = 10000, kHeight = 6000;  // millimetres
 const double kBarHeight = 150, kBarThickness = 12, kPlate = 10;
 const double kFirst = 500;  // the first trace's x
+const double kTolerance = 0.01;  // the system's distance tolerance
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -118,7 +136,7 @@ tag_t MakeDeck(PART_part* part) {
 Ship::BasicDesign::StiffenerSystem* MakeSystem(PART_part* part, tag_t deck, int traces) {
     const tag_t partTag = OM_ask_object_tag(part);
     auto* system = Ship::BasicDesign::StiffenerSystemFactory::Create();
-    system->SetDistanceTolerance(0.01);
+    system->SetDistanceTolerance(kTolerance);
     system->SetAngleTolerance(0.5);
     system->SetType(JA_STIFFENER_SYSTEM_BUILDER_Types_OffsetPlanes);
     system->SetNthShipStructure(0, deck);
@@ -146,52 +164,98 @@ double Volume(const TopoDS_Shape& shape) {
     return props.Mass();
 }
 
-// The same work on Open CASCADE (metres): the section of the deck's face by
-// the offset planes, a 12 x 150 bar swept along each section edge on top of
-// the plate, one fuse of all bars. The union's volume.
-double DirectSystem(int traces) {
-    const double k = 1e-3;
-    const TopoDS_Face deck = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, kHeight * k), gp::DZ()), 0, kLength * k,
-                                                     -kBreadth / 2 * k, kBreadth / 2 * k)
-                                 .Face();
-    TopTools_ListOfShape bars;
-    for (int i = 0; i < traces; ++i) {
-        const double x = (kFirst + i * Spacing(traces)) * k;
-        BRepAlgoAPI_Section section(deck, gp_Pln(gp_Pnt(x, 0, 0), gp::DX()), false);
-        section.Build();
-        for (TopExp_Explorer e(section.Shape(), TopAbs_EDGE); e.More(); e.Next()) {
-            const TopoDS_Edge edge = TopoDS::Edge(e.Current());
-            const gp_Pnt start = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
-            const double z0 = start.Z() + kPlate * k, t = kBarThickness * k / 2;
-            BRepBuilderAPI_MakePolygon profile(gp_Pnt(start.X() - t, start.Y(), z0),
-                                               gp_Pnt(start.X() + t, start.Y(), z0),
-                                               gp_Pnt(start.X() + t, start.Y(), z0 + kBarHeight * k),
-                                               gp_Pnt(start.X() - t, start.Y(), z0 + kBarHeight * k), true);
-            BRepOffsetAPI_MakePipeShell pipe(BRepBuilderAPI_MakeWire(edge).Wire());
-            pipe.Add(profile.Wire());
-            pipe.Build();
-            pipe.MakeSolid();
-            bars.Append(pipe.Shape());
-        }
-    }
-    if (bars.Size() < 2) return bars.IsEmpty() ? 0 : Volume(bars.First());
-    TopTools_ListOfShape first, rest = bars;
-    first.Append(rest.First());
-    rest.RemoveFirst();
-    BRepAlgoAPI_Fuse fuse;
-    fuse.SetArguments(first);
-    fuse.SetTools(rest);
-    fuse.Build();
-    return Volume(fuse.Shape());
+// The edge projected onto the face along its normal and imprinted on a copy
+// of it, as the kernel imprints a curve on a sheet (the projection to the
+// system's distance tolerance): the projected edge, null when the projection
+// gives none.
+TopoDS_Edge ProjectAndImprint(const TopoDS_Shape& face, const TopoDS_Edge& edge) {
+    BRepAlgo_NormalProjection projection(face);
+    projection.Add(edge);
+    projection.SetParams(kTolerance * 1e-3, 1e-7, GeomAbs_C2, 14, 64);
+    projection.SetLimit(Standard_True);
+    projection.Compute3d(Standard_True);
+    projection.Build();
+    TopExp_Explorer projected(projection.Projection(), TopAbs_EDGE);
+    if (!projected.More()) return TopoDS_Edge();
+    BRepAlgoAPI_Splitter imprint;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(BRepBuilderAPI_Copy(face).Shape());
+    tools.Append(projected.Current());
+    imprint.SetArguments(arguments);
+    imprint.SetTools(tools);
+    imprint.SetNonDestructive(Standard_True);
+    imprint.Build();
+    return imprint.IsDone() ? TopoDS::Edge(projected.Current()) : TopoDS_Edge();
 }
 
-// The module's side, as the builder's preview does it: traces labelled into
-// a fresh output, the solids of the stock along them (shown as they are: the
-// preview unites nothing); their total volume (mm³).
+// The same work on Open CASCADE (metres), the stiffener maker's construction
+// along each trace: the section of the deck's moulding face by the offset
+// plane; the trace imprinted on a copy of the face and projected onto it;
+// the face offset by the plate's thickness to the top and checked, as the
+// maker moves its placement sheet; the projected trace imprinted on a copy of
+// that sheet and projected onto it, the path; the 12 x 150 rectangle made a
+// face at the origin and placed across the path's start, standing on the
+// top; swept along the path into a solid and checked; the anchor found as the
+// bar's nearest point to the path's start. The bars' total volume.
+double DirectSystem(int traces) {
+    const double k = 1e-3, mould = kHeight * k, t = kBarThickness * k / 2;
+    const TopoDS_Face deck = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, mould), gp::DZ()), 0, kLength * k,
+                                                     -kBreadth / 2 * k, kBreadth / 2 * k)
+                                 .Face();
+    const TopoDS_Face section = BRepBuilderAPI_MakeFace(
+                                    BRepBuilderAPI_MakePolygon(gp_Pnt(-t, 0, 0), gp_Pnt(t, 0, 0),
+                                                               gp_Pnt(t, kBarHeight * k, 0),
+                                                               gp_Pnt(-t, kBarHeight * k, 0), Standard_True)
+                                        .Wire(),
+                                    Standard_True)
+                                    .Face();
+    double volume = 0;
+    for (int i = 0; i < traces; ++i) {
+        const double x = (kFirst + i * Spacing(traces)) * k;
+        BRepAlgoAPI_Section cut(deck, gp_Pln(gp_Pnt(x, 0, 0), gp::DX()), false);
+        cut.Build();
+        for (TopExp_Explorer e(cut.Shape(), TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge derived = ProjectAndImprint(deck, TopoDS::Edge(e.Current()));
+            if (derived.IsNull()) continue;
+            BRepBuilderAPI_Copy sheet(deck, Standard_True, Standard_False);
+            BRepOffset_MakeOffset offset;
+            offset.Initialize(sheet.Shape(), kPlate * k, Precision::Confusion(), BRepOffset_Skin, Standard_False,
+                              Standard_False, GeomAbs_Intersection, Standard_False);
+            offset.MakeOffsetShape();
+            if (!offset.IsDone() || !BRepCheck_Analyzer(offset.Shape()).IsValid()) continue;
+            const TopoDS_Edge path = ProjectAndImprint(offset.Shape(), derived);
+            if (path.IsNull()) continue;
+            const gp_Pnt start = BRep_Tool::Pnt(TopExp::FirstVertex(path, Standard_True));
+            const gp_Pnt end = BRep_Tool::Pnt(TopExp::LastVertex(path, Standard_True));
+            BRepBuilderAPI_MakeWire spine(path);
+            // Across the path at its start, its height along the top's normal.
+            gp_Trsf place;
+            const gp_Dir along(gp_Vec(start, end));
+            place.SetDisplacement(gp_Ax3(), gp_Ax3(start, along, gp::DZ().Crossed(along)));
+            const TopoDS_Shape placed = BRepBuilderAPI_Transform(section, place, Standard_True).Shape();
+            TopoDS_Wire profile;
+            for (TopExp_Explorer w(placed, TopAbs_WIRE); w.More(); w.Next()) profile = TopoDS::Wire(w.Current());
+            // The path is straight: the profile keeps a fixed binormal, the
+            // top's normal, along it, as the kernel sweeps a straight path.
+            BRepOffsetAPI_MakePipeShell pipe(spine.Wire());
+            pipe.SetMode(gp::DZ());
+            pipe.Add(profile);
+            pipe.Build();
+            pipe.MakeSolid();
+            if (!BRepCheck_Analyzer(pipe.Shape()).IsValid()) continue;
+            BRepExtrema_DistShapeShape anchor(BRepBuilderAPI_MakeVertex(start).Vertex(), pipe.Shape());
+            benchmark::DoNotOptimize(anchor.Value());
+            volume += Volume(pipe.Shape());
+        }
+    }
+    return volume;
+}
+
+// The module's side, as the builder's preview does it: the solids of the
+// stock along the traces it makes (shown as they are: the preview unites
+// nothing; the traces go with the preview); their total volume (mm³).
 double ModuleSystem(Ship::BasicDesign::StiffenerSystem* system) {
     system->SetNewOutput(TRACK_label_table::Create());
-    std::vector<tag_t> curves;
-    system->CreateCurves(curves);
     std::vector<int> bodies;
     system->CreateSolidBodies(bodies, true);
     double volume = 0;
@@ -202,9 +266,6 @@ double ModuleSystem(Ship::BasicDesign::StiffenerSystem* system) {
         volume += amount;
         QG_ENTITY_delete(1, &body);
     }
-    // The traces go as a preview's go.
-    for (tag_t c : curves) UPDATE_log_object_to_delete(c);
-    UPDATE_do_update();
     return volume * 1e9;
 }
 

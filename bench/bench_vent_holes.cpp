@@ -3,11 +3,12 @@
 // (BM_VentHolesUpdate: the plate's feature is rebuilt, the
 // vent holes work out every hole's frame again, re-place and re-limit each
 // hole's extrusion, and every extrusion subtracts its prism), against
-// cutting the same prisms out of the same plate one after the other
-// directly with Open CASCADE (BM_VentHolesUpdate_Direct). One update a size
-// is timed. BM_VentHolesCommit times the builder's commit of a new row of
-// 25 to 200 holes: its CPU time per hole shows whether the cost of a hole
-// stays flat as the row grows.
+// cutting the same prisms out of the same plate in one boolean of all of
+// them directly with Open CASCADE, as the update cuts them
+// (BM_VentHolesUpdate_Direct). One update a size is timed.
+// BM_VentHolesCommit times the builder's commit of a new row of 25 to 200
+// holes: its CPU time per hole shows whether the cost of a hole stays flat
+// as the row grows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -80,7 +81,7 @@ void BM_VentHolesCommit(benchmark::State& state) {
     std::filesystem::remove_all(row.dir);
 }
 
-void BM_VentHolesUpdate_Direct(benchmark::State& state) { HoleRow::TimeDirectCuts(state); }
+void BM_VentHolesUpdate_Direct(benchmark::State& state) { HoleRow::TimeDirectCutsTogether(state); }
 
 }  // namespace
 

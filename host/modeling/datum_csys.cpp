@@ -408,12 +408,7 @@ void DATUM_CSYS_edit_feature(tag_t feature, tag_t csys) {
     if (!CSYS_ask(csys, origin, m))
         ERROR_raisef(__FILE__, __LINE__, CSYS_ERR_BAD_AXES, "DATUM_CSYS_edit_feature: %u is no coordinate system", csys);
     placeComponents(p, origin, m);
-    std::vector<FEATURE_RECORD*> children;
-    {
-        // Every record of the part is asked for its parents; none changes.
-        Modeling::DatumOwnerScope owners;
-        children = FREC_ask_children(p->AskOwningRecord());
-    }
+    const std::vector<FEATURE_RECORD*> children = FREC_ask_children(p->AskOwningRecord());
     for (FEATURE_RECORD* child : children) FREC_mark_out_of_date(child);
 }
 

@@ -2,16 +2,19 @@
 // place, curve-to-feature links and coordinate contexts.
 #include "vemo/datum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "datum_internal.h"
 #include "modeling_internal.h"
 #include "vemo/csys.h"
 #include "vemo/error.h"
+#include "vemo/om_class_index.h"
 #include "vemo/om_host.h"
 #include "vemo/part.h"
 #include "vemo/update.h"
@@ -180,6 +183,120 @@ void replaceLine(const char* fn, tag_t line, const double start[3], const double
 
 using namespace Vemo;
 
+namespace {
+
+// The datum features of a partition by the plane or axis each wraps, so that
+// asking for an entity's datum feature costs that entity's features, not a
+// walk of the partition: every record asks it for its parents at every
+// update. The index reads the parameters of datum features through the object
+// manager's index by class; new parameters take tags above every other, so it
+// reads only what lies above the last tag it read, and starts again when
+// parameters come back by undo or the classes change. Parameters that wrapped
+// nothing when read are kept aside and asked each time; parameters given
+// another entity are filed under it too (an undo may give the old one back, so
+// an entry stays while its parameters live). Every answer is checked against
+// the objects as they are. Datum parameters are made with their record
+// (CM_create_frec), in its partition.
+struct DatumIndex {
+    std::vector<int> classes;
+    std::vector<std::uint64_t> rebinds;  // by class
+    std::vector<tag_t> read;             // by class
+    std::unordered_map<tag_t, std::vector<tag_t>> byEntity;  // parameters
+    std::vector<tag_t> aside;                                 // parameters
+    std::size_t held = 0;      // the entries held, at most
+    std::size_t sweepAt = 64;  // the count of entries held that starts a sweep
+};
+
+std::unordered_map<std::uint32_t, DatumIndex>& datumIndexes() {
+    static auto* indexes = new std::unordered_map<std::uint32_t, DatumIndex>;
+    return *indexes;
+}
+
+std::vector<int> datumParmsClasses() {
+    std::vector<int> out = OM::OM_ask_subclass_ids(DATUM_PLANE_parmsClassId);
+    const std::vector<int>& axes = OM::OM_ask_subclass_ids(DATUM_AXIS_parmsClassId);
+    out.insert(out.end(), axes.begin(), axes.end());
+    return out;
+}
+
+// The live datum parameters of the tag and the plane or axis they wrap.
+FEATURE_PARMS* liveDatumParms(tag_t t, tag_t* wrapped) {
+    *wrapped = NULL_TAG;
+    OM::Object* o = t ? TAG_ask_pointer_of_tag(t) : nullptr;
+    if (!o) return nullptr;
+    if (OM::IsSubClass(o->GetClassId(), DATUM_PLANE_parmsClassId))
+        *wrapped = DatumAccess::plane(static_cast<DATUM_PLANE_parms*>(o));
+    else if (OM::IsSubClass(o->GetClassId(), DATUM_AXIS_parmsClassId))
+        *wrapped = DatumAccess::axis(static_cast<DATUM_AXIS_parms*>(o));
+    else
+        return nullptr;
+    return static_cast<FEATURE_PARMS*>(o);
+}
+
+void fileDatum(DatumIndex& index, tag_t entity, tag_t parms) {
+    std::vector<tag_t>& list = index.byEntity[entity];
+    if (std::find(list.begin(), list.end(), parms) != list.end()) return;
+    list.push_back(parms);
+    ++index.held;
+}
+
+DatumIndex& datumIndexOf(std::uint32_t partition) {
+    DatumIndex& index = datumIndexes()[partition];
+    std::vector<int> classes = datumParmsClasses();
+    bool fresh = classes != index.classes;
+    std::vector<std::uint64_t> rebinds;
+    for (int c : classes) rebinds.push_back(OM::OM_ask_partition_class_rebinds(partition, c));
+    if (fresh || rebinds != index.rebinds) {
+        index = DatumIndex();
+        index.classes = std::move(classes);
+        index.rebinds = std::move(rebinds);
+        index.read.assign(index.classes.size(), NULL_TAG);
+    }
+    for (std::size_t k = 0; k < index.classes.size(); ++k)
+        for (OM::Object* o : OM::OM_ask_partition_objects_of_class_after(partition, index.classes[k], index.read[k])) {
+            const tag_t t = OM_ask_object_tag(o);
+            tag_t wrapped = NULL_TAG;
+            liveDatumParms(t, &wrapped);
+            if (wrapped) {
+                fileDatum(index, wrapped, t);
+            } else {
+                index.aside.push_back(t);
+                ++index.held;
+            }
+            index.read[k] = t;
+        }
+    // Parameters that have since been given an entity are filed under it.
+    for (auto it = index.aside.begin(); it != index.aside.end();) {
+        tag_t wrapped = NULL_TAG;
+        if (!liveDatumParms(*it, &wrapped)) {
+            it = index.aside.erase(it);
+        } else if (wrapped) {
+            fileDatum(index, wrapped, *it);
+            it = index.aside.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Parameters gone are dropped once the entries held have doubled.
+    tag_t wrapped = NULL_TAG;
+    Modeling::SweepTagIndex(index, [&](tag_t t) { return !liveDatumParms(t, &wrapped); });
+    return index;
+}
+
+// The parameters were given the entity: an index that has read them files
+// them under it.
+void noteDatumEntity(const FEATURE_PARMS* parms, tag_t entity) {
+    if (!parms || !entity) return;
+    auto found = datumIndexes().find(OM::OM_ask_object_partition(parms));
+    if (found == datumIndexes().end()) return;
+    DatumIndex& index = found->second;
+    const tag_t t = OM_ask_object_tag(parms);
+    for (std::size_t k = 0; k < index.classes.size(); ++k)
+        if (index.classes[k] == parms->GetClassId() && t <= index.read[k]) fileDatum(index, entity, t);
+}
+
+}  // namespace
+
 tag_t DPLANE_create_fixed(const double origin[3], const double matrix[9]) {
     checkMatrix(__func__, matrix);
     tag_t plane = DPLANE_create(origin, matrix + 6);
@@ -209,6 +326,7 @@ int CM_create_datum_plane_feature(tag_t plane, FEATURE_RECORD** record) {
     int code = CM_create_frec(PART_ask_cm_part_of_part_p(PART_ask_part_of_object(plane)), DATUM_PLANE_parmsClassId, &r);
     if (code) return code;
     OM_set_tag(r->GetParms(), DatumAccess::planeAttId, plane);
+    noteDatumEntity(r->GetParms(), plane);
     *record = r;
     return 0;
 }
@@ -220,6 +338,7 @@ int CM_create_datum_axis_feature(tag_t axis, FEATURE_RECORD** record) {
     int code = CM_create_frec(PART_ask_cm_part_of_part_p(PART_ask_part_of_object(axis)), DATUM_AXIS_parmsClassId, &r);
     if (code) return code;
     OM_set_tag(r->GetParms(), DatumAccess::axisAttId, axis);
+    noteDatumEntity(r->GetParms(), axis);
     *record = r;
     return 0;
 }
@@ -230,6 +349,7 @@ void SetDatumPlaneOfParms(FEATURE_PARMS* parms, tag_t plane) {
     if (!parms || !OM::IsSubClass(parms->GetClassId(), DATUM_PLANE_parmsClassId))
         Raise(DATUM_ERR_NOT_A_DATUM, "%s: the parameters are no datum plane's", __func__);
     OM_set_tag(parms, DatumAccess::planeAttId, plane);
+    noteDatumEntity(parms, plane);
 }
 }  // namespace Modeling
 }  // namespace Vemo
@@ -244,55 +364,31 @@ tag_t DATUM_ask_axis_of_feature(tag_t feature) {
     return p ? DatumAccess::axis(p) : NULL_TAG;
 }
 
-namespace {
-
-// The datum features of partitions, by the plane or axis each wraps (the
-// first in the partition's order), while a DatumOwnerScope lives.
-struct DatumOwners {
-    int scopes = 0;
-    std::unordered_map<std::uint32_t, std::unordered_map<tag_t, tag_t>> byPartition;
-};
-
-DatumOwners& datumOwners() {
-    static DatumOwners* owners = new DatumOwners;
-    return *owners;
-}
-
-}  // namespace
-
-namespace Vemo {
-namespace Modeling {
-
-DatumOwnerScope::DatumOwnerScope() { ++datumOwners().scopes; }
-
-DatumOwnerScope::~DatumOwnerScope() {
-    if (--datumOwners().scopes == 0) datumOwners().byPartition.clear();
-}
-
-}  // namespace Modeling
-}  // namespace Vemo
-
 tag_t DATUM_ask_feature_of_entity(tag_t entity) {
     PART_part* part = entity ? PART_ask_part_of_object(entity) : nullptr;
     if (!part) return NULL_TAG;
-    if (datumOwners().scopes > 0) {
-        auto [owners, fresh] = datumOwners().byPartition.try_emplace(PART_ask_partition(part));
-        if (fresh)
-            for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
-                if (!OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId)) continue;
-                const tag_t t = OM_ask_object_tag(o);
-                for (tag_t wrapped : {DATUM_ask_plane_of_feature(t), DATUM_ask_axis_of_feature(t)})
-                    if (wrapped) owners->second.try_emplace(wrapped, t);
-            }
-        auto found = owners->second.find(entity);
-        return found != owners->second.end() ? found->second : NULL_TAG;
+    const std::uint32_t partition = PART_ask_partition(part);
+    DatumIndex& index = datumIndexOf(partition);
+    auto found = index.byEntity.find(entity);
+    if (found == index.byEntity.end()) return NULL_TAG;
+    // The oldest record in the partition whose parameters wrap the entity.
+    tag_t oldest = NULL_TAG;
+    std::vector<tag_t>& list = found->second;
+    for (auto it = list.begin(); it != list.end();) {
+        tag_t wrapped = NULL_TAG;
+        FEATURE_PARMS* parms = liveDatumParms(*it, &wrapped);
+        if (!parms) {
+            it = list.erase(it);
+            continue;
+        }
+        ++it;
+        FEATURE_RECORD* record = wrapped == entity ? parms->AskOwningRecord() : nullptr;
+        if (!record || record->GetParms() != parms || OM::OM_ask_object_partition(record) != partition) continue;
+        const tag_t t = OM_ask_object_tag(record);
+        if (!oldest || t < oldest) oldest = t;
     }
-    for (OM::Object* o : OM::OM_ask_partition_objects(PART_ask_partition(part))) {
-        if (!OM::IsSubClass(o->GetClassId(), FEATURE_RECORDClassId)) continue;
-        tag_t t = OM_ask_object_tag(o);
-        if (DATUM_ask_plane_of_feature(t) == entity || DATUM_ask_axis_of_feature(t) == entity) return t;
-    }
-    return NULL_TAG;
+    if (list.empty()) index.byEntity.erase(found);
+    return oldest;
 }
 
 tag_t DAXIS_create(const double start[3], const double end[3]) {

@@ -364,7 +364,6 @@ int createIntersectionCurveBody(FEATURE_RECORD* record, int mode, int* body) {
 
 int askIntersectionCurveParents(FEATURE_RECORD* record, int, OM::Set* parents) {
     INTERSECTION_CURVE_parms* p = IntersectionCurveAccess::parms(record);
-    Modeling::DatumOwnerScope owners;
     for (tag_t set : {IntersectionCurveAccess::first(p), IntersectionCurveAccess::second(p)}) {
         if (!isIntersectionCollector(set)) continue;
         for (tag_t body : SC_ask_rule_bodies(set)) parents->Insert(body);

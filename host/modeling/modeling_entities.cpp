@@ -591,18 +591,7 @@ OM::Object* liveReference(tag_t t, int classId) {
 // Drops the references that are gone and the entities left without one,
 // once the references held have doubled since the last sweep.
 void sweepReferenceIndex(ReferenceIndex& index, int classId) {
-    if (index.held < index.sweepAt) return;
-    const auto gone = [&](tag_t t) { return !liveReference(t, classId); };
-    index.held = 0;
-    for (auto it = index.byEntity.begin(); it != index.byEntity.end();) {
-        std::vector<tag_t>& refs = it->second;
-        refs.erase(std::remove_if(refs.begin(), refs.end(), gone), refs.end());
-        index.held += refs.size();
-        it = refs.empty() ? index.byEntity.erase(it) : std::next(it);
-    }
-    index.aside.erase(std::remove_if(index.aside.begin(), index.aside.end(), gone), index.aside.end());
-    index.held += index.aside.size();
-    index.sweepAt = std::max<std::size_t>(64, 2 * index.held);
+    Modeling::SweepTagIndex(index, [&](tag_t t) { return !liveReference(t, classId); });
 }
 
 // The oldest reference of the class in the partition that names the entity

@@ -1,6 +1,9 @@
 // Shared between the modelling sources only.
 #pragma once
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "vemo/kernel.h"
@@ -144,6 +147,25 @@ const OM::AttributeId& ExtrusionDirectionAttribute();
 // extrude parameters (direction object, tolerances, chains left out, body
 // and boolean type, target), unchecked (extrude_sheet.cpp).
 void SetSheetExtrusionInputs(FEATURE_RECORD* record, const EXTRUDE_SHEET_inputs_s& inputs);
+
+// Drops the tags that are gone from an index of tags by entity (`byEntity`)
+// and from the tags it keeps aside (`aside`), once the entries held (`held`)
+// have doubled since the last sweep (`sweepAt`): an index that reads only
+// what is new keeps no more than twice what lives.
+template <class Index, class Gone>
+void SweepTagIndex(Index& index, const Gone& gone) {
+    if (index.held < index.sweepAt) return;
+    index.held = 0;
+    for (auto it = index.byEntity.begin(); it != index.byEntity.end();) {
+        auto& tags = it->second;
+        tags.erase(std::remove_if(tags.begin(), tags.end(), gone), tags.end());
+        index.held += tags.size();
+        it = tags.empty() ? index.byEntity.erase(it) : std::next(it);
+    }
+    index.aside.erase(std::remove_if(index.aside.begin(), index.aside.end(), gone), index.aside.end());
+    index.held += index.aside.size();
+    index.sweepAt = std::max<std::size_t>(64, 2 * index.held);
+}
 
 }  // namespace Modeling
 }  // namespace Vemo

@@ -40,6 +40,11 @@ struct ClassRegistry {
     std::unordered_multimap<std::string, ClassInfo*> secondByName;
     // Libraries whose classes are never saved.
     std::vector<const void*> unsavedLibraries;
+    // Moves whenever a class registers or unregisters (the only times a
+    // class's place in the hierarchy changes), so that lists of subclasses
+    // can be kept.
+    std::uint64_t serial = 0;
+    std::unordered_map<int, std::pair<std::uint64_t, std::vector<int>>> subclasses;
 };
 
 void RegisterHostClasses();
@@ -369,6 +374,7 @@ ClassRegistrant::ClassRegistrant(const char* name, unsigned int, const char* con
     ClassInfo* ci = c.release();
     ci->id = static_cast<int>(reg.byId.size());
     reg.byId.push_back(ci);
+    ++reg.serial;
     if (second)
         reg.secondByName.emplace(ci->name, ci);
     else
@@ -395,6 +401,7 @@ ClassRegistrant::~ClassRegistrant() {
     ClassInfo* c = m_class;
     if (!c) return;
     ClassRegistry& reg = classRegistry();
+    ++reg.serial;
     PurgeObjectsOfClass(c);
     if (c->constructed && c->constructor) c->constructor(CLASS_CONSTRUCTOR_TERMINATE);
     for (auto it = reg.pendingConstructors.begin(); it != reg.pendingConstructors.end();)
@@ -469,6 +476,19 @@ bool IsSubClass(int classId, int superClassId) {
     const ClassInfo* c = FindClass(classId);
     const ClassInfo* s = FindClass(superClassId);
     return c && s && IsSubClassInfo(c, s);
+}
+
+const std::vector<int>& OM_ask_subclass_ids(int classId) {
+    ClassRegistry& reg = classRegistry();
+    auto& [serial, ids] = reg.subclasses[classId];
+    if (serial != reg.serial) {
+        ids.clear();
+        if (const ClassInfo* super = FindClass(classId))
+            for (const ClassInfo* c : reg.byId)
+                if (c && IsSubClassInfo(c, super)) ids.push_back(c->id);
+        serial = reg.serial;
+    }
+    return ids;
 }
 
 const char* OM_ask_class_name(int classId) {

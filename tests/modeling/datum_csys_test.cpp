@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "../../host/modeling/datum_internal.h"
@@ -197,34 +196,47 @@ TEST_F(DatumCsys, OffsetPlanesFollowDistanceReversalCsysAndExpression) {
     ExpectNear3(n, down, "reversed normal");
 }
 
-// The datum feature that wraps an entity is the same inside an owner scope
-// as outside it (a datum plane's and a datum axis's entity, the frame's own
-// plane that no datum feature wraps, nothing), and the index made inside
-// goes with the scope: a datum plane made after it is found.
-TEST_F(DatumCsys, AnOwnerScopeAnswersAsThePartDoes) {
+// The datum feature that wraps an entity is the oldest live record whose
+// parameters wrap it, as the part stands after each change: a datum plane's
+// and a datum axis's entity, the frame's own plane that no datum feature
+// wraps and nothing; a feature made after the first question; a second
+// record on a plane already wrapped; parameters given another plane; features
+// deleted, and that deletion and that new plane undone.
+TEST_F(DatumCsys, AnEntityGivesTheOldestLiveDatumFeatureThatWrapsIt) {
     const tag_t feature = Csys();
     const double origin[3] = {0, 0, 0}, matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, end[3] = {0, 0, 10};
     Vemo::FEATURE_RECORD *plane = nullptr, *axis = nullptr;
     ASSERT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(origin, matrix), &plane), 0);
     ASSERT_EQ(CM_create_datum_axis_feature(DAXIS_create(origin, end), &axis), 0);
+    const tag_t planeTag = OM_ask_object_tag(plane), planeEntity = DATUM_ask_plane_of_feature(planeTag);
     const struct Case {
         const char* what;
         tag_t entity, owner;
-    } cases[] = {{"a datum plane", DATUM_ask_plane_of_feature(OM_ask_object_tag(plane)), OM_ask_object_tag(plane)},
+    } cases[] = {{"a datum plane", planeEntity, planeTag},
                  {"a datum axis", DATUM_ask_axis_of_feature(OM_ask_object_tag(axis)), OM_ask_object_tag(axis)},
                  {"the frame's plane", DATUM_CSYS__ask_feature_components(feature)[DATUM_CSYS_COMPONENT_XY_PLANE],
                   NULL_TAG},
                  {"nothing", NULL_TAG, NULL_TAG}};
-    for (bool scoped : {true, false}) {
-        std::optional<Vemo::Modeling::DatumOwnerScope> scope;
-        if (scoped) scope.emplace();
-        for (const Case& c : cases) EXPECT_EQ(DATUM_ask_feature_of_entity(c.entity), c.owner) << c.what << scoped;
-    }
-    Vemo::FEATURE_RECORD* later = nullptr;
+    for (const Case& c : cases) EXPECT_EQ(DATUM_ask_feature_of_entity(c.entity), c.owner) << c.what;
+
+    Vemo::FEATURE_RECORD *later = nullptr, *again = nullptr;
     ASSERT_EQ(CM_create_datum_plane_feature(DPLANE_create_fixed(end, matrix), &later), 0);
-    Vemo::Modeling::DatumOwnerScope scope;
-    EXPECT_EQ(DATUM_ask_feature_of_entity(DATUM_ask_plane_of_feature(OM_ask_object_tag(later))),
-              OM_ask_object_tag(later));
+    const tag_t laterTag = OM_ask_object_tag(later), laterEntity = DATUM_ask_plane_of_feature(laterTag);
+    EXPECT_EQ(DATUM_ask_feature_of_entity(laterEntity), laterTag) << "made after the first question";
+    ASSERT_EQ(CM_create_datum_plane_feature(planeEntity, &again), 0);
+    EXPECT_EQ(DATUM_ask_feature_of_entity(planeEntity), planeTag) << "the older of two records on one plane";
+
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "datum owners");
+    const tag_t moved = DPLANE_create_fixed(end, matrix);
+    Vemo::Modeling::SetDatumPlaneOfParms(later->GetParms(), moved);
+    EXPECT_EQ(DATUM_ask_feature_of_entity(moved), laterTag) << "parameters given another plane";
+    EXPECT_EQ(DATUM_ask_feature_of_entity(laterEntity), NULL_TAG) << "the plane they wrapped before";
+    FREC_delete_features({plane, later});
+    EXPECT_EQ(DATUM_ask_feature_of_entity(planeEntity), NULL_TAG) << "a feature deleted with its plane";
+    EXPECT_EQ(DATUM_ask_feature_of_entity(laterEntity), NULL_TAG) << "a feature deleted, its old plane kept";
+    UNDO_ZAN_undo_to_mark(mark, "datum owners");
+    EXPECT_EQ(DATUM_ask_feature_of_entity(planeEntity), planeTag) << "the deletion undone";
+    EXPECT_EQ(DATUM_ask_feature_of_entity(laterEntity), laterTag) << "the deletion and the new plane undone";
 }
 
 TEST_F(DatumCsys, ConstraintDataThatDoNotPlaceAPlaneAreRefused) {

@@ -2,6 +2,7 @@
 // class constructors, unregistration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <new>
@@ -89,6 +90,25 @@ TEST(OmRegistry, ClassWaitsForAMissingSuperclassThenBecomesCreatable) {
     Object* o = OM_create_object(subId);
     EXPECT_TRUE(IsSubClass(o->GetClassId(), superId));
     OM_delete_object(o);
+}
+
+// The subclasses of a class follow the registrations: a subclass waiting
+// for its superclass joins when the superclass registers, and a class that
+// unregisters leaves with the classes below it.
+TEST(OmRegistry, SubclassesOfAClassFollowRegistrations) {
+    static int baseId = 0, midId = 0, leafId = 0;
+    registerProbe("Probe::TreeLeaf", "Probe::TreeMid", &leafId, nullptr, 0);
+    registerProbe("Probe::TreeBase", "Vemo::OM::TaggedObject", &baseId, nullptr, 0);
+    EXPECT_EQ(OM_ask_subclass_ids(baseId), std::vector<int>{baseId});
+    ClassRegistrant* mid = registerProbe("Probe::TreeMid", "Probe::TreeBase", &midId, nullptr, 0);
+    std::vector<int> all{baseId, midId, leafId};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(OM_ask_subclass_ids(baseId), all);
+    EXPECT_EQ(OM_ask_subclass_ids(leafId), std::vector<int>{leafId});
+    keptProbes().erase(std::find(keptProbes().begin(), keptProbes().end(), mid));
+    ClassRegistrant::Destroy(mid);
+    EXPECT_EQ(OM_ask_subclass_ids(baseId), std::vector<int>{baseId});
+    EXPECT_TRUE(OM_ask_subclass_ids(0).empty());
 }
 
 TEST(OmRegistry, RecordsThatCannotBeUsedAreRefusedNamingTheAttribute) {

@@ -122,23 +122,6 @@ tag_t DATUM_ask_axis_of_feature(tag_t feature);
 // The datum feature that wraps the entity; NULL_TAG when none does.
 tag_t DATUM_ask_feature_of_entity(tag_t entity);
 
-namespace Vemo {
-namespace Modeling {
-// While one lives, DATUM_ask_feature_of_entity answers from an index of each
-// partition's datum features, made on the first question: for a stretch of
-// questions that makes, changes and deletes no record (asking every record
-// of a part for its parents, sorting the planes of a grid), instead of
-// reading the whole partition for each answer.
-class DatumOwnerScope {
-public:
-    DatumOwnerScope();
-    ~DatumOwnerScope();
-    DatumOwnerScope(const DatumOwnerScope&) = delete;
-    DatumOwnerScope& operator=(const DatumOwnerScope&) = delete;
-};
-}  // namespace Modeling
-}  // namespace Vemo
-
 // --- Datum axes ------------------------------------------------------------------
 // Raises MODL_ERR_BAD_VECTOR when the ends coincide.
 tag_t DAXIS_create(const double start[3], const double end[3]);

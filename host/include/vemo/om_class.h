@@ -161,6 +161,10 @@ private:
 void OM_initialise_classes();
 
 bool IsSubClass(int classId, int superClassId);
+// The identifiers of the class and of every registered class below it, in
+// identifier order; empty for an unknown class. Kept until a class registers
+// or unregisters, so that asking again costs no walk of the classes.
+const std::vector<int>& OM_ask_subclass_ids(int classId);
 // The registered name of a class; "" for an unknown identifier.
 const char* OM_ask_class_name(int classId);
 // The identifier of a class's superclass: 0 for an unknown class, one with no

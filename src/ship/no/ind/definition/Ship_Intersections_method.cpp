@@ -37,7 +37,6 @@ int intersectionsTrapped(int line, F body) {
 // The grid features whose planes are members of the feature's reference set.
 std::vector<FEATURE_RECORD*> gridFeaturesOf(FEATURE_RECORD* record, tag_t set) {
     std::vector<FEATURE_RECORD*> grid;
-    Modeling::DatumOwnerScope owners;
     for (tag_t member : REFSET_ask_members_by_selector(set, REFSET_SELECT_ALL)) {
         tag_t datum = DATUM_ask_feature_of_entity(member);
         FEATURE_RECORD* owner = datum ? FREC_ask_frec_of_object(datum) : nullptr;
@@ -84,7 +83,6 @@ int Intersections_ask_parents(FEATURE_RECORD* record, int, OM::Set* parents) {
         Ship::Intersections* p = intersectionsParmsOf(record);
         tag_t set = p ? p->GetReferenceSet() : NULL_TAG;
         if (!set || !TAG_ask_pointer_of_tag(set)) return;
-        Modeling::DatumOwnerScope owners;
         for (tag_t member : REFSET_ask_members_by_selector(set, REFSET_SELECT_ALL)) {
             tag_t datum = DATUM_ask_feature_of_entity(member);
             FEATURE_RECORD* owner = FREC_ask_frec_of_object(datum ? datum : member);

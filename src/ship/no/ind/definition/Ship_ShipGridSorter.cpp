@@ -54,8 +54,6 @@ ShipGridSorter::~ShipGridSorter() = default;
 
 void ShipGridSorter::SortGridPlanes(tag_t referenceSet, bool withLists) {
     static const std::set<std::string> kSkipped = {"APP", "BASE", "FPP", "CWL", "MID"};
-    // Sorting reads the grid and changes no record.
-    Modeling::DatumOwnerScope owners;
     for (tag_t member : REFSET_ask_members(referenceSet)) {
         FEATURE_RECORD* feature = featureOf(member);
         if (feature && FREC_is_suppressed(feature)) continue;

@@ -38,7 +38,6 @@ std::vector<FEATURE_RECORD*> gridOwners(FEATURE_RECORD* record) {
     Ship::ShipSection* p = shipSectionParmsOf(record);
     tag_t set = p ? p->GetParentRefSet() : NULL_TAG;
     if (!set || !TAG_ask_pointer_of_tag(set)) return out;
-    Modeling::DatumOwnerScope owners;
     for (tag_t member : REFSET_ask_members_by_selector(set, REFSET_SELECT_ALL)) {
         tag_t datum = DATUM_ask_feature_of_entity(member);
         FEATURE_RECORD* owner = FREC_ask_frec_of_object(datum ? datum : member);

@@ -48,6 +48,9 @@ bool frameOfCsys(tag_t feature, Math::Vector3* x, Math::Vector3* y, Math::Vector
     return true;
 }
 
+// Whether two points or directions of a placement are exactly the same.
+bool samePlace(const double a[3], const double b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
 // Keeps the depth only while the library sketch, reaching to the negative
 // side in u and the positive side in v, holds it within its extents.
 double depthWithinSketch(tag_t sketch, double depth) {
@@ -146,15 +149,21 @@ Math::Vector3 EndCut::TranslateSketch(double* height, double* offset, tag_t* bod
         SHIP_END_CUT_find_sketch_translation_face_and_edge(GetTargetFace(), GetPlacementEdge(), false, &x, &y, &z,
                                                            &origin, height, offset, body);
         const double o[3] = {origin.x, origin.y, origin.z}, xd[3] = {x.x, x.y, x.z}, yd[3] = {y.x, y.y, y.z};
-        tag_t xform = XFORM_create_doubles(o, xd, yd, 1.0);
-        tag_t csys = CSYSTEM_xform_create(xform);
-        if (GetCoordSystem())
-            DATUM_CSYS_edit_feature(GetCoordSystem(), csys);
-        else
-            SetCoordSystem(DATUM_CSYS_create_feature(csys));
-        // The feature keeps a coordinate system of its own.
-        UPDATE_log_entity_to_delete(csys);
-        UPDATE_log_entity_to_delete(xform);
+        // The coordinate system moves only when the placement moved at all:
+        // moving it puts every record that follows it out of date.
+        double at[3], m[9];
+        if (!GetCoordSystem() || !DATUM_CSYS_ask_placement(GetCoordSystem(), at, m) || !samePlace(o, at) ||
+            !samePlace(xd, m) || !samePlace(yd, m + 3)) {
+            tag_t xform = XFORM_create_doubles(o, xd, yd, 1.0);
+            tag_t csys = CSYSTEM_xform_create(xform);
+            if (GetCoordSystem())
+                DATUM_CSYS_edit_feature(GetCoordSystem(), csys);
+            else
+                SetCoordSystem(DATUM_CSYS_create_feature(csys));
+            // The feature keeps a coordinate system of its own.
+            UPDATE_log_entity_to_delete(csys);
+            UPDATE_log_entity_to_delete(xform);
+        }
     } else {
         frameOfCsys(GetCoordSystem(), &x, &y, &z, &origin);
     }

@@ -22,7 +22,8 @@ public:
     // A persistent copy of "End Cut" (nothing for a null out pointer).
     virtual void AskName(char** name) const;
     // Places the coordinate system from the target face and placement edge
-    // (creating or moving the datum coordinate-system feature), then, with a
+    // (creating the datum coordinate-system feature, or moving it when the
+    // placement moved), then, with a
     // section, gives the height of the face, writes the depth into the
     // reference expression, applies the depth rule to the library sketch and
     // rebuilds the section from the sketch's curves in the frame. Returns z;

@@ -218,12 +218,15 @@ int EndCut_create_body(FEATURE_RECORD* record, int, int* body) {
     // A lost face or edge leaves the slaves as they are.
     const bool faceAlive = p->TargetFaceAlive();
     if (p->PlacementEdgeAlive()) {
-        if (faceAlive && p->GetCoordSystem()) followPlacement(p);
         FEATURE_RECORD* extrude = Ship::OlderFeatureRecordOf(p->GetSlaveExtrude());
+        const bool extruded = faceAlive && extrude && SWEEP_is_an_extruded_frec(extrude);
+        const bool hostExtrude = faceAlive && extrude && !extruded && EXTRUDE_ask_parms(extrude);
+        // The extrusion's adjustment places the coordinate system itself.
+        if (faceAlive && p->GetCoordSystem() && !extruded && !hostExtrude) followPlacement(p);
         Adjusted adjusted;
-        if (faceAlive && extrude && SWEEP_is_an_extruded_frec(extrude))
+        if (extruded)
             adjusted = adjustExtrudedFeature(p, extrude);
-        else if (faceAlive && extrude && EXTRUDE_ask_parms(extrude))
+        else if (hostExtrude)
             adjusted = adjustExtrude(p, extrude);
         if (adjusted.ran && p->GetSlaveDivideDatum()) {
             const bool flip = divideFlip(p, adjusted.body);

@@ -16,6 +16,7 @@
 #include "vemo/curve_eval.h"
 #include "vemo/curve_on_surface_builder.h"
 #include "vemo/datum.h"
+#include "vemo/diagnostic.h"
 #include "vemo/error.h"
 #include "vemo/exp.h"
 #include "vemo/exp_formula.h"
@@ -246,7 +247,10 @@ void TraceLinesBuilder::TransferBuilderDataToFrec() {
     for (int setting = 1; setting <= 3; ++setting) FREC_set_slave_setting(intersection, setting, false);
     for (std::size_t i = 0; i < slaves.size(); ++i) {
         if (FEATURE_RECORD* slave = FREC_ask_frec_of_object(slaves[i])) {
-            FREC_add_slave_feature(record, slave, true);
+            // A line made just now is built from these very inputs; one
+            // edited is built again after the feature.
+            const bool made = std::find(oldSlaves.begin(), oldSlaves.end(), slaves[i]) == oldSlaves.end();
+            FREC_add_slave_feature(record, slave, !made);
             FREC_set_slave_setting(slave, 1, false);
             FREC_set_slave_setting(slave, 2, false);
             FREC_set_slave_setting(slave, 3, true);
@@ -288,9 +292,18 @@ int TraceLinesBuilder::commit_feature(FEATURE_RECORD** record) {
             SM_free(name);
             TransferBuilderDataToFrec();
             if (int code = CM_include_frec(made, true)) traceLinesBuilderRaise(__LINE__, code);
+            // The lines were just made from the feature's own inputs, which
+            // its first build leaves as they are: the feature is built once,
+            // not handed to the update to compute them and build its lines
+            // again. What the lines reported stays on it across that build.
+            const tag_t madeTag = OM_ask_object_tag(made);
+            const std::vector<Diagnostic::Entry> reported = Diagnostic::AskDiagnostics(madeTag);
             if (int code = CM_apply_frec(made, true)) traceLinesBuilderRaise(__LINE__, code);
-            UPDATE_log_object_created(OM_ask_object_tag(made));
-            UPDATE_log_object_to_update(OM_ask_object_tag(made));
+            for (const Diagnostic::Entry& d : reported) {
+                std::vector<const Diagnostic::DisplayData*> shown;
+                for (tag_t object : d.highlighted) shown.push_back(Diagnostic::CreatePersistentDisplayData(object));
+                Diagnostic::LogDiagnostic(madeTag, d.code, d.text.c_str(), shown, d.owner_token, d.type);
+            }
             if (int failed = UPDATE_do_update()) traceLinesBuilderRaise(__LINE__, failed);
             *record = made;
         }

@@ -93,15 +93,19 @@ public:
         return t;
     }
     // The parameter at arc length s from t0, forwards or backwards.
+    // A halving that leaves both ends where they were has reached the last
+    // representable step: every further one would too, so it stops there.
     double AtLength(double t0, double s, bool forwards) const {
         double lo = forwards ? t0 : Low(), hi = forwards ? High() : t0;
         for (int i = 0; i < 100; ++i) {
             const double mid = 0.5 * (lo + hi);
             const double along = Length(t0, mid);
+            const double wasLo = lo, wasHi = hi;
             if ((along < s) == forwards)
                 lo = mid;
             else
                 hi = mid;
+            if (lo == wasLo && hi == wasHi) break;
         }
         return 0.5 * (lo + hi);
     }
@@ -111,14 +115,19 @@ private:
     double m_limits[2] = {0, 0};
 };
 
-bool traceLinesTouch(tag_t a, tag_t b, double tolerance) {
-    double distance = 0.0;
-    if (MEASUREMENT_UTIL_get_minimum_distance(a, b, nullptr, &distance, nullptr, nullptr) != 0) return false;
+// Whether the curve `b` touches `a`, and where on `b` they come nearest: a
+// trace is measured against the start and end curves once, both to choose it
+// and to find where its points begin and end.
+bool traceLinesTouch(tag_t a, tag_t b, double tolerance, double onB[3]) {
+    double distance = 0.0, onA[3];
+    if (MEASUREMENT_UTIL_get_minimum_distance(a, b, nullptr, &distance, onA, onB) != 0) return false;
     return distance <= 10.0 * tolerance;
 }
 
 // The placement face nearest to the position, as a point constraint there.
 bool traceLinesPointOnFaces(const std::vector<tag_t>& faces, const double position[3], COS_point_s* point) {
+    // One face is the nearest without measuring.
+    if (faces.size() == 1) return COS_ask_point_on_face(faces.front(), position, point);
     tag_t best = NULL_TAG;
     double bestDistance = 0.0;
     for (tag_t face : faces) {
@@ -214,9 +223,11 @@ std::vector<std::vector<COS_point_s>> TraceLinesComputePoints(const TraceLinesIn
         const tag_t plane = entry.second;
         const std::vector<tag_t>& candidates = curvesOfPlane[plane];
         tag_t trace = NULL_TAG;
+        double onStart[3] = {0, 0, 0}, onEnd[3] = {0, 0, 0};
         for (const std::vector<tag_t>& chain : SC_sort_wireframes(candidates, dt)) {
             tag_t joined = temporaries.Keep(TraceLinesJoinCurves(chain));
-            if (joined && traceLinesTouch(joined, start, dt) && (!end || traceLinesTouch(joined, end, dt))) {
+            if (joined && traceLinesTouch(start, joined, dt, onStart) &&
+                (!end || traceLinesTouch(end, joined, dt, onEnd))) {
                 trace = joined;
                 break;
             }
@@ -237,8 +248,8 @@ std::vector<std::vector<COS_point_s>> TraceLinesComputePoints(const TraceLinesIn
             if (traceLinesPointOnFaces(faces, at, &point)) points[line].push_back(point);
         };
         if (in.offsetType == 0) {
-            const double a = TraceLinesIntersectionParam(start, trace);
-            const double b = TraceLinesIntersectionParam(end, trace);
+            const double a = d.Closest(onStart);
+            const double b = d.Closest(onEnd);
             const bool forwards = b > a;
             const double length = d.Length(a, b);
             for (std::size_t i = 0; i < points.size(); ++i) {
@@ -246,7 +257,7 @@ std::vector<std::vector<COS_point_s>> TraceLinesComputePoints(const TraceLinesIn
                 addPoint(i, d.AtLength(a, s, forwards));
             }
         } else {
-            const double j = TraceLinesIntersectionParam(start, trace);
+            const double j = d.Closest(onStart);
             const double k = TraceLinesIntersectionParam(trace, start);
             double side[3], tangent[3];
             TraceLinesOffsetDirection(start, k, faces, side);

@@ -32,6 +32,7 @@
 #include "vemo/sc_intent_rules.h"
 #include "vemo/sm.h"
 #include "vemo/update.h"
+#include "vemo/update_log.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -347,7 +348,23 @@ bool ExcessMaterialBuilder::CreateFeature(FEATURE_RECORD** record, PART_part* wo
     TransferBuilderDataToFrec(compositeCurve, offsetFace);
     if (int code = CM_include_frec(made, true)) ERROR_raise(kExcessBuilderSource, __LINE__, code, nullptr);
     if (int code = CM_apply_frec(made, true)) ERROR_raise(kExcessBuilderSource, __LINE__, code, nullptr);
-    UPDATE_log_object_created(OM_ask_object_tag(made));
+    // Made last in the history, the feature and its slaves were just built
+    // with the amount as it now stands, and no record after them reads what
+    // they made: an update would only build them again to the same result.
+    // Only what the update does after its builds is left (the copies of the
+    // edges marked). Made before other records, the update builds it with
+    // them.
+    const std::vector<FEATURE_RECORD*> history = FREC_ask_all_frecs_of_part(ask_cm_part());
+    if (!history.empty() && history.back() == made) {
+        UPDATE_unlog_object(OM_ask_object_tag(m_offsetDistance));
+        if (FEATURE_RECORD* slave = excessRecordOf(offsetFace))
+            if (EXP_expression* distance = OFFSET_FACE_ask(slave).distance)
+                UPDATE_unlog_object(OM_ask_object_tag(distance));
+        if (int code = FMI_invoke_post_update(made)) ERROR_raise(kExcessBuilderSource, __LINE__, code, nullptr);
+        made->GetParms()->PostFeatureUpdate();
+    } else {
+        UPDATE_log_object_created(OM_ask_object_tag(made));
+    }
     *record = made;
     return true;
 }

@@ -118,6 +118,56 @@ bool IsProfileInclinedOnFaces(const InsulatedProfile& p, const std::vector<tag_t
     return false;
 }
 
+// The faces of a layer with their boxes, taken once for a stretch of
+// questions that leaves the layer as it is.
+struct BoxedFaces {
+    std::vector<tag_t> faces;
+    std::vector<QG_BOX_t> boxes;
+    std::vector<bool> boxed;
+};
+
+BoxedFaces BoxFaces(const std::vector<tag_t>& faces) {
+    BoxedFaces out;
+    out.faces = faces;
+    for (tag_t f : faces) {
+        QG_BOX_t box{};
+        out.boxed.push_back(QG_TOPOL_find_box(f, &box) == 0);
+        out.boxes.push_back(box);
+    }
+    return out;
+}
+
+// The gap between two boxes (0 where they meet).
+double BoxGap(const QG_BOX_t& a, const QG_BOX_t& b) {
+    double sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double gap = std::max(a.coord[k] - b.coord[k + 3], b.coord[k] - a.coord[k + 3]);
+        if (gap > 0) sum += gap * gap;
+    }
+    return std::sqrt(sum);
+}
+
+// Of the faces, in their order, those that may come within the reach (kernel
+// units) of one of the profile's base faces; a face whose box stays farther
+// from every base face's box cannot touch them. The reach is taken twice
+// over, so that no face the range would find is left out.
+std::vector<tag_t> FacesNearBase(const BoxedFaces& layer, const InsulatedProfile& p, double reach) {
+    std::vector<QG_BOX_t> bases;
+    for (tag_t b : p.base) {
+        QG_BOX_t box{};
+        if (QG_TOPOL_find_box(b, &box) != 0) return layer.faces;
+        bases.push_back(box);
+    }
+    std::vector<tag_t> out;
+    for (std::size_t i = 0; i < layer.faces.size(); ++i) {
+        bool near = !layer.boxed[i];
+        for (const QG_BOX_t& b : bases)
+            if (BoxGap(layer.boxes[i], b) <= 2 * reach) near = true;
+        if (near) out.push_back(layer.faces[i]);
+    }
+    return out;
+}
+
 // The height of the profile above its base: the furthest point of the body
 // along the base face's normal into the profile, from the base face's middle.
 double AskProfileHeight(const InsulatedProfile& p) {
@@ -545,6 +595,14 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
     // cut lies on a face of the layer.
     std::vector<tag_t> copies;
     const std::vector<tag_t> i0Sides = LayerSideFaces(i0);
+    // The layer stays as it is while the profiles are copied: its faces on
+    // the steel are asked about once, and each profile is measured against
+    // those near its base alone (a face farther than the weld gap and the
+    // tolerance from the base touches no profile).
+    const BoxedFaces layerContact = BoxFaces(ContactFaces(layer));
+    double weldGap = 0, tangent = 0;
+    GetAdjacentPlateDefaults(&weldGap, &tangent);
+    const double contactReach = s * (d + weldGap);
     for (const InsulatedProfile& p : attached) {
         const tag_t pc = CopyKernelBody(p.kernel);
         strip_zan_body(pc);
@@ -555,7 +613,8 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
                 if (ComesWithin({e}, i0Sides, tolK)) reaching.push_back(e);
             PushCoincidentFaces(reaching, pc, t, tolK);
         }
-        if (!IsProfileInclinedOnFaces(p, ContactFaces(layer), d)) PushCoincidentFaces(p.base, pc, 0.5 * t, tolK);
+        if (!IsProfileInclinedOnFaces(p, FacesNearBase(layerContact, p, contactReach), d))
+            PushCoincidentFaces(p.base, pc, 0.5 * t, tolK);
     }
     std::vector<tag_t> results;
     if (!ProfileBoolean(QG_boolean_subtract, layer, copies, &results)) {
