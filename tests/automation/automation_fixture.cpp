@@ -1,5 +1,6 @@
 #include "automation_fixture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,11 +170,18 @@
 
 using namespace Vemo;
 
+namespace {
+// The program's own scratch folder (tests/support/test_main.cpp), which goes
+// with the program: files written under the shared temporary folder would
+// outlive every run.
+std::filesystem::path scratchFolder() { return std::filesystem::path(::testing::TempDir()); }
+}  // namespace
+
 namespace AutoFx {
 
 std::string TempPath(const std::string& name) {
     static std::string dir = [] {
-        std::string d = (std::filesystem::temp_directory_path() / ("keelform_automation_" + std::to_string(getpid()))).string();
+        std::string d = (scratchFolder() / ("keelform_automation_" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(d);
         return d;
     }();
@@ -344,7 +352,7 @@ namespace {
 // type and one for the type the property tests write.
 const std::string& registrationWorkbook() {
     static std::string file = [] {
-        std::string path = (std::filesystem::temp_directory_path() /
+        std::string path = (scratchFolder() /
                             ("automation_registration_" + std::to_string(::getpid()) + ".xlsx"))
                                .string();
         auto text = [](const char* t) { return Spreadsheet::Cell::Text(t); };
@@ -367,7 +375,7 @@ const std::string& registrationWorkbook() {
 void standardPartFiles() {
     static const std::string stem = [] {
         const std::string stem =
-            (std::filesystem::temp_directory_path() / ("automation_stdpart_" + std::to_string(::getpid()))).string();
+            (scratchFolder() / ("automation_stdpart_" + std::to_string(::getpid()))).string();
         auto text = [](const char* t) { return Spreadsheet::Cell::Text(t); };
         const std::vector<std::vector<Spreadsheet::Cell>> rows = {
             {text("Ship_No"), text("STD_TYPE"), text("STD_SUB_TYPE"), text("STD_SUB_SUB_TYPE"), text("CONFIG_ATTR_1"),
