@@ -35,6 +35,30 @@ struct EndCallback {
     void* client;
 };
 
+// Where each record of the part walked last stands in its history. Between
+// updates records are mostly added at the end (a commit adds its records and
+// updates): the records before them keep their places, so only the new ones
+// are noted; any other change of the history notes them all again. Holds
+// records only as keys, never to reach them.
+struct HistoryPositions {
+    tag_t part = NULL_TAG;
+    std::vector<FEATURE_RECORD*> history;
+    std::unordered_map<FEATURE_RECORD*, std::size_t> position;
+
+    void Follow(tag_t of, const std::vector<FEATURE_RECORD*>& now) {
+        const bool extended = of == part && history.size() <= now.size() &&
+                              std::equal(history.begin(), history.end(), now.begin());
+        if (!extended) {
+            part = of;
+            history.clear();
+            position.clear();
+        }
+        position.reserve(now.size());
+        for (std::size_t i = history.size(); i < now.size(); ++i) position[now[i]] = i;
+        history = now;
+    }
+};
+
 struct UpdateState {
     bool locked = false;
     bool running = false;
@@ -57,6 +81,7 @@ struct UpdateState {
     UPDATE_parent_entity_fn_t parentEntity = nullptr;
     int endDepth = 0;  // end-of-update phases running, nested ones included
     class CutBatch* cuts = nullptr;  // the running walk's waiting cuts
+    HistoryPositions positions;     // of the part walked last
 };
 
 UpdateState& updateState() {
@@ -367,16 +392,15 @@ private:
 
     void Refetch() {
         history_ = FREC_ask_all_frecs_of_part(part_);
-        position_.clear();
-        position_.reserve(history_.size());
-        for (std::size_t i = 0; i < history_.size(); ++i) position_[history_[i]] = i;
+        updateState().positions.Follow(OM_ask_object_tag(part_), history_);
     }
 
     // Where the record stands in the walk's history; builds may have
     // changed the history since it was read.
     int IndexOf(FEATURE_RECORD* r) const {
-        auto at = position_.find(r);
-        if (at != position_.end() && at->second < history_.size() && history_[at->second] == r)
+        const auto& position = updateState().positions.position;
+        auto at = position.find(r);
+        if (at != position.end() && at->second < history_.size() && history_[at->second] == r)
             return static_cast<int>(at->second);
         return Feature::HistoryIndex(r);
     }
@@ -767,7 +791,6 @@ private:
     Update::Report& report_;
     std::vector<FEATURE_RECORD*>& rebuilt_;
     std::vector<FEATURE_RECORD*> history_;
-    std::unordered_map<FEATURE_RECORD*, std::size_t> position_;
     Failures failures_;
     std::unordered_set<tag_t> changed_;
     // What records before the slaves a master sent the walk back to built

@@ -273,4 +273,33 @@ TEST_F(WaitingCuts, APunchWhoseCutFailsIsUndoneWholeAndTheOthersCut) {
     EXPECT_EQ(ToolsLeft(), 0u);
 }
 
+// A punch moved along its block after the block was moved up the history:
+// the walk goes back to the block where it stands now, builds it again and
+// cuts the one hole where the punch now is (not a second hole in the block
+// as its last build left it).
+TEST_F(WaitingCuts, AMovedPunchCutsItsBlockAgainAfterTheBlockWasMovedUpTheHistory) {
+    NewPart();
+    FEATURE_RECORD* first = block;
+    block = Fx::MakeBlock(cm, "100");
+    FEATURE_RECORD* punch = MakePunch(-0.03);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_NEAR(Volume(), kBlockMm3 - kHoleMm3, 1e-6);
+    FREC_reorder_before(first, {block});
+    ASSERT_EQ(FREC_ask_all_frecs_of_part(cm), (std::vector<FEATURE_RECORD*>{block, first, punch}));
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_NEAR(Volume(), kBlockMm3 - kHoleMm3, 1e-6);
+
+    const int builds = Builds(punch);
+    OM_set_double(PunchOf(punch), Punch::xAtt, 0.03);
+    FREC_mark_out_of_date(punch);
+    EXPECT_EQ(UPDATE_do_update(), 0);
+    const std::vector<tag_t>& rebuilt = Update::AskLastReport().rebuilt;
+    EXPECT_EQ(std::count(rebuilt.begin(), rebuilt.end(), Tag(block)), 1);
+    EXPECT_EQ(std::count(rebuilt.begin(), rebuilt.end(), Tag(first)), 0);
+    EXPECT_EQ(Builds(punch), builds + 1);
+    EXPECT_EQ(FREC_ask_state(block) & FREC_STATE_OUT_OF_DATE, 0);
+    EXPECT_NEAR(Volume(), kBlockMm3 - kHoleMm3, 1e-6);
+    EXPECT_EQ(ToolsLeft(), 0u);
+}
+
 }  // namespace
