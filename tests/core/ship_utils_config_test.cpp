@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,15 @@ TEST(ShipConfigReader, NamesThatLeaveTheFolderAreRefusedAndMissingFilesGiveNothi
     std::string leaf = outsideAbsolute.substr(outsideAbsolute.find_last_of('/') + 1);
     std::string upAndOut = "../" + leaf;
     std::string hidden = "rules/../../" + leaf;
+    // Links inside the folder that lead out of it, to the file or to its folder.
+    std::remove((ShipFx::ConfigFolder() + "/linked_out.dat").c_str());
+    std::remove((ShipFx::ConfigFolder() + "/linked_folder").c_str());
+    ASSERT_EQ(symlink(outsideAbsolute.c_str(), (ShipFx::ConfigFolder() + "/linked_out.dat").c_str()), 0);
+    const std::string parent = ShipFx::ConfigFolder().substr(0, ShipFx::ConfigFolder().find_last_of('/'));
+    ASSERT_EQ(symlink(parent.c_str(), (ShipFx::ConfigFolder() + "/linked_folder").c_str()), 0);
+    // A link that stays inside is followed.
+    std::remove((ShipFx::ConfigFolder() + "/linked_in.dat").c_str());
+    ASSERT_EQ(symlink("rules/rule_values.dat", (ShipFx::ConfigFolder() + "/linked_in.dat").c_str()), 0);
     Vemo::Error::ClearSystemLog();
     struct Case {
         std::string file;
@@ -79,12 +89,15 @@ TEST(ShipConfigReader, NamesThatLeaveTheFolderAreRefusedAndMissingFilesGiveNothi
         {hidden, ""},
         {"no_such_file.dat", ""},
         {"", ""},
+        {"linked_out.dat", ""},
+        {"linked_folder/" + leaf, ""},
+        {"linked_in.dat", "NESTED"},
     };
     for (const Case& c : cases) EXPECT_EQ(read(c.file.c_str(), "COMPONENT_TYPE"), c.value) << c.file;
     int refusals = 0;
     for (const std::string& line : Vemo::Error::AskSystemLog())
         if (line.find("leaves the configuration folder") != std::string::npos) ++refusals;
-    EXPECT_EQ(refusals, 3);
+    EXPECT_EQ(refusals, 5);
     char* none = SHIP_UTILS_get_value_from_file(nullptr, "COMPONENT_TYPE");
     EXPECT_STREQ(none, "");
     SM_free(none);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,6 +47,20 @@ bool staysInFolder(const std::string& name) {
     return true;
 }
 
+// Whether the file, once every link is followed, lies below the folder's own
+// real place. A file that does not exist leads nowhere (it gives no value).
+bool realPathStaysIn(const std::string& path, const std::string& folder) {
+    std::error_code failed;
+    const std::filesystem::path file = std::filesystem::canonical(path, failed);
+    if (failed) return true;
+    const std::filesystem::path base = std::filesystem::canonical(folder, failed);
+    if (failed) return false;
+    auto f = file.begin();
+    for (auto b = base.begin(); b != base.end(); ++b, ++f)
+        if (f == file.end() || *f != *b) return false;
+    return true;
+}
+
 // The value word cut to the word limit without splitting a UTF-8 character.
 std::string limited(std::string word) {
     if (word.size() <= kMaxWord) return word;
@@ -77,12 +92,15 @@ std::string valueOf(const std::string& path, const std::string& key) {
 char* SHIP_UTILS_get_value_from_file(const char* fileName, const char* key) {
     const std::string* folder = configFolder();
     if (!folder || !fileName || !*fileName || !key || !*key) return SM_string_copy("");
-    if (!staysInFolder(fileName)) {
+    const std::string path = *folder + "/" + fileName;
+    // A rule names the file: neither its text nor a link inside the folder
+    // may lead out of the folder's real place.
+    if (!staysInFolder(fileName) || !realPathStaysIn(path, *folder)) {
         std::string note = std::string("Configuration file name leaves the configuration folder: ") + fileName;
         ERROR_note(__FILE__, __LINE__, ERROR_PATH_OUTSIDE_BASE, note.c_str());
         return SM_string_copy("");
     }
-    return SM_string_copy(valueOf(*folder + "/" + fileName, key).c_str());
+    return SM_string_copy(valueOf(path, key).c_str());
 }
 
 std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials() {
