@@ -787,10 +787,6 @@ TEST(Registry, EarlierFormsAnswerWhatTheyCreatedBefore) {
                                         "ptr accessor Test.Host.EarlierOwner.Items 0 1"}));
 }
 
-void jamCustomPrintOne(const tag_t*, const char*, int) {}
-
-// Asking about custom printing makes no class; the option is the host's,
-// 0 until set, and kept apart from the function.
 // The kinds of a member's values reach the class's description as declared;
 // a value without its journal name or its kind declares nothing, and
 // declaring the member again without kinds keeps the kinds it had.
@@ -817,6 +813,10 @@ TEST(Registry, CallAdaptersKeepTheKindsOfTheirValues) {
     EXPECT_EQ(text(m.results), "bodies=tag[] Body;ok=logical;");
 }
 
+void jamCustomPrintOne(const tag_t*, const char*, int) {}
+
+// Asking about custom printing makes no class; the option is the host's,
+// 0 until set, and kept apart from the function.
 TEST(Registry, CustomPrintFunctionAndOptionAreZeroUntilGiven) {
     EXPECT_EQ(JAM_test_get_custom_print_fn("Test.Host.NeverRegistered"), nullptr);
     EXPECT_EQ(JAM_test_get_custom_print_option("Test.Host.NeverRegistered"), 0);
