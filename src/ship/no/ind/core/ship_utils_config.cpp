@@ -47,20 +47,6 @@ bool staysInFolder(const std::string& name) {
     return true;
 }
 
-// Whether the file, once every link is followed, lies below the folder's own
-// real place. A file that does not exist leads nowhere (it gives no value).
-bool realPathStaysIn(const std::string& path, const std::string& folder) {
-    std::error_code failed;
-    const std::filesystem::path file = std::filesystem::canonical(path, failed);
-    if (failed) return true;
-    const std::filesystem::path base = std::filesystem::canonical(folder, failed);
-    if (failed) return false;
-    auto f = file.begin();
-    for (auto b = base.begin(); b != base.end(); ++b, ++f)
-        if (f == file.end() || *f != *b) return false;
-    return true;
-}
-
 // The value word cut to the word limit without splitting a UTF-8 character.
 std::string limited(std::string word) {
     if (word.size() <= kMaxWord) return word;
@@ -94,8 +80,9 @@ char* SHIP_UTILS_get_value_from_file(const char* fileName, const char* key) {
     if (!folder || !fileName || !*fileName || !key || !*key) return SM_string_copy("");
     const std::string path = *folder + "/" + fileName;
     // A rule names the file: neither its text nor a link inside the folder
-    // may lead out of the folder's real place.
-    if (!staysInFolder(fileName) || !realPathStaysIn(path, *folder)) {
+    // may lead out of the folder's real place. A file that does not exist
+    // gives no value and leads nowhere.
+    if (!staysInFolder(fileName) || SHIP_UTILS_ask_real_place(path, *folder) == SHIP_UTILS_RealPlace::Outside) {
         std::string note = std::string("Configuration file name leaves the configuration folder: ") + fileName;
         ERROR_note(__FILE__, __LINE__, ERROR_PATH_OUTSIDE_BASE, note.c_str());
         return SM_string_copy("");
@@ -137,4 +124,16 @@ int SHIP_UTILS_ask_flat_solid_layer() {
     });
     const int layer = digits ? std::atoi(value.c_str()) : 0;
     return layer >= 1 && layer <= 256 ? layer : 61;
+}
+
+SHIP_UTILS_RealPlace SHIP_UTILS_ask_real_place(const std::string& file, const std::string& folder) {
+    std::error_code failed;
+    const std::filesystem::path real = std::filesystem::canonical(file, failed);
+    if (failed) return SHIP_UTILS_RealPlace::Missing;
+    const std::filesystem::path base = std::filesystem::canonical(folder, failed);
+    if (failed) return SHIP_UTILS_RealPlace::Outside;
+    auto f = real.begin();
+    for (auto b = base.begin(); b != base.end(); ++b, ++f)
+        if (f == real.end() || *f != *b) return SHIP_UTILS_RealPlace::Outside;
+    return SHIP_UTILS_RealPlace::Inside;
 }

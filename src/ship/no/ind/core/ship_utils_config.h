@@ -34,3 +34,11 @@ KEELFORM_EXPORT std::vector<std::string> SHIP_UTILS_ask_manufacturing_materials(
 // when the key is not set; a value that is not a user layer (digits only,
 // 1 to 256) is the default layer 61, where plate preparation puts them.
 KEELFORM_EXPORT int SHIP_UTILS_ask_flat_solid_layer();
+
+// Where a file lies against a folder once every link of both is followed:
+// a file a user or rule names is confined to its folder by its real place,
+// since a link inside the folder may lead out of it. Missing when the file
+// does not exist; Outside when it lies elsewhere or the folder does not
+// exist.
+enum class SHIP_UTILS_RealPlace { Missing, Inside, Outside };
+KEELFORM_EXPORT SHIP_UTILS_RealPlace SHIP_UTILS_ask_real_place(const std::string& file, const std::string& folder);

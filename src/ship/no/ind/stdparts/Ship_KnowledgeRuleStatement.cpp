@@ -1,8 +1,8 @@
 #include "ship/no/ind/stdparts/Ship_KnowledgeRuleStatement.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "ship/no/ind/core/ship_utils_config.h"
 #include "ship/no/ind/stdparts/Ship_KnowledgeRuleExecResult.h"
 #include "ship/no/ind/stdparts/Ship_ShipRuleEngine.h"
 #include "vemo/error.h"
@@ -152,14 +152,6 @@ const ShipRuleEvaluationUnit& StatementEvaluationUnitOf(KnowledgeRuleExecContext
     return unit ? *unit : *metric;
 }
 
-// The real path of an existing file or folder; empty when there is none.
-std::string KrRealPath(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    const std::string out = real ? real : "";
-    std::free(real);
-    return out;
-}
-
 // The file a rule names for ExecuteRule: a dataset name as it is; a file
 // name relative to the folder of the calling document, and never one that
 // leaves it, which is refused and noted. Leaving is judged on the real
@@ -189,11 +181,11 @@ bool KrResolveCalledFile(const std::string& caller, const std::string& name, std
     const std::size_t slash = caller.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : caller.substr(0, slash + 1);
     file = folder + name;
-    const std::string realFolder = KrRealPath(folder.empty() ? "." : folder);
-    const std::string realFile = KrRealPath(file);
-    if (realFile.empty()) return refuse("does not exist");
-    const std::string base = realFolder == "/" ? realFolder : realFolder + "/";
-    if (realFolder.empty() || realFile.compare(0, base.size(), base) != 0) return refuse("leads out of its folder");
+    switch (SHIP_UTILS_ask_real_place(file, folder.empty() ? "." : folder)) {
+        case SHIP_UTILS_RealPlace::Missing: return refuse("does not exist");
+        case SHIP_UTILS_RealPlace::Outside: return refuse("leads out of its folder");
+        case SHIP_UTILS_RealPlace::Inside: break;
+    }
     return true;
 }
 
