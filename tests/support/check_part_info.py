@@ -9,7 +9,8 @@ EXPECTED holds blocks separated by blank lines; lines starting with '#' are
 comments. Texts must match exactly; numbers match within a millionth of the
 larger of the two (or of 1), so that "volume 56000000 mm^3" stands for the
 volume the kernel measures to the last digit it prints. Exit code 0 when
-every block is there, 1 with the blocks missing and the listing otherwise.
+every block is there, 1 with the blocks missing and the listing otherwise,
+2 when EXPECTED holds no block at all.
 """
 import re
 import subprocess
@@ -61,7 +62,12 @@ def main(argv):
         return 1
     lines = run.stdout.splitlines()
     with open(expected, encoding="utf-8") as f:
-        missing = [b for b in blocks(f.read()) if not found(b, lines)]
+        wanted = list(blocks(f.read()))
+    # An expectation file without a line to look for would pass on any part.
+    if not wanted:
+        sys.stderr.write(f"{expected} holds no lines to look for\n")
+        return 2
+    missing = [b for b in wanted if not found(b, lines)]
     for b in missing:
         print("missing from the saved part:\n  " + "\n  ".join(b))
     if missing:

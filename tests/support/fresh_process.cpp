@@ -26,9 +26,6 @@ extern char** environ;
 namespace keelform_test {
 namespace {
 
-// What test_main returns when every test it ran was skipped.
-const int kAllSkipped = 77;
-
 struct StartSettings {
     std::map<std::string, std::string> environment;
     std::map<std::string, std::string> builtins;
@@ -152,7 +149,7 @@ FreshRun RunInAFreshProcess() {
     }
     const std::string ran = slurp(output);
     std::remove(output.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kAllSkipped) return FreshRun::SKIPPED;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kAllSkippedCode) return FreshRun::SKIPPED;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         ADD_FAILURE() << test << " failed in the process of its own it ran in ("
                       << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))

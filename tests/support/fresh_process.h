@@ -18,6 +18,10 @@
 
 namespace keelform_test {
 
+// What a test program returns when every test it ran was skipped and none
+// failed (tests/CMakeLists.txt gives ctest the same code).
+constexpr int kAllSkippedCode = 77;
+
 // Installs the suite-by-suite reset; the test programs' main calls it once,
 // after GoogleTest is initialised and before any test runs. Returns false
 // when the settings could not be recorded.

@@ -37,6 +37,6 @@ int main(int argc, char** argv) {
     // run says so with its own code (tests/CMakeLists.txt) instead of passing.
     const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
     if (rc == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0)
-        return 77;
+        return keelform_test::kAllSkippedCode;
     return rc;
 }
