@@ -166,13 +166,20 @@ void dropAll(tag_t, void*) {
     occ.objects.clear();
 }
 
-template <typename T>
-T* makeOccurrence(int classId) {
+// The occurrences, watched from the first use on: they and what is worked
+// out from the parts are dropped whenever a part closes.
+Occurrences& watchedOccurrences() {
     Occurrences& occ = occurrences();
     if (!occ.watching) {
         PART_add_start_delete_part_cb(&dropAll, nullptr);
         occ.watching = true;
     }
+    return occ;
+}
+
+template <typename T>
+T* makeOccurrence(int classId) {
+    watchedOccurrences();
     OM::PartitionScope scope(0);
     auto* o = static_cast<T*>(OM_create_object(classId));
     OM::OM_set_not_logged(o, true);
@@ -314,11 +321,7 @@ namespace Part {
 int ComponentPlace(tag_t component) {
     Component* c = ObjectOfClass<Component>(component, ComponentClassId);
     if (!c) return -1;
-    Occurrences& occ = occurrences();
-    if (!occ.watching) {
-        PART_add_start_delete_part_cb(&dropAll, nullptr);
-        occ.watching = true;
-    }
+    Occurrences& occ = watchedOccurrences();
     const std::uint32_t partition = OM_ask_object_partition(c);
     const std::uint64_t membership = OM::OM_ask_class_membership_revision(ComponentClassId);
     auto at = occ.places.find(partition);
@@ -577,11 +580,7 @@ int OCC_delete_component(tag_t component) {
 
 std::vector<tag_t> OCC_ask_occs_of_part_in_assy(PART_part* assembly, const PART_part* part) {
     if (!assembly || !part) return {};
-    Occurrences& occ = occurrences();
-    if (!occ.watching) {
-        PART_add_start_delete_part_cb(&dropAll, nullptr);
-        occ.watching = true;
-    }
+    Occurrences& occ = watchedOccurrences();
     // One walk of the tree answers for every part until the tree changes.
     const std::uint64_t components = OM::OM_ask_class_revision(ComponentClassId);
     const std::uint64_t parts = OM::OM_ask_class_membership_revision(PART_partClassId);

@@ -528,23 +528,10 @@ PART_part* PART_ask_part_of_name(const char* name) {
     // Components find their parts by name, once per occurrence asked for: the
     // part found last for a name is tried first, and taken while it is still
     // loaded under that name (loaded parts have names of their own).
-    // A part whose partition has not changed since it was found under the
-    // name keeps its file, so its name: it is not worked out again (unless a
-    // product-data service names parts, which may name them otherwise now).
-    struct Found {
-        tag_t part;
-        std::uint64_t revision;
-    };
-    static std::unordered_map<std::string, Found> found;
-    auto usable = [](const std::string& n, Found& f) -> PART_part* {
-        PART_part* p = partOfTag(f.part);
-        const std::uint32_t partition = p ? OM_ask_object_partition(p) : 0;
-        if (!p || partOfPartition(partition) != p) return nullptr;
-        const std::uint64_t revision = OM::OM_ask_partition_revision(partition);
-        if (revision == f.revision && !managedNameResolver()) return p;
-        if (PART_ask_name(p).str() != n) return nullptr;
-        f.revision = revision;
-        return p;
+    static std::unordered_map<std::string, tag_t> found;
+    auto usable = [](const std::string& n, tag_t tag) -> PART_part* {
+        PART_part* p = partOfTag(tag);
+        return p && partOfPartition(OM_ask_object_partition(p)) == p && PART_ask_name(p).str() == n ? p : nullptr;
     };
     auto at = found.find(name);
     if (at != found.end()) {
@@ -556,20 +543,16 @@ PART_part* PART_ask_part_of_name(const char* name) {
     // part's name on its way, the first part of each name as the walk finds
     // it, keeping the notes that are still right.
     PART_part* out = nullptr;
-    std::vector<std::pair<std::string, Found>> seen;
+    std::vector<std::pair<std::string, tag_t>> seen;
     for (PART_part* p : PART_ask_loaded_parts()) {
         std::string n = PART_ask_name(p).str();
         if (!out && n == name) out = p;
-        seen.emplace_back(std::move(n),
-                          Found{OM_ask_object_tag(p), OM::OM_ask_partition_revision(OM_ask_object_partition(p))});
+        seen.emplace_back(std::move(n), OM_ask_object_tag(p));
     }
     if (!out) return nullptr;
-    for (auto& [n, f] : seen) {
-        auto it = found.find(n);
-        if (it == found.end())
-            found.emplace(n, f);
-        else if (it->second.part != f.part && !usable(n, it->second))
-            it->second = f;
+    for (auto& [n, tag] : seen) {
+        auto [it, added] = found.emplace(n, tag);
+        if (!added && it->second != tag && !usable(n, it->second)) it->second = tag;
     }
     return out;
 }

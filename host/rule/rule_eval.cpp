@@ -197,16 +197,6 @@ std::shared_ptr<Evaluated> evaluateShared(Instance* inst, const std::string& nam
     return v;
 }
 
-// The value a chain names, shared with the kept one where it is kept.
-std::shared_ptr<Evaluated> evaluateChainShared(IM::InstanceManager* manager, const std::string& chain) {
-    std::string rule;
-    Instance* inst = walk(manager, chain, &rule);
-    if (!rule.empty()) return evaluateShared(inst, rule);
-    auto v = std::make_shared<Evaluated>();
-    v->value = Value::MakeInstance(OM_ask_object_tag(inst));
-    return v;
-}
-
 }  // namespace
 
 Value EvaluateRule(Instance* inst, const std::string& name) { return evaluateShared(inst, name)->value; }
@@ -219,7 +209,11 @@ Value EvaluateChain(IM::InstanceManager* manager, const std::string& chain) {
 }
 
 Value EvaluateListElement(IM::InstanceManager* manager, const std::string& chain, const std::string& key) {
-    std::shared_ptr<Evaluated> v = evaluateChainShared(manager, chain);
+    std::string rule;
+    Instance* inst = walk(manager, chain, &rule);
+    // A chain that names an instance names no list.
+    if (rule.empty()) return Value();
+    std::shared_ptr<Evaluated> v = evaluateShared(inst, rule);
     const Value* element = v->Element(key);
     return element ? *element : Value();
 }
