@@ -9,7 +9,11 @@
 // CASCADE (BRepAlgoAPI_Section).
 // BM_TraceLines: a commit of 4, 16 and 64 evenly spaced trace lines across
 // three datum planes of a flat plate 1000 x 600 (the intersection curve, the
-// points, one curve on the plate per line) against sectioning the plate by
+// points, one curve on the plate per line) against ordering the planes along
+// the start curve as the feature must, not knowing the order they were
+// picked in (the least distance between a square of each plane around the
+// curve and the curve, BRepExtrema_DistShapeShape, and its foot on the curve,
+// Extrema_ExtPC), sectioning the plate by
 // the same planes (BRepAlgoAPI_Section), finding where each trace meets the
 // start and end curves by the least distance between them
 // (BRepExtrema_DistShapeShape, Extrema_ExtPC), dividing each trace between
@@ -24,6 +28,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgo_NormalProjection.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -44,6 +49,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -173,6 +179,17 @@ double traceListSeconds(MfgLinesClock::time_point a, MfgLinesClock::time_point b
     return std::chrono::duration<double>(b - a).count();
 }
 
+// The parameter of the point's nearest foot on the curve; `otherwise` when
+// it has none.
+double traceFootOn(const gp_Pnt& point, const BRepAdaptor_Curve& curve, double otherwise) {
+    Extrema_ExtPC foot(point, curve);
+    if (!foot.IsDone() || !foot.NbExt()) return otherwise;
+    int best = 1;
+    for (int k = 2; k <= foot.NbExt(); ++k)
+        if (foot.SquareDistance(k) < foot.SquareDistance(best)) best = k;
+    return foot.Point(best).Parameter();
+}
+
 tag_t benchLine(double x0, double y0, double x1, double y1) {
     const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
     return CURVE_create_line(a, b);
@@ -214,8 +231,28 @@ void BM_TraceLines(benchmark::State& state) {
         std::vector<std::vector<gp_Pnt>> along(static_cast<std::size_t>(lines));
         const TopoDS_Edge startCurve = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0.1, 0), gp_Pnt(1.0, 0.1, 0)).Edge();
         const TopoDS_Edge endCurve = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0.5, 0), gp_Pnt(1.0, 0.5, 0)).Edge();
+        // The planes in the order they cross the start curve: each plane's
+        // square, centred on the foot of the curve's box centre and wider
+        // than the box and its distance from the plane, measured against the
+        // curve; of two at the same place the later one stays.
+        BRepAdaptor_Curve start(startCurve);
+        Bnd_Box startBox;
+        BRepBndLib::Add(startCurve, startBox);
+        const gp_Pnt centre((startBox.CornerMin().XYZ() + startBox.CornerMax().XYZ()) / 2);
+        std::map<double, gp_Pln> ordered;
         for (double x : xs) {
-            BRepAlgoAPI_Section cut(plate, gp_Pln(gp_Pnt(x * 0.001, 0, 0), gp_Dir(1, 0, 0)));
+            const gp_Pln plane(gp_Pnt(x * 0.001, 0, 0), gp_Dir(1, 0, 0));
+            const double height = gp_Vec(plane.Location(), centre).Dot(gp_Vec(plane.Axis().Direction()));
+            const double half = 1 + startBox.CornerMin().Distance(startBox.CornerMax()) + std::fabs(height);
+            const gp_Pnt foot = centre.Translated(-height * gp_Vec(plane.Axis().Direction()));
+            const gp_Pln square(gp_Ax3(foot, plane.Axis().Direction()));
+            BRepExtrema_DistShapeShape nearest(BRepBuilderAPI_MakeFace(square, -half, half, -half, half).Face(),
+                                               startCurve);
+            if (nearest.IsDone() && nearest.NbSolution())
+                ordered[traceFootOn(nearest.PointOnShape2(1), start, start.FirstParameter())] = plane;
+        }
+        for (const auto& entry : ordered) {
+            BRepAlgoAPI_Section cut(plate, entry.second);
             TopExp_Explorer edges(cut.Shape(), TopAbs_EDGE);
             if (!edges.More()) continue;
             const TopoDS_Edge traceEdge = TopoDS::Edge(edges.Current());
@@ -226,11 +263,7 @@ void BM_TraceLines(benchmark::State& state) {
                 BRepExtrema_DistShapeShape nearest(curve, traceEdge);
                 const gp_Pnt onTrace = nearest.IsDone() && nearest.NbSolution() ? nearest.PointOnShape2(1)
                                                                                  : trace.Value(trace.FirstParameter());
-                Extrema_ExtPC foot(onTrace, trace);
-                int best = 1;
-                for (int k = 2; foot.IsDone() && k <= foot.NbExt(); ++k)
-                    if (foot.SquareDistance(k) < foot.SquareDistance(best)) best = k;
-                return foot.IsDone() && foot.NbExt() ? foot.Point(best).Parameter() : trace.FirstParameter();
+                return traceFootOn(onTrace, trace, trace.FirstParameter());
             };
             const double a = at(startCurve), b = at(endCurve);
             const double length = GCPnts_AbscissaPoint::Length(trace, std::min(a, b), std::max(a, b));

@@ -2,7 +2,8 @@
 // work written directly on Open CASCADE:
 // - on 1, 16 and 64 adjacent faces (a deck 2000 x 1000 whose top is cut
 //   into that many strips across its length): the faces sewn into one
-//   sheet and the sheet thickened;
+//   sheet, the sheet thickened and the thick solid's redundant edges and
+//   faces merged, as the feature's layer has them;
 // - on one deck face 1000 wide and 125 long for each of 1, 4, 16, 50 and
 //   200 flat bars 200 x 12 standing across it, insulated 120 high: the
 //   layer and the bars' webs and tops thickened, united, capped at the
@@ -25,6 +26,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <TopExp_Explorer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <GProp_GProps.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
@@ -152,7 +154,8 @@ TopoDS_Face Quad(const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c, const gp_Pnt
         .Face();
 }
 
-// The strips of the deck's top, sewn and thickened.
+// The strips of the deck's top, sewn and thickened; the strips' seams left
+// on the thick solid's top and bottom merged away.
 double DirectFaces(int strips) {
     BRepBuilderAPI_Sewing sewing(1e-7);
     for (int i = 0; i < strips; ++i) {
@@ -160,7 +163,11 @@ double DirectFaces(int strips) {
         sewing.Add(Quad({x0, 0, 0}, {x1, 0, 0}, {x1, kWidth, 0}, {x0, kWidth, 0}));
     }
     sewing.Perform();
-    return VolumeOf(Thick(sewing.SewedShape(), kThickness * kM));
+    ShapeUpgrade_UnifySameDomain unify(Thick(sewing.SewedShape(), kThickness * kM), Standard_True, Standard_True,
+                                       Standard_False);
+    unify.SetSafeInputMode(Standard_True);
+    unify.Build();
+    return VolumeOf(unify.Shape());
 }
 
 // The deck under the bars grows with them: each bar stands in the middle of

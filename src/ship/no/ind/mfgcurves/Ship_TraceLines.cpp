@@ -19,6 +19,7 @@
 #include "vemo/error.h"
 #include "vemo/feature.h"
 #include "vemo/intersection_curve.h"
+#include "vemo/kernel.h"
 #include "vemo/modeling.h"
 #include "vemo/modeling_distance.h"
 #include "vemo/modeling_tolerance.h"
@@ -124,6 +125,31 @@ bool traceLinesTouch(tag_t a, tag_t b, double tolerance, double onB[3]) {
     return distance <= 10.0 * tolerance;
 }
 
+// The curve a chain stands for: its one curve as it is when that is a line,
+// a conic or a B-curve, else the chain joined into one curve, kept among the
+// temporaries. A join turns even a single line into a B-curve, and measuring
+// B-curves against each other costs the kernel many times what the line
+// costs, for the same points.
+tag_t traceLinesChainCurve(const std::vector<tag_t>& chain, TraceLinesTemporaries& temporaries) {
+    if (chain.size() == 1 && CURVE_is_curve(chain[0])) {
+        int kind = 0;
+        if (const tag_t kernel = CURVE_ask_kernel_curve(chain[0]))
+            if (QG_ENTITY_ask_class(kernel, &kind) == 0 &&
+                (kind == QG_CLASS_line || kind == QG_CLASS_circle || kind == QG_CLASS_ellipse || kind == QG_CLASS_bcurve))
+                return chain[0];
+    }
+    return temporaries.Keep(TraceLinesJoinCurves(chain));
+}
+
+// The one chain of a section as one curve (traceLinesChainCurve); null when
+// the section has no chain or several.
+tag_t traceLinesSectionCurve(tag_t section, TraceLinesTemporaries& temporaries) {
+    if (!section) return NULL_TAG;
+    const std::vector<std::vector<tag_t>> chains = SC_section_ask_output(section);
+    if (chains.size() != 1) return NULL_TAG;
+    return traceLinesChainCurve(chains[0], temporaries);
+}
+
 // The placement face nearest to the position, as a point constraint there.
 bool traceLinesPointOnFaces(const std::vector<tag_t>& faces, const double position[3], COS_point_s* point) {
     // One face is the nearest without measuring.
@@ -207,8 +233,8 @@ std::vector<std::vector<COS_point_s>> TraceLinesComputePoints(const TraceLinesIn
             if (ICURVE_ask_curve_faces(curve, faces) && faces[1]) curvesOfPlane[faces[1]].push_back(curve);
         }
 
-    tag_t start = temporaries.Keep(TraceLinesJoinSection(in.startCurve));
-    tag_t end = in.offsetType == 0 ? temporaries.Keep(TraceLinesJoinSection(in.endCurve)) : NULL_TAG;
+    tag_t start = traceLinesSectionCurve(in.startCurve, temporaries);
+    tag_t end = in.offsetType == 0 ? traceLinesSectionCurve(in.endCurve, temporaries) : NULL_TAG;
     if (!start || (in.offsetType == 0 && !end)) traceLinesRaise(__LINE__, kTraceLinesCannotJoin);
 
     // The datum planes in the order they cross the start curve; of two at
@@ -225,7 +251,7 @@ std::vector<std::vector<COS_point_s>> TraceLinesComputePoints(const TraceLinesIn
         tag_t trace = NULL_TAG;
         double onStart[3] = {0, 0, 0}, onEnd[3] = {0, 0, 0};
         for (const std::vector<tag_t>& chain : SC_sort_wireframes(candidates, dt)) {
-            tag_t joined = temporaries.Keep(TraceLinesJoinCurves(chain));
+            tag_t joined = traceLinesChainCurve(chain, temporaries);
             if (joined && traceLinesTouch(start, joined, dt, onStart) &&
                 (!end || traceLinesTouch(end, joined, dt, onEnd))) {
                 trace = joined;

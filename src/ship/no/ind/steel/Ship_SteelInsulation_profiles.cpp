@@ -523,16 +523,14 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
     const double h = s * (m_insulationHeight ? EXP_ask_value_of_exp(m_insulationHeight) : 0.0);
     const bool insulate = m_insulateProfile && !(h < t + kProfileSmallest);
 
-    // The layer as it was before the profiles joined it; it goes on every
-    // path, so that no kernel body outlives the build but its results.
+    // Kernel bodies made on the way; they go on every path, so that no
+    // kernel body outlives the build but its results.
     struct Scratch {
         std::vector<tag_t> bodies;
         ~Scratch() {
             for (tag_t b : bodies) DeleteKernelBody(b);
         }
     } scratch;
-    const tag_t i0 = CopyKernelBody(layer);
-    scratch.bodies.push_back(i0);
     const std::vector<tag_t> contact = ContactFaces(layer);
 
     std::vector<tag_t> candidates;
@@ -552,6 +550,11 @@ int SteelInsulation::ProcessProfileInsulations(tag_t layer, std::vector<tag_t>& 
         bodies.push_back(layer);
         return 0;
     }
+    // The layer as it was before the profiles joined it (nothing above
+    // changes it); a layer that meets no profile goes out as it is and
+    // needs no copy.
+    const tag_t i0 = CopyKernelBody(layer);
+    scratch.bodies.push_back(i0);
 
     int code = 0;
     std::vector<tag_t> pieces, tools;
