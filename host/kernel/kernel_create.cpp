@@ -146,7 +146,9 @@ int QG_BODY_create_prism(int n_curves, const tag_t* curves, const QG_INTERVAL_t*
         if (gp_Vec(plane->Pln().Axis().Direction()).Dot(vec) * (profile.Orientation() == TopAbs_REVERSED ? -1 : 1) < 0)
             profile.Reverse();
     }
-    *body = FinishBody(fn, BRepPrimAPI_MakePrism(profile, vec, Standard_True).Shape());
+    const TopoDS_Shape prism = BRepPrimAPI_MakePrism(profile, vec, Standard_True).Shape();
+    StorePlaneCurves(prism);
+    *body = FinishBody(fn, prism);
     QG_CATCH
     return 0;
 } catch (...) {

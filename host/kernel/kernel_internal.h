@@ -296,6 +296,13 @@ bool PrismOfStraightWire(const TopoDS_Wire& wire, const gp_Vec& sweep, TopoDS_Sh
 // A compound of the shapes.
 TopoDS_Compound MakeCompound(const std::vector<TopoDS_Shape>& shapes);
 
+// Gives every edge of a planar face of a newly made shape its curve on that
+// plane, where it has none. A face made from a wire gets none, and every
+// later operation on the body (all of them leave their arguments as they
+// are) would otherwise project each such edge anew, many times over; the
+// curves are the ones those projections give.
+void StorePlaneCurves(const TopoDS_Shape& shape);
+
 // Kills an entity and everything hanging on it: attributes, owned geometry,
 // and for a body all its sub-entities.
 void Kill(tag_t tag);

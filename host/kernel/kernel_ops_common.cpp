@@ -1,5 +1,7 @@
 // Shared machinery of the modelling operations (see kernel_ops_internal.h).
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <ShapeBuild_ReShape.hxx>
@@ -7,6 +9,7 @@
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -256,6 +259,16 @@ TopoDS_Compound MakeCompound(const std::vector<TopoDS_Shape>& shapes) {
     b.MakeCompound(c);
     for (const TopoDS_Shape& s : shapes) b.Add(c, s);
     return c;
+}
+
+void StorePlaneCurves(const TopoDS_Shape& shape) {
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(ex.Current());
+        if (BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane) continue;
+        TopTools_ListOfShape edges;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
+        BRepLib::BuildPCurveForEdgesOnPlane(edges, face);
+    }
 }
 
 namespace {

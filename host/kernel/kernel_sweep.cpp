@@ -790,15 +790,8 @@ int QG_BODY_make_swept_body(int n_profiles, const tag_t* profiles, tag_t path, c
     if (sheets && !pipe.MakeSolid())
         QG_RAISE(QG_ERROR_sweep_failed, "%s: the swept profile does not close into a solid.", fn);
     // The end faces the solid is closed with come without their edges'
-    // curves on their planes, which every check and later use of an edge
-    // there would otherwise project anew: they are made once.
-    for (TopExp_Explorer ex(pipe.Shape(), TopAbs_FACE); sheets && ex.More(); ex.Next()) {
-        const TopoDS_Face& face = TopoDS::Face(ex.Current());
-        if (BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane) continue;
-        TopTools_ListOfShape edges;
-        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
-        BRepLib::BuildPCurveForEdgesOnPlane(edges, face);
-    }
+    // curves on their planes.
+    if (sheets) StorePlaneCurves(pipe.Shape());
     bool repaired = false;
     Handle(BRepTools_History) healing;
     TopoDS_Shape result =

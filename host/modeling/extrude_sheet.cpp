@@ -387,6 +387,8 @@ std::vector<tag_t> MakeBodies(const Sweep& sw, double scale) {
                             labels.emplace_back(prism.LastShape(), EXTRUDE_LABEL_END_CAP);
                         }
                     }
+                    // The face made from the wire has no curves of its edges on its plane.
+                    Kernel::StorePlaneCurves(shape);
                 } else {
                     // A sheet's sweep ends in the wire's edges: it has no caps.
                     TopoDS_Shell sides;

@@ -1,8 +1,17 @@
 #include "kernel_ops_fixtures.h"
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "../../host/kernel/kernel_internal.h"
 
 namespace kt {
 
@@ -60,6 +69,30 @@ std::vector<int> MarksOf(const std::vector<tag_t>& entities, tag_t def) {
     std::vector<int> out;
     for (tag_t e : entities) out.push_back(MarkOf(e, def));
     return out;
+}
+
+std::string PlaneCurveFaults(tag_t body) {
+    int face = 0;
+    for (TopExp_Explorer f(Vemo::Kernel::At(body).shape, TopAbs_FACE); f.More(); f.Next(), ++face) {
+        const TopoDS_Face& on = TopoDS::Face(f.Current());
+        if (BRepAdaptor_Surface(on, Standard_False).GetType() != GeomAbs_Plane) continue;
+        const Handle(Geom_Surface) plane = BRep_Tool::Surface(on);
+        int edge = 0;
+        for (TopExp_Explorer e(on, TopAbs_EDGE); e.More(); e.Next(), ++edge) {
+            const std::string where = "face " + std::to_string(face) + ", edge " + std::to_string(edge);
+            double first = 0, last = 0, from = 0, to = 0;
+            Standard_Boolean stored = Standard_False;
+            const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), on, first, last, &stored);
+            if (curve.IsNull() || !stored) return where + ": no curve on the plane kept";
+            const Handle(Geom_Curve) space = BRep_Tool::Curve(TopoDS::Edge(e.Current()), from, to);
+            if (std::fabs(first - from) > 1e-12 || std::fabs(last - to) > 1e-12) return where + ": another range";
+            for (double t : {from, 0.5 * (from + to), to}) {
+                const gp_Pnt2d uv = curve->Value(t);
+                if (plane->Value(uv.X(), uv.Y()).Distance(space->Value(t)) > 1e-9) return where + ": off the edge";
+            }
+        }
+    }
+    return "";
 }
 
 double Volume(tag_t body) { return Mass(body); }

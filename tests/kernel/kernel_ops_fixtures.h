@@ -2,6 +2,7 @@
 // attribute definition per owner set), measures, and small bodies.
 #pragma once
 #include <set>
+#include <string>
 #include <vector>
 
 #include "kernel_bodies.h"
@@ -41,6 +42,11 @@ tag_t Polyline(const std::vector<std::vector<double>>& points);
 // A free point, and an infinite line through a point along a direction.
 tag_t PointAt(double x, double y, double z);
 tag_t LineThrough(double x, double y, double z, double dx, double dy, double dz);
+// What is wrong with the curves a body's edges keep on its planar faces:
+// empty when every edge of every such face has one stored (not worked out
+// anew on each question) that runs where the edge runs; else the first
+// fault.
+std::string PlaneCurveFaults(tag_t body);
 // The tracking records of a kind, as (originals, products) pairs.
 struct Rec {
     std::vector<tag_t> originals, products;

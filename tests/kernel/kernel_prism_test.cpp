@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "../../host/kernel/kernel_internal.h"
+#include "kernel_ops_fixtures.h"
 
 namespace {
 
@@ -203,3 +204,37 @@ TEST(KernelPrism, WiresTheGeneralPrismMustSweepAreLeftToIt) {
 }
 
 }  // namespace
+
+// A solid prism keeps each edge's curve on every plane the edge bounds:
+// later operations, which leave their arguments as they are, find it there
+// instead of projecting the edge again.
+TEST(KernelPrism, SolidPrismsKeepTheirEdgesCurvesOnTheirPlanes) {
+    const auto flatBar = [] {
+        const double corners[5][3] = {{0, 0, 0}, {0, 0.2, 0}, {0, 0.2, 0.012}, {0, 0, 0.012}, {0, 0, 0}};
+        std::vector<tag_t> curves;
+        std::vector<QG_INTERVAL_t> intervals;
+        for (int i = 0; i < 4; ++i) {
+            double d[3];
+            for (int k = 0; k < 3; ++k) d[k] = corners[i + 1][k] - corners[i][k];
+            tag_t line = NULL_TAG;
+            QG_LINE_create(corners[i], d, &line);
+            curves.push_back(line);
+            intervals.push_back({{0, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])}});
+        }
+        const double path[3] = {1.5, 0, 0};
+        tag_t body = NULL_TAG;
+        QG_BODY_create_prism(4, curves.data(), intervals.data(), path, &body);
+        QG_ENTITY_delete(4, curves.data());
+        return body;
+    };
+    struct Case {
+        const char* what;
+        std::function<tag_t()> make;
+    } cases[] = {{"a flat bar", flatBar}, {"a plate with a round hole", kt::MakeBoxWithHole}};
+    for (const Case& c : cases) {
+        const tag_t body = c.make();
+        ASSERT_NE(body, NULL_TAG) << c.what;
+        EXPECT_EQ(kt::PlaneCurveFaults(body), "") << c.what;
+        QG_ENTITY_delete(1, &body);
+    }
+}

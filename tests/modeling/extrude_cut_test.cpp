@@ -330,6 +330,23 @@ TEST_F(ExtrudeCut, PreviewBodiesAreFreeToolsAndCutNothing) {
     EXPECT_THROW(EXTRUDE_BUILDERFactory::extrude_data(m_cm, m_plate, 0.01, 0.5, 0.0095), Error::Exception);
 }
 
+// The tool a cut sweeps keeps its edges' curves on its end faces, so that
+// the cut, which leaves its tool as it is, does not project them again.
+TEST_F(ExtrudeCut, TheToolKeepsItsEdgesCurvesOnItsEnds) {
+    EXTRUDE_BUILDER* b = EXTRUDE_BUILDERFactory::extrude_data(m_cm, nullptr, 0.01, 0.5, 0.0095);
+    const double up[3] = {0, 0, 1}, at[3] = {0, 0, 0};
+    b->SetSection(Rectangle(0, 0, 30, 20));
+    b->SetDirection(DIRR_create_doubles(at, up));
+    b->SetStartLimit("-10");
+    b->SetEndLimit("20");
+    b->SetBooleanType(EXTRUDE_BOOLEAN_SUBTRACT);
+    b->SetTarget(FREC_ask_body(m_plate));
+    std::vector<tag_t> bodies = b->CreatePreviewBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(kt::PlaneCurveFaults(bodies[0]), "");
+    JAX_destroy_builder(b);
+}
+
 TEST_F(ExtrudeCut, SlavesComeByCategory) {
     FEATURE_RECORD* cut = EXTRUDE_SHEET_create(m_cm, Cut(Rectangle(0, 0, 30, 20), "-10", "20"));
     const double origin[3] = {0, 0, 50}, corner[3] = {1, 1, 51};
