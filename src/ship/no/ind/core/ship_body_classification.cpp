@@ -19,6 +19,7 @@
 #include "ship/no/ind/marking/MarkingLine_body_search.h"
 #include "ship/no/ind/marking/Ship_MarkingLineDesignData_marks.h"
 #include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
+#include "vemo/feature_body.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -519,11 +520,15 @@ WalkMemo* keptBelow(PART_part* root, const WalkSettings& settings) {
     return &*memo;
 }
 
-// The root part's own bodies the walk takes.
+// The root part's own bodies the walk takes. Read through the class index:
+// the root part of a ship holds thousands of components besides its few
+// bodies (no class derives from the body's).
 std::vector<tag_t> rootBodies(PART_part* root, const WalkSettings& settings) {
     std::vector<tag_t> found;
-    for (tag_t body : ownBodies(OBJ_ask_objects_of_type(root, OBJ_TYPE_SOLID_BODY)))
+    for (OM::Object* o : OM::OM_ask_partition_objects_of_class(PART_ask_partition(root), Solid::BodyClassId)) {
+        const tag_t body = OM_ask_object_tag(o);
         if (takenByWalk(body, settings)) found.push_back(body);
+    }
     return found;
 }
 
