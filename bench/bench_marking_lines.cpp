@@ -203,11 +203,16 @@ void BM_PlateInAssembly(benchmark::State& state) {
     state.SetLabel(std::to_string(profiles) + " profiles");
     PART_close_all();
 }
+// The same number of updates at every size: each update moves the bars it
+// marks into place and back, which leaves their kernel bodies a little
+// slower to work on the next time, so a size given more updates would seem
+// slower for that alone.
 BENCHMARK(BM_PlateInAssembly)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)
+    ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

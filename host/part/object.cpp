@@ -46,15 +46,28 @@ std::map<std::string, TypeEntry>& declaredTypes() {
     return *m;
 }
 
+// The declared entry of each class asked for so far, or null; forgotten
+// whenever a type is declared. Every walk over a part's objects asks it once
+// an object.
+std::unordered_map<int, const TypeEntry*>& typesByClass() {
+    static auto* m = new std::unordered_map<int, const TypeEntry*>;
+    return *m;
+}
+
 // The declared entry of the class or its nearest ancestor.
 const TypeEntry* typeOfClass(int classId) {
+    auto& known = typesByClass();
+    auto at = known.find(classId);
+    if (at != known.end()) return at->second;
     const auto& declared = declaredTypes();
-    for (int c = classId; c;) {
+    const TypeEntry* found = nullptr;
+    for (int c = classId; c && !found;) {
         auto it = declared.find(OM_ask_class_name(c));
-        if (it != declared.end()) return &it->second;
+        if (it != declared.end()) found = &it->second;
         c = OM::OM_ask_superclass_id(c);
     }
-    return nullptr;
+    known.emplace(classId, found);
+    return found;
 }
 
 class NameRecord;
@@ -196,12 +209,14 @@ using namespace Vemo;
 void OBJ_set_class_type(const char* className, int type, int subtype) {
     if (!className || !*className) ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A type needs a class.");
     declaredTypes()[className] = TypeEntry{type, subtype, nullptr};
+    typesByClass().clear();
 }
 
 void OBJ_set_class_type_fn(const char* className, OBJ_type_fn_t fn) {
     if (!className || !*className || !fn)
         ERROR_raise(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "A type needs a class and a function.");
     declaredTypes()[className] = TypeEntry{OBJ_TYPE_NONE, 0, fn};
+    typesByClass().clear();
 }
 
 bool OBJ_is_alive(tag_t object) { return object && TAG_ask_pointer_of_tag(object); }

@@ -596,6 +596,11 @@ std::vector<tag_t> OCC_ask_occs_of_part_in_assy(PART_part* assembly, const PART_
     return found == at->second.of.end() ? std::vector<tag_t>() : found->second;
 }
 
+std::uint64_t ASSY_ask_structure_revision() {
+    // Both counts only grow: their sum moves whenever either does.
+    return OM::OM_ask_class_revision(ComponentClassId) + OM::OM_ask_class_membership_revision(PART_partClassId);
+}
+
 bool OCC_ask_transform_of_occurrence(tag_t occurrence, double transform[16]) {
     if (!OCC_is_occurrence(occurrence)) return false;
     OCC_ask_placement(occurrence, transform);

@@ -338,6 +338,55 @@ TEST_F(MarkingUpdate, UpdatesKeepWhatIsFoundAgainAndSortOutWhatMoved) {
     for (tag_t c : standing->MarkingCurves()) EXPECT_EQ(PART_ask_layer(c), layers[c]);
 }
 
+// An update finds what changed in the assembly or inside a component's part
+// since the last one, though the search keeps the assembly's bodies and
+// their boxes between updates: a component lowered onto the plate, one added
+// on it and a bar made in the part of a component whose first bar lies off
+// the plate, where the component puts it on the plate, are marked; a bar
+// taken out of the reference set its component shows has its marks hidden.
+TEST_F(MarkingUpdate, ChangesOfTheAssemblyAndItsPartsAreFollowedByTheNextUpdate) {
+    Add("OFF", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 5000); });
+    Add("STANDING", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
+    Add("LIFTED", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1400, 0, 500);
+    CONTEXT_set_work_part(m_part);
+    NewFeature();
+    ASSERT_EQ(Apply(), 0);
+    ASSERT_EQ(Apply(), 0);
+    const MarkFx::Component off = m_components["OFF"], standing = m_components["STANDING"],
+                            lifted = m_components["LIFTED"];
+    EXPECT_TRUE(EntriesOf(off.occurrence).empty());
+    EXPECT_TRUE(EntriesOf(lifted.occurrence).empty());
+    ASSERT_FALSE(EntriesOf(standing.occurrence).empty());
+
+    const double lowered[16] = {1, 0, 0, 1400, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSY_set_component_placement(lifted.component, lowered);
+    Add("ADDED", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 200);
+    CONTEXT_set_work_part(off.part);
+    const tag_t made = MarkFx::Bar(MarkFx::Pose::Standing, 600);
+    Ship::SHIP_UTILS_SetAttributeValue(made, "VUZ_TYPE", UString("Profile"));
+    REFSET_add_members(OCC_find_ref_set_by_name(off.part, "BODY"), 1, &made);
+    REFSET_remove_members(OCC_find_ref_set_by_name(standing.part, "BODY"), 1, &standing.body);
+    CONTEXT_set_work_part(m_part);
+    ASSERT_EQ(Apply(), 0);
+
+    const std::multiset<Entry> onTop{{0, Data::ProfileFlat, true, false}};
+    const struct {
+        const char* name;
+        tag_t occurrence;
+    } marked[] = {{"lowered", lifted.occurrence},
+                  {"added", m_components["ADDED"].occurrence},
+                  {"made", OCC_find_occurrence(OCC_ask_part_occ(off.occurrence), made)}};
+    for (const auto& c : marked) {
+        const std::multiset<Entry> got = EntriesOf(c.occurrence);
+        EXPECT_TRUE(got == onTop) << c.name << ": got " << Describe(got);
+    }
+    std::vector<tag_t> hidden;
+    for (Data* d : Entries())
+        if (d->GetBodyFromCollector() == standing.occurrence) hidden = d->MarkingCurves();
+    ASSERT_FALSE(hidden.empty());
+    for (tag_t c : hidden) EXPECT_EQ(PART_ask_layer(c), Data::kHiddenLayer);
+}
+
 // What a user reopens: the saved assembly holds the feature with its
 // entries, and an update of the reopened assembly finds the same entries of
 // the same components again and keeps the marks where they were.

@@ -18,6 +18,7 @@
 // parent part with a rigid transform; OCC_ask_placement composes them from
 // the root down, mapping a part occurrence's coordinates into the root part's.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "vemo/types.h"
@@ -128,6 +129,12 @@ tag_t OCC_ask_component(tag_t partOcc);
 // occurrence, depth first in component order (none when the assembly has no
 // components or does not use the part).
 std::vector<tag_t> OCC_ask_occs_of_part_in_assy(Vemo::PART_part* assembly, const Vemo::PART_part* part);
+// A count that moves whenever a component anywhere is made, deleted or
+// changed (its part name, reference set, placement, states) and whenever a
+// part is loaded, closed or named anew: the part occurrences below any
+// assembly, the parts they show, their reference sets and placements stay as
+// they were while it stays the same.
+std::uint64_t ASSY_ask_structure_revision();
 // OCC_ask_placement as a query that answers false for a tag that is no
 // occurrence.
 bool OCC_ask_transform_of_occurrence(tag_t occurrence, double transform[16]);

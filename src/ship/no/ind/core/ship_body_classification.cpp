@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <list>
 #include <string>
 #include <unordered_map>
 
@@ -12,8 +15,11 @@
 #include "ship/no/ind/core/ship_utils_faces.h"
 #include "ship/no/ind/core/ship_utils_kernel.h"
 #include "ship/no/ind/core/ship_utils_parts.h"
+#include "ship/no/ind/core/ship_utils_units.h"
 #include "ship/no/ind/marking/MarkingLine_body_search.h"
+#include "ship/no/ind/marking/Ship_MarkingLineDesignData_marks.h"
 #include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
+#include "vemo/feature_body.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -193,7 +199,8 @@ struct WalkSettings {
     }
 };
 
-// What one part occurrence gave the walk, and what that depended on.
+// What one part occurrence gave the walk, and what that depended on; `part`
+// null when it must be tested again.
 struct OccurrenceTake {
     tag_t component = NULL_TAG;
     std::string partName, refSet;
@@ -201,17 +208,170 @@ struct OccurrenceTake {
     std::uint64_t revision = 0;
     std::vector<tag_t> kernels;  // of each of its own bodies, in order
     std::vector<char> solid;     // whether each was a solid body
-    std::vector<tag_t> taken;    // its own bodies that passed
+    std::vector<tag_t> taken;    // its own bodies that passed, the last time
     bool leaf = false;           // its part has no components
+};
+
+// --- The boxes of the bodies a walk gave -------------------------------------------------
+//
+// A plate's marking lines look only at bodies near the plate; in a ship that
+// is a handful of thousands. The boxes of what the walk gave, where the work
+// part sees them, are kept in a tree of boxes for the work occurrence and
+// units they were made for; they hold while the assembly's structure (and so
+// every placement) stays the same, which the walk's own memo checks. A part
+// occurrence tested again has its bodies' boxes made again beside the tree,
+// and the tree is made again once those are many.
+
+struct BoxedBody {
+    tag_t body = NULL_TAG, occurrence = NULL_TAG;
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+};
+
+bool boxesMeet(const double* lowA, const double* highA, const double* lowB, const double* highB) {
+    for (int i = 0; i < 3; ++i)
+        if (highA[i] < lowB[i] || lowA[i] > highB[i]) return false;
+    return true;
+}
+
+class BodyBoxes {
+public:
+    bool Holds(tag_t workOcc, double scale) const { return m_made && m_workOcc == workOcc && m_scale == scale; }
+    void Forget() {
+        m_made = false;
+        m_boxed.clear();
+        m_nodes.clear();
+        m_redone.clear();
+        m_unboxed.clear();
+    }
+    // The bodies each part occurrence gave, in walk order.
+    void Make(tag_t workOcc, double scale, const std::vector<std::pair<tag_t, const std::vector<tag_t>*>>& given) {
+        Forget();
+        m_workOcc = workOcc;
+        m_scale = scale;
+        for (const auto& [occurrence, bodies] : given)
+            for (tag_t body : *bodies) add(body, occurrence, m_boxed);
+        if (!m_boxed.empty()) split(0, m_boxed.size());
+        m_made = true;
+    }
+    // The part occurrence gives these bodies now; boxes made for another
+    // work occurrence or units are dropped instead.
+    void Redo(tag_t occurrence, const std::vector<tag_t>& bodies, tag_t workOcc, double scale) {
+        if (!Holds(workOcc, scale)) return Forget();
+        std::vector<BoxedBody>& now = m_redone[occurrence];
+        now.clear();
+        m_unboxed.erase(std::remove_if(m_unboxed.begin(), m_unboxed.end(),
+                                       [&](const BoxedBody& b) { return b.occurrence == occurrence; }),
+                        m_unboxed.end());
+        for (tag_t body : bodies) add(body, occurrence, now);
+    }
+    // Whether the boxes redone since the tree was made are so many that it
+    // should be made again.
+    bool Worn() const { return m_redone.size() > 16 + m_boxed.size() / 8; }
+    // The bodies whose box meets the box, and those without a box.
+    void Near(const double* low, const double* high, std::vector<tag_t>& out) const {
+        for (const BoxedBody& b : m_unboxed) out.push_back(b.body);
+        for (const auto& [occurrence, bodies] : m_redone)
+            for (const BoxedBody& b : bodies)
+                if (boxesMeet(b.low, b.high, low, high)) out.push_back(b.body);
+        if (!m_nodes.empty()) visit(0, low, high, out);
+    }
+
+private:
+    // A node holds the boxes m_boxed[first, first + count) and their box;
+    // an inner node's children are the next node and `second`.
+    struct Node {
+        double low[3], high[3];
+        std::size_t first = 0, count = 0, second = 0;
+        bool leaf = true;
+    };
+    static constexpr std::size_t kLeafSize = 8;
+
+    void add(tag_t body, tag_t occurrence, std::vector<BoxedBody>& into) {
+        BoxedBody b;
+        b.body = body;
+        b.occurrence = occurrence;
+        if (Ship::MarkSteps::WorkBox(body, b.low, b.high))
+            into.push_back(b);
+        else
+            m_unboxed.push_back(b);
+    }
+    // Splits at the median centre along the longest spread of centres.
+    std::size_t split(std::size_t first, std::size_t count) {
+        const std::size_t at = m_nodes.size();
+        m_nodes.emplace_back();
+        Node node;
+        node.first = first;
+        node.count = count;
+        double lowCentre[3], highCentre[3];
+        for (int i = 0; i < 3; ++i) {
+            node.low[i] = lowCentre[i] = HUGE_VAL;
+            node.high[i] = highCentre[i] = -HUGE_VAL;
+        }
+        for (std::size_t k = first; k < first + count; ++k)
+            for (int i = 0; i < 3; ++i) {
+                const BoxedBody& b = m_boxed[k];
+                node.low[i] = std::min(node.low[i], b.low[i]);
+                node.high[i] = std::max(node.high[i], b.high[i]);
+                const double c = b.low[i] + b.high[i];
+                lowCentre[i] = std::min(lowCentre[i], c);
+                highCentre[i] = std::max(highCentre[i], c);
+            }
+        int axis = 0;
+        for (int i = 1; i < 3; ++i)
+            if (highCentre[i] - lowCentre[i] > highCentre[axis] - lowCentre[axis]) axis = i;
+        if (count > kLeafSize && highCentre[axis] > lowCentre[axis]) {
+            node.leaf = false;
+            const auto begin = m_boxed.begin() + static_cast<std::ptrdiff_t>(first);
+            const std::size_t half = count / 2;
+            std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(half), begin + static_cast<std::ptrdiff_t>(count),
+                             [axis](const BoxedBody& a, const BoxedBody& b) {
+                                 return a.low[axis] + a.high[axis] < b.low[axis] + b.high[axis];
+                             });
+            split(first, half);
+            node.second = split(first + half, count - half);
+        }
+        m_nodes[at] = node;
+        return at;
+    }
+    void visit(std::size_t at, const double* low, const double* high, std::vector<tag_t>& out) const {
+        const Node& node = m_nodes[at];
+        if (!boxesMeet(node.low, node.high, low, high)) return;
+        if (!node.leaf) {
+            visit(at + 1, low, high, out);
+            visit(node.second, low, high, out);
+            return;
+        }
+        for (std::size_t k = node.first; k < node.first + node.count; ++k) {
+            const BoxedBody& b = m_boxed[k];
+            if (boxesMeet(b.low, b.high, low, high) && !m_redone.count(b.occurrence)) out.push_back(b.body);
+        }
+    }
+
+    bool m_made = false;
+    tag_t m_workOcc = NULL_TAG;
+    double m_scale = 0;
+    std::vector<BoxedBody> m_boxed;
+    std::vector<Node> m_nodes;
+    std::unordered_map<tag_t, std::vector<BoxedBody>> m_redone;  // by part occurrence
+    std::vector<BoxedBody> m_unboxed;
 };
 
 struct WalkMemo {
     WalkSettings settings;
     std::unordered_map<tag_t, OccurrenceTake> takes;  // by part occurrence
+    // The last whole walk below the root, which holds while the assembly's
+    // structure stays as it was then: the part occurrences it visited in
+    // order, and the bodies they gave in ascending tag order.
+    bool whole = false;
+    std::uint64_t structure = 0;
+    std::vector<std::pair<tag_t, OccurrenceTake*>> visited;
+    std::vector<tag_t> below;
+    BodyBoxes boxes;
 };
 
-std::vector<WalkMemo>& walkMemos() {
-    static auto* memos = new std::vector<WalkMemo>;
+// A list: the memos' takes are pointed at from their walks.
+std::list<WalkMemo>& walkMemos() {
+    static auto* memos = new std::list<WalkMemo>;
     static const bool watching = [] {
         PART_add_start_delete_part_cb([](tag_t, void*) { walkMemos().clear(); }, nullptr);
         return true;
@@ -254,10 +414,9 @@ std::vector<tag_t> ownBodies(const std::vector<tag_t>& objects) {
     return bodies;
 }
 
-bool takeStillHolds(const OccurrenceTake& take, tag_t component, const std::string& partName,
-                    const std::string& refSet) {
-    if (!take.part || take.component != component || take.partName != partName || take.refSet != refSet) return false;
-    if (!PART_is_fully_loaded(take.part) ||
+// Whether the part and the kernel bodies the take rests on are as they were.
+bool partStillHolds(const OccurrenceTake& take) {
+    if (!take.part || !PART_is_fully_loaded(take.part) ||
         OM::OM_ask_partition_revision(PART_ask_partition(take.part)) != take.revision)
         return false;
     for (std::size_t i = 0; i < take.kernels.size(); ++i)
@@ -265,69 +424,165 @@ bool takeStillHolds(const OccurrenceTake& take, tag_t component, const std::stri
     return true;
 }
 
-// Adds what the part occurrence and those below it give; false when a part
-// of them is missing or not fully loaded.
-bool walkBelow(tag_t partOcc, int depth, WalkMemo& memo, std::vector<tag_t>& out) {
+// Tests the part occurrence's own bodies again unless its take still holds;
+// false when its part is missing or not fully loaded.
+bool takeOwn(tag_t partOcc, const WalkSettings& settings, OccurrenceTake& take) {
     const tag_t component = OCC_ask_component(partOcc);
     const std::string partName = component ? ASSY_ask_component_part_name(component).str() : std::string();
     const std::string refSet = OCC_ask_ref_set_name(partOcc).str();
-    OccurrenceTake& take = memo.takes[partOcc];
-    if (!takeStillHolds(take, component, partName, refSet)) {
-        take = OccurrenceTake();
-        PART_part* part = OCC_ask_part_of_part_occ(partOcc);
-        if (!part || !PART_is_fully_loaded(part)) return false;
-        const std::uint64_t revision = OM::OM_ask_partition_revision(PART_ask_partition(part));
-        std::vector<tag_t> taken;
-        std::vector<tag_t> kernels;
-        std::vector<char> solid;
-        for (tag_t body : ownBodies(OCC_ask_objects_of_type(partOcc, OBJ_TYPE_SOLID_BODY))) {
-            kernels.push_back(TOPOL_ask_kernel_entity(body));
-            solid.push_back(Ship::IsAliveSolidBody(kernels.back()) ? 1 : 0);
-            if (takenByWalk(body, memo.settings)) taken.push_back(body);
-        }
-        out.insert(out.end(), taken.begin(), taken.end());
-        // Kept only when the tests left the part as they found it.
-        if (OM::OM_ask_partition_revision(PART_ask_partition(part)) == revision) {
-            take.component = component;
-            take.partName = partName;
-            take.refSet = refSet;
-            take.part = part;
-            take.revision = revision;
-            take.kernels = std::move(kernels);
-            take.solid = std::move(solid);
-            take.taken = std::move(taken);
-            take.leaf = ASSY_ask_components(part).empty();
-        }
-    } else {
-        out.insert(out.end(), take.taken.begin(), take.taken.end());
-        if (take.leaf) return true;
+    if (take.part && take.component == component && take.partName == partName && take.refSet == refSet &&
+        partStillHolds(take))
+        return true;
+    take = OccurrenceTake();
+    PART_part* part = OCC_ask_part_of_part_occ(partOcc);
+    if (!part || !PART_is_fully_loaded(part)) return false;
+    const std::uint64_t revision = OM::OM_ask_partition_revision(PART_ask_partition(part));
+    std::vector<tag_t> kernels;
+    std::vector<char> solid;
+    for (tag_t body : ownBodies(OCC_ask_objects_of_type(partOcc, OBJ_TYPE_SOLID_BODY))) {
+        kernels.push_back(TOPOL_ask_kernel_entity(body));
+        solid.push_back(Ship::IsAliveSolidBody(kernels.back()) ? 1 : 0);
+        if (takenByWalk(body, settings)) take.taken.push_back(body);
     }
+    take.leaf = ASSY_ask_components(part).empty();
+    // Kept only when the tests left the part as they found it.
+    if (OM::OM_ask_partition_revision(PART_ask_partition(part)) == revision) {
+        take.component = component;
+        take.partName = partName;
+        take.refSet = refSet;
+        take.part = part;
+        take.revision = revision;
+        take.kernels = std::move(kernels);
+        take.solid = std::move(solid);
+    }
+    return true;
+}
+
+// Adds what the part occurrence and those below it give, noting each part
+// occurrence visited; false when a part of them is missing or not fully
+// loaded.
+bool walkBelow(tag_t partOcc, int depth, WalkMemo& memo, std::vector<tag_t>& out) {
+    OccurrenceTake& take = memo.takes[partOcc];
+    if (!takeOwn(partOcc, memo.settings, take)) return false;
+    memo.visited.emplace_back(partOcc, &take);
+    out.insert(out.end(), take.taken.begin(), take.taken.end());
+    if (take.leaf) return true;
     if (depth < 64)
         for (tag_t child : ASSY_ask_part_occ_children(partOcc))
             if (!walkBelow(child, depth + 1, memo, out)) return false;
     return true;
 }
 
-// The walk from the kept takes, in ascending tag order; false when it has to
-// be walked as before.
-bool walkKept(PART_part* root, const WalkSettings& settings, std::vector<tag_t>& out) {
-    if (!PART_is_fully_loaded(root)) return false;
-    std::vector<WalkMemo>& memos = walkMemos();
+// The memo brought up to what the assembly holds below the root: walked
+// whole when its structure moved, else only the part occurrences whose part
+// or kernel bodies moved tested again. Null when it has to be walked as
+// before.
+WalkMemo* keptBelow(PART_part* root, const WalkSettings& settings) {
+    std::list<WalkMemo>& memos = walkMemos();
     auto memo = std::find_if(memos.begin(), memos.end(), [&](const WalkMemo& m) { return m.settings == settings; });
     if (memo == memos.end()) {
-        memos.push_back(WalkMemo{settings, {}});
-        memo = memos.end() - 1;
+        memos.emplace_back();
+        memos.back().settings = settings;
+        memo = std::prev(memos.end());
     }
-    std::vector<tag_t> found;
-    for (tag_t body : ownBodies(OBJ_ask_objects_of_type(root, OBJ_TYPE_SOLID_BODY)))
-        if (takenByWalk(body, settings)) found.push_back(body);
+    const std::uint64_t structure = ASSY_ask_structure_revision();
+    if (memo->whole && memo->structure == structure) {
+        for (auto& [partOcc, take] : memo->visited) {
+            if (partStillHolds(*take)) continue;
+            const std::vector<tag_t> before = take->taken;
+            if (!takeOwn(partOcc, settings, *take)) {
+                memo->whole = false;
+                return nullptr;
+            }
+            for (tag_t body : before) {
+                auto at = std::lower_bound(memo->below.begin(), memo->below.end(), body);
+                if (at != memo->below.end() && *at == body) memo->below.erase(at);
+            }
+            for (tag_t body : take->taken) {
+                auto at = std::lower_bound(memo->below.begin(), memo->below.end(), body);
+                if (at == memo->below.end() || *at != body) memo->below.insert(at, body);
+            }
+            memo->boxes.Redo(partOcc, take->taken, CONTEXT_ask_work_occ(), Ship::Units::PartToKernel());
+        }
+        return &*memo;
+    }
+    memo->whole = false;
+    memo->visited.clear();
+    memo->below.clear();
+    memo->boxes.Forget();
     if (tag_t rootOcc = ASSY_ask_root_part_occ(root))
         for (tag_t child : ASSY_ask_part_occ_children(rootOcc))
-            if (!walkBelow(child, 0, *memo, found)) return false;
+            if (!walkBelow(child, 0, *memo, memo->below)) return nullptr;
+    std::sort(memo->below.begin(), memo->below.end());
+    memo->below.erase(std::unique(memo->below.begin(), memo->below.end()), memo->below.end());
+    memo->structure = structure;
+    memo->whole = true;
+    return &*memo;
+}
+
+// The root part's own bodies the walk takes. Read through the class index:
+// the root part of a ship holds thousands of components besides its few
+// bodies (no class derives from the body's).
+std::vector<tag_t> rootBodies(PART_part* root, const WalkSettings& settings) {
+    std::vector<tag_t> found;
+    for (OM::Object* o : OM::OM_ask_partition_objects_of_class(PART_ask_partition(root), Solid::BodyClassId)) {
+        const tag_t body = OM_ask_object_tag(o);
+        if (takenByWalk(body, settings)) found.push_back(body);
+    }
+    return found;
+}
+
+// `found` and `more` together in ascending tag order, onto `out`.
+void appendInOrder(std::vector<tag_t> found, const std::vector<tag_t>& more, std::vector<tag_t>& out) {
+    found.insert(found.end(), more.begin(), more.end());
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     out.insert(out.end(), found.begin(), found.end());
+}
+
+// How the walk of the kind is asked now; false when the kind needs an
+// identifier that is not configured.
+bool settingsOf(SHIP_bodyType_e_t kind, int flags, int moreFlags, PART_part** root, WalkSettings* settings) {
+    *root = CONTEXT_ask_user_root_part_p();
+    if (!*root) *root = CONTEXT_ask_work_part();
+    if (!*root) return false;
+    std::string identifier;
+    switch (kind) {
+        case SHIP_BODY_TYPE_STIFFENER:
+            if (!Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Profile", &identifier)) return false;
+            break;
+        case SHIP_BODY_TYPE_PLATE:
+            if (!Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Sheet", &identifier)) return false;
+            break;
+        case SHIP_BODY_TYPE_STANDARD_PART: break;
+        default: return false;
+    }
+    settings->root = OM_ask_object_tag(*root);
+    settings->kind = kind;
+    settings->flags = flags;
+    settings->moreFlags = moreFlags;
+    settings->title = MarkingLine_ComponentTitle();
+    settings->flatLayer = flatSolidLayer();
+    settings->sheet = Ship::SheetTypeIdentifier();
+    settings->profile = Ship::ProfileTypeIdentifier();
+    settings->collaborative = MarkingLine_IsCollaborativeDesign();
     return true;
+}
+
+// The walk as it was before any was kept: for an assembly with a part
+// missing or not fully loaded, which it loads as it goes.
+void walkAsBefore(const WalkSettings& settings, std::vector<tag_t>& bodies) {
+    std::vector<tag_t> collected;
+    MarkingLine_CollectBodies(settings.root, static_cast<SHIP_bodyType_e_t>(settings.kind), false, settings.flags,
+                              settings.moreFlags, collected);
+    std::set<tag_t> ordered(collected.begin(), collected.end());
+    for (tag_t body : ordered) {
+        tag_t prototype = Ship::Kernel::Prototype(body);
+        if (!SHIP_UTILS_loadPartOfObject(prototype)) continue;
+        int layer = PART_ask_layer(prototype);
+        if (layer == settings.flatLayer || layer > PART_LAYER_LAST_USER) continue;
+        if (isValid(body)) bodies.push_back(body);
+    }
 }
 
 }  // namespace
@@ -367,44 +622,29 @@ void SHIP_UTILS_find_valid_bodies(SHIP_bodyType_e_t kind, std::vector<tag_t>& bo
 }
 
 void SHIP_UTILS_collect_valid_bodies(SHIP_bodyType_e_t kind, int flags, int moreFlags, std::vector<tag_t>& bodies) {
-    PART_part* root = CONTEXT_ask_user_root_part_p();
-    if (!root) root = CONTEXT_ask_work_part();
-    if (!root) return;
-    std::string identifier;
-    switch (kind) {
-        case SHIP_BODY_TYPE_STIFFENER:
-            if (!Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Profile", &identifier)) return;
-            break;
-        case SHIP_BODY_TYPE_PLATE:
-            if (!Ship::ReadCustomerDefault("PMAN_Ship_Feature_Identifier_Sheet", &identifier)) return;
-            break;
-        case SHIP_BODY_TYPE_STANDARD_PART: break;
-        default: return;
-    }
+    PART_part* root = nullptr;
     WalkSettings settings;
-    settings.root = OM_ask_object_tag(root);
-    settings.kind = kind;
-    settings.flags = flags;
-    settings.moreFlags = moreFlags;
-    settings.title = MarkingLine_ComponentTitle();
-    settings.flatLayer = flatSolidLayer();
-    settings.sheet = Ship::SheetTypeIdentifier();
-    settings.profile = Ship::ProfileTypeIdentifier();
-    settings.collaborative = MarkingLine_IsCollaborativeDesign();
-    std::vector<tag_t> kept;
-    if (walkKept(root, settings, kept)) {
-        bodies.insert(bodies.end(), kept.begin(), kept.end());
-        return;
+    if (!settingsOf(kind, flags, moreFlags, &root, &settings)) return;
+    WalkMemo* memo = PART_is_fully_loaded(root) ? keptBelow(root, settings) : nullptr;
+    if (!memo) return walkAsBefore(settings, bodies);
+    appendInOrder(rootBodies(root, settings), memo->below, bodies);
+}
+
+void SHIP_UTILS_collect_valid_bodies_near(SHIP_bodyType_e_t kind, int flags, int moreFlags, const double low[3],
+                                          const double high[3], std::vector<tag_t>& bodies) {
+    PART_part* root = nullptr;
+    WalkSettings settings;
+    if (!settingsOf(kind, flags, moreFlags, &root, &settings)) return;
+    WalkMemo* memo = PART_is_fully_loaded(root) ? keptBelow(root, settings) : nullptr;
+    if (!memo) return walkAsBefore(settings, bodies);
+    const tag_t workOcc = CONTEXT_ask_work_occ();
+    const double scale = Ship::Units::PartToKernel();
+    if (!memo->boxes.Holds(workOcc, scale) || memo->boxes.Worn()) {
+        std::vector<std::pair<tag_t, const std::vector<tag_t>*>> given;
+        for (const auto& [partOcc, take] : memo->visited) given.emplace_back(partOcc, &take->taken);
+        memo->boxes.Make(workOcc, scale, given);
     }
-    std::vector<tag_t> collected;
-    MarkingLine_CollectBodies(settings.root, kind, false, flags, moreFlags, collected);
-    std::set<tag_t> ordered(collected.begin(), collected.end());
-    int flatLayer = settings.flatLayer;
-    for (tag_t body : ordered) {
-        tag_t prototype = Ship::Kernel::Prototype(body);
-        if (!SHIP_UTILS_loadPartOfObject(prototype)) continue;
-        int layer = PART_ask_layer(prototype);
-        if (layer == flatLayer || layer > PART_LAYER_LAST_USER) continue;
-        if (isValid(body)) bodies.push_back(body);
-    }
+    std::vector<tag_t> near;
+    memo->boxes.Near(low, high, near);
+    appendInOrder(rootBodies(root, settings), near, bodies);
 }

@@ -49,3 +49,11 @@ KEELFORM_EXPORT void SHIP_UTILS_find_valid_bodies(SHIP_bodyType_e_t kind, std::v
 // The same with classification flags (the two words are combined).
 KEELFORM_EXPORT void SHIP_UTILS_collect_valid_bodies(SHIP_bodyType_e_t kind, int flags, int moreFlags,
                                                      std::vector<tag_t>& bodies);
+// The same, only those of them that may lie within the box `low`..`high`
+// (kernel units, where the work part sees them): every body whose box there
+// meets it or cannot be had, and the root part's own bodies. The assembly's
+// bodies are kept in a tree of their boxes while the assembly stays as it
+// is, so that a search near one plate does not visit the whole ship.
+KEELFORM_EXPORT void SHIP_UTILS_collect_valid_bodies_near(SHIP_bodyType_e_t kind, int flags, int moreFlags,
+                                                          const double low[3], const double high[3],
+                                                          std::vector<tag_t>& bodies);

@@ -77,6 +77,10 @@ enum { DesignKind = 0, ManufacturingKind = 1 };
 // the body's own coordinates; false when the body lies in the work part's
 // coordinates already.
 bool WorkPlacement(tag_t body, double transform[4][4]);
+// The box (kernel units) of the body where the work part sees it: its kernel
+// body's box with the corners placed, which holds the placed body. False
+// for a body without kernel geometry or a box.
+bool WorkBox(tag_t body, double low[3], double high[3]);
 // A kernel copy of the body (host body or occurrence) where the work part
 // sees it; the caller deletes it. NULL_TAG for a body without kernel
 // geometry.

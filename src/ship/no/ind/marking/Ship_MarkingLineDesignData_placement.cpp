@@ -1,5 +1,6 @@
 // Marked bodies of other components: where the work part sees them, and the
 // match marks on them carried into their own part as linked curves.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -61,6 +62,34 @@ bool WorkPlacement(tag_t body, double transform[4][4]) {
     const double s0 = Units::PartToKernel();
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) transform[r][c] = relative[4 * r + c] * (c == 3 && r < 3 ? s0 : 1.0);
+    return true;
+}
+
+bool WorkBox(tag_t body, double low[3], double high[3]) {
+    const tag_t kernel = K::Of(body);
+    if (!kernel) return false;
+    QG_BOX_t box{};
+    try {
+        QG_TOPOL_find_box(kernel, &box);
+    } catch (Error::Exception& e) {
+        e.Acknowledge();
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        low[i] = box.coord[i];
+        high[i] = box.coord[i + 3];
+    }
+    double m[4][4];
+    if (WorkPlacement(body, m)) {
+        for (int i = 0; i < 3; ++i) {
+            low[i] = high[i] = m[i][3];
+            for (int j = 0; j < 3; ++j) {
+                const double a = m[i][j] * box.coord[j], b = m[i][j] * box.coord[j + 3];
+                low[i] += std::min(a, b);
+                high[i] += std::max(a, b);
+            }
+        }
+    }
     return true;
 }
 

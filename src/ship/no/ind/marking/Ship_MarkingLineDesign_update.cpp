@@ -198,31 +198,12 @@ public:
             e.Acknowledge();
         }
     }
+    bool Known() const { return m_known; }
+    const double* Low() const { return m_low; }
+    const double* High() const { return m_high; }
     bool Beyond(tag_t body) const {
-        if (!m_known) return false;
-        const tag_t kernel = K::Of(body);
-        if (!kernel) return false;
-        QG_BOX_t box{};
-        try {
-            QG_TOPOL_find_box(kernel, &box);
-        } catch (Error::Exception& e) {
-            e.Acknowledge();
-            return false;
-        }
-        double low[3] = {box.coord[0], box.coord[1], box.coord[2]};
-        double high[3] = {box.coord[3], box.coord[4], box.coord[5]};
-        double m[4][4];
-        if (MarkSteps::WorkPlacement(body, m)) {
-            // The box of the placed corners holds the placed body.
-            for (int i = 0; i < 3; ++i) {
-                low[i] = high[i] = m[i][3];
-                for (int j = 0; j < 3; ++j) {
-                    const double a = m[i][j] * box.coord[j], b = m[i][j] * box.coord[j + 3];
-                    low[i] += std::min(a, b);
-                    high[i] += std::max(a, b);
-                }
-            }
-        }
+        double low[3], high[3];
+        if (!m_known || !MarkSteps::WorkBox(body, low, high)) return false;
         for (int i = 0; i < 3; ++i)
             if (high[i] < m_low[i] || low[i] > m_high[i]) return true;
         return false;
@@ -441,8 +422,23 @@ void MarkingLineDesign::CreateCurves(FEATURE_RECORD* record) {
             // Twice the system tolerance beyond the gap: the boxes are tight
             // on the geometry and the measurement works to that tolerance.
             const PlateReach reach(plate, gapTolerance + 2 * systemTolerance);
+            // Only the bodies near the plate are looked at: those the reach
+            // leaves out are beyond it. The search's boxes are kept from
+            // earlier updates, so it is asked for a little more (the kernel
+            // may have boxed a body moved and moved back a hair otherwise);
+            // the reach decides as before.
+            const auto near = [&](SHIP_bodyType_e_t kind, int flags, std::vector<tag_t>& bodies) {
+                if (!reach.Known()) return SHIP_UTILS_collect_valid_bodies(kind, 0, flags, bodies);
+                double low[3], high[3];
+                for (int i = 0; i < 3; ++i) {
+                    const double slack = 1e-9 * (1 + std::fabs(reach.Low()[i]) + std::fabs(reach.High()[i]));
+                    low[i] = reach.Low()[i] - slack;
+                    high[i] = reach.High()[i] + slack;
+                }
+                SHIP_UTILS_collect_valid_bodies_near(kind, 0, flags, low, high, bodies);
+            };
             std::vector<tag_t> profiles;
-            SHIP_UTILS_find_valid_bodies(SHIP_BODY_TYPE_STIFFENER, profiles);
+            near(SHIP_BODY_TYPE_STIFFENER, 0, profiles);
             for (tag_t body : profiles) {
                 ABORT_check(__FILE__, __LINE__);
                 if (!IsBodyUsableForFeature(stamp, part, body) || reach.Beyond(body) ||
@@ -451,8 +447,8 @@ void MarkingLineDesign::CreateCurves(FEATURE_RECORD* record) {
                 (BodiesOnPlate(record, plate, body, systemTolerance) ? stiffeners : abutments).push_back(body);
             }
             std::vector<tag_t> candidates;
-            SHIP_UTILS_find_valid_bodies(SHIP_BODY_TYPE_PLATE, candidates);
-            SHIP_UTILS_collect_valid_bodies(SHIP_BODY_TYPE_STANDARD_PART, 0, 8, candidates);
+            near(SHIP_BODY_TYPE_PLATE, 0, candidates);
+            near(SHIP_BODY_TYPE_STANDARD_PART, 8, candidates);
             const std::string& cuttingName = MarkingRun::CuttingFaceName();
             for (tag_t body : candidates) {
                 ABORT_check(__FILE__, __LINE__);
