@@ -234,7 +234,7 @@ EXP_expression* SKETCH_ask_dimension_expression(tag_t dimension) {
     return d ? expressionOf(d) : nullptr;
 }
 
-void SKETCH_apply_dimensions(tag_t sketch) {
+bool SKETCH_apply_dimensions(tag_t sketch) {
     std::map<tag_t, std::vector<double>> values;
     std::vector<std::pair<SketchDimension*, double>> applied;
     for (SketchDimension* d : dimensionsOf(checkedDimensionSketch(sketch))) {
@@ -264,6 +264,7 @@ void SKETCH_apply_dimensions(tag_t sketch) {
         OM__log(a.first);
         a.first->m_applied = a.second;
     }
+    return !applied.empty();
 }
 
 void SKETCH_copy_dimensions(tag_t original, tag_t copy, const std::function<tag_t(tag_t)>& map) {

@@ -247,14 +247,16 @@ void SKETCH_make_datums_external(tag_t sketchFeature) {
         FREC_release_slave_feature(record, datumOf(SKETCH_ask_sketch_of_feature(sketchFeature)));
 }
 
-void SKETCH_update(tag_t sketch, int mode) {
+bool SKETCH_update(tag_t sketch, int mode) {
     if (!SKETCH_is_sketch(sketch))
         ERROR_raisef(__FILE__, __LINE__, SKETCH_ERR_NOT_SKETCH, "tag %u is no sketch", sketch);
     if (mode < 1 || mode > 3) ERROR_raisef(__FILE__, __LINE__, ERROR_INVALID_ARGUMENT, "sketch update mode %d", mode);
+    bool moved = false;
     if (mode & SKETCH_UPDATE_EXPRESSIONS) {
         for (EXP_expression* e : SKET_ask_exps_of_sketch(sketch)) EXP_ask_value_of_exp(e);
-        SKETCH_apply_dimensions(sketch);
+        moved = SKETCH_apply_dimensions(sketch);
     }
     if (mode & SKETCH_UPDATE_FEATURE)
         if (FEATURE_RECORD* record = SKETCH_ask_feature(sketch)) FREC_mark_out_of_date(record);
+    return moved;
 }

@@ -92,15 +92,18 @@ TEST_F(SketchDimensions, TheRectangleFollowsItsExpressions) {
     double w = 0, h = 0;
 
     const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "sizes");
+    // The update answers whether the drawing took new sizes: the same sizes
+    // again move nothing.
     const struct {
         const char *l, *b;
         double w, h;
-    } steps[] = {{"400", "200", 400, 200}, {"400", "200", 400, 200}, {"120", "50", 120, 50}};
+        bool moved;
+    } steps[] = {{"400", "200", 400, 200, true}, {"400", "200", 400, 200, false}, {"120", "50", 120, 50, true}};
     for (const auto& s : steps) {
         SCOPED_TRACE(std::string(s.l) + " x " + s.b);
         EXP_edit_exp(PartTag(), width, s.l);
         EXP_edit_exp(PartTag(), SKETCH_ask_dimension_expression(SKETCH_ask_dimensions(sketch)[1]), s.b);
-        SKETCH_update(sketch, SKETCH_UPDATE_EXPRESSIONS);
+        EXPECT_EQ(SKETCH_update(sketch, SKETCH_UPDATE_EXPRESSIONS), s.moved);
         Measure(&w, &h);
         EXPECT_NEAR(w, s.w, kMm);
         EXPECT_NEAR(h, s.h, kMm);

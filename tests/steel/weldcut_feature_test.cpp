@@ -290,6 +290,56 @@ TEST_F(WeldCutFeatureTest, EditKeepsTheSlavesOfTheSameSketchAndReplacesThemForAn
     EXPECT_EQ(TAG_ask_pointer_of_tag(extrude), nullptr) << "the old extrusion is gone";
 }
 
+// The library sketch's feature is built again by a commit's update, with
+// whatever names it, when the commit may have changed the sketch: sizes
+// written through the sketch block, or a drawing that took the sizes its
+// expressions were given since it was last built. A commit that leaves the
+// library sketch as it was leaves its feature alone. The weld cut's copy has
+// the library's sizes either way.
+TEST_F(WeldCutFeatureTest, LibrarySketchIsBuiltAgainWhenTheCommitChangesIt) {
+    const struct {
+        const char* name;
+        const char* edited;  // the width given outside the block, without an update
+        const char* written; // the width written through the block
+        double width;
+        bool rebuilt;
+    } cases[] = {
+        {"nothing changed", nullptr, nullptr, 6, false},
+        {"width edited without an update", "4 // WIDTH (L)", nullptr, 4, true},
+        {"width written through the block", nullptr, "8", 8, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        const tag_t part = OM_ask_object_tag(CONTEXT_ask_work_part());
+        Vemo::EXP_expression* width = WeldCutExpOf(m_sketch, "WIDTH (L)");
+        ASSERT_NE(width, nullptr);
+        if (c.edited) ASSERT_EQ(EXP_edit_exp_no_update(part, width, c.edited), 0);
+        auto b = AtCorner();
+        if (c.written) {
+            auto* block = b->GetSketchBlock();
+            block->SetExpressions();
+            for (int i = 0; i < block->GetNumEditableSketchExps(); ++i)
+                if (block->GetSketchExp(i) == OM_ask_object_tag(width))
+                    ASSERT_EQ(EXP_edit_exp(part, block->GetExp(i + 1), c.written), 0);
+        }
+        FEATURE_RECORD* made = Commit(*b);
+        ASSERT_NE(made, nullptr);
+        const std::vector<tag_t>& rebuilt = Vemo::Update::AskLastReport().rebuilt;
+        const tag_t library = OM_ask_object_tag(SKETCH_ask_feature(m_sketch));
+        EXPECT_EQ(std::find(rebuilt.begin(), rebuilt.end(), library) != rebuilt.end(), c.rebuilt);
+        EXPECT_FALSE(FREC_ask_state(SKETCH_ask_feature(m_sketch)) & FREC_STATE_OUT_OF_DATE);
+        const tag_t copy = SKETCH_ask_sketch_of_feature(Parms(made)->GetSlaveSketch());
+        ASSERT_NE(copy, NULL_TAG);
+        EXPECT_DOUBLE_EQ(WeldCutExpValue(m_sketch, "WIDTH (L)"), c.width);
+        EXPECT_DOUBLE_EQ(WeldCutExpValue(copy, "WIDTH (L)"), c.width);
+        // The plate lost half the library's rectangle through its 10.
+        EXPECT_NEAR(PlateFx::VolumeMm3(SOLID_ask_kernel_body(m_plate)), 200.0 * 100 * 10 - c.width * 3 * 10, 1e-6);
+    }
+}
+
 TEST_F(WeldCutFeatureTest, CommitThatFailsLeavesNoRecordSketchOrMeasure) {
     const std::size_t sketches = WeldCutSketchCount();
     SteelFx::BuilderPtr<WeldCutBuilder> b(Vemo::ShipJA::WeldCutBuilderFactory::Create(m_cm, nullptr));

@@ -57,8 +57,10 @@ Vemo::EXP_expression* SKETCH_ask_dimension_expression(tag_t dimension);
 // expressions' values (a dimension whose expression is gone drives
 // nothing). Raises SKETCH_ERR_BAD_DIMENSION, changing nothing, when the new
 // sizes would leave an arc or ellipse without a positive radius, and the
-// expression's error for one that no longer evaluates.
-void SKETCH_apply_dimensions(tag_t sketch);
+// expression's error for one that no longer evaluates. Answers whether the
+// sketch took new sizes (a value of a dimension changed since it was last
+// applied).
+bool SKETCH_apply_dimensions(tag_t sketch);
 
 // Gives the copy of a sketch the dimensions of the original: `map` answers
 // the copy of each member and expression of the original. Raises

@@ -64,10 +64,11 @@ void SKETCH_make_datums_external(tag_t sketchFeature);
 // sketches carry no other constraints), SKETCH_UPDATE_FEATURE marks the
 // sketch's feature out of date,
 // so that the next model update rebuilds what hangs on it; mode 3 does both.
-// Raises SKETCH_ERR_NOT_SKETCH for a tag that is no sketch and
-// ERROR_INVALID_ARGUMENT for a mode outside 1..3.
+// Answers whether the members moved (SKETCH_UPDATE_EXPRESSIONS: the sketch
+// took new sizes). Raises SKETCH_ERR_NOT_SKETCH for a tag that is no sketch
+// and ERROR_INVALID_ARGUMENT for a mode outside 1..3.
 enum { SKETCH_UPDATE_EXPRESSIONS = 1, SKETCH_UPDATE_FEATURE = 2 };
-void SKETCH_update(tag_t sketch, int mode);
+bool SKETCH_update(tag_t sketch, int mode);
 
 // --- Sketches through the automation layer ---------------------------------------------
 // The journalled calls behind the automation members, for programs that draw

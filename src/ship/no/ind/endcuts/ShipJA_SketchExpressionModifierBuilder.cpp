@@ -24,7 +24,6 @@
 #include "vemo/sketch_expressions.h"
 #include "vemo/sketch_feature.h"
 #include "vemo/sm.h"
-#include "vemo/update.h"
 
 namespace Vemo {
 namespace ShipJA {
@@ -191,10 +190,12 @@ void SketchExpressionModifierBuilder::UpdateSketch() {
     const std::vector<EXP_expression*> listed = ListedExps();
     for (EXP_expression* e : listed)
         if (e) EXP_set_exp_visibility(e, true);
+    bool written = false;
     for (int i = 0; i < GetNumEditableSketchExps() && i < static_cast<int>(listed.size()); ++i) {
         EXP_expression* sketchExp = listed[static_cast<std::size_t>(i)];
         EXP_expression* slot = GetExp(i + 1);
         if (!sketchExp || !slot) continue;
+        written = true;
         const std::string comment = commentOf(sketchExp);
         if (comment.empty()) {
             try {
@@ -219,8 +220,21 @@ void SketchExpressionModifierBuilder::UpdateSketch() {
     }
     for (EXP_expression* e : listed)
         if (e) EXP_set_exp_visibility(e, false);
-    if (FEATURE_RECORD* record = SKETCH_ask_feature(GetSketchTag())) UPDATE_log_object_to_update(OM_ask_object_tag(record));
-    SKETCH_update(GetSketchTag(), 3);
+    // The library sketch's feature is built again, and with it what names
+    // the feature, when the sketch may have changed: an expression was
+    // written or the drawing took new sizes. An unchanged library sketch is
+    // left as it is: built again, it would have the update ask every later
+    // record of the part whether it hangs on it, at every commit.
+    const tag_t sketch = GetSketchTag();
+    bool moved = true;
+    try {
+        moved = SKETCH_update(sketch, SKETCH_UPDATE_EXPRESSIONS);
+    } catch (...) {
+        // A drawing that cannot take its sizes is left for the update to report.
+        SKETCH_update(sketch, SKETCH_UPDATE_FEATURE);
+        throw;
+    }
+    if (written || moved) SKETCH_update(sketch, SKETCH_UPDATE_FEATURE);
 }
 
 tag_t SketchExpressionModifierBuilder::CopySketch() {
