@@ -14,8 +14,7 @@ namespace Vemo {
 void FREC_process_delete_links_in_assemblies(const std::vector<CM_part*>& parts, OM::Set* toDelete) {
     if (parts.empty() || !toDelete) return;
     std::vector<CM_part*> assemblies;
-    for (PART_part* assembly : PART_ask_loaded_parts()) {
-        if (ASSY_ask_components(assembly).empty()) continue;
+    for (PART_part* assembly : ASSY_ask_loaded_assemblies()) {
         bool uses = false, own = false;
         for (CM_part* used : parts) {
             PART_part* part = CM_ask_part(used);

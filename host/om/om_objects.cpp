@@ -94,6 +94,12 @@ public:
         for (auto t = at->second.upper_bound(after); t != at->second.end(); ++t)
             if (Object* o = get(*t)) f(o);
     }
+    // The partitions holding a live object of exactly the class, ascending.
+    std::vector<std::uint32_t> partitionsOf(int classId) const {
+        auto at = m_partitionsOfClass.find(classId);
+        if (at == m_partitionsOfClass.end()) return {};
+        return std::vector<std::uint32_t>(at->second.begin(), at->second.end());
+    }
     std::uint64_t rebound(std::uint32_t partition, int classId) const {
         auto at = m_rebound.find(classKey(partition, classId));
         return at == m_rebound.end() ? 0 : at->second;
@@ -117,7 +123,9 @@ private:
     void index(tag_t t, const Object* o) {
         const std::uint32_t partition = Internal::partition(o);
         m_byPartition[partition].insert(t);
-        m_byClass[classKey(partition, o->GetClassId())].insert(t);
+        std::set<tag_t>& ofClass = m_byClass[classKey(partition, o->GetClassId())];
+        ofClass.insert(t);
+        if (ofClass.size() == 1) m_partitionsOfClass[o->GetClassId()].insert(partition);
         noteMembership(o->GetClassId());
     }
     static std::uint64_t countOf(const std::vector<std::uint64_t>& counts, int classId) {
@@ -134,7 +142,13 @@ private:
     void unindex(tag_t t, const Object* o) {
         const std::uint32_t partition = Internal::partition(o);
         erase(m_byPartition, partition, t);
-        erase(m_byClass, classKey(partition, o->GetClassId()), t);
+        const std::uint64_t key = classKey(partition, o->GetClassId());
+        erase(m_byClass, key, t);
+        if (!m_byClass.count(key)) {
+            auto at = m_partitionsOfClass.find(o->GetClassId());
+            if (at != m_partitionsOfClass.end() && at->second.erase(partition) && at->second.empty())
+                m_partitionsOfClass.erase(at);
+        }
         noteMembership(o->GetClassId());
     }
     struct Block {
@@ -161,6 +175,10 @@ private:
     // what the answer holds, not what the whole session holds.
     std::unordered_map<std::uint32_t, std::set<tag_t>> m_byPartition;
     std::unordered_map<std::uint64_t, std::set<tag_t>> m_byClass;
+    // The partitions that have a set in m_byClass, by class: services that
+    // look for the few parts holding objects of a class ask these instead of
+    // every partition of the session.
+    std::unordered_map<int, std::set<std::uint32_t>> m_partitionsOfClass;
     // By partition and class, how many times an object came back to a tag it
     // had held (undo, redo): new objects always take a tag above every other,
     // so an index kept beside these sets stays whole by reading what lies
@@ -664,6 +682,8 @@ std::vector<Object*> OM_ask_partition_objects_of_class(std::uint32_t partition, 
     session().tags.forEachOfClass(partition, classId, [&](Object* o) { out.push_back(o); });
     return out;
 }
+
+std::vector<std::uint32_t> OM_ask_partitions_of_class(int classId) { return session().tags.partitionsOf(classId); }
 
 std::vector<Object*> OM_ask_partition_objects_of_class_after(std::uint32_t partition, int classId, tag_t after) {
     std::vector<Object*> out;

@@ -444,6 +444,18 @@ bool isChanged(tag_t object, const std::set<tag_t>& changed, int depth = 0) {
     return OCC_is_occurrence(object) && isChanged(OCC_ask_prototype(object), changed, depth + 1);
 }
 
+// The partitions of loaded parts holding objects of the class, in the order
+// of the loaded parts: an assembly's few parts that hold any, without asking
+// each of its parts.
+std::vector<std::uint32_t> loadedPartitionsOf(int classId) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t partition : OM_ask_partitions_of_class(classId)) {
+        const std::vector<Object*> objects = OM_ask_partition_objects_of_class(partition, classId);
+        if (!objects.empty() && PART_ask_part_of_object(OM_ask_object_tag(objects.front()))) out.push_back(partition);
+    }
+    return out;
+}
+
 void onUpdateChanged(const std::vector<tag_t>& rebuilt) {
     const std::set<tag_t> changed(rebuilt.begin(), rebuilt.end());
     struct Calls {
@@ -452,13 +464,13 @@ void onUpdateChanged(const std::vector<tag_t>& rebuilt) {
     };
     std::vector<Calls> calls;
     bool followed = false;
-    for (PART_part* part : PART_ask_loaded_parts())
-        for (OM::Object* o : OM_ask_partition_objects_of_class(PART_ask_partition(part), ApoRecordClassId))
+    const std::vector<std::uint32_t> withRecords = loadedPartitionsOf(ApoRecordClassId);
+    for (std::uint32_t partition : withRecords)
+        for (OM::Object* o : OM_ask_partition_objects_of_class(partition, ApoRecordClassId))
             followed = followed || APO_ask_class_callbacks(static_cast<ApoRecord*>(o)->m_className.GetChars());
     if (!followed) return;
     std::map<std::pair<std::uint32_t, int>, tag_t> index;
-    for (PART_part* part : PART_ask_loaded_parts()) {
-        const std::uint32_t partition = PART_ask_partition(part);
+    for (std::uint32_t partition : loadedPartitionsOf(RefRecordClassId)) {
         for (OM::Object* o : OM_ask_partition_objects_of_class(partition, RefRecordClassId))
             index[{partition, static_cast<RefRecord*>(o)->m_key}] = static_cast<RefRecord*>(o)->m_target;
     }
@@ -468,8 +480,8 @@ void onUpdateChanged(const std::vector<tag_t>& rebuilt) {
     };
     {
         IndexScope scope(&index);
-        for (PART_part* part : PART_ask_loaded_parts()) {
-            for (OM::Object* o : OM_ask_partition_objects_of_class(PART_ask_partition(part), ApoRecordClassId)) {
+        for (std::uint32_t partition : withRecords) {
+            for (OM::Object* o : OM_ask_partition_objects_of_class(partition, ApoRecordClassId)) {
                 auto* a = static_cast<ApoRecord*>(o);
                 IAssoParamObjCallbacks* cb = APO_ask_class_callbacks(a->m_className.GetChars());
                 if (!cb) continue;

@@ -305,7 +305,8 @@ namespace {
 // The objects of a partition, and those of one class in it, asked without
 // walking the session, are exactly the partition's own, in tag order,
 // through creation, deletion, undo of both and the partition's close, while
-// another partition's objects are made among them.
+// another partition's objects are made among them; the partitions holding a
+// class are exactly those with an object of it.
 TEST_F(OmUndo, ThePartitionsObjectsOfAClassFollowEveryChange) {
     const std::uint32_t before = OM_ask_current_partition();
     const std::uint32_t p = OM_create_partition();
@@ -322,6 +323,21 @@ TEST_F(OmUndo, ThePartitionsObjectsOfAClassFollowEveryChange) {
         EXPECT_EQ(OM_ask_partition_objects(p), all) << when;
         EXPECT_EQ(OM_ask_partition_objects(q), other) << when;
         EXPECT_EQ(OM_ask_partition_objects_of_class(q, Fx::NodeClassId), other) << when;
+        auto holding = [&](bool inP, bool inQ) {
+            std::vector<std::uint32_t> out;
+            if (inP) out.push_back(p);
+            if (inQ) out.push_back(q);
+            return out;
+        };
+        // Other tests' objects may stand in other partitions.
+        auto ours = [&](int classId) {
+            std::vector<std::uint32_t> out = OM_ask_partitions_of_class(classId);
+            out.erase(std::remove_if(out.begin(), out.end(), [&](std::uint32_t x) { return x != p && x != q; }),
+                      out.end());
+            return out;
+        };
+        EXPECT_EQ(ours(Fx::NodeClassId), holding(!nodes.empty(), !other.empty())) << when;
+        EXPECT_EQ(ours(Fx::LeafClassId), holding(!leaves.empty(), false)) << when;
     };
     Node* a = in(p, Fx::NewNode);
     Node* x = in(q, Fx::NewNode);
@@ -335,6 +351,11 @@ TEST_F(OmUndo, ThePartitionsObjectsOfAClassFollowEveryChange) {
     same("changed under a mark", {b, c}, {l}, {l, b, c}, {x, y});
     ASSERT_EQ(CMERR_undo_and_delete_mark(mark), 0);
     same("undone", {a, b}, {l}, {a, l, b}, {x});
+    mark = CMERR_set_temp_undo_mark();
+    OM_delete_object(l);
+    same("its last leaf deleted", {a, b}, {}, {a, b}, {x});
+    ASSERT_EQ(CMERR_undo_and_delete_mark(mark), 0);
+    same("its last leaf brought back", {a, b}, {l}, {a, l, b}, {x});
     OM_set_current_partition(before);
     OM_close_partition(p);
     same("closed", {}, {}, {}, {x});

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "error_code.h"
 #include "vemo/display_state.h"
@@ -165,6 +166,24 @@ TEST_F(PartObjects, OccurrencesFollowComponentsOfLoadedParts) {
     PART_close(child);
     EXPECT_FALSE(OCC_is_occurrence(inFirst));
     EXPECT_TRUE(ASSY_ask_part_occ_children(ASSY_ask_root_part_occ(assembly)).empty());
+}
+
+// The assemblies are the loaded parts with components, in loading order,
+// while components come and go and an assembly is closed.
+TEST_F(PartObjects, LoadedAssembliesAreTheLoadedPartsWithComponents) {
+    PART_part* leaf = part("assemblies_leaf");
+    PART_part* middle = part("assemblies_middle");
+    PART_part* top = part("assemblies_top");
+    using Parts = std::vector<PART_part*>;
+    EXPECT_EQ(ASSY_ask_loaded_assemblies(), Parts{});
+    tag_t toLeaf = ASSY_create_component(middle, PART_ask_name(leaf).utf8_str(), nullptr);
+    ASSY_create_component(top, PART_ask_name(middle).utf8_str(), nullptr);
+    EXPECT_EQ(ASSY_ask_loaded_assemblies(), (Parts{middle, top}));
+
+    ASSY_delete_component(toLeaf);
+    EXPECT_EQ(ASSY_ask_loaded_assemblies(), Parts{top}) << "its last component deleted";
+    PART_close(top);
+    EXPECT_EQ(ASSY_ask_loaded_assemblies(), Parts{}) << "closed";
 }
 
 // A quarter turn about Z and a shift: the child's x axis becomes the parent's y.

@@ -36,6 +36,9 @@ class OCC_part_occurrence;
 // null reference-set name stands for the whole part ("Entire Part").
 tag_t ASSY_create_component(Vemo::PART_part* parent, const char* childName, const char* refSetName);
 std::vector<tag_t> ASSY_ask_components(const Vemo::PART_part* parent);
+// The loaded parts that have components, in the order of
+// PART_ask_loaded_parts, found without asking every loaded part.
+std::vector<Vemo::PART_part*> ASSY_ask_loaded_assemblies();
 Vemo::UString ASSY_ask_component_part_name(tag_t component);
 Vemo::UString ASSY_ask_component_ref_set_name(tag_t component);
 void ASSY_set_component_ref_set_name(tag_t component, const char* refSetName);

@@ -216,6 +216,9 @@ std::vector<Object*> OM_ask_partition_objects(std::uint32_t partition);
 // The same restricted to objects of exactly the class (not its subclasses),
 // without walking the other objects of the session.
 std::vector<Object*> OM_ask_partition_objects_of_class(std::uint32_t partition, int classId);
+// The partitions holding a live object of exactly the class (not its
+// subclasses), in ascending order, without walking the other partitions.
+std::vector<std::uint32_t> OM_ask_partitions_of_class(int classId);
 // Whether the partition holds what its file does not: an object it held when
 // it was last marked unchanged was changed or deleted (or an undo took it
 // back), or an object made since is alive. Objects of transient classes do
