@@ -315,17 +315,7 @@ std::vector<tag_t> ASSY_ask_components(const PART_part* parent) {
     return out;
 }
 
-std::vector<PART_part*> ASSY_ask_loaded_assemblies() {
-    // A part closed while undo can bring it back keeps its components: only
-    // the partitions of loaded parts count.
-    std::vector<PART_part*> out;
-    for (std::uint32_t partition : OM::OM_ask_partitions_of_class(ComponentClassId)) {
-        const std::vector<OM::Object*> components = OM::OM_ask_partition_objects_of_class(partition, ComponentClassId);
-        if (components.empty()) continue;
-        if (PART_part* part = PART_ask_part_of_object(OM_ask_object_tag(components.front()))) out.push_back(part);
-    }
-    return out;
-}
+std::vector<PART_part*> ASSY_ask_loaded_assemblies() { return PART_ask_loaded_parts_holding(ComponentClassId); }
 
 namespace Vemo {
 namespace Part {

@@ -498,6 +498,16 @@ std::vector<PART_part*> PART_ask_loaded_parts() {
     return out;
 }
 
+std::vector<PART_part*> PART_ask_loaded_parts_holding(int classId) {
+    // Parts are kept by partition, in ascending order, as the index answers.
+    // A part closed while undo can bring it back keeps its objects: only the
+    // partitions of loaded parts count.
+    std::vector<PART_part*> out;
+    for (std::uint32_t partition : OM::OM_ask_partitions_of_class(classId))
+        if (PART_part* p = partOfPartition(partition)) out.push_back(p);
+    return out;
+}
+
 PART_part* PART_ask_part_of_object(tag_t object) {
     OM::Object* o = object ? TAG_ask_pointer_of_tag(object) : nullptr;
     return o ? partOfPartition(OM_ask_object_partition(o)) : nullptr;

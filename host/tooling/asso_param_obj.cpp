@@ -449,10 +449,7 @@ bool isChanged(tag_t object, const std::set<tag_t>& changed, int depth = 0) {
 // each of its parts.
 std::vector<std::uint32_t> loadedPartitionsOf(int classId) {
     std::vector<std::uint32_t> out;
-    for (std::uint32_t partition : OM_ask_partitions_of_class(classId)) {
-        const std::vector<Object*> objects = OM_ask_partition_objects_of_class(partition, classId);
-        if (!objects.empty() && PART_ask_part_of_object(OM_ask_object_tag(objects.front()))) out.push_back(partition);
-    }
+    for (PART_part* part : PART_ask_loaded_parts_holding(classId)) out.push_back(PART_ask_partition(part));
     return out;
 }
 

@@ -316,14 +316,17 @@ TEST_F(WeldCutFeatureTest, LibrarySketchIsBuiltAgainWhenTheCommitChangesIt) {
         const tag_t part = OM_ask_object_tag(CONTEXT_ask_work_part());
         Vemo::EXP_expression* width = WeldCutExpOf(m_sketch, "WIDTH (L)");
         ASSERT_NE(width, nullptr);
-        if (c.edited) ASSERT_EQ(EXP_edit_exp_no_update(part, width, c.edited), 0);
+        if (c.edited) {
+            ASSERT_EQ(EXP_edit_exp_no_update(part, width, c.edited), 0);
+        }
         auto b = AtCorner();
         if (c.written) {
             auto* block = b->GetSketchBlock();
             block->SetExpressions();
             for (int i = 0; i < block->GetNumEditableSketchExps(); ++i)
-                if (block->GetSketchExp(i) == OM_ask_object_tag(width))
+                if (block->GetSketchExp(i) == OM_ask_object_tag(width)) {
                     ASSERT_EQ(EXP_edit_exp(part, block->GetExp(i + 1), c.written), 0);
+                }
         }
         FEATURE_RECORD* made = Commit(*b);
         ASSERT_NE(made, nullptr);

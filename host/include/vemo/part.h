@@ -110,6 +110,10 @@ void PART_close(PART_part* part);
 void PART_close_all();
 
 std::vector<PART_part*> PART_ask_loaded_parts();
+// The loaded parts holding a live object of exactly the class (not its
+// subclasses), in the order of PART_ask_loaded_parts, found from the object
+// manager's index without asking every loaded part.
+std::vector<PART_part*> PART_ask_loaded_parts_holding(int classId);
 PART_part* PART_ask_part_of_object(tag_t object);  // null for objects of no part
 std::uint32_t PART_ask_partition(const PART_part* part);
 int PART_ask_units(const PART_part* part);
