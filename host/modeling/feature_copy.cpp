@@ -4,7 +4,9 @@
 #include "vemo/feature_copy.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "vemo/attr.h"
@@ -133,12 +135,42 @@ bool isRigid(const MTX4_s& t) {
     return true;
 }
 
+// Whether the object of the tag is a live expression of the partition
+// named base_k.
+bool holdsCopyName(tag_t tag, std::uint32_t partition, const std::string& base, int k) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    if (!o || !OM::IsSubClass(o->GetClassId(), EXP_expressionClassId) || OM_ask_object_partition(o) != partition)
+        return false;
+    const char* name = EXP_ask_name(static_cast<EXP_expression*>(o));
+    const std::string suffix = std::to_string(k);
+    return name && std::strlen(name) == base.size() + 1 + suffix.size() &&
+           !std::memcmp(name, base.data(), base.size()) && name[base.size()] == '_' &&
+           !std::memcmp(name + base.size() + 1, suffix.data(), suffix.size());
+}
+
 // A name for the copy of an ordinary expression that no expression of the
-// part has.
+// part has: base_k with the smallest such k. A part that takes copy after
+// copy of one sketch would look every lower name up again at each copy, so
+// the expressions found holding base_1, base_2, ... are kept by part and
+// base. Each still counts as taken only while it is alive in the part under
+// that name (checked on the object, without a lookup by name); from the
+// first that is not (deleted, renamed, undone), the names are looked up
+// again, so a name freed below the others is given again.
 std::string freeCopyName(tag_t part, const char* base) {
-    for (int k = 1;; ++k) {
-        std::string name = std::string(base) + "_" + std::to_string(k);
-        if (!EXP_generic_ask_exp_of_var(part, name.c_str())) return name;
+    static auto* holders = new std::unordered_map<std::uint32_t, std::unordered_map<std::string, std::vector<tag_t>>>;
+    OM::Object* partObject = part ? TAG_ask_pointer_of_tag(part) : nullptr;
+    if (!partObject) ERROR_raisef(__FILE__, __LINE__, OM_ERR_DELETED_TAG, "Tag %u is not a part", part);
+    const std::uint32_t partition = OM_ask_object_partition(partObject);
+    const std::string stem(base);
+    std::vector<tag_t>& taken = (*holders)[partition][stem];
+    std::size_t k = 0;
+    while (k < taken.size() && holdsCopyName(taken[k], partition, stem, static_cast<int>(k) + 1)) ++k;
+    taken.resize(k);
+    for (;; ++k) {
+        std::string name = stem + "_" + std::to_string(k + 1);
+        EXP_expression* holder = EXP_generic_ask_exp_of_var(part, name.c_str());
+        if (!holder) return name;
+        taken.push_back(OM_ask_object_tag(holder));
     }
 }
 
