@@ -16,6 +16,7 @@
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
+#include "vemo/om_class_index.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
@@ -139,8 +140,7 @@ bool isRigid(const MTX4_s& t) {
 // named base_k.
 bool holdsCopyName(tag_t tag, std::uint32_t partition, const std::string& base, int k) {
     OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
-    if (!o || !OM::IsSubClass(o->GetClassId(), EXP_expressionClassId) || OM_ask_object_partition(o) != partition)
-        return false;
+    if (!o || o->GetClassId() != EXP_expressionClassId || OM_ask_object_partition(o) != partition) return false;
     const char* name = EXP_ask_name(static_cast<EXP_expression*>(o));
     const std::string suffix = std::to_string(k);
     return name && std::strlen(name) == base.size() + 1 + suffix.size() &&
@@ -148,29 +148,55 @@ bool holdsCopyName(tag_t tag, std::uint32_t partition, const std::string& base, 
            !std::memcmp(name + base.size() + 1, suffix.data(), suffix.size());
 }
 
+// The expressions found holding base_1, base_2, ... in a part, and the
+// counts of expressions gone and renamed when they were last known to hold
+// them all.
+struct CopyNameHolders {
+    std::vector<tag_t> taken;
+    std::uint64_t removals = ~std::uint64_t(0);
+    std::uint64_t renames = ~std::uint64_t(0);
+};
+
 // A name for the copy of an ordinary expression that no expression of the
 // part has: base_k with the smallest such k. A part that takes copy after
 // copy of one sketch would look every lower name up again at each copy, so
 // the expressions found holding base_1, base_2, ... are kept by part and
-// base. Each still counts as taken only while it is alive in the part under
-// that name (checked on the object, without a lookup by name); from the
-// first that is not (deleted, renamed, undone), the names are looked up
-// again, so a name freed below the others is given again.
+// base. While no expression has gone or been renamed since, they all still
+// hold their names and the search goes on above them. Otherwise each is
+// checked on the object (alive in the part under that name), and from the
+// first that is not the names are looked up again, so that a name freed
+// below the others is given again.
 std::string freeCopyName(tag_t part, const char* base) {
-    static auto* holders = new std::unordered_map<std::uint32_t, std::unordered_map<std::string, std::vector<tag_t>>>;
+    static auto* holders = new std::unordered_map<std::uint32_t, std::unordered_map<std::string, CopyNameHolders>>;
     OM::Object* partObject = part ? TAG_ask_pointer_of_tag(part) : nullptr;
     if (!partObject) ERROR_raisef(__FILE__, __LINE__, OM_ERR_DELETED_TAG, "Tag %u is not a part", part);
     const std::uint32_t partition = OM_ask_object_partition(partObject);
     const std::string stem(base);
-    std::vector<tag_t>& taken = (*holders)[partition][stem];
+    CopyNameHolders& known = (*holders)[partition][stem];
+    std::vector<tag_t>& taken = known.taken;
+    const std::uint64_t removals = OM::OM_ask_class_removals(EXP_expressionClassId);
+    const std::uint64_t renames = EXP_ask_rename_revision();
     std::size_t k = 0;
-    while (k < taken.size() && holdsCopyName(taken[k], partition, stem, static_cast<int>(k) + 1)) ++k;
-    taken.resize(k);
+    if (known.removals == removals && known.renames == renames) {
+        k = taken.size();
+    } else {
+        while (k < taken.size() && holdsCopyName(taken[k], partition, stem, static_cast<int>(k) + 1)) ++k;
+        taken.resize(k);
+    }
+    // Only expressions of the part's own are known to hold their names while
+    // the counts stay: one found elsewhere (a name naming another part) has
+    // them all checked next time.
+    bool own = true;
     for (;; ++k) {
         std::string name = stem + "_" + std::to_string(k + 1);
         EXP_expression* holder = EXP_generic_ask_exp_of_var(part, name.c_str());
-        if (!holder) return name;
+        if (!holder) {
+            known.removals = own ? removals : ~std::uint64_t(0);
+            known.renames = own ? renames : ~std::uint64_t(0);
+            return name;
+        }
         taken.push_back(OM_ask_object_tag(holder));
+        own = own && OM_ask_object_partition(holder) == partition && holder->GetClassId() == EXP_expressionClassId;
     }
 }
 

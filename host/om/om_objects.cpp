@@ -105,6 +105,7 @@ public:
         return at == m_rebound.end() ? 0 : at->second;
     }
     std::uint64_t membership(int classId) const { return countOf(m_membership, classId); }
+    std::uint64_t removals(int classId) const { return countOf(m_removals, classId); }
     std::uint64_t content(int classId) const { return countOf(m_content, classId); }
     static void bump(std::vector<std::uint64_t>& counts, int classId) {
         if (classId < 0) return;
@@ -150,6 +151,7 @@ private:
                 m_partitionsOfClass.erase(at);
         }
         noteMembership(o->GetClassId());
+        bump(m_removals, o->GetClassId());
     }
     struct Block {
         Object** slots;
@@ -187,6 +189,8 @@ private:
     // Per class: every object of it indexed or taken out (or named a root
     // file), in any partition; and every change noted of one.
     std::vector<std::uint64_t> m_membership, m_content;
+    // Per class: every object of it taken out of its tag.
+    std::vector<std::uint64_t> m_removals;
 };
 
 // Holders of references to one target: most targets have one, kept inline.
@@ -696,6 +700,8 @@ std::uint64_t OM_ask_partition_class_rebinds(std::uint32_t partition, int classI
 }
 
 std::uint64_t OM_ask_class_membership_revision(int classId) { return session().tags.membership(classId); }
+
+std::uint64_t OM_ask_class_removals(int classId) { return session().tags.removals(classId); }
 
 std::uint64_t OM_ask_class_revision(int classId) {
     return session().tags.membership(classId) + session().tags.content(classId);
