@@ -148,11 +148,11 @@ bool holdsCopyName(tag_t tag, std::uint32_t partition, const std::string& base, 
            !std::memcmp(name + base.size() + 1, suffix.data(), suffix.size());
 }
 
-// The expressions found holding base_1, base_2, ... in a part, and the
-// counts of expressions gone and renamed when they were last known to hold
-// them all.
+// The expressions found holding base_1, base_2, ... in a part (each by its
+// tag and the object the tag had), and the counts of expressions gone and
+// renamed when they were last known to hold them all.
 struct CopyNameHolders {
-    std::vector<tag_t> taken;
+    std::vector<std::pair<tag_t, const OM::Object*>> taken;
     std::uint64_t removals = ~std::uint64_t(0);
     std::uint64_t renames = ~std::uint64_t(0);
 };
@@ -163,9 +163,10 @@ struct CopyNameHolders {
 // the expressions found holding base_1, base_2, ... are kept by part and
 // base. While no expression has gone or been renamed since, they all still
 // hold their names and the search goes on above them. Otherwise each is
-// checked on the object (alive in the part under that name), and from the
-// first that is not the names are looked up again, so that a name freed
-// below the others is given again.
+// checked on the object: while none was renamed, that its tag still has it
+// (a tag never comes to another object); else that it is alive in the part
+// under that name. From the first that fails the names are looked up again,
+// so that a name freed below the others is given again.
 std::string freeCopyName(tag_t part, const char* base) {
     static auto* holders = new std::unordered_map<std::uint32_t, std::unordered_map<std::string, CopyNameHolders>>;
     OM::Object* partObject = part ? TAG_ask_pointer_of_tag(part) : nullptr;
@@ -173,19 +174,21 @@ std::string freeCopyName(tag_t part, const char* base) {
     const std::uint32_t partition = OM_ask_object_partition(partObject);
     const std::string stem(base);
     CopyNameHolders& known = (*holders)[partition][stem];
-    std::vector<tag_t>& taken = known.taken;
+    auto& taken = known.taken;
     const std::uint64_t removals = OM::OM_ask_class_removals(EXP_expressionClassId);
     const std::uint64_t renames = EXP_ask_rename_revision();
     std::size_t k = 0;
     if (known.removals == removals && known.renames == renames) {
         k = taken.size();
+    } else if (known.renames == renames) {
+        while (k < taken.size() && TAG_ask_pointer_of_tag(taken[k].first) == taken[k].second) ++k;
     } else {
-        while (k < taken.size() && holdsCopyName(taken[k], partition, stem, static_cast<int>(k) + 1)) ++k;
-        taken.resize(k);
+        while (k < taken.size() && holdsCopyName(taken[k].first, partition, stem, static_cast<int>(k) + 1)) ++k;
     }
+    taken.resize(k);
     // Only expressions of the part's own are known to hold their names while
     // the counts stay: one found elsewhere (a name naming another part) has
-    // them all checked next time.
+    // them all checked by name next time.
     bool own = true;
     for (;; ++k) {
         std::string name = stem + "_" + std::to_string(k + 1);
@@ -195,7 +198,7 @@ std::string freeCopyName(tag_t part, const char* base) {
             known.renames = own ? renames : ~std::uint64_t(0);
             return name;
         }
-        taken.push_back(OM_ask_object_tag(holder));
+        taken.emplace_back(OM_ask_object_tag(holder), holder);
         own = own && OM_ask_object_partition(holder) == partition && holder->GetClassId() == EXP_expressionClassId;
     }
 }
