@@ -447,13 +447,17 @@ std::vector<Object*> OM_ask_holders(tag_t target, int classId) {
     std::vector<Object*> out;
     auto it = session().backLinks.find(target);
     if (target == NULL_TAG || it == session().backLinks.end()) return out;
-    std::vector<tag_t> candidates{it->second.first};
-    candidates.insert(candidates.end(), it->second.more.begin(), it->second.more.end());
-    for (tag_t h : candidates) {
+    // Asked for every curve of every extrusion whose parents are asked: the
+    // links are read where they stand (checking a holder reads only the
+    // holder) rather than copied first.
+    const Holders& links = it->second;
+    auto consider = [&](tag_t h) {
         Object* holder = TAG_ask_pointer_of_tag(h);
-        if (!holder || Internal::state(holder) != STATE_ALIVE || (classId && holder->GetClassId() != classId)) continue;
+        if (!holder || Internal::state(holder) != STATE_ALIVE || (classId && holder->GetClassId() != classId)) return;
         if (std::find(out.begin(), out.end(), holder) == out.end() && holdsTag(holder, target)) out.push_back(holder);
-    }
+    };
+    consider(links.first);
+    for (tag_t h : links.more) consider(h);
     return out;
 }
 
