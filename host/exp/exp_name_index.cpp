@@ -33,6 +33,7 @@ struct Indexes {
     std::unordered_map<std::uint64_t, IndexedName> records;
     std::uint64_t nextRecord = 1;
     std::uint64_t nextGeneration = 1;
+    std::uint64_t renames = 0;
 };
 
 Indexes& indexes() {
@@ -42,6 +43,9 @@ Indexes& indexes() {
 
 void undoRecord(std::uint64_t id) {
     Indexes& all = indexes();
+    // The undo may put back names the objects had: whoever relies on names
+    // staying as they were hears of it, whatever this index does with it.
+    ++all.renames;
     auto it = all.records.find(id);
     if (it == all.records.end()) return;
     IndexedName r = std::move(it->second);
@@ -157,6 +161,9 @@ NameIndex& IndexOf(std::uint32_t partition, tag_t table, const ExpSource& source
 }
 
 void DropIndex(std::uint32_t partition) { indexes().byPartition.erase(partition); }
+
+std::uint64_t RenameRevision() { return indexes().renames; }
+void NoteRename() { ++indexes().renames; }
 
 }  // namespace Exp
 }  // namespace Vemo

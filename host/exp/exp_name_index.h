@@ -67,5 +67,10 @@ NameIndex& IndexOf(std::uint32_t partition, tag_t table, const ExpSource& source
 // Forgets the partition's index; the next IndexOf builds it again.
 void DropIndex(std::uint32_t partition);
 
+// A count of the times expressions' names may have changed after they were
+// made: each rename notes itself, and each undo of a name record moves it.
+std::uint64_t RenameRevision();
+void NoteRename();
+
 }  // namespace Exp
 }  // namespace Vemo

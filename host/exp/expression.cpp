@@ -548,7 +548,10 @@ void EXP_rename_exp(EXP_expression* exp, const char* name) {
     ExpAccess::setName(exp, name);
     index.SetName(old, 0);
     index.SetName(name, OM_ask_object_tag(exp));
+    NoteRename();
 }
+
+std::uint64_t EXP_ask_rename_revision() { return RenameRevision(); }
 
 void EXP_delete_exp(EXP_expression* exp) {
     checkExp(exp);

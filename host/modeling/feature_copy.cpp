@@ -4,7 +4,9 @@
 #include "vemo/feature_copy.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "vemo/attr.h"
@@ -14,6 +16,7 @@
 #include "vemo/modeling.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
+#include "vemo/om_class_index.h"
 #include "vemo/om_host.h"
 #include "vemo/om_set.h"
 #include "vemo/part.h"
@@ -133,12 +136,70 @@ bool isRigid(const MTX4_s& t) {
     return true;
 }
 
+// Whether the object of the tag is a live expression of the partition
+// named base_k.
+bool holdsCopyName(tag_t tag, std::uint32_t partition, const std::string& base, int k) {
+    OM::Object* o = tag ? TAG_ask_pointer_of_tag(tag) : nullptr;
+    if (!o || o->GetClassId() != EXP_expressionClassId || OM_ask_object_partition(o) != partition) return false;
+    const char* name = EXP_ask_name(static_cast<EXP_expression*>(o));
+    const std::string suffix = std::to_string(k);
+    return name && std::strlen(name) == base.size() + 1 + suffix.size() &&
+           !std::memcmp(name, base.data(), base.size()) && name[base.size()] == '_' &&
+           !std::memcmp(name + base.size() + 1, suffix.data(), suffix.size());
+}
+
+// The expressions found holding base_1, base_2, ... in a part (each by its
+// tag and the object the tag had), and the counts of expressions gone and
+// renamed when they were last known to hold them all.
+struct CopyNameHolders {
+    std::vector<std::pair<tag_t, const OM::Object*>> taken;
+    std::uint64_t removals = ~std::uint64_t(0);
+    std::uint64_t renames = ~std::uint64_t(0);
+};
+
 // A name for the copy of an ordinary expression that no expression of the
-// part has.
+// part has: base_k with the smallest such k. A part that takes copy after
+// copy of one sketch would look every lower name up again at each copy, so
+// the expressions found holding base_1, base_2, ... are kept by part and
+// base. While no expression has gone or been renamed since, they all still
+// hold their names and the search goes on above them. Otherwise each is
+// checked on the object: while none was renamed, that its tag still has it
+// (a tag never comes to another object); else that it is alive in the part
+// under that name. From the first that fails the names are looked up again,
+// so that a name freed below the others is given again.
 std::string freeCopyName(tag_t part, const char* base) {
-    for (int k = 1;; ++k) {
-        std::string name = std::string(base) + "_" + std::to_string(k);
-        if (!EXP_generic_ask_exp_of_var(part, name.c_str())) return name;
+    static auto* holders = new std::unordered_map<std::uint32_t, std::unordered_map<std::string, CopyNameHolders>>;
+    OM::Object* partObject = part ? TAG_ask_pointer_of_tag(part) : nullptr;
+    if (!partObject) ERROR_raisef(__FILE__, __LINE__, OM_ERR_DELETED_TAG, "Tag %u is not a part", part);
+    const std::uint32_t partition = OM_ask_object_partition(partObject);
+    const std::string stem(base);
+    CopyNameHolders& known = (*holders)[partition][stem];
+    auto& taken = known.taken;
+    const std::uint64_t removals = OM::OM_ask_class_removals(EXP_expressionClassId);
+    const std::uint64_t renames = EXP_ask_rename_revision();
+    std::size_t k = 0;
+    if (known.removals == removals && known.renames == renames) {
+        k = taken.size();
+    } else if (known.renames == renames) {
+        while (k < taken.size() && TAG_ask_pointer_of_tag(taken[k].first) == taken[k].second) ++k;
+    } else {
+        while (k < taken.size() && holdsCopyName(taken[k].first, partition, stem, static_cast<int>(k) + 1)) ++k;
+    }
+    taken.resize(k);
+    // Only expressions of the part's own are known to hold their names while
+    // the counts stay: one found elsewhere (a name naming another part) has
+    // them all checked by name next time.
+    bool own = true;
+    for (;; ++k) {
+        std::string name = stem + "_" + std::to_string(k + 1);
+        EXP_expression* holder = EXP_generic_ask_exp_of_var(part, name.c_str());
+        if (!holder) {
+            known.removals = own ? removals : ~std::uint64_t(0);
+            known.renames = own ? renames : ~std::uint64_t(0);
+            return name;
+        }
+        taken.emplace_back(OM_ask_object_tag(holder), holder);
+        own = own && OM_ask_object_partition(holder) == partition && holder->GetClassId() == EXP_expressionClassId;
     }
 }
 

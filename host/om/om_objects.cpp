@@ -105,6 +105,7 @@ public:
         return at == m_rebound.end() ? 0 : at->second;
     }
     std::uint64_t membership(int classId) const { return countOf(m_membership, classId); }
+    std::uint64_t removals(int classId) const { return countOf(m_removals, classId); }
     std::uint64_t content(int classId) const { return countOf(m_content, classId); }
     static void bump(std::vector<std::uint64_t>& counts, int classId) {
         if (classId < 0) return;
@@ -150,6 +151,7 @@ private:
                 m_partitionsOfClass.erase(at);
         }
         noteMembership(o->GetClassId());
+        bump(m_removals, o->GetClassId());
     }
     struct Block {
         Object** slots;
@@ -187,6 +189,8 @@ private:
     // Per class: every object of it indexed or taken out (or named a root
     // file), in any partition; and every change noted of one.
     std::vector<std::uint64_t> m_membership, m_content;
+    // Per class: every object of it taken out of its tag.
+    std::vector<std::uint64_t> m_removals;
 };
 
 // Holders of references to one target: most targets have one, kept inline.
@@ -443,13 +447,17 @@ std::vector<Object*> OM_ask_holders(tag_t target, int classId) {
     std::vector<Object*> out;
     auto it = session().backLinks.find(target);
     if (target == NULL_TAG || it == session().backLinks.end()) return out;
-    std::vector<tag_t> candidates{it->second.first};
-    candidates.insert(candidates.end(), it->second.more.begin(), it->second.more.end());
-    for (tag_t h : candidates) {
+    // Asked for every curve of every extrusion whose parents are asked: the
+    // links are read where they stand (checking a holder reads only the
+    // holder) rather than copied first.
+    const Holders& links = it->second;
+    auto consider = [&](tag_t h) {
         Object* holder = TAG_ask_pointer_of_tag(h);
-        if (!holder || Internal::state(holder) != STATE_ALIVE || (classId && holder->GetClassId() != classId)) continue;
+        if (!holder || Internal::state(holder) != STATE_ALIVE || (classId && holder->GetClassId() != classId)) return;
         if (std::find(out.begin(), out.end(), holder) == out.end() && holdsTag(holder, target)) out.push_back(holder);
-    }
+    };
+    consider(links.first);
+    for (tag_t h : links.more) consider(h);
     return out;
 }
 
@@ -696,6 +704,8 @@ std::uint64_t OM_ask_partition_class_rebinds(std::uint32_t partition, int classI
 }
 
 std::uint64_t OM_ask_class_membership_revision(int classId) { return session().tags.membership(classId); }
+
+std::uint64_t OM_ask_class_removals(int classId) { return session().tags.removals(classId); }
 
 std::uint64_t OM_ask_class_revision(int classId) {
     return session().tags.membership(classId) + session().tags.content(classId);

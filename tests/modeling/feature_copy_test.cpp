@@ -15,6 +15,7 @@
 #include "vemo/feature_copy.h"
 #include "vemo/object.h"
 #include "vemo/om.h"
+#include "vemo/om_undo.h"
 #include "vemo/part.h"
 #include "vemo/sketch.h"
 #include "vemo/sketch_expressions.h"
@@ -210,6 +211,54 @@ TEST_F(FeatureCopy, ASketchGoesWithItsFeatureWithMembersAndExpressions) {
     EXPECT_TRUE(copies.empty());
     EXPECT_EQ(OM::OM_ask_live_object_count(), live);
     EXPECT_EQ(FREC_ask_all_frecs_of_part(m_cm).size(), records);
+}
+
+// A copied expression is named after its original with the smallest suffix
+// no expression of the part holds, whatever happened to the names given
+// before: one deleted, renamed or undone below the others is given again.
+TEST_F(FeatureCopy, CopiedExpressionsTakeTheSmallestFreeSuffix) {
+    double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    tag_t sketch = SKETCH_create(o, x, y);
+    double a[2] = {0, 0}, b[2] = {10, 0};
+    SKETCH_add_line(sketch, a, b, false);
+    SKET_add_exp_to_sketch(sketch, EXP_create_exp(PartTag(), "width", "10", "mm"));
+    FEATURE_RECORD* feature = Fx::MakeBlock(m_cm, "10");
+    SKETCH_set_feature(sketch, feature);
+    auto copy = [&]() -> EXP_expression* {
+        std::vector<FEATURE_RECORD*> copies;
+        EXPECT_EQ(FREC_copy_features({feature}, kIdentity, {}, &copies), 0);
+        if (copies.size() != 1) return nullptr;
+        tag_t copied = SKETCH_ask_sketch_of_feature(OM_ask_object_tag(copies[0]));
+        std::vector<EXP_expression*> exps = SKET_ask_exps_of_sketch(copied);
+        return exps.size() == 1 ? exps[0] : nullptr;
+    };
+    auto nameOf = [](EXP_expression* e) { return std::string(e ? EXP_ask_name(e) : "(none)"); };
+
+    EXP_expression* first = copy();
+    EXP_expression* second = copy();
+    EXP_expression* third = copy();
+    EXPECT_EQ(nameOf(first), "width_1");
+    EXPECT_EQ(nameOf(second), "width_2");
+    EXPECT_EQ(nameOf(third), "width_3");
+
+    // Deleted below the last: given again, then the copies go on above.
+    EXP_delete_exp(second);
+    EXPECT_EQ(nameOf(copy()), "width_2");
+    EXPECT_EQ(nameOf(copy()), "width_4");
+
+    // Renamed away: its old name is free; a name taken meanwhile by an
+    // expression of the part's own is passed over.
+    EXP_rename_exp(first, "kept");
+    EXP_create_exp(PartTag(), "width_5", "1", "mm");
+    EXPECT_EQ(nameOf(copy()), "width_1");
+    EXPECT_EQ(nameOf(copy()), "width_6");
+
+    // Copies undone free their names for the next.
+    int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "copies");
+    EXPECT_EQ(nameOf(copy()), "width_7");
+    EXPECT_EQ(nameOf(copy()), "width_8");
+    UNDO_ZAN_undo_to_mark(mark, nullptr);
+    EXPECT_EQ(nameOf(copy()), "width_7");
 }
 
 }  // namespace

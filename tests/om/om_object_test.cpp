@@ -3,7 +3,9 @@
 // lists, partitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../part/error_code.h"
 #include "om_fixture.h"
@@ -88,6 +90,39 @@ TEST_F(OmObjects, DeletingATargetClearsPointersAndTwoWayTagsButNotOneWayTags) {
     EXPECT_EQ(holder->m_loose, t);  // one-way: the tag stays and resolves to nothing
     EXPECT_EQ(TAG_ask_pointer_of_tag(holder->m_loose), nullptr);
     OM_delete_object(holder);
+}
+
+// The holders of a target: each live object holding a tracked reference to
+// it once, the first and the later ones alike; none that let go of it or
+// went; with a class, only holders of exactly that class.
+TEST_F(OmObjects, HoldersOfATargetAreTheLiveObjectsStillHoldingIt) {
+    Node* target = Fx::NewNode();
+    const tag_t t = target->ask_tag();
+    Node* first = Fx::NewNode();
+    Node* twice = Fx::NewNode();
+    Node* changed = Fx::NewNode();
+    Node* gone = Fx::NewNode();
+    auto* branch = static_cast<Node*>(OM_create_object(Fx::BranchClassId));
+    SetReferencedObject(first, Node::m_peerAttId, t);
+    SetReferencedObject(twice, Node::m_linkAttId, target);
+    SetReferencedObject(twice, Node::m_peerAttId, t);
+    SetReferencedObject(changed, Node::m_peerAttId, t);
+    SetReferencedObject(gone, Node::m_peerAttId, t);
+    OM_set_array_length(branch, Node::m_friendsAttId, 1);
+    branch->m_friends->SetTwoWayTagValue(Node::m_friendsAttId, 0, t);
+    SetReferencedObject(changed, Node::m_peerAttId, first->ask_tag());
+    OM_delete_object(gone);
+
+    auto sorted = [](std::vector<Object*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(OM_ask_holders(t)), sorted({first, twice, branch}));
+    EXPECT_EQ(sorted(OM_ask_holders(t, Fx::NodeClassId)), sorted({first, twice}));
+    EXPECT_EQ(OM_ask_holders(t, Fx::BranchClassId), std::vector<Object*>{branch});
+    EXPECT_TRUE(OM_ask_holders(first->ask_tag(), Fx::BranchClassId).empty());
+    EXPECT_TRUE(OM_ask_holders(NULL_TAG).empty());
+    for (Node* n : {first, twice, changed, branch, target}) OM_delete_object(n);
 }
 
 TEST_F(OmObjects, ReferencesRefuseWrongClassesDeadTagsAndBadIndexes) {

@@ -132,6 +132,9 @@ int EXP_edit_value_and_qualifier(tag_t part, Vemo::EXP_expression* exp, const ch
 // The expression's value qualifier, "" when it has none.
 const char* EXP_ask_qualifier(const Vemo::EXP_expression* exp);
 void EXP_rename_exp(Vemo::EXP_expression* exp, const char* name);
+// A count that moves whenever an expression's name may change after it was
+// made: a rename, or undo putting names back.
+std::uint64_t EXP_ask_rename_revision();
 // Refuses (EXP_ERR_REFUSED) an expression that another expression names.
 void EXP_delete_exp(Vemo::EXP_expression* exp);
 

@@ -27,6 +27,11 @@ std::uint64_t OM_ask_partition_class_rebinds(std::uint32_t partition, int classI
 // which objects of the class exist, in what order and by what file names,
 // holds while it stays the same.
 std::uint64_t OM_ask_class_membership_revision(int classId);
+// A count that moves whenever an object of exactly the class leaves its tag
+// (deleted, closed with its part, or taken away or replaced by undo), and
+// not when one is made: what was worked out from objects of the class being
+// alive holds while it stays the same, whatever was made since.
+std::uint64_t OM_ask_class_removals(int classId);
 // The same moving also whenever an object of the class (or a list it owns) is
 // changed: what was worked out from the objects of the class themselves
 // holds while it stays the same.
