@@ -372,15 +372,17 @@ struct WalkMemo {
     // part's partition and on their kernel bodies, and those that rest on
     // nothing kept (tested again every time). A take is looked at again only
     // when its partition or one of its kernel bodies moved since the counts
-    // the last look began at: in a ship, a handful of thousands.
+    // the last look began at: in a ship, a handful of thousands. (A part
+    // stays fully loaded until it closes, which drops every memo.)
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> onPartition;
     std::unordered_map<tag_t, std::vector<std::size_t>> onKernel;
     std::vector<std::size_t> loose;
     std::uint64_t objectsSeen = 0, bodiesSeen = 0;
 };
 
-// The counts of the object manager and of the kernel bodies, read before a
-// look at the takes: whatever moves during the look counts at the next one.
+// The kernel's count of body revisions. It is read, with the object
+// manager's count, before a look at the takes: whatever moves during the
+// look is looked at again the next time.
 std::uint64_t bodyRevision() {
     std::uint64_t revision = 0;
     QG_SESSION_ask_body_revision(&revision);
