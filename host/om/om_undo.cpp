@@ -114,13 +114,13 @@ void discardPrefix(std::size_t end) {
     }
 }
 
+constexpr std::uint32_t kNoPartition = std::numeric_limits<std::uint32_t>::max();
+
 // What a partition holds that its file does not: whether an object the file
 // holds was changed or deleted, and how many objects made since it was
 // written are alive. Objects made since have tags from `firstNew` on (tags
 // rise); their own changes are saved with them whenever they are, and one
 // made and deleted again leaves nothing to save.
-constexpr std::uint32_t kNoPartition = std::numeric_limits<std::uint32_t>::max();
-
 struct PartitionChanges {
     bool changed = false;
     tag_t firstNew = 0;  // 0: never written, every object counts as changed
