@@ -112,6 +112,7 @@ void ReplaceBodyShape(tag_t bodyTag, const TopoDS_Shape& newShape, const Handle(
         BulletinNote(bodyTag, QG_CLASS_body, bodyTag, QG_BULLETIN_event_change);
     }
     NoteBodyChange(bodyTag);
+    NoteBodyRevised(bodyTag);
     Entity& body = At(bodyTag);
     std::vector<std::pair<tag_t, int>> old = TaggedSubEntities(body);
     // A boolean hands its result out as a compound even when it holds one

@@ -368,6 +368,10 @@ tag_t FindAttdef(const std::string& name);
 // deleted after it (undo brings them back with their attributes). Without a
 // mark they do nothing.
 void NoteBodyChange(tag_t body);
+// Counts a body made, given another shape, deleted or restored, for
+// QG_SESSION_ask_bodies_revised_since (kernel_session.cpp); with or without a
+// mark.
+void NoteBodyRevised(tag_t body);
 // The same for the body a topology, its geometry or an attribute on either
 // belongs to; free geometry and its attributes are not recorded.
 void NoteEntityChange(tag_t entity);

@@ -31,6 +31,7 @@
 #include <climits>
 #include <set>
 #include <cstdio>
+#include <unordered_map>
 
 #include "kernel_history.h"
 #include "kernel_ops_internal.h"
@@ -100,6 +101,45 @@ void AddRootCandidate(tag_t tag) {
 void NoteRootEntity(tag_t tag) {
     if (Entity* e = Find(tag))
         if (IsRootClass(e->cls)) AddRootCandidate(tag);
+}
+
+namespace {
+
+// Bodies by the count of their last revision, newest last: a list threaded
+// through the bodies, so that noting a revision moves one body to the end
+// and asking what moved since a count walks back only over what did.
+struct BodyRevisions {
+    struct Link {
+        std::uint64_t revision = 0;
+        tag_t older = NULL_TAG, newer = NULL_TAG;
+    };
+    std::uint64_t count = 0;
+    std::unordered_map<tag_t, Link> links;
+    tag_t newest = NULL_TAG;
+};
+
+BodyRevisions& bodyRevisions() {
+    static BodyRevisions* r = new BodyRevisions;  // outlives exit actions of unloading libraries
+    return *r;
+}
+
+}  // namespace
+
+void NoteBodyRevised(tag_t body) {
+    BodyRevisions& r = bodyRevisions();
+    ++r.count;
+    auto [at, made] = r.links.try_emplace(body);
+    BodyRevisions::Link& link = at->second;
+    link.revision = r.count;
+    if (r.newest == body) return;
+    if (!made) {
+        if (link.older) r.links[link.older].newer = link.newer;
+        if (link.newer) r.links[link.newer].older = link.older;
+    }
+    link.older = r.newest;
+    link.newer = NULL_TAG;
+    if (r.newest) r.links[r.newest].newer = body;
+    r.newest = body;
 }
 
 tag_t Create(int cls) {
@@ -377,6 +417,7 @@ tag_t CreateBody(const TopoDS_Shape& shape) {
     e.body = tag;
     e.shape = shape;
     e.bodyData.reset(new BodyData);
+    NoteBodyRevised(tag);
     BulletinNote(tag, QG_CLASS_body, tag, QG_BULLETIN_event_create);
     NoteBodyCreated(tag);
     return tag;
@@ -499,9 +540,10 @@ void Kill(tag_t tag) {
         DeleteAttrib(tag);
         return;
     }
-    if (e->cls == QG_CLASS_body)
+    if (e->cls == QG_CLASS_body) {
         NoteBodyChange(tag);
-    else if (e->cls == QG_CLASS_attdef)
+        NoteBodyRevised(tag);
+    } else if (e->cls == QG_CLASS_attdef)
         NoteAttdefDeleted(tag);
     else
         NoteEntityChange(tag);
@@ -695,6 +737,34 @@ int QG_SESSION_ask_mark(tag_t* mark) try {
 int QG_SESSION_ask_bodies_since(tag_t mark, int* n_bodies, tag_t** bodies) try {
     ExpectPtr(__func__, n_bodies, "the count output");
     HandOut(__func__, SessionRootsAfter(true, mark), n_bodies, bodies);
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_SESSION_ask_body_revision(std::uint64_t* revision) try {
+    ExpectPtr(__func__, revision, "the revision output");
+    *revision = bodyRevisions().count;
+    return 0;
+} catch (...) {
+    Vemo::Kernel::RaiseForeign(__func__);
+}
+
+int QG_SESSION_ask_bodies_revised_since(std::uint64_t revision, int* n_bodies, tag_t** bodies) try {
+    ExpectPtr(__func__, n_bodies, "the count output");
+    const BodyRevisions& r = bodyRevisions();
+    if (revision > r.count)
+        QG_RAISE(QG_ERROR_bad_value, "%s: the body revision %llu was never reached (it stands at %llu).", __func__,
+                 static_cast<unsigned long long>(revision), static_cast<unsigned long long>(r.count));
+    std::vector<tag_t> out;
+    for (tag_t t = r.newest; t;) {
+        const BodyRevisions::Link& link = r.links.at(t);
+        if (link.revision <= revision) break;
+        out.push_back(t);
+        t = link.older;
+    }
+    std::sort(out.begin(), out.end());
+    HandOut(__func__, out, n_bodies, bodies);
     return 0;
 } catch (...) {
     Vemo::Kernel::RaiseForeign(__func__);

@@ -135,6 +135,7 @@ bool IsLive(tag_t tag, int cls) {
 // Gives a body back the entities of its record, noting on the bulletin board
 // what undo deletes, brings back or changes.
 void RestoreBody(UndoRecord& r) {
+    NoteBodyRevised(r.tag);
     std::unordered_map<tag_t, TopoDS_Shape> current;
     if (IsLive(r.tag, QG_CLASS_body))
         for (tag_t t : BodyMembers(r.tag)) current.emplace(t, At(t).shape);

@@ -265,10 +265,11 @@ bool ownPartEdge(FEATURE_RECORD* record, tag_t source) {
 // A source in another part is rebuilt (or edited) by its own part's update,
 // which does not reach the features of other parts: after every update,
 // associative features whose sources changed since their last build are
-// rebuilt, and what builds on them is marked for the next update.
+// rebuilt, and what builds on them is marked for the next update. Only the
+// parts holding such features are read: a ship's thousands of parts hold none.
 void rebuildStale(void*) {
     std::vector<FEATURE_RECORD*> stale;
-    for (PART_part* part : PART_ask_loaded_parts())
+    for (PART_part* part : PART_ask_loaded_parts_holding_kind(CompositeCurveParmsClassId))
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
             CompositeCurveParms* p = compositeCurveParmsOf(r);
             if (!p || !p->m_associative || FREC_is_suppressed(r)) continue;

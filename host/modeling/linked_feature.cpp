@@ -455,10 +455,10 @@ int deleteLink(FEATURE_RECORD* record) {
 // A source in another part is rebuilt by its own part's update, which does
 // not reach the links of other parts: after every update, links whose source
 // body changed since their last build are rebuilt, and what uses them is
-// marked for the next update.
+// marked for the next update. Only the parts holding links are read.
 void rebuildStaleLinks(void*) {
     std::vector<FEATURE_RECORD*> stale;
-    for (PART_part* part : PART_ask_loaded_parts())
+    for (PART_part* part : PART_ask_loaded_parts_holding_kind(LinkParmsClassId))
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
             LinkParms* p = linkParmsOf(r);
             if (!p || FREC_is_suppressed(r) || p->m_fixed) continue;

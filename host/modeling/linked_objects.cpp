@@ -417,10 +417,10 @@ bool sameValue(const ObjLink* p, tag_t source) {
 // A source in another part changes with its own part's update, which does
 // not reach the links of other parts: after every update the links whose
 // source differs from what they hold are built again, and what uses them is
-// marked for the next update.
+// marked for the next update. Only the parts holding links are read.
 void rebuildStale(void*) {
     std::vector<FEATURE_RECORD*> stale;
-    for (PART_part* part : PART_ask_loaded_parts())
+    for (PART_part* part : PART_ask_loaded_parts_holding_kind(ObjectLinkParmsClassId))
         for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(part))) {
             ObjLink* p = parmsOf(r);
             if (!p || FREC_is_suppressed(r) || !p->m_copy) continue;

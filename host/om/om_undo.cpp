@@ -4,7 +4,9 @@
 // first change (its epoch number says whether it has been); objects created in
 // the epoch are not recorded, since undo removes them. Undoing walks the log
 // backwards, so the oldest record of an object wins.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,8 @@ void discardPrefix(std::size_t end) {
     }
 }
 
+constexpr std::uint32_t kNoPartition = std::numeric_limits<std::uint32_t>::max();
+
 // What a partition holds that its file does not: whether an object the file
 // holds was changed or deleted, and how many objects made since it was
 // written are alive. Objects made since have tags from `firstNew` on (tags
@@ -124,12 +128,53 @@ struct PartitionChanges {
     // Every making, change and deletion of one of its objects, whatever its
     // class and whether logged or not (OM_ask_partition_revision).
     std::uint64_t revision = 0;
+    // The session's count at its last revision, and its neighbours in the
+    // list of partitions by that count (OM_ask_partitions_revised_since).
+    std::uint64_t revised = 0;
+    std::uint32_t older = kNoPartition, newer = kNoPartition;
+    bool listed = false;
 };
 
-PartitionChanges& changesOf(std::uint32_t partition) {
+std::vector<PartitionChanges>& allChanges() {
     static std::vector<PartitionChanges>* all = new std::vector<PartitionChanges>;
-    if (partition >= all->size()) all->resize(partition + 1);
-    return (*all)[partition];
+    return *all;
+}
+
+PartitionChanges& changesOf(std::uint32_t partition) {
+    std::vector<PartitionChanges>& all = allChanges();
+    if (partition >= all.size()) all.resize(partition + 1);
+    return all[partition];
+}
+
+// The partitions by their last revision, newest last: noting a revision
+// moves one partition to the end, and asking what moved since a count walks
+// back only over what did.
+struct RevisionList {
+    std::uint64_t count = 0;
+    std::uint32_t newest = kNoPartition;
+};
+
+RevisionList& revisionList() {
+    static RevisionList list;
+    return list;
+}
+
+void revise(std::uint32_t partition) {
+    PartitionChanges& p = changesOf(partition);
+    ++p.revision;
+    RevisionList& list = revisionList();
+    p.revised = ++list.count;
+    if (list.newest == partition) return;
+    std::vector<PartitionChanges>& all = allChanges();
+    if (p.listed) {
+        if (p.older != kNoPartition) all[p.older].newer = p.newer;
+        if (p.newer != kNoPartition) all[p.newer].older = p.older;
+    }
+    p.listed = true;
+    p.older = list.newest;
+    p.newer = kNoPartition;
+    if (list.newest != kNoPartition) all[list.newest].newer = partition;
+    list.newest = partition;
 }
 
 // The object whose stored state a change is part of: a list's owner; null
@@ -162,8 +207,8 @@ void noteClassOf(Object* object) {
 }
 
 void noteChanged(Object* object) {
+    revise(Internal::partition(object));
     PartitionChanges& p = changesOf(Internal::partition(object));
-    ++p.revision;
     noteClassOf(object);
     if (p.changed) return;
     Object* subject = storedSubject(object);
@@ -172,8 +217,8 @@ void noteChanged(Object* object) {
 
 void noteCreated(Object* object) {
     if (isList(object)) return noteChanged(object);
+    revise(Internal::partition(object));
     PartitionChanges& p = changesOf(Internal::partition(object));
-    ++p.revision;
     noteClassOf(object);
     if (p.changed || !storedSubject(object)) return;
     if (isNew(p, object))
@@ -184,8 +229,8 @@ void noteCreated(Object* object) {
 
 void noteDeleted(Object* object) {
     if (isList(object)) return noteChanged(object);
+    revise(Internal::partition(object));
     PartitionChanges& p = changesOf(Internal::partition(object));
-    ++p.revision;
     noteClassOf(object);
     if (p.changed || !storedSubject(object)) return;
     if (isNew(p, object) && p.liveNew)
@@ -270,7 +315,19 @@ void OM_set_partition_changed(std::uint32_t partition, bool changed) {
 
 std::uint64_t OM_ask_partition_revision(std::uint32_t partition) { return changesOf(partition).revision; }
 
-void NotePartitionRevised(std::uint32_t partition) { ++changesOf(partition).revision; }
+void NotePartitionRevised(std::uint32_t partition) { revise(partition); }
+
+std::uint64_t OM_ask_revision() { return revisionList().count; }
+
+std::vector<std::uint32_t> OM_ask_partitions_revised_since(std::uint64_t revision) {
+    const std::vector<PartitionChanges>& all = allChanges();
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t at = revisionList().newest; at != kNoPartition && all[at].revised > revision;
+         at = all[at].older)
+        out.push_back(at);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 std::uint32_t OM_ask_undo_epoch() {
     const UndoLog& log = undoLog();

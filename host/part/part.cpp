@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <set>
 #include <unordered_map>
 
 #include "part_internal.h"
@@ -504,6 +505,16 @@ std::vector<PART_part*> PART_ask_loaded_parts_holding(int classId) {
     // partitions of loaded parts count.
     std::vector<PART_part*> out;
     for (std::uint32_t partition : OM::OM_ask_partitions_of_class(classId))
+        if (PART_part* p = partOfPartition(partition)) out.push_back(p);
+    return out;
+}
+
+std::vector<PART_part*> PART_ask_loaded_parts_holding_kind(int classId) {
+    std::set<std::uint32_t> partitions;
+    for (int id : OM::OM_ask_subclass_ids(classId))
+        for (std::uint32_t partition : OM::OM_ask_partitions_of_class(id)) partitions.insert(partition);
+    std::vector<PART_part*> out;
+    for (std::uint32_t partition : partitions)
         if (PART_part* p = partOfPartition(partition)) out.push_back(p);
     return out;
 }

@@ -89,6 +89,51 @@ TEST(KernelEntities, BodiesSinceAMarkAreTheLiveBodiesMadeAfterIt) {
     for (tag_t b : {older, kept, last, freeSurf}) QG_ENTITY_delete(1, &b);
 }
 
+// A reader that keeps what it worked out from bodies asks which moved since a
+// count: those made, given another shape in place, deleted, or brought back
+// or taken away by undo, dead ones too; not those left alone, nor anything
+// asked since a later count.
+TEST(KernelEntities, BodiesRevisedSinceACountAreThoseMadeChangedDeletedOrUndone) {
+    auto revisedSince = [](std::uint64_t revision) {
+        int n = -1;
+        tag_t* bodies = nullptr;
+        EXPECT_EQ(QG_SESSION_ask_bodies_revised_since(revision, &n, &bodies), 0);
+        return Take(n, bodies);
+    };
+    auto revision = [] {
+        std::uint64_t r = 0;
+        QG_SESSION_ask_body_revision(&r);
+        return r;
+    };
+    const tag_t untouched = MakeBox(), opened = MakeBox();
+    tag_t deleted = MakeBox();
+    const std::uint64_t start = revision();
+    EXPECT_TRUE(revisedSince(start).empty());
+    const tag_t made = MakeBox();
+    const tag_t top = Faces(opened)[0];
+    const QG_FACE_delete_o_t leaveOpen{1, QG_FACE_heal_none};
+    ASSERT_EQ(QG_FACE_delete(1, &top, &leaveOpen, nullptr, nullptr), 0);
+    const tag_t gone = deleted;
+    QG_ENTITY_delete(1, &deleted);
+    EXPECT_EQ(revisedSince(start), (std::vector<tag_t>{opened, gone, made}));
+    const std::uint64_t afterEdits = revision();
+    EXPECT_TRUE(revisedSince(afterEdits).empty());
+
+    const int mark = UNDO_ZAN_set_mark(UNDO_ZAN_VISIBLE, "revised");
+    tag_t madeUnderMark = MakeBox();
+    tag_t again = made;
+    QG_ENTITY_delete(1, &again);
+    const std::uint64_t beforeUndo = revision();
+    ASSERT_EQ(0, UNDO_ZAN_undo_to_mark(mark, "revised"));
+    UNDO_ZAN_delete_mark(mark, "revised");
+    ASSERT_TRUE(Alive(made));
+    EXPECT_FALSE(Alive(madeUnderMark));
+    EXPECT_EQ(revisedSince(beforeUndo), (std::vector<tag_t>{made, madeUnderMark}));
+    EXPECT_EQ(revisedSince(afterEdits), (std::vector<tag_t>{made, madeUnderMark}));
+    EXPECT_EQ(CodeOf([&] { revisedSince(revision() + 1); }), QG_ERROR_bad_value);
+    for (tag_t b : {untouched, opened, made}) QG_ENTITY_delete(1, &b);
+}
+
 // The session forgets the roots it made and lost on its own, without being
 // asked for them: a body deleted, and undone after many more roots came and
 // went, is a root again, and a free point kept all along still is one.

@@ -30,6 +30,7 @@
 #include "vemo/feature_body.h"
 #include "vemo/kernel.h"
 #include "vemo/kernel_attrib.h"
+#include "vemo/kernel_ops.h"
 #include "vemo/modeling.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -344,19 +345,25 @@ TEST_F(MarkingUpdate, UpdatesKeepWhatIsFoundAgainAndSortOutWhatMoved) {
 // on it and a bar made in the part of a component whose first bar lies off
 // the plate, where the component puts it on the plate, are marked; a bar
 // taken out of the reference set its component shows has its marks hidden.
+// Then, with the components as they were, a bar made in the part of one
+// whose bar lies off the plate is marked, and one whose kernel body alone
+// became a sheet (its part's objects as they were) has its marks hidden.
 TEST_F(MarkingUpdate, ChangesOfTheAssemblyAndItsPartsAreFollowedByTheNextUpdate) {
     Add("OFF", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 5000); });
     Add("STANDING", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1000);
     Add("LIFTED", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1400, 0, 500);
+    Add("OPENED", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 0); }, 1800);
+    Add("ASIDE", "Profile", [] { return MarkFx::Bar(MarkFx::Pose::Standing, 5000); });
     CONTEXT_set_work_part(m_part);
     NewFeature();
     ASSERT_EQ(Apply(), 0);
     ASSERT_EQ(Apply(), 0);
     const MarkFx::Component off = m_components["OFF"], standing = m_components["STANDING"],
-                            lifted = m_components["LIFTED"];
+                            lifted = m_components["LIFTED"], opened = m_components["OPENED"];
     EXPECT_TRUE(EntriesOf(off.occurrence).empty());
     EXPECT_TRUE(EntriesOf(lifted.occurrence).empty());
     ASSERT_FALSE(EntriesOf(standing.occurrence).empty());
+    ASSERT_FALSE(EntriesOf(opened.occurrence).empty());
 
     const double lowered[16] = {1, 0, 0, 1400, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ASSY_set_component_placement(lifted.component, lowered);
@@ -380,11 +387,39 @@ TEST_F(MarkingUpdate, ChangesOfTheAssemblyAndItsPartsAreFollowedByTheNextUpdate)
         const std::multiset<Entry> got = EntriesOf(c.occurrence);
         EXPECT_TRUE(got == onTop) << c.name << ": got " << Describe(got);
     }
-    std::vector<tag_t> hidden;
-    for (Data* d : Entries())
-        if (d->GetBodyFromCollector() == standing.occurrence) hidden = d->MarkingCurves();
-    ASSERT_FALSE(hidden.empty());
-    for (tag_t c : hidden) EXPECT_EQ(PART_ask_layer(c), Data::kHiddenLayer);
+    auto expectHidden = [&](const char* name, tag_t occurrence) {
+        std::vector<tag_t> hidden;
+        for (Data* d : Entries())
+            if (d->GetBodyFromCollector() == occurrence) hidden = d->MarkingCurves();
+        ASSERT_FALSE(hidden.empty()) << name;
+        for (tag_t curve : hidden) EXPECT_EQ(PART_ask_layer(curve), Data::kHiddenLayer) << name;
+    };
+    expectHidden("out of its set", standing.occurrence);
+    ASSERT_FALSE(EntriesOf(opened.occurrence).empty());
+
+    // Changes inside parts alone, the assembly's components as they were: a
+    // bar made in the part of a component whose bar lies aside, untouched by
+    // the updates, where the component puts it on the plate; and the top
+    // face of a marked bar going in the kernel only, leaving an opening.
+    const MarkFx::Component aside = m_components["ASIDE"];
+    EXPECT_TRUE(EntriesOf(aside.occurrence).empty());
+    CONTEXT_set_work_part(aside.part);
+    const tag_t madeLater = MarkFx::Bar(MarkFx::Pose::Standing, 1600);
+    Ship::SHIP_UTILS_SetAttributeValue(madeLater, "VUZ_TYPE", UString("Profile"));
+    REFSET_add_members(OCC_find_ref_set_by_name(aside.part, "BODY"), 1, &madeLater);
+    const tag_t openedKernel = TOPOL_ask_kernel_entity(opened.body);
+    const tag_t top = PlateFx::KernelFaceFacing(openedKernel, 0, 0, 1);
+    const QG_FACE_delete_o_t leaveOpen{1, QG_FACE_heal_none};
+    ASSERT_EQ(QG_FACE_delete(1, &top, &leaveOpen, nullptr, nullptr), 0);
+    int type = 0;
+    QG_BODY_ask_type(openedKernel, &type);
+    ASSERT_EQ(type, QG_BODY_type_sheet);
+    CONTEXT_set_work_part(m_part);
+    ASSERT_EQ(Apply(), 0);
+    const std::multiset<Entry> madeLaterGot =
+        EntriesOf(OCC_find_occurrence(OCC_ask_part_occ(aside.occurrence), madeLater));
+    EXPECT_TRUE(madeLaterGot == onTop) << "made later: got " << Describe(madeLaterGot);
+    expectHidden("opened in the kernel", opened.occurrence);
 }
 
 // What a user reopens: the saved assembly holds the feature with its

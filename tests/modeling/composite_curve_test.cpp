@@ -126,12 +126,15 @@ TEST_F(CompositeCurve, CopiesOfAnotherPartFollowTheirSourcesWhenAssociative) {
 
     EXPECT_NEAR(Length(EndsOf(curves[1])), 200, 1e-9);
 
-    // The other part changes: the plate shortens and the line moves.
+    // The other part changes: the plate shortens and the line moves, in an
+    // update of that part, which holds no copies.
     m_length = 120;
+    CONTEXT_set_work_part(m_source);
     FREC_mark_out_of_date(PlateFx::RecordOfBody(m_plate));
     const double a[3] = {0, 10, 200}, b[3] = {150, 10, 200};
     CURVE_edit_geometry(m_line, CURVE_create_line(a, b));
     UPDATE_do_update();
+    CONTEXT_set_work_part(m_part);
     EXPECT_EQ(CCURVE_ask_curves(following), curves) << "the curves keep their tags";
     ExpectSameEnds(curves[0], m_line);
     ExpectSameEnds(curves[1], edge);

@@ -371,11 +371,18 @@ TEST_F(OmUndo, APartitionsRevisionMovesWithEveryChangeOfItsOwnObjects) {
     const std::uint32_t before = OM_ask_current_partition();
     const std::uint32_t p = OM_create_partition();
     const std::uint32_t q = OM_create_partition();
-    std::uint64_t seen = OM_ask_partition_revision(p);
+    std::uint64_t seen = OM_ask_partition_revision(p), seenOfAll = OM_ask_revision();
+    // The partition's own count, and the session's list of what moved since
+    // its count, agree.
     auto expectMoved = [&](bool moved, const char* what) {
         const std::uint64_t now = OM_ask_partition_revision(p);
         EXPECT_EQ(now != seen, moved) << what;
         seen = now;
+        const std::vector<std::uint32_t> revised = OM_ask_partitions_revised_since(seenOfAll);
+        EXPECT_TRUE(std::is_sorted(revised.begin(), revised.end())) << what;
+        EXPECT_EQ(std::count(revised.begin(), revised.end(), p), moved ? 1 : 0) << what;
+        EXPECT_EQ(revised.empty(), OM_ask_revision() == seenOfAll) << what;
+        seenOfAll = OM_ask_revision();
     };
     OM_set_current_partition(p);
     Node* n = Fx::NewNode();
@@ -392,7 +399,20 @@ TEST_F(OmUndo, APartitionsRevisionMovesWithEveryChangeOfItsOwnObjects) {
     OM_set_current_partition(q);
     Node* other = Fx::NewNode();
     OM_set_double(other, Node::m_sizeAttId, 3.5);
+    const std::vector<std::uint32_t> justOther = OM_ask_partitions_revised_since(seenOfAll);
+    EXPECT_EQ(justOther, std::vector<std::uint32_t>{q});
     expectMoved(false, "another partition changed");
+    // Both moved, in turns: each is listed once.
+    const std::uint64_t beforeBoth = OM_ask_revision();
+    OM_set_current_partition(p);
+    OM_set_double(n, Node::m_sizeAttId, 4.5);
+    OM_set_double(other, Node::m_sizeAttId, 5.5);
+    OM_set_double(n, Node::m_sizeAttId, 6.5);
+    std::vector<std::uint32_t> both{p, q};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(OM_ask_partitions_revised_since(beforeBoth), both);
+    expectMoved(true, "set again");
+    OM_set_current_partition(q);
     const int mark = CMERR_set_temp_undo_mark();
     OM_delete_object(n);
     expectMoved(true, "deleted");

@@ -164,9 +164,12 @@ protected:
         }
         return 0;
     }
+    // Read from the parts that hold a feature list: asking a part without
+    // one for its features would make it one, an object the counts below
+    // would find.
     std::vector<FEATURE_RECORD*> Stiffeners() const {
         std::vector<FEATURE_RECORD*> out;
-        for (PART_part* p : PART_ask_loaded_parts())
+        for (PART_part* p : PART_ask_loaded_parts_holding(CM_partClassId))
             for (FEATURE_RECORD* r : FREC_ask_all_frecs_of_part(PART_ask_cm_part_of_part_p(p)))
                 if (dynamic_cast<Ship::StiffenerParms*>(r->GetParms())) out.push_back(r);
         return out;

@@ -233,6 +233,13 @@ void OM_set_partition_changed(std::uint32_t partition, bool changed);
 // its file is named anew: a reader that keeps what it worked out from the
 // partition may use it again while the count stays the same.
 std::uint64_t OM_ask_partition_revision(std::uint32_t partition);
+// A count that moves with the revision of any partition: a reader that keeps
+// what it worked out from many partitions asks which of them moved since,
+// instead of asking each.
+std::uint64_t OM_ask_revision();
+// The partitions whose revision moved since OM_ask_revision answered
+// `revision`, in ascending order.
+std::vector<std::uint32_t> OM_ask_partitions_revised_since(std::uint64_t revision);
 // Deletes every object of the partition without undo; the undo log is
 // discarded, since it may hold states of the closed partition.
 void OM_close_partition(std::uint32_t partition);

@@ -114,6 +114,8 @@ std::vector<PART_part*> PART_ask_loaded_parts();
 // subclasses), in the order of PART_ask_loaded_parts, found from the object
 // manager's index without asking every loaded part.
 std::vector<PART_part*> PART_ask_loaded_parts_holding(int classId);
+// The same for a live object of the class or of any class below it.
+std::vector<PART_part*> PART_ask_loaded_parts_holding_kind(int classId);
 PART_part* PART_ask_part_of_object(tag_t object);  // null for objects of no part
 std::uint32_t PART_ask_partition(const PART_part* part);
 int PART_ask_units(const PART_part* part);

@@ -20,6 +20,7 @@
 #include "ship/no/ind/marking/Ship_MarkingLineDesignData_marks.h"
 #include "ship/no/ind/mfgoutput/ship_mfg_output_bodies.h"
 #include "vemo/feature_body.h"
+#include "vemo/kernel_session_marks.h"
 #include "vemo/object.h"
 #include "vemo/occurrence.h"
 #include "vemo/om.h"
@@ -367,7 +368,67 @@ struct WalkMemo {
     std::vector<std::pair<tag_t, OccurrenceTake*>> visited;
     std::vector<tag_t> below;
     BodyBoxes boxes;
+    // Where the visited takes rest (their positions in `visited`): on their
+    // part's partition and on their kernel bodies, and those that rest on
+    // nothing kept (tested again every time). A take is looked at again only
+    // when its partition or one of its kernel bodies moved since the counts
+    // the last look began at: in a ship, a handful of thousands. (A part
+    // stays fully loaded until it closes, which drops every memo.)
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> onPartition;
+    std::unordered_map<tag_t, std::vector<std::size_t>> onKernel;
+    std::vector<std::size_t> loose;
+    std::uint64_t objectsSeen = 0, bodiesSeen = 0;
 };
+
+// The kernel's count of body revisions. It is read, with the object
+// manager's count, before a look at the takes: whatever moves during the
+// look is looked at again the next time.
+std::uint64_t bodyRevision() {
+    std::uint64_t revision = 0;
+    QG_SESSION_ask_body_revision(&revision);
+    return revision;
+}
+
+void indexTake(WalkMemo& memo, std::size_t at, bool add) {
+    const OccurrenceTake& take = *memo.visited[at].second;
+    auto edit = [&](std::vector<std::size_t>& list) {
+        if (add)
+            list.push_back(at);
+        else
+            list.erase(std::remove(list.begin(), list.end(), at), list.end());
+    };
+    if (!take.part) return edit(memo.loose);
+    edit(memo.onPartition[PART_ask_partition(take.part)]);
+    for (tag_t kernel : take.kernels) edit(memo.onKernel[kernel]);
+}
+
+void indexAll(WalkMemo& memo) {
+    memo.onPartition.clear();
+    memo.onKernel.clear();
+    memo.loose.clear();
+    for (std::size_t at = 0; at < memo.visited.size(); ++at) indexTake(memo, at, true);
+}
+
+// The positions in `visited` of the takes whose partition or kernel bodies
+// moved since the last look, and of the loose ones, in walk order.
+std::vector<std::size_t> takesToLookAt(WalkMemo& memo) {
+    std::vector<std::size_t> out = memo.loose;
+    for (std::uint32_t partition : OM::OM_ask_partitions_revised_since(memo.objectsSeen)) {
+        auto at = memo.onPartition.find(partition);
+        if (at != memo.onPartition.end()) out.insert(out.end(), at->second.begin(), at->second.end());
+    }
+    int n = 0;
+    tag_t* bodies = nullptr;
+    QG_SESSION_ask_bodies_revised_since(memo.bodiesSeen, &n, &bodies);
+    for (int i = 0; i < n; ++i) {
+        auto at = memo.onKernel.find(bodies[i]);
+        if (at != memo.onKernel.end()) out.insert(out.end(), at->second.begin(), at->second.end());
+    }
+    SM_free(bodies);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
 
 // A list: the memos' takes are pointed at from their walks.
 std::list<WalkMemo>& walkMemos() {
@@ -486,11 +547,20 @@ WalkMemo* keptBelow(PART_part* root, const WalkSettings& settings) {
         memo = std::prev(memos.end());
     }
     const std::uint64_t structure = ASSY_ask_structure_revision();
+    const std::uint64_t objects = OM::OM_ask_revision(), bodies = bodyRevision();
     if (memo->whole && memo->structure == structure) {
-        for (auto& [partOcc, take] : memo->visited) {
+        const std::vector<std::size_t> lookAt = takesToLookAt(*memo);
+        memo->objectsSeen = objects;
+        memo->bodiesSeen = bodies;
+        for (std::size_t at : lookAt) {
+            const tag_t partOcc = memo->visited[at].first;
+            OccurrenceTake* take = memo->visited[at].second;
             if (partStillHolds(*take)) continue;
             const std::vector<tag_t> before = take->taken;
-            if (!takeOwn(partOcc, settings, *take)) {
+            indexTake(*memo, at, false);
+            const bool taken = takeOwn(partOcc, settings, *take);
+            indexTake(*memo, at, true);
+            if (!taken) {
                 memo->whole = false;
                 return nullptr;
             }
@@ -516,6 +586,9 @@ WalkMemo* keptBelow(PART_part* root, const WalkSettings& settings) {
     std::sort(memo->below.begin(), memo->below.end());
     memo->below.erase(std::unique(memo->below.begin(), memo->below.end()), memo->below.end());
     memo->structure = structure;
+    memo->objectsSeen = objects;
+    memo->bodiesSeen = bodies;
+    indexAll(*memo);
     memo->whole = true;
     return &*memo;
 }

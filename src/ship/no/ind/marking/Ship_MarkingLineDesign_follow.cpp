@@ -96,10 +96,10 @@ struct WorkOccurrenceKept {
 void FollowMarkedBodies(void*) {
     WorkOccurrenceKept kept;
     std::vector<std::pair<tag_t, tag_t>> stale;  // record, where to build it
-    for (PART_part* part : PART_ask_loaded_parts()) {
+    // Most parts of a ship hold no marking lines: only those the class index
+    // names are read.
+    for (PART_part* part : PART_ask_loaded_parts_holding(MarkingLineDesignClassId)) {
         if (!PART_is_fully_loaded(part)) continue;
-        // Most parts of a ship hold no marking lines: they are told by the
-        // class index, before their place in the assembly is looked for.
         const std::vector<OM::Object*> features =
             OM::OM_ask_partition_objects_of_class(PART_ask_partition(part), MarkingLineDesignClassId);
         if (features.empty()) continue;
