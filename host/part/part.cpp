@@ -490,33 +490,36 @@ void PART_close_all() {
     for (PART_part* p : PART_ask_loaded_parts()) PART_close(p);
 }
 
-std::vector<PART_part*> PART_ask_loaded_parts() {
+namespace {
+
+// The loaded parts of the partitions, in their order (a part closed while
+// undo can bring it back keeps its objects: only loaded parts count).
+template <class Partitions>
+std::vector<PART_part*> loadedPartsOf(const Partitions& partitions) {
     std::vector<PART_part*> out;
-    std::vector<std::uint32_t> partitions;
-    for (const auto& e : partSession().parts) partitions.push_back(e.first);
     for (std::uint32_t partition : partitions)
         if (PART_part* p = partOfPartition(partition)) out.push_back(p);
     return out;
 }
 
+}  // namespace
+
+std::vector<PART_part*> PART_ask_loaded_parts() {
+    std::vector<std::uint32_t> partitions;
+    for (const auto& e : partSession().parts) partitions.push_back(e.first);
+    return loadedPartsOf(partitions);
+}
+
+// Parts are kept by partition, in ascending order, as the index answers.
 std::vector<PART_part*> PART_ask_loaded_parts_holding(int classId) {
-    // Parts are kept by partition, in ascending order, as the index answers.
-    // A part closed while undo can bring it back keeps its objects: only the
-    // partitions of loaded parts count.
-    std::vector<PART_part*> out;
-    for (std::uint32_t partition : OM::OM_ask_partitions_of_class(classId))
-        if (PART_part* p = partOfPartition(partition)) out.push_back(p);
-    return out;
+    return loadedPartsOf(OM::OM_ask_partitions_of_class(classId));
 }
 
 std::vector<PART_part*> PART_ask_loaded_parts_holding_kind(int classId) {
     std::set<std::uint32_t> partitions;
     for (int id : OM::OM_ask_subclass_ids(classId))
         for (std::uint32_t partition : OM::OM_ask_partitions_of_class(id)) partitions.insert(partition);
-    std::vector<PART_part*> out;
-    for (std::uint32_t partition : partitions)
-        if (PART_part* p = partOfPartition(partition)) out.push_back(p);
-    return out;
+    return loadedPartsOf(partitions);
 }
 
 PART_part* PART_ask_part_of_object(tag_t object) {

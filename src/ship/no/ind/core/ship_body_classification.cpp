@@ -565,12 +565,12 @@ WalkMemo* keptBelow(PART_part* root, const WalkSettings& settings) {
                 return nullptr;
             }
             for (tag_t body : before) {
-                auto at = std::lower_bound(memo->below.begin(), memo->below.end(), body);
-                if (at != memo->below.end() && *at == body) memo->below.erase(at);
+                auto pos = std::lower_bound(memo->below.begin(), memo->below.end(), body);
+                if (pos != memo->below.end() && *pos == body) memo->below.erase(pos);
             }
             for (tag_t body : take->taken) {
-                auto at = std::lower_bound(memo->below.begin(), memo->below.end(), body);
-                if (at == memo->below.end() || *at != body) memo->below.insert(at, body);
+                auto pos = std::lower_bound(memo->below.begin(), memo->below.end(), body);
+                if (pos == memo->below.end() || *pos != body) memo->below.insert(pos, body);
             }
             memo->boxes.Redo(partOcc, take->taken, CONTEXT_ask_work_occ(), Ship::Units::PartToKernel());
         }

@@ -427,15 +427,15 @@ void MarkingLineDesign::CreateCurves(FEATURE_RECORD* record) {
             // earlier updates, so it is asked for a little more (the kernel
             // may have boxed a body moved and moved back a hair otherwise);
             // the reach decides as before.
-            const auto near = [&](SHIP_bodyType_e_t kind, int flags, std::vector<tag_t>& bodies) {
-                if (!reach.Known()) return SHIP_UTILS_collect_valid_bodies(kind, 0, flags, bodies);
+            const auto near = [&](SHIP_bodyType_e_t kind, int moreFlags, std::vector<tag_t>& bodies) {
+                if (!reach.Known()) return SHIP_UTILS_collect_valid_bodies(kind, 0, moreFlags, bodies);
                 double low[3], high[3];
                 for (int i = 0; i < 3; ++i) {
                     const double slack = 1e-9 * (1 + std::fabs(reach.Low()[i]) + std::fabs(reach.High()[i]));
                     low[i] = reach.Low()[i] - slack;
                     high[i] = reach.High()[i] + slack;
                 }
-                SHIP_UTILS_collect_valid_bodies_near(kind, 0, flags, low, high, bodies);
+                SHIP_UTILS_collect_valid_bodies_near(kind, 0, moreFlags, low, high, bodies);
             };
             std::vector<tag_t> profiles;
             near(SHIP_BODY_TYPE_STIFFENER, 0, profiles);
